@@ -1,0 +1,52 @@
+// Command lines: the CMDREC text layout, tokenising and the command history.
+//
+// A command line is 16 four-character words with a one-character delimiter
+// after each. As text (CMDREC, 79 columns) word k sits in columns 5k-4 to
+// 5k-1 and its delimiter in column 5k for k = 1..15; word 16 fills columns
+// 76 to 79 and the 16th delimiter is not part of the text.
+//
+// WORDS/DELIMS are spans so that the same routines serve the 16-word line
+// (CMDLIN/DLMLIN) and the 150-word statement buffer (CMDGRP/DLMGRP).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "common/text.h"
+
+namespace zlv {
+
+inline constexpr int kUnitHistory = 31;       // "CMDS.LST" (opened briefly)
+inline constexpr int kUnitHistoryCopy = 32;   // "CMDS.CPY" (opened briefly)
+inline constexpr std::string_view kHistoryFile = "CMDS.LST";
+inline constexpr std::string_view kHistoryCopyFile = "CMDS.CPY";
+inline constexpr std::size_t kCmdRecLength = 79;  // columns of one CMDREC line
+
+// The 79-column CMDREC text of a line (words 1..16, delimiters 1..15).
+// Missing words or delimiters (short spans) and NUL characters are blanks.
+std::string cmdrec_text(std::span<const Word> words, std::span<const Delim> delims);
+
+// Splits a typed or macro text into words 1..16 and delimiters 1..16 by the
+// CMDREC columns: anything after column 79 is ignored, a short text is
+// blank-padded, delimiter 16 is blank. Entries beyond 16 are left alone.
+void parse_cmdrec(std::string_view text, std::span<Word> words, std::span<Delim> delims);
+
+// Sets WORDS(1..N) to four blanks and DELIMS(1..N) to a blank.
+void CLRCMD(std::span<Word> words, std::span<Delim> delims, int32_t n);
+
+// Re-cuts the typed line WIN/DIN of N (16) words into right-justified
+// words and placed delimiters in WOUT/DOUT. Input and output may be the
+// same storage.
+void CHSTRP(std::span<const Word> win, std::span<const Delim> din, std::span<Word> wout,
+            std::span<Delim> dout, int32_t n);
+
+// History handling for one line: listing ("CMDS", "LCMD"), repeat ("RPT"
+// + label), show ("CMD" + label) or recording the line in "CMDS.LST".
+// NLINES is the number of lines the pass runs (1 for a typed line).
+// IER = 0: execute WORDS/DELIMS; IER = 1: a listing or a line was shown.
+void LSTCMD(std::span<Word> words, std::span<Delim> delims, int32_t nlines, int32_t& ier);
+
+}  // namespace zlv

@@ -1,0 +1,532 @@
+// The command loop: one pass obtains a command line (typed, from the menu,
+// or made up by the loop), acts on the words that concern the whole line,
+// runs macro files line by line, and hands the statements of each line,
+// from the last to the first, to alias expansion, the grid-file words and
+// the statement interpreter.
+#include <string>
+
+#include "common/blocks.h"
+#include "common/blocks_grid.h"
+#include "common/blocks_plot.h"
+#include "control/command_line.h"
+#include "control/console/console.h"
+#include "control/console/messages.h"
+#include "control/grid_words.h"
+#include "control/main_program.h"
+#include "control/runlog.h"
+#include "control/seams.h"
+#include "control/text_utils.h"
+#include "platform/listio.h"
+#include "platform/paths.h"
+#include "platform/units.h"
+#include "platform/window.h"
+
+namespace zlv {
+
+namespace {
+
+constexpr int kUnitMacro = 26;
+constexpr int kUnitCmdLog = 24;
+
+// The prompt template: "?", fifteen groups of four underscores, five blanks.
+std::string prompt_template() {
+    std::string t = "?";
+    for (int k = 0; k < 15; ++k) t += (k == 0 ? "" : " ") + std::string("____");
+    t += "     ";
+    return t;
+}
+const std::string kHint =
+    " AFTER PROMPT (?)--INPUT 4 CHARACTER COMMANDS AND DELIMITERS,  MENU,  OR  EXIT ";
+
+enum class Next { Common, EndPass };
+
+bool is_exit_word(const Word& w) {
+    static const char* const kWords[] = {"X   ", "   X", "E   ", "   E", "S   ", "   S",
+                                         "Q   ", "   Q", "END ", "EXIT", "QUIT", "STOP"};
+    for (const char* k : kWords)
+        if (w == k) return true;
+    return false;
+}
+
+bool first_is(const Word& w, std::string_view prefix) { return w.starts_with(prefix); }
+
+void log_cmdrec(const LoopState& s, bool leading_blank) {
+    std::string rec = cmdrec_text(s.CMDLIN, s.DLMLIN);
+    runlog(leading_blank ? " " + rec : rec);
+}
+
+// Upper-cases a line unless its first word begins with "TXT" or "LTX".
+void upper_case_line(LoopState& s) {
+    UPRCS1(s.CMDLIN[0].c, 4);
+    if (first_is(s.CMDLIN[0], "TXT") || first_is(s.CMDLIN[0], "LTX")) return;
+    UPRCAS(s.CMDLIN, kLineWords);
+    for (int k = 0; k < kLineWords - 1; ++k) UPRCS1(s.DLMLIN[std::size_t(k)].c, 1);
+}
+
+bool rest_blank(const LoopState& s, int from) {
+    for (int k = from; k < kLineWords; ++k)
+        if (!s.CMDLIN[std::size_t(k)].blank()) return false;
+    return true;
+}
+
+// Printing is offered after a product, or between macro lines.
+bool print_offered(bool between_lines) {
+    const auto& p = PRTSET;
+    if (p.POPTC == p.POPTL[1]) return true;
+    return between_lines && p.POPTC == p.POPTL[4];
+}
+
+// ---- command mode ---------------------------------------------------------
+
+Next command_mode_line(LoopState& s) {
+    plat::text_set_color_rgb(kYellow);
+    BLZLVLN(0);
+    CUZLVLN(0);
+    plat::text_write(prompt_template());
+    if (s.NPASS == 2) {
+        BLZLVLN(1);
+        CUZLVLN(1);
+        plat::text_write(kHint);
+    }
+    BLZLVLN(0);
+    CUZLVLN(0);
+    plat::text_write(prompt_template());
+    ++s.NPASS;
+    if (s.NPASS == 1) {
+        s.CMDLIN[0] = "OPEN";
+        return Next::Common;
+    }
+    CUZLVLN(0);
+    plat::text_set_position(1, 2);
+    std::string typed = read_console_line(79);
+    parse_cmdrec(typed, s.CMDLIN, s.DLMLIN);
+    log_cmdrec(s, false);
+    char c1 = typed.empty() ? ' ' : typed[0];
+    if (c1 == '.') {
+        s.CMDLIN[0] = "!!!!";
+        s.DLMLIN[0] = ".";
+    } else {
+        for (int k = 0; k < 3; ++k) {
+            if (c1 != ' ' && c1 == s.CSTEPK[std::size_t(k)][0]) {
+                s.ISTEP = 0;
+                s.CMDLIN[0] = s.CLSTMC;
+                s.DLMLIN[0] = ".";
+                if (SECTN.NTIMES <= 1) s.ISTEP = int16_t(k + 1);
+                break;
+            }
+        }
+    }
+    return Next::Common;
+}
+
+// ---- menu mode ------------------------------------------------------------
+
+int step_key_index(const LoopState& s, const Delim& d) {
+    for (int k = 0; k < 3; ++k)
+        if (!d.blank() && d == s.CSTEPK[std::size_t(k)]) return k + 1;
+    return 0;
+}
+
+Next menu_mode_line(LoopState& s, std::span<float> g) {
+    bool first_pass = (s.NPASS == 0);
+    if (first_pass) {
+        s.CMDLIN[0] = "OPEN";
+        s.NPASS = 1;
+    } else if (s.LPROD && !s.LMSTOP) {
+        for (;;) {
+            if (s.IERRM != 0) TWAIT(-1);
+            s.IERRM = 0;
+            BLZLVLN(0);
+            CUZLVLN(0);
+            KeyCode key;
+            if (print_offered(false)) {
+                WTZLVMSG(252, " ", 0, 0);
+                GETCHAR(1, key);
+                if (key[0] == 'P' || key[0] == 'p') {
+                    PRTONE(Text<4>::blanks());
+                    continue;
+                }
+            } else {
+                WTZLVMSG(251, " ", 0, 0);
+                GETCHAR(0, key);
+            }
+            break;
+        }
+    }
+    if (!first_pass) s.CMDLIN[0] = s.CPRVW;
+    GRIDMENU32(s.CMDLIN, s.DLMLIN, kLineWords, g, s.LFILOK);
+    log_cmdrec(s, false);
+    s.CPRVW = s.CMDLIN[0];
+    RUNSET.IFRCLR = 0;
+
+    const Word w = s.CMDLIN[0];
+    if (w == "0000") {
+        s.LPROD = true;
+        PLOTS();
+        MODEFLG.CMDON = true;
+        int k = step_key_index(s, s.DLMLIN[0]);
+        if (k > 0) {
+            s.ISTEP = 0;
+            s.CMDLIN[0] = s.CLSTMC;
+            s.DLMLIN[0] = ".";
+            if (SECTN.NTIMES > 1) MODEFLG.CMDON = false;
+            else s.ISTEP = int16_t(k);
+        } else {
+            s.CMDLIN[0] = s.CMDLIN[1];
+            s.CMDLIN[1] = Word::blanks();
+            MODEFLG.CMDON = false;
+        }
+        if (s.DLMLIN[0] == ":") {
+            RUNSET.IFRCLR = 1;
+            int32_t st = 0;
+            SEEPAG(Text<4>("MENU"), st);
+            if (st == 0) {
+                SETPAG(Text<4>("MENU"));
+            } else {
+                DRWPAG(Text<4>("MENU"));
+                s.DLMLIN[0] = ".";
+            }
+        } else {
+            DRWPAG(Text<4>("MENU"));
+        }
+    } else if (w == "CMND") {
+        s.LPROD = false;
+        MODEFLG.CMDON = true;
+        int32_t ier = 0;
+        MGRDLST(g, ier);
+    } else if (w == "000%") {
+        s.CMDLIN[0] = "0000";
+        s.CPRVW = "0000";
+        s.LPROD = true;
+        MODEFLG.CMDON = false;
+    } else {
+        s.LPROD = false;
+        MODEFLG.CMDON = false;
+        std::string t = "ILLEGAL COMMAND FROM MENU MODE:  " + w.str();
+        WTZLVLN(1, t);
+        s.CMDLIN[0] = "MENU";
+    }
+    return Next::Common;
+}
+
+// ---- hour cycle -----------------------------------------------------------
+
+void hour_cycle(LoopState& s, int k) {
+    std::string v = s.CMDLIN[1].str();
+    if (s.CMDLIN[1].blank()) {
+        WTZLVMSG(int16_t(214 + k), " ", 0, 0);
+        v = read_console_line(80);
+        v.resize(4, ' ');
+        v = v.substr(0, 4);
+    }
+    Word vw(v);
+    std::size_t a = vw.view().find_first_not_of(' ');
+    bool quit = (a != std::string_view::npos) && (vw[a] == 'Q' || vw[a] == 'q');
+    if (!vw.blank() && !quit) {
+        int32_t val = 0;
+        if (io::read_i(vw.view(), val) && val >= -32768 && val <= 32767) {
+            int16_t* slots[3] = {&s.BEGT, &s.ENDT, &s.DELT};
+            *slots[k - 1] = int16_t(val);
+        } else {
+            WTZLVMSG(219, vw.view(), 0, 1);
+        }
+    }
+    std::string three = io::fmt_i(s.BEGT, 3) + io::fmt_i(s.ENDT, 3) + io::fmt_i(s.DELT, 3);
+    WTZLVMSG(218, three, 0, 1);
+}
+
+int hour_cycle_index(const Word& w) {
+    if (w == "BEGT") return 1;
+    if (w == "ENDT") return 2;
+    if (w == "DELT") return 3;
+    return 0;
+}
+
+// ---- statements -----------------------------------------------------------
+
+// Runs the statements of the line from the last to the first.
+void run_statements(LoopState& s, std::span<float> g) {
+    CLRCMD(s.CMDGRP, s.DLMGRP, kGroupWords);
+    int n = kLineWords;
+    while (n > 0 && s.CMDLIN[std::size_t(n - 1)].blank() && s.DLMLIN[std::size_t(n - 1)].blank())
+        --n;
+    if (n == 0) return;
+    int end = n;
+    for (int pos = n; pos >= 1; --pos) {
+        if (pos != 1 && s.DLMLIN[std::size_t(pos - 2)] != "&") continue;
+        int m = end - pos + 1;
+        for (int k = 0; k < m; ++k) {
+            s.CMDGRP[std::size_t(k)] = s.CMDLIN[std::size_t(pos - 1 + k)];
+            s.DLMGRP[std::size_t(k)] = s.DLMLIN[std::size_t(pos - 1 + k)];
+        }
+        end = pos - 1;
+        ALIAS(s.CMDGRP, s.DLMGRP, kGroupWords, m, s.NCMGRP);
+        s.IERRM = 0;
+        if (is_exit_word(s.CMDLIN[0])) take_exit(s);
+        FINDIT(s.CMDGRP, s.DLMGRP, s.NCMGRP, g, s.NXM, s.NYM, s.IERRM);
+        if (s.IERRM == -99) take_error_exit(s);
+        if (s.IERRM == 9999) {
+            s.IERRM = 0;
+            take_exit(s);
+        }
+        if (s.IERRM >= 0) return;
+        s.IERRM = s.LCMDFL;
+        DOIT(s.CMDGRP, s.DLMGRP, s.NCMGRP, s.CMDLIN, s.DLMLIN, g, s.NXM, s.NYM, s.IERRM);
+        if (s.IERRM != 0) return;
+        CLRCMD(std::span<Word>(s.CMDGRP).first(std::size_t(std::max<int32_t>(s.NCMGRP, 0))),
+               std::span<Delim>(s.DLMGRP).first(std::size_t(std::max<int32_t>(s.NCMGRP, 0))),
+               s.NCMGRP);
+    }
+}
+
+// ---- macro lines and the line stage ---------------------------------------
+
+bool untokenised_macro_word(const Word& w) {
+    static const char* const kWords[] = {"TSCH", "XSCH", "TSCI", "XSCI",
+                                         "TSCT", "XSCT", "AREA", "BSMP"};
+    for (const char* k : kWords)
+        if (w == k) return true;
+    return false;
+}
+
+// Reads the next macro line into CMDLIN/DLMLIN; false at the end of the file.
+bool read_macro_line(LoopState& s) {
+    std::string text;
+    if (io::read_line(kUnitMacro, text) != io::kOk) return false;
+    parse_cmdrec(text, s.CMDLIN, s.DLMLIN);
+    return true;
+}
+
+bool macro_has_more_lines() {
+    std::string text;
+    if (io::read_line(kUnitMacro, text) != io::kOk) return false;
+    io::backspace(kUnitMacro);
+    return true;
+}
+
+// The pause between macro lines; true to continue with the next line.
+bool pause_between_lines(LoopState& s) {
+    s.LMSTOP = true;
+    for (;;) {
+        if (s.IERRM != 0) TWAIT(-3);
+        s.IERRM = 0;
+        BLZLVLN(0);
+        CUZLVLN(0);
+        KeyCode key;
+        if (print_offered(true)) {
+            WTZLVMSG(254, " ", 0, 0);
+            GETCHAR(1, key);
+            if (key[0] == 'P' || key[0] == 'p') {
+                PRTONE(Text<4>::blanks());
+                continue;
+            }
+        } else {
+            WTZLVMSG(253, " ", 0, 0);
+            GETCHAR(0, key);
+        }
+        if (key == "RE") {
+            s.LMSTOP = false;
+            return true;
+        }
+        return false;
+    }
+}
+
+void line_stage(LoopState& s, std::span<float> g) {
+    for (const Word& w : s.CMDLIN)
+        if (w == "ANIM") s.KANIM = 1;
+    if (s.KANIM >= 1 && s.KANIM <= 3) {
+        ANIMATION(g, s.CMDLIN, s.DLMLIN, s.NXM, s.NYM, s.LCMDFL, s.KANIM, s.NLINES);
+        return;
+    }
+    for (int32_t l = 1; l <= s.NLINES; ++l) {
+        if (s.LCMDFL == 1) {
+            if (!read_macro_line(s)) return;
+            UPRCS1(s.CMDLIN[0].c, 4);
+            if (s.CMDLIN[0] == "OPEN") {
+                WTZLVMSG(244, " ", 0, 1);
+                return;
+            }
+            if (!first_is(s.CMDLIN[0], "TXT") && !first_is(s.CMDLIN[0], "LTX")) {
+                upper_case_line(s);
+                if (!untokenised_macro_word(s.CMDLIN[0])) {
+                    CHSTRP(s.CMDLIN, s.DLMLIN, s.CMDLIN, s.DLMLIN, kLineWords);
+                    if (s.CMDLIN[0] != "LOOP" && s.CMACDL != ".") {
+                        for (int k = kLineWords; k >= 1; --k) {
+                            if (!s.CMDLIN[std::size_t(k - 1)].blank()) {
+                                s.DLMLIN[std::size_t(k - 1)] = "&";
+                                break;
+                            }
+                        }
+                    }
+                }
+            }
+        }
+        const Word w1 = s.CMDLIN[0];
+        bool skip_line = false;
+        if (w1 == "PRNT") {
+            PRINTSCREEN();
+            return;
+        }
+        if (w1 == "ANMA" || w1 == "ANFA") {
+            s.KANIM = (w1 == "ANMA") ? 2 : 3;
+            PLTSTAT.ICOLOR = int16_t(PLTSTAT.ICOLOR - 1);
+            ANIMATION(g, s.CMDLIN, s.DLMLIN, s.NXM, s.NYM, s.LCMDFL, s.KANIM, s.NLINES);
+            return;
+        }
+        if (w1 == "STOP" && (s.CMDLIN[1] == "COMM" || s.CMDLIN[2] == "MAND")) return;
+        if (w1 == "LOOP") {
+            s.LOOPF = 1;
+            continue;
+        }
+        if (w1 == "ENDL" || (w1 == "STOP" && s.CMDLIN[1] == "LOOP")) {
+            s.LOOPF = 0;
+            skip_line = (w1 == "ENDL") ? rest_blank(s, 1) : rest_blank(s, 2);
+        }
+        if (!skip_line) {
+            log_cmdrec(s, true);
+            s.NXM = GRDFILE.NX;
+            s.NYM = GRDFILE.NY;
+            if (int k = hour_cycle_index(w1); k > 0) {
+                hour_cycle(s, k);
+            } else {
+                Word& first = s.CMDLIN[0];
+                if (first == "TUTR") first = "TEXT";
+                if (first == "HLP=" || first == "HLPC" || first == "????" || first == "   ?")
+                    first = "HELP";
+                if (first == "HELP" || first == "HLPX" || first == "TEXT" || first_is(first, "TXT")) {
+                    s.IERRM = s.LCMDFL;
+                    DOIT(s.CMDLIN, s.DLMLIN, kLineWords, s.CMDLIN, s.DLMLIN, g, s.NXM, s.NYM,
+                         s.IERRM);
+                } else {
+                    run_statements(s, g);
+                }
+            }
+        }
+        // End of line: the pause between macro lines.
+        if (s.LCMDFL == 1 && l != s.NLINES && s.LOOPF != 1) {
+            if (!macro_has_more_lines()) return;
+            if (!pause_between_lines(s)) return;
+        }
+    }
+}
+
+// The macro start: opens the macro of CMDLIN(1) and runs it.
+void macro_start(LoopState& s, std::span<float> g) {
+    const Word w = s.CMDLIN[0];
+    s.LCMDFL = 1;
+    CMDFNAM(w, s.CMDFIL);
+    std::string path = s.CMDFIL.str();
+    runlog("ZELVAROX: CMDFIL = " + path);
+    runlog(" OPENING COMMAND FILE " + path);
+    // A macro name comes from input: only a plain name becomes a path.
+    std::string name = w.trimmed();
+    name.erase(0, name.find_first_not_of(' '));
+    bool plain = !name.empty() && plat::is_plain_name(name);
+    if (!plain || io::open_text(kUnitMacro, path, io::Status::Old) != io::kOk) {
+        if (w.blank()) WTZLVMSG(214, " ", 0, 0);
+        else WTZLVMSG(282, path, 0, 0);
+        s.IERRM = 10;
+        s.LCMDFL = 0;
+        return;
+    }
+    std::string first;
+    if (io::read_line(kUnitMacro, first) == io::kOk) {
+        Word w1(first.substr(0, std::min<std::size_t>(4, first.size())));
+        UPRCS1(w1.c, 4);
+        if (w1 == "ANIM") s.KANIM = 1;
+        else if (w1 == "ANMA") s.KANIM = 2;
+        else if (w1 == "ANFA") s.KANIM = 3;
+    }
+    io::rewind(kUnitMacro);
+    s.CLSTMC = w;
+    auto& f = FLDSPEC;
+    if (s.ISTEP == 1) {
+        f.IFHR = int16_t(f.IFHR - s.DELT);
+        if (f.IFHR < s.BEGT) f.IFHR = s.ENDT;
+    } else if (s.ISTEP == 3) {
+        f.IFHR = int16_t(f.IFHR + s.DELT);
+        if (f.IFHR > s.ENDT) f.IFHR = s.BEGT;
+    }
+    RUNSET.IFHRP = f.IFHR;
+    s.NLINES = 9999;
+    line_stage(s, g);
+}
+
+void end_of_pass(LoopState& s, std::span<float> g) {
+    if (s.LCMDFL == 1) io::close(kUnitMacro);
+    s.KANIM = 0;
+    if (DIAGSET.LAUTO) automatic_step(s, g);
+}
+
+bool no_tokenise_typed(const LoopState& s) {
+    const Word& w = s.CMDLIN[0];
+    if (s.DLMLIN[0] == ":" || s.DLMLIN[0] == ".") return true;
+    if (first_is(w, "LTX") || first_is(w, "TXT")) return true;
+    return w == "BSMP" || w == "TSCT" || w == "XSCT" || w == "OPEN" || w == "AREA";
+}
+
+void run_pass(LoopState& s, std::span<float> g) {
+    if (s.IERRM != 0) TWAIT(-1);
+    s.IERRM = 0;
+    s.KANIM = 0;
+    DIAGSET.LVTMP = false;
+    PLTSTAT.LFMT = 0;
+    DIAGSET.IPARCL = 1;
+    runlog(" ** BEGIN LOOP TO PROCESS COMMANDS  ");
+    if (s.CPRVW != "0000") s.CPRVW = s.CMDLIN[0];
+    CLRCMD(s.CMDLIN, s.DLMLIN, kLineWords);
+    s.LCMDFL = 0;
+
+    if (SETUP.CMODE == "CMND") command_mode_line(s);
+    else menu_mode_line(s, g);
+
+    // Common line stage.
+    s.LMSTOP = false;
+    upper_case_line(s);
+    const Word& w = s.CMDLIN[0];
+    if (w == "MENU" || w == "M   " || w == "   M") {
+        SETUP.CMODE = "MENU";
+        s.CMDLIN[0] = "MENU";
+        return;
+    }
+    if (w == "CMND") {
+        SETUP.CMODE = "CMND";
+        s.NPASS = 2;
+        return;
+    }
+    if (is_exit_word(w)) take_exit(s);
+    log_cmdrec(s, false);
+    if (io::is_open(kUnitCmdLog)) io::write_line(kUnitCmdLog, cmdrec_text(s.CMDLIN, s.DLMLIN));
+    if (!no_tokenise_typed(s)) CHSTRP(s.CMDLIN, s.DLMLIN, s.CMDLIN, s.DLMLIN, kLineWords);
+    int32_t ier = 0;
+    LSTCMD(s.CMDLIN, s.DLMLIN, 1, ier);
+    if (ier != 0) return;
+    s.LCMDFL = 0;
+    s.LOOPF = 0;
+    if (s.CMDLIN[1] == "CMD " || s.DLMLIN[0] == ":" || s.DLMLIN[0] == ".") {
+        s.CMACDL = s.DLMLIN[0].blank() ? Delim(".") : s.DLMLIN[0];
+        macro_start(s, g);
+        return;
+    }
+    s.NLINES = 1;
+    line_stage(s, g);
+}
+
+}  // namespace
+
+void start_macro_now(LoopState& s, std::span<float> g, const Delim& call) {
+    s.CMACDL = call;
+    s.LOOPF = 0;
+    macro_start(s, g);
+    end_of_pass(s, g);
+}
+
+void command_loop(LoopState& s, std::span<float> g) {
+    for (;;) {
+        run_pass(s, g);
+        end_of_pass(s, g);
+    }
+}
+
+}  // namespace zlv

@@ -1,0 +1,101 @@
+// The record file service: files addressed by numbered logical units.
+//
+// Each unit is a file opened with a status (OLD, NEW, UNKNOWN, SCRATCH),
+// an access (sequential, direct with a record length in bytes, or binary
+// with no record structure) and a form (formatted text, or unformatted:
+// sequential records framed by a 4-byte little-endian byte count before
+// and after the data; direct records as raw bytes). Paths are the
+// system's DOS-style paths, mapped by map_path (paths.h).
+//
+// Every operation returns an input/output status: 0 success, -1 end of
+// file, a positive error number otherwise (the numbers below). Text lines
+// are read with LF or CR LF endings and written with LF. Writing a
+// sequential file after a rewind, a backspace or a read truncates the file
+// there, as sequential files do.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zlv::io {
+
+// Status numbers.
+inline constexpr int kOk = 0;
+inline constexpr int kEof = -1;
+inline constexpr int kErrNotOpen = 9;      // unit not connected
+inline constexpr int kErrExists = 10;      // status NEW and the file exists
+inline constexpr int kErrNotFound = 29;    // status OLD and no such file
+inline constexpr int kErrOpen = 30;        // the file cannot be opened
+inline constexpr int kErrNoRecord = 36;    // direct record beyond the end
+inline constexpr int kErrWrite = 38;
+inline constexpr int kErrRead = 39;
+inline constexpr int kErrConvert = 64;     // input conversion error
+inline constexpr int kErrRecordLength = 66;  // data longer than the record
+inline constexpr int kErrBadAccess = 67;   // operation not allowed for the access
+
+enum class Status { Old, New, Unknown, Scratch, Replace };
+enum class Access { Sequential, Direct, Binary };
+enum class Form { Formatted, Unformatted };
+
+struct OpenSpec {
+    std::string file;                     // DOS-style path; ignored for Scratch
+    Status status = Status::Unknown;
+    Access access = Access::Sequential;
+    Form form = Form::Formatted;
+    int32_t recl = 0;                     // record length in bytes (direct)
+    bool read_only = false;               // shared read access (grid files)
+    bool append = false;                  // position at the end (sequential)
+};
+
+// Opening a unit that is already open closes it first. Old: the file must
+// exist (kErrNotFound); New: it must not (kErrExists); Unknown: opened or
+// created; Replace: created or emptied; Scratch: an unnamed temporary file
+// that is gone at close. Existing files are found in any letter case.
+int open(int unit, const OpenSpec& spec);
+// Shorthand for the common case: a sequential formatted text file.
+int open_text(int unit, std::string_view file, Status status);
+bool is_open(int unit);
+std::filesystem::path unit_path(int unit);   // host path; empty for scratch or not open
+int close(int unit, bool delete_file = false);  // a unit not open: no error
+void close_all();
+int rewind(int unit);
+int backspace(int unit);
+// Does the file exist (after the case-insensitive fallback)? A folder is
+// not a file.
+bool file_exists(std::string_view dos_path);
+
+// ---- sequential formatted -------------------------------------------------
+// A line without its end; a line longer than 1 MiB is kErrRead.
+int read_line(int unit, std::string& line);
+int write_line(int unit, std::string_view line);
+int skip_lines(int unit, int count);                 // -1 when the file ends first
+int flush(int unit);
+
+// ---- direct access (formatted or unformatted) -----------------------------
+// Record rec (1-based) of recl bytes. Reading a record that lies wholly
+// beyond the end of the file gives kErrNoRecord (kEof for a partial last
+// record's missing tail is not reported: the tail reads as zeros).
+// buf shorter than recl gets the first bytes; writing data shorter than
+// recl fills the rest with blanks (formatted) or zero bytes (unformatted).
+// A record number below 1 is kErrNoRecord; buf or data longer than recl is
+// kErrRecordLength.
+int read_record(int unit, int32_t rec, std::span<char> buf);
+int write_record(int unit, int32_t rec, std::span<const char> data);
+int32_t record_count(int unit);   // whole records in the file
+
+// ---- unformatted sequential -----------------------------------------------
+int read_unformatted(int unit, std::vector<char>& data);
+int write_unformatted(int unit, std::span<const char> data);
+
+// ---- binary (no record structure) -----------------------------------------
+// Reads up to buf.size() bytes at byte offset; got = bytes read; short read
+// at the end of the file is kEof with got < size.
+int read_bytes(int unit, int64_t offset, std::span<char> buf, std::size_t& got);
+int write_bytes(int unit, int64_t offset, std::span<const char> data);
+int64_t file_size(int unit);
+
+}  // namespace zlv::io

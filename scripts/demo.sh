@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Lays out the working folder build/home from the shipped tree data/,
+# converts the bundled sample model output into grid files there (once the
+# converter is built), and runs the program: in automatic mode on the demo
+# macro, or interactively with --interactive.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+BUILD=${1:-build}
+MODE=${2:-}
+HOME_DIR="$BUILD/home"
+mkdir -p "$HOME_DIR"
+cp -r data/. "$HOME_DIR/"
+if [[ -x "$BUILD/tools/zlvgrib2grid" && -f scripts/convert_samples.sh ]]; then
+  bash scripts/convert_samples.sh "$BUILD" "$HOME_DIR/GRIDDATA"
+fi
+BIN="$(cd "$BUILD" && pwd)/zelvarox32"
+cd "$HOME_DIR"
+if [[ "$MODE" == "--interactive" ]]; then
+  exec "$BIN"
+fi
+set +e
+"$BIN" DEMO
+status=$?
+set -e
+echo "demo finished with status $status in $(pwd)"
+echo "  run log:        $(pwd)/M.OUT"
+echo "  command record: $(pwd)/CMDS.OUT"
+echo "  history:        $(pwd)/CMDS.LST"
+ls -1 ./*.BMP PRTFIL/*.BMP 2>/dev/null | sed 's/^/  picture:        /' || true
+exit $status

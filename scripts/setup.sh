@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build needs when they are missing and
+# fetches the data-only packages (console font, sample model output) into
+# build/deps with apt-get download + dpkg-deb -x, without installing them.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+NEED=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev libsdl2-dev
+      libeccodes-dev proj-bin xvfb xauth)
+missing=()
+for p in "${NEED[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  echo "setup: installing ${missing[*]}"
+  if [[ $(id -u) -ne 0 ]]; then SUDO=sudo; else SUDO=; fi
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -qq
+  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+DEPS=build/deps
+mkdir -p "$DEPS"
+fetch() {  # fetch PACKAGE: download and unpack a data-only package once
+  local pkg=$1
+  [[ -f "$DEPS/.$pkg.done" ]] && return 0
+  ( cd "$DEPS" && rm -f "${pkg}"_*.deb && apt-get download "$pkg" >/dev/null 2>&1 ) || {
+    if [[ $(id -u) -eq 0 ]]; then apt-get update -qq; fi
+    ( cd "$DEPS" && apt-get download "$pkg" >/dev/null )
+  }
+  dpkg-deb -x "$DEPS/${pkg}"_*.deb "$DEPS/root"
+  touch "$DEPS/.$pkg.done"
+}
+fetch console-setup-linux
+if [[ ! -f "$DEPS/font.psf" ]]; then
+  gzip -dc "$DEPS/root/usr/share/consolefonts/Lat15-VGA14.psf.gz" > "$DEPS/font.psf"
+fi
+fetch python-grib-doc

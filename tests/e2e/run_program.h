@@ -1,0 +1,126 @@
+// Runs the real program binary in a temporary copy of the shipped home
+// tree and collects what it leaves behind.
+#pragma once
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace zlv::e2e {
+
+namespace fs = std::filesystem;
+
+// A fresh copy of data/ in a temporary folder, removed at the end.
+class Home {
+public:
+    Home() {
+        char tmpl[] = "/tmp/zlv-e2e-XXXXXX";
+        const char* d = mkdtemp(tmpl);
+        if (d == nullptr) throw std::runtime_error("mkdtemp failed");
+        dir_ = d;
+        fs::copy(fs::path(ZLV_SOURCE_DIR) / "data", dir_, fs::copy_options::recursive);
+    }
+    ~Home() {
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+    Home(const Home&) = delete;
+    Home& operator=(const Home&) = delete;
+
+    const fs::path& dir() const { return dir_; }
+    fs::path operator/(const std::string& rel) const { return dir_ / rel; }
+
+    std::string read(const std::string& rel) const {
+        std::ifstream in(dir_ / rel, std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+    std::vector<std::string> lines(const std::string& rel) const {
+        std::vector<std::string> out;
+        std::istringstream in(read(rel));
+        std::string l;
+        while (std::getline(in, l)) {
+            if (!l.empty() && l.back() == '\r') l.pop_back();
+            out.push_back(l);
+        }
+        return out;
+    }
+    void write(const std::string& rel, const std::string& text) const {
+        fs::create_directories((dir_ / rel).parent_path());
+        std::ofstream out(dir_ / rel, std::ios::binary);
+        out << text;
+    }
+    void remove(const std::string& rel) const { fs::remove(dir_ / rel); }
+
+private:
+    fs::path dir_;
+};
+
+struct RunResult {
+    int exit_code = -1;      // process exit status; -2 when killed by the watchdog
+    std::string stderr_text;
+};
+
+// Runs the binary in home with the arguments; stdin holds the key script
+// (empty: standard input at end of file at once).
+inline RunResult run_program(const Home& home, const std::vector<std::string>& args,
+                             const std::string& keys, int timeout_s = 60) {
+    fs::path in_file = home.dir() / ".keys";
+    fs::path err_file = home.dir() / ".stderr";
+    {
+        std::ofstream k(in_file, std::ios::binary);
+        k << keys;
+    }
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(home.dir().c_str()) != 0) _exit(126);
+        int in = open(in_file.c_str(), O_RDONLY);
+        int err = open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int out = open("/dev/null", O_WRONLY);
+        dup2(in, 0);
+        dup2(out, 1);
+        dup2(err, 2);
+        unsetenv("DISPLAY");
+        unsetenv("WAYLAND_DISPLAY");
+        setenv("ZLV_FAST_CLOCK", "1", 1);
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        std::vector<std::string> argv_s{ZLV_BINARY};
+        argv_s.insert(argv_s.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (auto& a : argv_s) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execv(ZLV_BINARY, argv.data());
+        _exit(127);
+    }
+    RunResult r;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_s);
+    int status = 0;
+    for (;;) {
+        pid_t w = waitpid(pid, &status, WNOHANG);
+        if (w == pid) break;
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            r.exit_code = -2;
+            r.stderr_text = home.read(".stderr");
+            return r;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.stderr_text = home.read(".stderr");
+    return r;
+}
+
+}  // namespace zlv::e2e
