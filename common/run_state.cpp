@@ -25,6 +25,9 @@ void reset_run_state() {
     LVLSAV = LvlSav{};
     GRDFILE = GrdFile{};
     FILSEL = FilSel{};
+    GDSCOM = GdsCom{};
+    INVCOM = InvCom{};
+    GRDGEO = GrdGeo{};
     PLTSTAT = PltStat{};
     PAGEON = PageOn{};
     LBLCOM = LblCom{};
