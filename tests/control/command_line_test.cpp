@@ -140,13 +140,13 @@ const TokenCase kTokenCases[] = {
     {"", "", "blank line stays blank"},
 };
 
-TEST(Tokenise, CasesOfTypedLines) {
+TEST(CommandTokenise, CasesOfTypedLines) {
     for (const TokenCase& c : kTokenCases) {
         EXPECT_EQ(groups_of(tokenised(c.typed)), c.expected) << c.typed << ": " << c.why;
     }
 }
 
-TEST(Tokenise, LinesLeftAsTheyAre) {
+TEST(CommandTokenise, LinesLeftAsTheyAre) {
     // First delimiter ";" or ".", or a text word: copied unchanged, commas too.
     for (const char* text : {"HGHT;500  F24,C060", "ABCD.  500", "TXT1 hello, (world)",
                              "TEXT 1,2"}) {
@@ -158,7 +158,7 @@ TEST(Tokenise, LinesLeftAsTheyAre) {
     }
 }
 
-TEST(Tokenise, FullLineOfFixedColumnsIsUnchangedAndRetokenisingIsStable) {
+TEST(CommandTokenise, FullLineOfFixedColumnsIsUnchangedAndRetokenisingIsStable) {
     Line l;
     for (int k = 0; k < 16; ++k) {
         l.w[k] = right_justified(std::to_string(100 + k));
@@ -173,7 +173,7 @@ TEST(Tokenise, FullLineOfFixedColumnsIsUnchangedAndRetokenisingIsStable) {
     EXPECT_EQ(cmdrec_text(again.w, again.d), once);
 }
 
-TEST(Tokenise, SeparateOutputLeavesInputUntouched) {
+TEST(CommandTokenise, SeparateOutputLeavesInputUntouched) {
     Line in = typed("500/HGHT");
     const std::string before = cmdrec_text(in.w, in.d);
     Line out;
@@ -184,7 +184,7 @@ TEST(Tokenise, SeparateOutputLeavesInputUntouched) {
 
 // Lines whose words need more than the 80 columns keep their beginning;
 // what does not fit at the end is dropped, nothing is written outside.
-TEST(Tokenise, OverLongLineKeepsItsBeginning) {
+TEST(CommandTokenise, OverLongLineKeepsItsBeginning) {
     // 20 one-letter words need 20 groups: the first 16 are kept.
     Line l = tokenised("A B C D E F G H I J K L M N O P Q R S T");
     std::string expect;
@@ -208,7 +208,7 @@ TEST(Tokenise, OverLongLineKeepsItsBeginning) {
     EXPECT_EQ(x.d[15], " ");
 }
 
-TEST(Tokenise, ShortSpansAreNotOverrun) {
+TEST(CommandTokenise, ShortSpansAreNotOverrun) {
     // Only as many words as given are read and written.
     std::array<Word, 3> w{Word("HGHT"), Word(" 500"), Word("ZZZZ")};
     std::array<Delim, 3> d{Delim(" "), Delim(" "), Delim(" ")};
@@ -232,7 +232,7 @@ int yellow_in_cells(int row, int c1, int c2) {
     return n;
 }
 
-class History : public ::testing::Test {
+class CommandHistory : public ::testing::Test {
 protected:
     void SetUp() override {
         reset_run_state();
@@ -287,7 +287,7 @@ protected:
     fs::path old_cwd_;
 };
 
-TEST_F(History, NewestFirstAndAtMost21Lines) {
+TEST_F(CommandHistory, NewestFirstAndAtMost21Lines) {
     enter_numbered(25);
     std::vector<std::string> h = history();
     ASSERT_EQ(h.size(), 21u);
@@ -299,7 +299,7 @@ TEST_F(History, NewestFirstAndAtMost21Lines) {
     EXPECT_FALSE(io::is_open(kUnitHistoryCopy));
 }
 
-TEST_F(History, FirstUpdateLeaves21LinesWithTheLineOnTop) {
+TEST_F(CommandHistory, FirstUpdateLeaves21LinesWithTheLineOnTop) {
     Line l;
     EXPECT_EQ(enter("OPEN GRIDFILE.GRD", &l), 0);
     std::vector<std::string> h = history();
@@ -308,7 +308,7 @@ TEST_F(History, FirstUpdateLeaves21LinesWithTheLineOnTop) {
     for (int i = 1; i < 21; ++i) EXPECT_EQ(h[i], std::string(79, ' '));
 }
 
-TEST_F(History, RepeatWithOverlayDelimiterAddsAmpersandAndIsNotKept) {
+TEST_F(CommandHistory, RepeatWithOverlayDelimiterAddsAmpersandAndIsNotKept) {
     enter("HGHT 500");
     enter("TEMP 850 C2");
     const std::vector<std::string> before = history();
@@ -322,7 +322,7 @@ TEST_F(History, RepeatWithOverlayDelimiterAddsAmpersandAndIsNotKept) {
     EXPECT_EQ(history(), before);
 }
 
-TEST_F(History, RepeatOfAFullLinePutsAmpersandInDelimiter16) {
+TEST_F(CommandHistory, RepeatOfAFullLinePutsAmpersandInDelimiter16) {
     std::string full;
     for (int k = 0; k < 16; ++k) full += "W" + std::to_string(10 + k) + " ";
     enter(full);
@@ -333,7 +333,7 @@ TEST_F(History, RepeatOfAFullLinePutsAmpersandInDelimiter16) {
     EXPECT_EQ(l.d[14], " ");
 }
 
-TEST_F(History, LettersLabelTheTenthToTwentyFirstLines) {
+TEST_F(CommandHistory, LettersLabelTheTenthToTwentyFirstLines) {
     enter_numbered(21);
     Line l;
     EXPECT_EQ(enter("RPTA", &l), 0);
@@ -344,7 +344,7 @@ TEST_F(History, LettersLabelTheTenthToTwentyFirstLines) {
     EXPECT_EQ(groups_of(l), "[HGHT| ][  13| ]");
 }
 
-TEST_F(History, ShowLineReturnsOneAndChangesNothing) {
+TEST_F(CommandHistory, ShowLineReturnsOneAndChangesNothing) {
     enter_numbered(4);
     const std::vector<std::string> before = history();
     Line l;
@@ -356,7 +356,7 @@ TEST_F(History, ShowLineReturnsOneAndChangesNothing) {
     EXPECT_EQ(history(), before);
 }
 
-TEST_F(History, LabelsOutOfRangeAreOrdinaryLines) {
+TEST_F(CommandHistory, LabelsOutOfRangeAreOrdinaryLines) {
     enter_numbered(2);
     for (const char* word : {"RPT0", "RPTM", "CMDZ", "RPT-"}) {
         Line l;
@@ -367,7 +367,7 @@ TEST_F(History, LabelsOutOfRangeAreOrdinaryLines) {
     EXPECT_EQ(history()[4], rec("HGHT 2"));
 }
 
-TEST_F(History, MacroCallsAreNotKept) {
+TEST_F(CommandHistory, MacroCallsAreNotKept) {
     enter("HGHT 500");
     const std::vector<std::string> before = history();
     for (const char* text : {"X.CMD", "ABCD:", "ABCD."}) {
@@ -377,7 +377,7 @@ TEST_F(History, MacroCallsAreNotKept) {
     }
 }
 
-TEST_F(History, ListingReturnsOneAndLeavesTheHistory) {
+TEST_F(CommandHistory, ListingReturnsOneAndLeavesTheHistory) {
     enter_numbered(3);
     const std::vector<std::string> before = history();
     for (const char* word : {"CMDS", "LCMD"}) {
@@ -394,7 +394,7 @@ TEST_F(History, ListingReturnsOneAndLeavesTheHistory) {
     EXPECT_EQ(history(), before);
 }
 
-TEST_F(History, MacroLinesDoNotChangeTheHistory) {
+TEST_F(CommandHistory, MacroLinesDoNotChangeTheHistory) {
     enter("HGHT 500");
     const std::vector<std::string> before = history();
     Line l;
@@ -404,7 +404,7 @@ TEST_F(History, MacroLinesDoNotChangeTheHistory) {
     EXPECT_EQ(history(), before);
 }
 
-TEST_F(History, ShortAndOverlongHistoryFilesAreCutAndPadded) {
+TEST_F(CommandHistory, ShortAndOverlongHistoryFilesAreCutAndPadded) {
     write_file("CMDS.LST", {"HGHT  500" + std::string(150, 'Z'), "TEMP"});
     Line l;
     EXPECT_EQ(enter("RPT1", &l), 0);
@@ -421,7 +421,7 @@ TEST_F(History, ShortAndOverlongHistoryFilesAreCutAndPadded) {
     EXPECT_EQ(h[3], std::string(79, ' '));
 }
 
-TEST_F(History, MissingHistoryFileIsCreated) {
+TEST_F(CommandHistory, MissingHistoryFileIsCreated) {
     fs::remove(dir_ / "CMDS.LST");
     fs::remove(dir_ / "CMDS.CPY");
     EXPECT_EQ(enter("HGHT 500"), 0);

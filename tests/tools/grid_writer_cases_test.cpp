@@ -26,8 +26,8 @@ std::vector<float> smooth(int nx, int ny, int seed) {
     return v;
 }
 
-gw::FileSpec base_spec(int version, int nx, int ny, int nfields) {
-    gw::FileSpec s;
+gw::FileDesc base_desc(int version, int nx, int ny, int nfields) {
+    gw::FileDesc s;
     s.version = version;
     s.year = 2024; s.month = 1; s.day = 15; s.hour = 12;
     s.grid_id = gw::code4("211E");
@@ -48,7 +48,7 @@ gw::FileSpec base_spec(int version, int nx, int ny, int nfields) {
 struct Case {
     const char* name;
     int version, nx, ny, nfields;
-    std::function<void(gw::FileSpec&)> tweak;
+    std::function<void(gw::FileDesc&)> tweak;
     std::function<void(const gridtest::DecodedFile&, const gw::WriteResult&)> check;
 };
 
@@ -58,7 +58,7 @@ void no_check(const gridtest::DecodedFile&, const gw::WriteResult&) {}
 
 TEST(GridWriterCases, RoundTripEveryCase) {
     auto all_pack = [](std::function<void(gw::PackOptions&)> fn) {
-        return [fn](gw::FileSpec& s) { for (auto& f : s.fields) fn(f.pack); };
+        return [fn](gw::FileDesc& s) { for (auto& f : s.fields) fn(f.pack); };
     };
     const Case cases[] = {
         {"v2 base 181", 2, 30, 20, 3, nullptr,
@@ -107,10 +107,10 @@ TEST(GridWriterCases, RoundTripEveryCase) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        gw::FileSpec spec = base_spec(c.version, c.nx, c.ny, c.nfields);
-        if (c.tweak) c.tweak(spec);
+        gw::FileDesc desc = base_desc(c.version, c.nx, c.ny, c.nfields);
+        if (c.tweak) c.tweak(desc);
         gw::WriteResult r;
-        std::vector<uint8_t> bytes = gw::build_grid_file(spec, r);
+        std::vector<uint8_t> bytes = gw::build_grid_file(desc, r);
         ASSERT_TRUE(r.ok) << r.error;
         gridtest::DecodedFile d = gridtest::decode_grid_file(bytes);
         ASSERT_TRUE(d.error.empty()) << d.error;
@@ -128,7 +128,7 @@ TEST(GridWriterCases, RoundTripEveryCase) {
             EXPECT_EQ(got.first_record, want.first_record);
             // Values: find the source field and compare within half a step.
             const gw::Field* src = nullptr;
-            for (const auto& f : spec.fields)
+            for (const auto& f : desc.fields)
                 if (f.parm == want.parm && f.level == want.level && f.hour == want.hour) src = &f;
             ASSERT_NE(src, nullptr);
             const double tol = 0.5 * got.delta * 1.01 + 1e-6 * 6000;
@@ -226,8 +226,8 @@ TEST(GridWriterCases, MissingValues) {
 }
 
 // Requests the format cannot hold are refused with a reason.
-TEST(GridWriterCases, RefusedSpecs) {
-    struct Row { const char* why; int version, nx, ny; std::function<void(gw::FileSpec&)> tweak; };
+TEST(GridWriterCases, RefusedDescriptions) {
+    struct Row { const char* why; int version, nx, ny; std::function<void(gw::FileDesc&)> tweak; };
     const Row rows[] = {
         {"version 3", 3, 10, 10, nullptr},
         {"XS = XE", 2, 10, 10, [](auto& s) { s.xe = s.xs; }},
@@ -241,7 +241,7 @@ TEST(GridWriterCases, RefusedSpecs) {
          [](auto& s) { s.fields[0].pack.base = gw::Base::B100; s.fields[0].pack.steps178 = true; }},
     };
     for (const Row& r : rows) {
-        gw::FileSpec s = base_spec(r.version, r.nx, r.ny, 2);
+        gw::FileDesc s = base_desc(r.version, r.nx, r.ny, 2);
         if (r.tweak) r.tweak(s);
         gw::WriteResult res;
         std::vector<uint8_t> d = gw::build_grid_file(s, res);

@@ -30,21 +30,21 @@ gw::Field field(const char* parm, const char* level, int hour, std::vector<float
 // are the codes 0 1 2 (row 1 from START 10) and 2 0 3 (row 2 from 10),
 // packed as the words 0*100+1, 2*100+2, 0*100+3.
 TEST(GridWriterLayout, Version2HeaderSlotAndBase100Field) {
-    gw::FileSpec spec;
-    spec.version = 2;
-    spec.year = 2024; spec.month = 3; spec.day = 7; spec.hour = 12;
-    spec.grid_id = gw::code4("211E");
-    spec.xs = 1; spec.xe = 3; spec.ys = 1; spec.ye = 2;
-    spec.gds[0] = 3; spec.gds[1] = 3; spec.gds[2] = 2; spec.gds[99] = 0;
+    gw::FileDesc desc;
+    desc.version = 2;
+    desc.year = 2024; desc.month = 3; desc.day = 7; desc.hour = 12;
+    desc.grid_id = gw::code4("211E");
+    desc.xs = 1; desc.xe = 3; desc.ys = 1; desc.ye = 2;
+    desc.gds[0] = 3; desc.gds[1] = 3; desc.gds[2] = 2; desc.gds[99] = 0;
     gw::Field f = field("HGHT", " 500", 24, {10, 11, 13, 12, 12, 15});
     f.pack.base = gw::Base::B100;
     f.pack.vmin = 0.0F;
     f.pack.vmax = 87.0F;
-    spec.fields.push_back(f);
-    spec.fields.push_back(field("ALAT", " SFC", 0, {1, 2, 3, 4, 5, 6}));
+    desc.fields.push_back(f);
+    desc.fields.push_back(field("ALAT", " SFC", 0, {1, 2, 3, 4, 5, 6}));
 
     gw::WriteResult r;
-    std::vector<uint8_t> d = gw::build_grid_file(spec, r);
+    std::vector<uint8_t> d = gw::build_grid_file(desc, r);
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_EQ(r.record_length, 2012);
     EXPECT_EQ(r.slots, 3);
@@ -102,19 +102,19 @@ TEST(GridWriterLayout, Base181ZeroCodeWords) {
 
 // Version 1, 8 x 6 grid: P 48, NWORD 24, RL 60, so F = 3 slots of 20 bytes.
 TEST(GridWriterLayout, Version1HeaderAndSlots) {
-    gw::FileSpec spec;
-    spec.version = 1;
-    spec.year = 1999; spec.month = 12; spec.day = 31; spec.hour = 6;
-    spec.two_digit_year = true;
-    spec.sfc_as_zeros = true;
-    spec.grid_id = gw::code4("006N");
-    spec.xs = 1; spec.xe = 8; spec.ys = 1; spec.ye = 6;
+    gw::FileDesc desc;
+    desc.version = 1;
+    desc.year = 1999; desc.month = 12; desc.day = 31; desc.hour = 6;
+    desc.two_digit_year = true;
+    desc.sfc_as_zeros = true;
+    desc.grid_id = gw::code4("006N");
+    desc.xs = 1; desc.xe = 8; desc.ys = 1; desc.ye = 6;
     std::vector<float> v(48, 1.0F);
     // ALAT is moved to the second entry, where the version probe looks.
-    spec.fields.push_back(field("ALAT", " SFC", 0, v));
-    spec.fields.push_back(field("ALON", " SFC", -1, v));
+    desc.fields.push_back(field("ALAT", " SFC", 0, v));
+    desc.fields.push_back(field("ALON", " SFC", -1, v));
     gw::WriteResult r;
-    std::vector<uint8_t> d = gw::build_grid_file(spec, r);
+    std::vector<uint8_t> d = gw::build_grid_file(desc, r);
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_EQ(r.record_length, 60);
     EXPECT_EQ(r.gsz, 48);

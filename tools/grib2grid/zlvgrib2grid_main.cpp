@@ -118,18 +118,18 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    gw::FileSpec spec;
-    spec.version = version;
-    spec.grid_id = grid_id;
-    spec.year = static_cast<int16_t>(first->data_date / 10000);
-    spec.month = static_cast<int16_t>(first->data_date / 100 % 100);
-    spec.day = static_cast<int16_t>(first->data_date % 100);
-    spec.hour = static_cast<int16_t>(first->data_time / 100);
-    spec.xs = 1;
-    spec.xe = static_cast<int16_t>(grid.nx);
-    spec.ys = 1;
-    spec.ye = static_cast<int16_t>(grid.ny);
-    spec.gds = gw::gds_words(grid);
+    gw::FileDesc desc;
+    desc.version = version;
+    desc.grid_id = grid_id;
+    desc.year = static_cast<int16_t>(first->data_date / 10000);
+    desc.month = static_cast<int16_t>(first->data_date / 100 % 100);
+    desc.day = static_cast<int16_t>(first->data_date % 100);
+    desc.hour = static_cast<int16_t>(first->data_time / 100);
+    desc.xs = 1;
+    desc.xe = static_cast<int16_t>(grid.nx);
+    desc.ys = 1;
+    desc.ye = static_cast<int16_t>(grid.ny);
+    desc.gds = gw::gds_words(grid);
 
     // Map fields first.
     const gw::Code4 sfc = gw::code4(" SFC");
@@ -140,7 +140,7 @@ int main(int argc, char** argv) {
         f.level = sfc;
         f.hour = 0;
         f.values = v;
-        spec.fields.push_back(std::move(f));
+        desc.fields.push_back(std::move(f));
     };
     add_map("ALON", map.alon);
     add_map("ALAT", map.alat);
@@ -150,7 +150,7 @@ int main(int argc, char** argv) {
 
     std::vector<Pending> fields;
     std::set<std::tuple<gw::Code4, gw::Code4, int>> seen;
-    for (const auto& c : spec.fields) seen.insert({c.parm, c.level, c.hour});
+    for (const auto& c : desc.fields) seen.insert({c.parm, c.level, c.hour});
     long filled_fields = 0;
     for (const auto& m : messages) {
         auto mapped = gg::map_grib_field(m.key);
@@ -197,7 +197,7 @@ int main(int argc, char** argv) {
         }
         u.earth_relative_wind = false;
     }
-    for (auto& p : fields) spec.fields.push_back(std::move(p.field));
+    for (auto& p : fields) desc.fields.push_back(std::move(p.field));
 
     // Records per field: one, unless the record would exceed 32766 bytes.
     if (records_per_field == 0) {
@@ -205,9 +205,9 @@ int main(int argc, char** argv) {
         while (gw::record_sizes(grid.nx, grid.ny, records_per_field, version).record_length > 32766)
             ++records_per_field;
     }
-    spec.records_per_field = records_per_field;
+    desc.records_per_field = records_per_field;
 
-    gw::WriteResult r = gw::write_grid_file(paths[1], spec);
+    gw::WriteResult r = gw::write_grid_file(paths[1], desc);
     if (!r.ok) {
         std::fprintf(stderr, "zlvgrib2grid: %s\n", r.error.c_str());
         return 1;

@@ -92,7 +92,7 @@ RecordSizes record_sizes(int32_t nx, int32_t ny, int records_per_field, int vers
     return s;
 }
 
-std::vector<uint8_t> build_grid_file(const FileSpec& spec, WriteResult& result) {
+std::vector<uint8_t> build_grid_file(const FileDesc& desc, WriteResult& result) {
     WriteResult r;
     std::vector<uint8_t> out;
     auto give_up = [&](std::string why) {
@@ -100,13 +100,13 @@ std::vector<uint8_t> build_grid_file(const FileSpec& spec, WriteResult& result) 
         return std::vector<uint8_t>{};
     };
 
-    if (spec.version != 1 && spec.version != 2) return give_up("version must be 1 or 2");
-    if (!(spec.xs < spec.xe) || !(spec.ys < spec.ye)) return give_up("bounds need XS < XE and YS < YE");
-    if (reads_as_empty(spec.grid_id)) return give_up("grid identifier would read as an empty slot");
-    const int32_t nx = spec.xe - spec.xs + 1, ny = spec.ye - spec.ys + 1;
-    const int b = spec.records_per_field;
+    if (desc.version != 1 && desc.version != 2) return give_up("version must be 1 or 2");
+    if (!(desc.xs < desc.xe) || !(desc.ys < desc.ye)) return give_up("bounds need XS < XE and YS < YE");
+    if (reads_as_empty(desc.grid_id)) return give_up("grid identifier would read as an empty slot");
+    const int32_t nx = desc.xe - desc.xs + 1, ny = desc.ye - desc.ys + 1;
+    const int b = desc.records_per_field;
     if (b < 1) return give_up("records per field must be at least 1");
-    const RecordSizes sz = record_sizes(nx, ny, b, spec.version);
+    const RecordSizes sz = record_sizes(nx, ny, b, desc.version);
     if (b > 1 && sz.gsz == sz.p) return give_up("records per field equals the point count");
     if (sz.gsz > kMaxGsz) return give_up("GSZ above 999999");
     if (sz.record_length > kMaxRecordLength)
@@ -121,22 +121,22 @@ std::vector<uint8_t> build_grid_file(const FileSpec& spec, WriteResult& result) 
 
     // Field order; version 1 keeps its marker field second.
     std::vector<const Field*> order;
-    for (const Field& f : spec.fields) order.push_back(&f);
+    for (const Field& f : desc.fields) order.push_back(&f);
     if (order.empty()) return give_up("no fields");
     for (const Field* f : order) {
         if (reads_as_empty(f->parm)) return give_up("a parameter code reads as an empty slot");
         if (f->values.size() != static_cast<size_t>(nx) * static_cast<size_t>(ny))
             return give_up("field " + code_text(f->parm) + " does not match the grid size");
     }
-    if (spec.version == 1) {
-        if (spec.v1_marker != code4("ALAT") && spec.v1_marker != code4("MSG0"))
+    if (desc.version == 1) {
+        if (desc.v1_marker != code4("ALAT") && desc.v1_marker != code4("MSG0"))
             return give_up("version-1 marker must be ALAT or MSG0");
         if (order.size() < 2) return give_up("a version-1 file needs at least two fields");
-        if (order[1]->parm != spec.v1_marker) {
+        if (order[1]->parm != desc.v1_marker) {
             auto it = std::find_if(order.begin(), order.end(),
-                                   [&](const Field* f) { return f->parm == spec.v1_marker; });
+                                   [&](const Field* f) { return f->parm == desc.v1_marker; });
             if (it == order.end())
-                return give_up("version 1 needs a field " + code_text(spec.v1_marker));
+                return give_up("version 1 needs a field " + code_text(desc.v1_marker));
             const Field* m = *it;
             order.erase(it);
             order.insert(order.begin() + 1, m);
@@ -144,30 +144,30 @@ std::vector<uint8_t> build_grid_file(const FileSpec& spec, WriteResult& result) 
     }
 
     // Slots per directory record.
-    const int32_t cap = (spec.version == 1) ? rl / kV1SlotBytes
+    const int32_t cap = (desc.version == 1) ? rl / kV1SlotBytes
                                             : (rl - kV2SlotsStart) / kV2SlotBytes;
-    int32_t f_slots = spec.slots;
+    int32_t f_slots = desc.slots;
     if (f_slots == 0) {
-        f_slots = std::min<int64_t>(cap, static_cast<int64_t>(order.size()) + 1 + spec.extra_empty_slots);
+        f_slots = std::min<int64_t>(cap, static_cast<int64_t>(order.size()) + 1 + desc.extra_empty_slots);
         f_slots = std::max(f_slots, 3);
     }
     if (f_slots < 3) return give_up("at least 3 slots per directory record");
     if (f_slots > cap) return give_up("slots per directory record do not fit in the record");
-    if (spec.version == 1 && f_slots > 32767) return give_up("too many slots for version 1");
+    if (desc.version == 1 && f_slots > 32767) return give_up("too many slots for version 1");
     const int32_t per_block = f_slots - 1;
     const int32_t blocks = static_cast<int32_t>((order.size() + per_block - 1) / per_block);
     const int64_t stride = static_cast<int64_t>(per_block) * b + 1;
     const int64_t last = 1 + static_cast<int64_t>(blocks - 1) * stride;
     if (static_cast<int64_t>(blocks) * f_slots > kMaxEntries)
         return give_up("more than 32767 directory entries");
-    if (spec.version == 1 && last > 32767) return give_up("LAST above 32767 (version 1)");
+    if (desc.version == 1 && last > 32767) return give_up("LAST above 32767 (version 1)");
     if (last > INT32_MAX / 2) return give_up("file too large");
     r.slots = f_slots;
     r.last = static_cast<int32_t>(last);
     r.blocks = blocks;
 
     const size_t in_last = order.size() - static_cast<size_t>(blocks - 1) * per_block;
-    const int64_t records = last + static_cast<int64_t>(spec.pad_last_block ? per_block : in_last) * b;
+    const int64_t records = last + static_cast<int64_t>(desc.pad_last_block ? per_block : in_last) * b;
     out.assign(static_cast<size_t>(records) * rl, 0);
 
     const Code4 sfc = code4(" SFC");
@@ -176,42 +176,42 @@ std::vector<uint8_t> build_grid_file(const FileSpec& spec, WriteResult& result) 
     for (int32_t h = 0; h < blocks; ++h) {
         const size_t dir = record_at(1 + h * stride);
         // Header.
-        put_code(out, dir, spec.grid_id);
+        put_code(out, dir, desc.grid_id);
         put_i32(out, dir + 4, sz.gsz);
-        put_i16(out, dir + 8, spec.xs);
-        put_i16(out, dir + 10, spec.xe);
-        put_i16(out, dir + 12, spec.ys);
-        put_i16(out, dir + 14, spec.ye);
-        if (spec.version == 1) {
+        put_i16(out, dir + 8, desc.xs);
+        put_i16(out, dir + 10, desc.xe);
+        put_i16(out, dir + 12, desc.ys);
+        put_i16(out, dir + 14, desc.ye);
+        if (desc.version == 1) {
             put_i16(out, dir + 16, f_slots);
             put_i16(out, dir + 18, r.last);
         } else {
             put_i32(out, dir + 16, f_slots);
             put_i32(out, dir + 20, r.last);
-            put_i16(out, dir + 24, spec.year);
-            put_i16(out, dir + 26, spec.month);
-            put_i16(out, dir + 28, spec.day);
-            put_i16(out, dir + 30, spec.hour);
-            for (int k = 0; k < 100; ++k) put_i32(out, dir + kV2HeaderBytes + 4 * k, spec.gds[k]);
+            put_i16(out, dir + 24, desc.year);
+            put_i16(out, dir + 26, desc.month);
+            put_i16(out, dir + 28, desc.day);
+            put_i16(out, dir + 30, desc.hour);
+            for (int k = 0; k < 100; ++k) put_i32(out, dir + kV2HeaderBytes + 4 * k, desc.gds[k]);
         }
         // Field slots p = 2 .. F.
         for (int32_t p = 2; p <= f_slots; ++p) {
-            const size_t at = (spec.version == 1) ? dir + static_cast<size_t>(p - 1) * kV1SlotBytes
+            const size_t at = (desc.version == 1) ? dir + static_cast<size_t>(p - 1) * kV1SlotBytes
                                                   : dir + kV2SlotsStart + static_cast<size_t>(p - 2) * kV2SlotBytes;
             const size_t idx = static_cast<size_t>(h) * per_block + (p - 2);
             if (idx >= order.size()) {
-                put_empty(out, at, spec.empty_style);
+                put_empty(out, at, desc.empty_style);
                 continue;
             }
             const Field& fld = *order[idx];
-            Code4 lev = (spec.sfc_as_zeros && fld.level == sfc) ? code4("0000") : fld.level;
+            Code4 lev = (desc.sfc_as_zeros && fld.level == sfc) ? code4("0000") : fld.level;
             put_code(out, at, fld.parm);
             put_code(out, at + 4, lev);
-            if (spec.version == 1) {
-                put_i16(out, at + 8, spec.two_digit_year ? spec.year % 100 : spec.year);
-                put_i16(out, at + 10, spec.month);
-                put_i16(out, at + 12, spec.day);
-                put_i16(out, at + 14, spec.hour);
+            if (desc.version == 1) {
+                put_i16(out, at + 8, desc.two_digit_year ? desc.year % 100 : desc.year);
+                put_i16(out, at + 10, desc.month);
+                put_i16(out, at + 12, desc.day);
+                put_i16(out, at + 14, desc.hour);
                 put_i16(out, at + 16, fld.hour);
             } else {
                 put_i16(out, at + 8, fld.hour);
@@ -250,7 +250,7 @@ std::vector<uint8_t> build_grid_file(const FileSpec& spec, WriteResult& result) 
         }
     }
 
-    if (spec.version == 2) {
+    if (desc.version == 2) {
         // The version probe must not mistake this file for version 1.
         const Code4 probe{static_cast<char>(out[40]), static_cast<char>(out[41]),
                           static_cast<char>(out[42]), static_cast<char>(out[43])};
@@ -262,9 +262,9 @@ std::vector<uint8_t> build_grid_file(const FileSpec& spec, WriteResult& result) 
     return out;
 }
 
-WriteResult write_grid_file(const std::string& path, const FileSpec& spec) {
+WriteResult write_grid_file(const std::string& path, const FileDesc& desc) {
     WriteResult r;
-    std::vector<uint8_t> bytes = build_grid_file(spec, r);
+    std::vector<uint8_t> bytes = build_grid_file(desc, r);
     if (!r.ok) return r;
     std::ofstream os(path, std::ios::binary | std::ios::trunc);
     if (!os) return fail(r, "cannot create " + path);

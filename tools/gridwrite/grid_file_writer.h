@@ -40,7 +40,7 @@ struct Field {
 // How an empty slot is written (all three read as empty).
 enum class EmptySlot { Code9999, Zero, Blank };
 
-struct FileSpec {
+struct FileDesc {
     int version = 2;                    // 1 or 2
     int16_t year = 2000, month = 1, day = 1, hour = 0;  // run date (UTC)
     Code4 grid_id{'0', '0', '0', 'X'};  // fourth byte: the grid letter
@@ -85,9 +85,9 @@ struct RecordSizes {
 RecordSizes record_sizes(int32_t nx, int32_t ny, int records_per_field, int version);
 
 // Builds the whole file in memory.
-std::vector<uint8_t> build_grid_file(const FileSpec& spec, WriteResult& result);
+std::vector<uint8_t> build_grid_file(const FileDesc& desc, WriteResult& result);
 
 // Builds the file and writes it to path; result.ok tells whether it worked.
-WriteResult write_grid_file(const std::string& path, const FileSpec& spec);
+WriteResult write_grid_file(const std::string& path, const FileDesc& desc);
 
 }  // namespace zlv::gridwrite

@@ -92,7 +92,7 @@ void unwrap_longitudes(std::vector<float>& lon, int nx, int ny) {
     for (int k = -3; k <= 3; ++k) {
         size_t n = 0;
         for (double x : v) n += (x + 360.0 * k > -180.0 && x + 360.0 * k <= 180.0) ? 1 : 0;
-        if (n > best_n) { best_n = n; best_k = k; }
+        if (n >= best_n) { best_n = n; best_k = k; }  // ties: the larger shift
     }
     for (size_t k = 0; k < v.size(); ++k) lon[k] = static_cast<float>(v[k] + 360.0 * best_k);
 }

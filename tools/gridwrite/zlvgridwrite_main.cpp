@@ -78,12 +78,12 @@ int main(int argc, char** argv) {
     g.lov = -95;
     g.latin1 = g.latin2 = 25;
     bool proj_given = false;
-    gw::FileSpec spec;
-    spec.year = 2024;
-    spec.month = 1;
-    spec.day = 15;
-    spec.hour = 12;
-    spec.grid_id = gw::code4("211E");
+    gw::FileDesc desc;
+    desc.year = 2024;
+    desc.month = 1;
+    desc.day = 15;
+    desc.hour = 12;
+    desc.grid_id = gw::code4("211E");
     std::string out;
     std::vector<double> hours{0, 12, 24}, levels{1000, 850, 700, 500, 300};
     gw::PackOptions pack;
@@ -96,7 +96,7 @@ int main(int argc, char** argv) {
         };
         auto num = [&]() { return std::strtod(std::string(val()).c_str(), nullptr); };
         if (k == "--out") out = val();
-        else if (k == "--version") spec.version = static_cast<int>(num());
+        else if (k == "--version") desc.version = static_cast<int>(num());
         else if (k == "--proj") {
             std::string_view p = val();
             proj_given = true;
@@ -120,15 +120,15 @@ int main(int argc, char** argv) {
         else if (k == "--id") {
             std::string_view id = val();
             if (id.size() != 4) return usage("--id needs four characters");
-            spec.grid_id = gw::code4(id);
+            desc.grid_id = gw::code4(id);
         }
         else if (k == "--date") {
             auto d = number_list(val());
             if (d.size() != 4) return usage("--date needs Y,M,D,H");
-            spec.year = static_cast<int16_t>(d[0]);
-            spec.month = static_cast<int16_t>(d[1]);
-            spec.day = static_cast<int16_t>(d[2]);
-            spec.hour = static_cast<int16_t>(d[3]);
+            desc.year = static_cast<int16_t>(d[0]);
+            desc.month = static_cast<int16_t>(d[1]);
+            desc.day = static_cast<int16_t>(d[2]);
+            desc.hour = static_cast<int16_t>(d[3]);
         }
         else if (k == "--hours") hours = number_list(val());
         else if (k == "--levels") levels = number_list(val());
@@ -139,24 +139,24 @@ int main(int argc, char** argv) {
             else return usage("--base must be 100 or 181");
         }
         else if (k == "--steps178") pack.steps178 = true;
-        else if (k == "--records-per-field") spec.records_per_field = static_cast<int>(num());
-        else if (k == "--slots") spec.slots = static_cast<int>(num());
-        else if (k == "--extra-empty") spec.extra_empty_slots = static_cast<int>(num());
+        else if (k == "--records-per-field") desc.records_per_field = static_cast<int>(num());
+        else if (k == "--slots") desc.slots = static_cast<int>(num());
+        else if (k == "--extra-empty") desc.extra_empty_slots = static_cast<int>(num());
         else if (k == "--empty") {
             std::string_view e = val();
-            if (e == "9999") spec.empty_style = gw::EmptySlot::Code9999;
-            else if (e == "zero") spec.empty_style = gw::EmptySlot::Zero;
-            else if (e == "blank") spec.empty_style = gw::EmptySlot::Blank;
+            if (e == "9999") desc.empty_style = gw::EmptySlot::Code9999;
+            else if (e == "zero") desc.empty_style = gw::EmptySlot::Zero;
+            else if (e == "blank") desc.empty_style = gw::EmptySlot::Blank;
             else return usage("--empty must be 9999, zero or blank");
         }
-        else if (k == "--sfc-zeros") spec.sfc_as_zeros = true;
-        else if (k == "--two-digit-year") spec.two_digit_year = true;
+        else if (k == "--sfc-zeros") desc.sfc_as_zeros = true;
+        else if (k == "--two-digit-year") desc.two_digit_year = true;
         else if (k == "--marker") {
             std::string_view m = val();
             if (m != "ALAT" && m != "MSG0") return usage("--marker must be ALAT or MSG0");
-            spec.v1_marker = gw::code4(m);
+            desc.v1_marker = gw::code4(m);
         }
-        else if (k == "--pad") spec.pad_last_block = true;
+        else if (k == "--pad") desc.pad_last_block = true;
         else return usage(("unknown option " + std::string(k)).c_str());
     }
     if (out.empty()) return usage("--out FILE is required");
@@ -166,11 +166,11 @@ int main(int argc, char** argv) {
     if (std::string why = gw::check_grid(g); !why.empty()) return usage(why.c_str());
     if (hours.empty() || levels.empty()) return usage("empty hour or level list");
 
-    spec.xs = 1;
-    spec.xe = static_cast<int16_t>(g.nx);
-    spec.ys = 1;
-    spec.ye = static_cast<int16_t>(g.ny);
-    spec.gds = gw::gds_words(g);
+    desc.xs = 1;
+    desc.xe = static_cast<int16_t>(g.nx);
+    desc.ys = 1;
+    desc.ye = static_cast<int16_t>(g.ny);
+    desc.gds = gw::gds_words(g);
 
     const gw::MapFields map = gw::map_fields(g);
     const size_t n = map.alat.size();
@@ -181,7 +181,7 @@ int main(int argc, char** argv) {
         f.hour = static_cast<int16_t>(hour);
         f.values = std::move(v);
         f.pack = pack;
-        spec.fields.push_back(std::move(f));
+        desc.fields.push_back(std::move(f));
     };
     const gw::Code4 sfc = gw::code4(" SFC");
     add("ALON", sfc, 0, map.alon);
@@ -189,7 +189,7 @@ int main(int argc, char** argv) {
     add("FFFF", sfc, 0, map.ffff);
     add("DMAP", sfc, 0, map.dmap);
     add("EDIR", sfc, 0, map.edir);
-    if (spec.v1_marker == gw::code4("MSG0")) add("MSG0", sfc, 0, std::vector<float>(n, 1.0F));
+    if (desc.v1_marker == gw::code4("MSG0")) add("MSG0", sfc, 0, std::vector<float>(n, 1.0F));
 
     constexpr double kRad = std::numbers::pi / 180.0;
     for (double hr : hours) {
@@ -227,12 +227,12 @@ int main(int argc, char** argv) {
         }
     }
 
-    gw::WriteResult r = gw::write_grid_file(out, spec);
+    gw::WriteResult r = gw::write_grid_file(out, desc);
     if (!r.ok) {
         std::fprintf(stderr, "zlvgridwrite: %s\n", r.error.c_str());
         return 1;
     }
     std::printf("zlvgridwrite: %s version %d, %zu fields, grid %d x %d, RL %d, F %d, LAST %d\n",
-                out.c_str(), spec.version, r.fields.size(), g.nx, g.ny, r.record_length, r.slots, r.last);
+                out.c_str(), desc.version, r.fields.size(), g.nx, g.ny, r.record_length, r.slots, r.last);
     return 0;
 }
