@@ -96,8 +96,11 @@ bool sys_find_file(std::string_view pattern, bool first, std::string& name) {
         s.next = 0;
         s.active = true;
         fs::path mapped = map_path(pattern);
-        std::string name_pattern = mapped.filename().string();
-        if (name_pattern.empty()) name_pattern = "*";
+        // Built with append: assigning a short literal here trips a false
+        // -Wrestrict report of g++ 12 at -O2.
+        std::string name_pattern;
+        name_pattern.append(mapped.filename().native());
+        if (name_pattern.empty()) name_pattern.push_back('*');
         fs::path folder = resolve_mapped(mapped.parent_path());
         std::error_code ec;
         if (fs::is_directory(folder, ec)) {
