@@ -3,6 +3,8 @@
 #include "common/blocks.h"
 #include "common/blocks_grid.h"
 #include "common/blocks_plot.h"
+#include "common/grid_stack.h"
+#include "control/interpreter.h"
 
 namespace zlv {
 
@@ -29,9 +31,15 @@ void reset_run_state() {
     INVCOM = InvCom{};
     GRDGEO = GrdGeo{};
     PLTSTAT = PltStat{};
+    DRWLIM = DrwLim{};
+    PLTWIN = PltWin{};
+    MAPCTR = MapCtr{};
+    CLRSTY = ClrSty{};
     PAGEON = PageOn{};
     LBLCOM = LblCom{};
     LBLIDS = LblIds{};
+    STKLBL = StkLbl{};
+    reset_interpreter_state();
 }
 
 }  // namespace zlv

@@ -12,14 +12,17 @@
 #include "control/console/console.h"
 #include "control/console/messages.h"
 #include "control/grid_words.h"
+#include "control/interpreter.h"
 #include "control/main_program.h"
 #include "control/runlog.h"
 #include "control/seams.h"
 #include "control/text_utils.h"
+#include "gridfile/level_hour_lists.h"
 #include "platform/listio.h"
 #include "platform/paths.h"
 #include "platform/units.h"
 #include "platform/window.h"
+#include "plot/display_seam.h"
 
 namespace zlv {
 

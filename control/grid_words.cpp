@@ -6,6 +6,8 @@
 #include "control/console/messages.h"
 #include "control/runlog.h"
 #include "control/seams.h"
+#include "gridfile/grid_open.h"
+#include "gridfile/level_hour_lists.h"
 #include "platform/listio.h"
 
 namespace zlv {

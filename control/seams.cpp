@@ -15,38 +15,14 @@ void not_built(std::string_view what) {
     line += " NOT BUILT YET";
     runlog(line);
 }
-
-std::string words_text(std::span<const Word> w, int32_t n) {
-    std::string s;
-    for (int32_t i = 0; i < n && i < int32_t(w.size()); ++i) {
-        if (!s.empty()) s += ' ';
-        s += w[std::size_t(i)].trimmed();
-    }
-    return s;
-}
 }  // namespace
-
-void DOIT(std::span<Word> cmdgrp, std::span<Delim>, int32_t ncmgrp, std::span<Word>,
-          std::span<Delim>, std::span<float>, int32_t&, int32_t&, int32_t& ierr) {
-    not_built("STATEMENT INTERPRETER: \"" + words_text(cmdgrp, ncmgrp) + "\" -");
-    WTZLVMSG(0, "STATEMENT INTERPRETER NOT BUILT YET", 1, 1);
-    ierr = 11;
-}
 
 void ALIAS(std::span<Word>, std::span<Delim>, int32_t, int32_t m, int32_t& ncmgrp) {
     // Without alias tables every statement stands as typed.
     ncmgrp = m;
 }
 
-void GRDOPN(bool, int32_t&, int32_t&, std::span<float>, int32_t& ier) {
-    not_built("OPEN: GRID FILES");
-    ier = 999;
-}
-
-void MGRDLST(std::span<float>, int32_t& ier) {
-    not_built("FIELD LISTING");
-    ier = 0;
-}
+void LSTFIL() { not_built("FILE LIST"); }
 
 void ANIMATION(std::span<float>, std::span<Word>, std::span<Delim>, int32_t&, int32_t&,
                int32_t&, int16_t&, int32_t&) {
@@ -64,7 +40,6 @@ void GRIDMENU32(std::span<Word> cmdlin, std::span<Delim> dlmlin, int32_t, std::s
 
 void PRINTSCREEN() { not_built("PRNT: PRINTING"); }
 void PRTONE(const Text<4>&) { not_built("PAGE PRINTING"); }
-void PLOTS() {}
 void DRWPAG(const Text<4>&) { not_built("PLOT PAGE RECORDING"); }
 void SEEPAG(const Text<4>&, int32_t& status) {
     not_built("PLOT PAGE REPLAY");
@@ -72,9 +47,6 @@ void SEEPAG(const Text<4>&, int32_t& status) {
 }
 void SETPAG(const Text<4>&) {}
 
-void BSMP_WORD(int32_t& ier) {
-    not_built("BSMP: MAP BACKGROUNDS");
-    ier = 0;
-}
+void HELP() { not_built("HELP MENU"); }
 
 }  // namespace zlv

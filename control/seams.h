@@ -12,17 +12,11 @@
 
 namespace zlv {
 
-// Statement interpreter: IERR in = LCMDFL, out = 0 or a failure status.
-void DOIT(std::span<Word> cmdgrp, std::span<Delim> dlmgrp, int32_t ncmgrp,
-          std::span<Word> cmdlin, std::span<Delim> dlmlin, std::span<float> g,
-          int32_t& nx, int32_t& ny, int32_t& ierr);
 // Alias expansion: M words in, NCMGRP words out.
 void ALIAS(std::span<Word> cmdgrp, std::span<Delim> dlmgrp, int32_t n, int32_t m,
            int32_t& ncmgrp);
-// Grid-file opening (CMDOPEN's call): status as the opening returns it.
-void GRDOPN(bool newfile, int32_t& nx, int32_t& ny, std::span<float> work, int32_t& ier);
-// Field listing of the open file.
-void MGRDLST(std::span<float> g, int32_t& ier);
+// List of the opened grid files on the screen and in the run log.
+void LSTFIL();
 // Animation over forecast hours.
 void ANIMATION(std::span<float> g, std::span<Word> cmdlin, std::span<Delim> dlmlin,
                int32_t& nx, int32_t& ny, int32_t& lcmdfl, int16_t& kanim, int32_t& nlines);
@@ -32,11 +26,10 @@ void GRIDMENU32(std::span<Word> cmdlin, std::span<Delim> dlmlin, int32_t n,
 // Printing, pages and frames.
 void PRINTSCREEN();
 void PRTONE(const Text<4>& name);
-void PLOTS();
 void DRWPAG(const Text<4>& name);
 void SEEPAG(const Text<4>& name, int32_t& status);
 void SETPAG(const Text<4>& name);
-// Map background change ("BSMP").
-void BSMP_WORD(int32_t& ier);
+// The help menu (the file-name prompt's "HELP").
+void HELP();
 
 }  // namespace zlv

@@ -122,29 +122,44 @@ TEST(AutomaticE2E, SingleArgumentRunsTheMacroAndEnds) {
 
 TEST(AutomaticE2E, FileArgumentsAreOpenedInTurnBeforeTheMacro) {
     Home home;
+    ASSERT_TRUE(make_grid_file(home, "GRIDDATA/TEST.GRD"));
     home.write("MACROS/T1.CMD", "LOOP\nDELT 6\nENDL\n");
-    RunResult r = run_program(home, {"A.GRD", "B.GRD", "T1"}, "");
-    ASSERT_NE(r.exit_code, -2) << "program hung";
+    // A missing file is passed over; the next one opens and the macro runs.
+    RunResult r = run_program(home, {"NONE.GRD", "TEST.GRD", "T1"}, "");
+    ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
     auto log = home.lines("M.OUT");
-    int fa = find_line(log, "ZELVAROX32 AUTOFILE = A.GRD");
-    int fb = find_line(log, "ZELVAROX32 AUTOFILE = B.GRD", fa + 1);
+    int fa = find_line(log, "ZELVAROX32 AUTOFILE = NONE.GRD");
+    int fb = find_line(log, "ZELVAROX32 AUTOFILE = TEST.GRD", fa + 1);
     int mc = find_line(log, "ZELVAROX32 AUTOMACRO = T1", fb + 1);
     ASSERT_GT(fa, 0);
     ASSERT_GT(fb, fa);
     ASSERT_GT(mc, fb);
-    // Each file gets a pass that issues "OPEN".
+    EXPECT_GT(find_line(log, "FILE IS VERSION 2", fb), fb);
+    // Each file gets a pass that issues "OPEN"; no field listing in automatic mode.
     EXPECT_EQ(count_prefix(log, " ** BEGIN LOOP TO PROCESS COMMANDS"), 2);
+    EXPECT_EQ(find_prefix(log, " V:ZLV-32 3.3 --GRID FILE"), -1);
     auto cmds = home.lines("CMDS.OUT");
     ASSERT_EQ(cmds.size(), 2u);
     EXPECT_EQ(cmds[0], pad("OPEN", 79));
     EXPECT_EQ(cmds[1], pad("OPEN", 79));
     EXPECT_EQ(rtrim(home.lines("CMDS.LST")[0]), "OPEN");
     EXPECT_EQ(log.back(), "ZELVAROX32 ENDING - GOODBYE");
+    // The end-of-run record names the open file and the hour.
+    auto mth = home.lines("MTHSPECS.DAT");
+    ASSERT_EQ(mth.size(), 5u);
+    EXPECT_EQ(mth[0], " 3");
+    EXPECT_EQ(mth[1], pad("\\ZELVAROX32\\GRIDDATA\\TEST.GRD", 40));
+    EXPECT_EQ(mth[2], "    ");
+    EXPECT_EQ(mth[3], std::string(11, ' '));
+    EXPECT_EQ(mth[4], " 1   0");
 }
 
 TEST(CommandModeE2E, TypedLinesHistoryListingRepeatAndExit) {
     Home home;  // the shipped settings start in command mode
-    RunResult r = run_program(home, {}, "HGHT 500 F24\nTEMP 850\nCMDS\nRPT2\nX\n");
+    ASSERT_TRUE(make_grid_file(home, "GRIDDATA/TEST.GRD"));
+    // Pass 1 issues OPEN, which asks for the file name.
+    RunResult r =
+        run_program(home, {}, "TEST.GRD\nHGHT 500 F24\nTEMP 850\nCMDS\nRPT2\nX\n");
     ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
     auto log = home.lines("M.OUT");
     // Pass 1 issues OPEN without reading the keyboard.
@@ -169,11 +184,14 @@ TEST(CommandModeE2E, TypedLinesHistoryListingRepeatAndExit) {
     EXPECT_EQ(rtrim(hist[1]), "HGHT  500  F24");
     EXPECT_EQ(rtrim(hist[2]), "OPEN");
     EXPECT_EQ(log.back(), "ZELVAROX32 ENDING - GOODBYE");
+    // The field listing of the opened file, and the hour of the last line.
+    EXPECT_GT(find_prefix(log, " V:ZLV-32 3.3 --GRID FILE 1 (FIL1) --> TEST.GRD"), 0);
+    EXPECT_EQ(home.lines("MTHSPECS.DAT").at(4), " 1  24");
 }
 
 TEST(CommandModeE2E, EndedKeyboardEndsTheRunWithTheErrorExit) {
     Home home;
-    RunResult r = run_program(home, {}, "TEMP 850\n");
+    RunResult r = run_program(home, {}, "X.GRD\n");
     EXPECT_EQ(r.exit_code, 1);
     auto log = home.lines("M.OUT");
     EXPECT_GT(find_prefix(log, "ZELVAROX32: KEYBOARD INPUT ENDED"), 0);
@@ -184,7 +202,9 @@ TEST(CommandModeE2E, BadInputNeverBreaksTheLoop) {
     Home home;
     home.write("MACROS/LONG.CMD", "LOOP\n" + std::string(300, 'A') + "\n" + "DELT 6" +
                                       std::string(200, ' ') + "X\nENDL\n");
-    std::string keys = std::string(500, 'Z') + "\n" +  // over-long typed line
+    ASSERT_TRUE(make_grid_file(home, "GRIDDATA/TEST.GRD"));
+    std::string keys = "TEST.GRD\n" +                  // the file to open
+                       std::string(500, 'Z') + "\n" +  // over-long typed line
                        "NOPE:\n" +                     // macro that does not exist
                        "..\\X:\n" +                    // not a plain macro name
                        "LONG.\n" +                     // macro with over-long lines

@@ -1,0 +1,659 @@
+// DOIT: the first-word actions, the statement set-up, the passes over the
+// section times and levels, the word loop with its dispatch chain, the plot
+// stage hand-over, the failure path, the resets and the tail.
+//
+// Blocks: FLDSPEC (levels, hours, operators), SECTN and XSCOM (display
+// mode, section array), RUNSET (level and time lists, CLVLP, IFHRP),
+// PLTSTAT, DRWLIM, CLRSTY (per-statement plot settings), DIAGSET
+// (ISHEARFLG, LFULG), STKLBL and LBLIDS (grid stack names, picture
+// identifiers), DOITSV (what lasts between statements).
+#include "control/interpreter.h"
+
+#include <algorithm>
+#include <string>
+
+#include "common/blocks.h"
+#include "common/blocks_grid.h"
+#include "common/blocks_plot.h"
+#include "common/constants.h"
+#include "common/grid_stack.h"
+#include "control/console/console.h"
+#include "control/console/messages.h"
+#include "control/interpreter_internal.h"
+#include "control/runlog.h"
+#include "control/settings_words.h"
+#include "control/text_utils.h"
+#include "diagnostics/grid_calculator.h"
+#include "gridfile/field_request.h"
+#include "platform/listio.h"
+#include "plot/display_seam.h"
+#include "plot/labels.h"
+
+namespace zlv {
+
+namespace {
+
+// Status codes of the word handlers (CMDSTAT).
+constexpr int32_t kStatDone = 1000;
+constexpr int32_t kStatEnd = 999;
+constexpr int32_t kStatListing = 998;
+constexpr int32_t kStatError = 900;
+constexpr int32_t kStatTooFew = 1900;
+constexpr int32_t kStatFailed = 11;  // DOIT's status for a failed statement
+
+constexpr float kNoLowLimit = -9.0e31f;
+constexpr float kNoHighLimit = 9.0e31f;
+
+bool is_one_of(const Word& w, std::initializer_list<const char*> list) {
+    for (const char* s : list)
+        if (w == s) return true;
+    return false;
+}
+
+bool is_cross_word(const Word& w) {
+    return is_one_of(w, {"CROS", "CRSH", "CRSI", "XSCT", "XSCH", "XSCI", "XSTN", "XSTH", "XSTI"});
+}
+bool is_time_word(const Word& w) {
+    return is_one_of(w, {"TIME", "TIMH", "TIMI", "TSCT", "TSCH", "TSCI", "TSTN", "TSTH", "TSTI"});
+}
+
+// "LST" followed by a digit 1 to 9.
+bool is_lst_digit(const Word& w) { return w.starts_with("LST") && w[3] >= '1' && w[3] <= '9'; }
+
+bool section_active() { return SECTN.NLEV != 1 || SECTN.NTIMES != 1; }
+
+// ---- resets, tail, failure --------------------------------------------------
+
+// The per-statement settings back to their defaults (end of a statement).
+void resets() {
+    auto& fs = FLDSPEC;
+    fs.LVLOP = 0;
+    fs.TIMOP = 0;
+    if (!DOITSV.LCISV) PLTSTAT.CINTU = 0.0f;
+    DOITSV.CDLMCN = Delim::blanks();
+    DRWLIM.VMN = kNoLowLimit;
+    DRWLIM.VMX = kNoHighLimit;
+    CLRSTY.LSTYLE = 0;
+    CLRSTY.ISGN = 0;
+    PLTSTAT.LFMT = 0;
+}
+
+// The end of almost every statement: the section's level and hour back, and
+// the pen line along the bottom edge of the window.
+void tail() {
+    if (section_active()) {
+        FLDSPEC.CLVL = RUNSET.CLVLP;
+        FLDSPEC.IFHR = RUNSET.IFHRP;
+    }
+    seam_tail_pen();
+}
+
+// The failure path of the plan view (and of a section statement that could
+// not be drawn): status 11, no stack for "LAST", labels dropped.
+void failure_path(Statement& s) {
+    s.ierr = kStatFailed;
+    DOITSV.NSTKSV = 0;
+    seam_clblflg();
+    CTMPLBL();
+    if (s.nw >= 1 && s.delim(s.nw) == "&") PLTSTAT.ICOLOR = int16_t(PLTSTAT.ICOLOR - 1);
+    resets();
+    tail();
+}
+
+void show_empty_stack(const Statement& s) {
+    if (s.empty_msg != 0) WTZLVMSG(s.empty_msg, " ", 0, 0);
+}
+
+// ---- statement set-up -------------------------------------------------------
+
+// The plan switch: back from a section (or staying) in the plan view.
+void plan_switch(Statement& s, bool area) {
+    auto& sec = SECTN;
+    const bool xs_or_ts = sec.NLEV != 1 || sec.NTIMES != 1;
+    if (xs_or_ts) FLDSPEC.CLVL = RUNSET.CLVLP;
+    if (sec.NTIMES != 1) FLDSPEC.IFHR = RUNSET.IFHRP;
+    if (!xs_or_ts) PLTSTAT.ICOLOR = s.icolor_entry;
+    sec.NLEV = 1;
+    sec.NTIMES = 1;
+    RUNSET.NTIM = 1;
+    sec.AREACH = area;
+    XSCOM.CDSPMD = "M";
+    sec.MAPRDR = false;
+    sec.IDSPMD = 1;
+    if (xs_or_ts) SETQCN(990.0f, 990.0f, 990.0f, s.ierr);
+    sec.AREACH = false;
+}
+
+// The time and layer operators: "TMAV HGHT" becomes
+// "TMAV HGHT FHR2 HGHT FHR1", so that the operand is fetched for hour 1,
+// then for hour 2, and the operator combines the two grids. False when the
+// expanded statement would not fit the caller's arrays.
+bool expand_operators(Statement& s) {
+    const int32_t cap = std::min<int32_t>(
+        {int32_t(s.words.size()), int32_t(s.delims.size()), kMaxStatementWords});
+    for (int32_t i = s.nw; i >= 1; --i) {
+        const Word w = s.word(i);
+        if (!is_layer_or_time_operator(w)) continue;
+        const int32_t n = s.nw;
+        const int32_t last = 2 * n - i + 2;
+        if (last > cap) return false;
+        const bool layer = w.starts_with("LY");
+        const Delim end_delim = s.delim(n);
+        s.word(n + 1) = layer ? "LVL2" : "FHR2";
+        for (int32_t p = n + 2; p <= last; ++p) s.word(p) = s.word(p - (n + 1 - i));
+        s.word(last) = layer ? "LVL1" : "FHR1";
+        for (int32_t p = n; p < last; ++p) s.delim(p) = Delim::blanks();
+        s.delim(last) = end_delim;
+        s.nw = last;
+    }
+    return true;
+}
+
+// The statement record of the run log: a blank, 15 groups of a word and its
+// delimiter, then word 16.
+void log_statement(Statement& s) {
+    runlog(" WRITE COMMAND SET");
+    std::string rec = " ";
+    for (int32_t p = 1; p <= kLineWords; ++p) {
+        const bool have = p <= int32_t(s.words.size());
+        rec += have ? s.word(p).str() : std::string(4, ' ');
+        if (p < kLineWords) rec += (p <= int32_t(s.delims.size())) ? s.delim(p).str() : " ";
+    }
+    runlog(rec);
+}
+
+void section_banner(const Statement& s) {
+    for (int n = 0; n < 5; ++n) runlog(std::string(53, '*'));
+    io::ListLine line;
+    line << "DOIT: IEND 1 = " << s.nw;
+    runlog(line.str());
+}
+
+// The progress line of a section pass.
+void progress_line() {
+    std::string text = "  PROCESSING LEVEL ";
+    text += FLDSPEC.CLVL.str();
+    text += " -- FOR TIME";
+    text += io::fmt_i(FLDSPEC.IFHR, 4);
+    WTZLVLN(0, text);
+}
+
+// ---- the word loop ------------------------------------------------------------
+
+// The plot stage at an "&" inside the statement: draw what is on the stack
+// and go on with the statement to its left on an empty stack.
+bool inner_plot_stage(Statement& s) {
+    if (s.nstk <= 0) {
+        show_empty_stack(s);
+        return false;
+    }
+    seam_plan_drawing(s);
+    seam_wrtlbl(s, 0.0f, 0.0f, 0.0f, 0.0f);
+    DOITSV.CDLMCN = Delim::blanks();
+    s.lblsw = 1;
+    DOITSV.NSTKSV = s.nstk;
+    s.cdopt = "MXN ";
+    s.nstk = 0;
+    if (!DOITSV.LCISV) PLTSTAT.CINTU = 0.0f;
+    CLRSTY.LSTYLE = 0;
+    FLDSPEC.LVLOP = 0;
+    FLDSPEC.TIMOP = 0;
+    PLTSTAT.ICOLOR = int16_t(PLTSTAT.ICOLOR + 1);
+    return true;
+}
+
+// The words the calculator pushes, with the grids they add.
+int32_t calculator_push(const Word& w) {
+    if (w == "ZERO" || w == "SCPY") return 1;
+    if (w == "VCPY") return 2;
+    return 0;
+}
+
+// The dispatch chain for the word s.cword (word s.i).
+WordOutcome dispatch(Statement& s) {
+    if (s.i == 1 && (s.cword == "XLBL" || s.cword == "XLBB")) return WordOutcome::Done;
+
+    if (WordOutcome o = early_words(s); o != WordOutcome::NotTaken) return o;
+
+    s.empty_msg = 205;
+    if (s.i > 1)
+        if (WordOutcome o = number_stage(s); o != WordOutcome::NotTaken) return o;
+
+    int32_t cmdstat = 0;
+    FLGSET(s.g, s.nx, s.ny, s.nstk, s.words, s.delims, s.i, s.nskip, cmdstat);
+    if (cmdstat == kStatError) return WordOutcome::Fail;
+    if (cmdstat == kStatEnd) {
+        PLTSTAT.ICOLOR = s.icolor_entry;
+        return WordOutcome::EndTail;
+    }
+    if (cmdstat == kStatDone) {
+        if (s.nstk == 0 && s.i - s.nskip <= 1) return WordOutcome::EndTail;
+        return WordOutcome::Done;
+    }
+
+    if (int32_t more = calculator_push(s.cword); more > 0 && !stack_room(s, more, s.cword.view()))
+        return WordOutcome::Fail;
+    int32_t calc = 0;
+    GCMDS(s.g, s.nx, s.ny, s.nstk, s.cword, calc);
+    if (calc == kStatListing) {
+        s.ierr = kStatListing;
+        return WordOutcome::EndResets;
+    }
+    if (calc == kStatDone) return WordOutcome::Done;
+    if (calc == kStatTooFew) return WordOutcome::Fail;
+
+    if (WordOutcome o = late_words(s); o != WordOutcome::NotTaken) return o;
+
+    return fetch_word(s, s.cword);
+}
+
+enum class PassEnd { Completed, Failed, ContPass, EndTail, EndResets, EndNoTail, Restart };
+
+PassEnd word_loop(Statement& s) {
+    auto& ids = LBLIDS;
+    for (s.i = s.nw; s.i >= 1; --s.i) {
+        s.cword = s.word(s.i);
+        DOITSV.CWORD = s.cword;
+        CCHSUB(s.cword, s.ch, s.vals);
+        ids.ILBID3 = s.i;
+
+        // Pass 1: the delimiter.
+        s.ierr = 0;
+        if (s.t == 1 && s.delim(s.i) == "&") {
+            if (s.i == s.nw) {
+                if (s.k == 1) PLTSTAT.ICOLOR = int16_t(PLTSTAT.ICOLOR + 1);
+            } else if (!inner_plot_stage(s)) {
+                return PassEnd::Failed;
+            }
+        }
+
+        // Pass 2: the word itself, unless a word to its right took it.
+        s.ierr = 0;
+        if (s.nskip > 0) {
+            --s.nskip;
+            continue;
+        }
+        const WordOutcome o = dispatch(s);
+        switch (o) {
+        case WordOutcome::NotTaken:
+        case WordOutcome::Done:
+            break;
+        case WordOutcome::Fail: return PassEnd::Failed;
+        case WordOutcome::EndTail: return PassEnd::EndTail;
+        case WordOutcome::EndResets: return PassEnd::EndResets;
+        case WordOutcome::EndNoTail: return PassEnd::EndNoTail;
+        case WordOutcome::PassLikeFail: return PassEnd::ContPass;
+        case WordOutcome::Restart: return PassEnd::Restart;
+        }
+        if (s.nstk < 0 || s.nstk > s.capacity()) {
+            // A handler left a depth the stack cannot hold: refuse the rest.
+            std::string text = " ---- STACK DEPTH OUT OF RANGE AFTER " + s.cword.trimmed() + " ----";
+            WTZLVLN(0, text);
+            runlog(text);
+            s.nstk = std::clamp(s.nstk, 0, s.capacity());
+            return PassEnd::Failed;
+        }
+    }
+    return PassEnd::Completed;
+}
+
+// ---- the end of the statement -----------------------------------------------
+
+void plan_end_stage(Statement& s) {
+    if (s.nstk <= 0) {
+        show_empty_stack(s);
+        failure_path(s);
+        return;
+    }
+    seam_plan_drawing(s);
+    seam_save_picture();
+    seam_wrtlbl(s, 0.0f, 0.0f, 0.0f, 0.0f);
+    DOITSV.CDLMCN = Delim::blanks();
+    DOITSV.NSTKSV = s.nstk;
+    resets();
+    tail();
+}
+
+void section_end_stage(Statement& s) {
+    if (!s.last_used) {
+        if (s.passes_done == 0) {
+            failure_path(s);
+            return;
+        }
+        s.nstk = s.pass_depth;
+    } else {
+        s.nstk = s.last_depth;
+    }
+    s.ierr = 0;
+    if (s.nstk <= 0) {
+        show_empty_stack(s);
+        failure_path(s);
+        return;
+    }
+    seam_section_drawing(s);
+    FLDSPEC.CLVL = RUNSET.CLVLP;
+    FLDSPEC.IFHR = RUNSET.IFHRP;
+    const auto& sec = SECTN;
+    if (sec.NTIMES != 1) {
+        const int32_t last = std::clamp<int32_t>(sec.NTIMES, 1, int32_t(RUNSET.TIM.size()));
+        seam_wrtlbl(s, sec.TLAT, sec.TLON, float(RUNSET.TIM[0]),
+                    float(RUNSET.TIM[std::size_t(last - 1)]));
+    } else {
+        seam_wrtlbl(s, sec.XLAT1, sec.XLON1, sec.XLAT2, sec.XLON2);
+    }
+    DOITSV.CDLMCN = Delim::blanks();
+    DOITSV.NSTKSV = s.nstk;
+    resets();
+    tail();
+}
+
+// The passes over the section times and levels, then the end of the
+// statement. True when a file switch under a section asks for the
+// statement to start again at the display-mode step.
+bool run_passes(Statement& s) {
+    auto& sec = SECTN;
+    auto& rs = RUNSET;
+    auto& fs = FLDSPEC;
+    if (!sec.TSDEF) rs.NTIM = 1;
+    const int32_t ntim = std::clamp<int32_t>(rs.NTIM, 1, int32_t(rs.TIM.size()));
+    const int32_t nlev = std::clamp<int32_t>(sec.NLEV, 1, int32_t(rs.PLVL.size()));
+    const bool in_section = s.in_section();
+    const bool pv_layer = (sec.XSDEF || sec.TSDEF) &&
+                          is_section_pv_word(s.first());
+    const Word last_word = s.word(s.nw);
+    bool expanded = false;
+
+    for (s.t = 1; s.t <= ntim; ++s.t) {
+        for (s.k = 1; s.k <= nlev; ++s.k) {
+            LBLIDS.ILBID1 = s.t;
+            if (sec.NTIMES != 1) {
+                fs.IFHR = rs.TIM[std::size_t(s.t - 1)];
+                DOITSV.XSPT1 = DOITSV.XSPT2 = s.t;
+                fs.TIMOP = 0;
+            }
+            LBLIDS.ILBID2 = s.k;
+            if (sec.NLEV != 1) fs.CLVL = rs.PLVL[std::size_t(s.k - 1)];
+            if (pv_layer) {
+                if (s.k == nlev) continue;
+                fs.CLVL1 = rs.PLVL[std::size_t(s.k - 1)];
+                fs.CLVL2 = rs.PLVL[std::size_t(s.k)];
+            }
+            fs.LVLOP = 0;
+            if (in_section) s.nstk = 0;
+            s.start_level = fs.CLVL;
+            s.nskip = 0;
+
+            if (s.t == 1 && s.k == 1 && in_section) {
+                section_banner(s);
+                const bool reuse = (last_word == "LAST" || is_lst_digit(last_word)) &&
+                                   s.ierr_entry != 1;
+                if (!reuse) XSCOM.XSDAT.fill(kMissingField);
+            }
+
+            // Screen and label text as the statement.
+            const Word w1 = s.first();
+            if (w1 == "TEXT" || w1.starts_with("TXT") || w1.starts_with("LTX")) {
+                if (w1 == "TEXT") {
+                    seam_scrntxt("TXT", 1, s);
+                } else {
+                    seam_scrntxt(w1.view().substr(0, 3), char_value(w1[3]), s);
+                }
+                tail();
+                return false;
+            }
+
+            if (!expanded) {
+                // Once per statement: a second pass would expand the copies again.
+                expanded = true;
+                if (!expand_operators(s)) {
+                    std::string text = " ---- STATEMENT TOO LONG AFTER EXPANSION (" +
+                                       std::to_string(std::min<int32_t>(
+                                           {int32_t(s.words.size()), kMaxStatementWords})) +
+                                       " WORDS) ----";
+                    WTZLVLN(0, text);
+                    runlog(text);
+                    failure_path(s);
+                    return false;
+                }
+                LBLIDS.ILBID4 = s.nw;
+                log_statement(s);
+            }
+
+            const PassEnd end = word_loop(s);
+            switch (end) {
+            case PassEnd::Completed:
+                s.ierr = 0;
+                if (in_section) {
+                    seam_xscout(s);
+                    ++s.passes_done;
+                    s.pass_depth = s.nstk;
+                    if (w1 == "XLBB") {
+                        s.k = nlev;  // the remaining levels of this time step are skipped
+                        continue;
+                    }
+                    progress_line();
+                }
+                break;
+            case PassEnd::Failed:
+            case PassEnd::ContPass:
+                if (!in_section) {
+                    failure_path(s);
+                    return false;
+                }
+                s.ierr = 0;
+                progress_line();
+                break;
+            case PassEnd::EndTail:
+                tail();
+                return false;
+            case PassEnd::EndResets:
+                resets();
+                tail();
+                return false;
+            case PassEnd::EndNoTail:
+                return false;
+            case PassEnd::Restart:
+                return true;
+            }
+        }
+        if (s.first() == "XLBL") break;
+    }
+
+    if (sec.NLEV == 1) {
+        plan_end_stage(s);
+    } else {
+        section_end_stage(s);
+    }
+    return false;
+}
+
+
+// The display-mode step of word 1: section set-ups and the plan switch.
+// True when the statement is finished here.
+bool display_mode(Statement& s) {
+    int32_t status = 0;
+    if (is_cross_word(s.first()) || is_time_word(s.first())) {
+        const bool cross = is_cross_word(s.first());
+        if (cross) {
+            seam_crssctnsetup(s, status);
+        } else {
+            seam_timsctnsetup(s, status);
+        }
+        if (status == 1) {
+            s.ierr = 0;
+            tail();
+            return true;
+        }
+        if (status == 2) {
+            s.ierr = 0;
+            plan_switch(s, false);
+            tail();
+            return true;
+        }
+        s.ierr = status;
+        if (s.first() == (cross ? "CROS" : "TIME")) {
+            tail();
+            return true;
+        }
+        return false;
+    }
+    if (s.first() == "PLAN" || s.first() == "AREA") {
+        const bool area = s.first() == "AREA";
+        plan_switch(s, area);
+        if (!area) {
+            tail();
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+// ---- shared checks -------------------------------------------------------------
+
+bool Statement::in_section() const { return SECTN.NLEV != 1 || SECTN.NTIMES != 1; }
+
+bool stack_room(Statement& s, int32_t more, std::string_view word) {
+    if (s.nstk + more <= s.capacity()) return true;
+    std::string text = " ---- STACK FULL (";
+    text += std::to_string(s.capacity());
+    text += " GRIDS) - ";
+    text += word;
+    text += " NOT EVALUATED ----";
+    WTZLVLN(0, text);
+    runlog(text);
+    return false;
+}
+
+bool word_number(const Word& w, float& value) {
+    std::string_view v = w.view();
+    while (!v.empty() && (v.front() == ' ' || v.front() == '\0')) v.remove_prefix(1);
+    while (!v.empty() && (v.back() == ' ' || v.back() == '\0')) v.remove_suffix(1);
+    if (v.empty()) return false;
+    std::size_t p = 0;
+    bool negative = false;
+    if (v[0] == '+' || v[0] == '-') {
+        negative = v[0] == '-';
+        p = 1;
+    }
+    bool digits = false, point = false;
+    float whole = 0.0f, scale = 1.0f;
+    for (; p < v.size(); ++p) {
+        const char c = v[p];
+        if (c >= '0' && c <= '9') {
+            digits = true;
+            if (point) {
+                scale *= 0.1f;
+                whole += float(c - '0') * scale;
+            } else {
+                whole = whole * 10.0f + float(c - '0');
+            }
+        } else if (c == '.' && !point) {
+            point = true;
+        } else {
+            return false;
+        }
+    }
+    if (!digits) return false;
+    value = negative ? -whole : whole;
+    return true;
+}
+
+bool is_layer_or_time_operator(const Word& w) {
+    return is_one_of(w, {"TMTN", "TMAV", "TMSM", "TMDF", "LYAV", "LYDF", "LYSM"});
+}
+
+bool is_section_pv_word(const Word& w) {
+    return is_one_of(w, {"PVSA", "PVEA", "PVAA", "PVTS", "PVTE", "PVTA", "IPVO", "IPVA"});
+}
+
+void reset_interpreter_state() { DOITSV = DoitSaved{}; }
+
+// ---- DOIT -----------------------------------------------------------------------
+
+void DOIT(std::span<Word> cmdgrp, std::span<Delim> dlmgrp, int32_t ncmgrp,
+          std::span<Word> cmdlin, std::span<Delim> dlmlin, std::span<float> g, int32_t& nx,
+          int32_t& ny, int32_t& ierr) {
+    auto& sv = DOITSV;
+    auto& fs = FLDSPEC;
+    trace("doit", "start");
+
+    // 1. Start.
+    DIAGSET.ISHEARFLG = 0;
+    if (!sv.started) {
+        sv.started = true;
+        LBLIDS.ILBID3 = 1;
+        LBLIDS.ILBID4 = 1;
+        gridscratch_open();
+    }
+    Statement s(ierr);
+    s.words = cmdgrp;
+    s.delims = dlmgrp.first(std::min(dlmgrp.size(), cmdgrp.size()));
+    s.words = cmdgrp.first(s.delims.size());
+    s.lwords = cmdlin;
+    s.ldelims = dlmlin;
+    s.g = g;
+    s.nx = nx;
+    s.ny = ny;
+    s.ierr_entry = ierr;
+    s.icolor_entry = PLTSTAT.ICOLOR;
+    ierr = 0;
+    s.nw = std::clamp<int32_t>(ncmgrp, 0, int32_t(s.words.size()));
+    if (s.words.empty()) return;
+
+    const Word w1 = s.first();
+    const Word w2 = s.words.size() > 1 ? s.words[1] : Word::blanks();
+
+    // 2. First words that end the call at once.
+    if (is_one_of(w1, {"ANFA", "ANIM", "ANMA"})) {
+        PLTSTAT.ICOLOR = int16_t(PLTSTAT.ICOLOR - 1);
+        return;
+    }
+    if (w1 == "FULG" || w1 == "NRMG") {
+        DIAGSET.LFULG = (w1 == "FULG");
+        SUBSET();
+        return;
+    }
+
+    // 3. First words that end with the tail.
+    if (w1 == "HELP" || w1 == "HLPX") {
+        seam_help(w1, w2, s);
+        tail();
+        return;
+    }
+    if (w1 == "POPT" || w1 == "LSVG" || w1 == "SVMP") {
+        if (w1 == "POPT") seam_popt(s);
+        if (w1 == "LSVG") seam_lstsvg(s);
+        if (w1 == "SVMP") seam_lsdmap(s);
+        tail();
+        return;
+    }
+
+    // 4. Statement set-up.
+    fs.LVLOP = 0;
+    fs.TIMOP = 0;
+    s.nstk = sv.NSTKCN;
+    sv.NSTKCN = 0;
+    s.cdopt = "MXN ";
+    STKLBL = StkLbl{};
+    while (s.nw > 0 && s.word(s.nw).blank()) --s.nw;
+    if (s.nw == 0) return;
+    if (s.nstk > s.capacity()) s.nstk = s.capacity();
+    if (w1 == "OLAY") s.delim(s.nw) = "&";
+    if (s.delim(s.nw).blank()) s.delim(s.nw) = sv.CDLMCN;
+    if (s.delim(s.nw) != "&") PLTSTAT.ICOLOR = 0;
+
+    // 5. Display mode, and 6 to 12. A file switch under a section starts the
+    // statement again here, with its first word made "CROS" or "TIME"; the
+    // switch refuses a second change, so this runs at most a few times.
+    for (int round = 0; round < 3; ++round) {
+        if (display_mode(s)) return;
+        if (!run_passes(s)) break;
+        s.word(1) = SECTN.NTIMES != 1 ? "TIME" : "CROS";
+        s.nstk = 0;
+    }
+    trace("doit", "end");
+}
+
+}  // namespace zlv

@@ -1,0 +1,155 @@
+// Stand-ins for what the interpreter hands to parts not built yet: help,
+// page options, the map cache, the section set-ups, screen text, the
+// drawing of the plot stage, the label composition, the section
+// interpolation and the pen line of the tail.
+//
+// Each stand-in writes a run-log line naming what is missing (" ... NOT
+// BUILT YET") and does nothing the caller could take for the real work:
+// no grid is changed, nothing is drawn. Where the interpreter's path has a
+// status for a refusal, the stand-in gives it (a section set-up refuses, so
+// the statement returns to the plan view); first-word actions that are not
+// built leave status 11, so the command loop drops the rest of the line.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "common/blocks.h"
+#include "control/console/console.h"
+#include "control/interpreter.h"
+#include "control/interpreter_internal.h"
+#include "control/runlog.h"
+#include "platform/units.h"
+
+namespace zlv {
+
+void seam_not_built(std::string_view what) {
+    std::string line = " ";
+    line += what;
+    line += " NOT BUILT YET";
+    runlog(line);
+}
+
+void seam_help(const Word& first, const Word& second, Statement& s) {
+    if (second.blank()) {
+        seam_not_built(first.trimmed() + ": HELP MENU (HELP) AND FIELD LISTING");
+    } else {
+        seam_not_built(first.trimmed() + " " + second.trimmed() + ": HELP TEXTS (" +
+                       (first == "HELP" ? "HLPC" : "HLPX") + ")");
+    }
+    s.ierr = 11;
+}
+
+void seam_popt(Statement& s) {
+    seam_not_built("POPT: PAGE-SAVE OPTION (SETPOPT)");
+    s.ierr = 11;
+}
+
+void seam_lstsvg(Statement& s) {
+    seam_not_built("LSVG: LIST OF SAVED PAGES (LSTSVG)");
+    s.ierr = 11;
+}
+
+void seam_lsdmap(Statement& s) {
+    seam_not_built("SVMP: MAP CACHE (LSDMAP)");
+    s.ierr = 11;
+}
+
+void seam_crssctnsetup(Statement& s, int32_t& ierr) {
+    seam_not_built(s.first().trimmed() + ": CROSS SECTIONS (CRSSCTNSETUP)");
+    WTZLVLN(0, " CROSS SECTIONS NOT BUILT YET");
+    ierr = 2;  // no section defined: back to the plan view
+}
+
+void seam_timsctnsetup(Statement& s, int32_t& ierr) {
+    seam_not_built(s.first().trimmed() + ": TIME SECTIONS (TIMSCTNSETUP)");
+    WTZLVLN(0, " TIME SECTIONS NOT BUILT YET");
+    ierr = 2;
+}
+
+void seam_scrntxt(std::string_view code, int32_t number, Statement& s) {
+    seam_not_built(std::string(code) + " " + std::to_string(number) +
+                   ": SCREEN TEXT (SCRNTXT)");
+    s.ierr = 11;
+}
+
+void seam_plan_drawing(Statement& s) {
+    // The drawing routines overwrite their input with the displayed
+    // sub-area; the grids go through the scratch file so that the stack is
+    // the same afterwards.
+    if (s.nstk == 1) {
+        gridscratch_write(s.slot(1), true);
+        seam_not_built(STKLBL.CSTKLB[0].trimmed() + ": CONTOURS AND VALUES (DOQCON)");
+        gridscratch_read(s.slot(1), true);
+    } else if (s.nstk == 2) {
+        // u column by column, v in array order.
+        std::span<float> u = s.slot(1), v = s.slot(2);
+        std::vector<float> ucols(u.size());
+        for (int32_t i = 0; i < s.nx; ++i)
+            for (int32_t j = 0; j < s.ny; ++j)
+                ucols[std::size_t(i) * std::size_t(s.ny) + std::size_t(j)] =
+                    u[std::size_t(j) * std::size_t(s.nx) + std::size_t(i)];
+        gridscratch_write(ucols, true);
+        gridscratch_write(v, false);
+        seam_not_built(STKLBL.CSTKLB[0].trimmed() + " " + STKLBL.CSTKLB[1].trimmed() +
+                       ": WIND ARROWS, BARBS AND STREAMLINES (VECTOR)");
+        gridscratch_read(ucols, true);
+        gridscratch_read(v, false);
+        for (int32_t i = 0; i < s.nx; ++i)
+            for (int32_t j = 0; j < s.ny; ++j)
+                u[std::size_t(j) * std::size_t(s.nx) + std::size_t(i)] =
+                    ucols[std::size_t(i) * std::size_t(s.ny) + std::size_t(j)];
+    }
+    // Three grids or more: nothing is drawn.
+}
+
+void seam_section_drawing(Statement&) { seam_not_built("SECTION DRAWING (DOQCON, VECTOR)"); }
+
+void seam_save_picture() { seam_not_built("/ZELVAROX32/PRTFIL/SCRN1.BMP: PICTURE SAVE"); }
+
+void seam_wrtlbl(Statement&, float, float, float, float) {
+    seam_not_built("LABEL COMPOSITION (WRTLBL)");
+}
+
+void seam_xscout(Statement&) { seam_not_built("SECTION INTERPOLATION (XSCOUT)"); }
+
+void seam_clblflg() { seam_not_built("LABEL FLAGS (CLBLFLG)"); }
+
+void seam_tail_pen() {
+    // The pen line along the bottom edge ends every statement; said once a run.
+    if (DOITSV.tail_pen_noted) return;
+    DOITSV.tail_pen_noted = true;
+    seam_not_built("PEN (PLOT, SETCOLR)");
+}
+
+// ---- the grid scratch file ------------------------------------------------------
+
+namespace {
+constexpr int kUnitGridScratch = 97;
+}
+
+void gridscratch_open() {
+    io::OpenSpec spec;
+    spec.status = io::Status::Scratch;
+    spec.access = io::Access::Sequential;
+    spec.form = io::Form::Unformatted;
+    if (int st = io::open(kUnitGridScratch, spec); st != io::kOk)
+        runlog(" GRIDSCRATCH: UNIT 97 NOT OPENED, STATUS " + std::to_string(st));
+}
+
+void gridscratch_write(std::span<const float> a, bool rewind_first) {
+    if (!io::is_open(kUnitGridScratch)) gridscratch_open();
+    if (rewind_first) io::rewind(kUnitGridScratch);
+    io::write_unformatted(kUnitGridScratch,
+                          std::span<const char>(reinterpret_cast<const char*>(a.data()),
+                                                a.size() * sizeof(float)));
+}
+
+void gridscratch_read(std::span<float> a, bool rewind_first) {
+    if (rewind_first) io::rewind(kUnitGridScratch);
+    std::vector<char> data;
+    if (io::read_unformatted(kUnitGridScratch, data) != io::kOk) return;
+    const std::size_t n = std::min(a.size() * sizeof(float), data.size());
+    std::copy_n(data.data(), n, reinterpret_cast<char*>(a.data()));
+}
+
+}  // namespace zlv

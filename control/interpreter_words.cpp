@@ -1,0 +1,584 @@
+// DOIT's own words: the early list (labels, operator conversion, colours,
+// display options, "CONT", "LAST", "LST" + digit, map words), the number
+// operands, the late list (file, level and hour steps, diagnostics, map
+// grids) and the general fetch of a parameter code.
+//
+// Words whose routines belong to parts not built yet go to their stand-ins
+// (interpreter_seams.cpp), which name the word in the run log and take the
+// failure path.
+//
+// Notation: k = s.nstk before the word; slot k+1 is the first free slot;
+// the window 1..NX, 1..NY is the whole grid.
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "common/blocks.h"
+#include "common/blocks_plot.h"
+#include "common/constants.h"
+#include "common/grid_stack.h"
+#include "control/console/console.h"
+#include "control/console/messages.h"
+#include "control/interpreter.h"
+#include "control/interpreter_internal.h"
+#include "control/runlog.h"
+#include "diagnostics/grid_operators.h"
+#include "gridfile/derived_seams.h"
+#include "gridfile/field_request.h"
+#include "gridfile/level_hour_lists.h"
+#include "platform/listio.h"
+#include "platform/units.h"
+#include "plot/grid_dump.h"
+
+namespace zlv {
+
+namespace {
+
+bool one_of(const Word& w, std::initializer_list<const char*> list) {
+    for (const char* x : list)
+        if (w == x) return true;
+    return false;
+}
+bool prefix_one_of(const Word& w, std::initializer_list<const char*> list) {
+    for (const char* x : list)
+        if (w.starts_with(x)) return true;
+    return false;
+}
+
+// The index window of the whole grid for the element operators.
+int16_t win(int32_t n) { return int16_t(std::min<int32_t>(n, 32767)); }
+
+// A word whose routine is not built yet: named in the run log, then the
+// failure path.
+WordOutcome not_built(Statement& s, std::string_view what) {
+    std::string text = s.cword.str();
+    text += ": ";
+    text += what;
+    seam_not_built(text);
+    return WordOutcome::Fail;
+}
+
+// Slots k+1..k+n exist in G (scratch slots above the top, not named).
+bool scratch_room(Statement& s, int32_t n) {
+    if (s.nstk + n <= s.slots()) return true;
+    std::string text = " ---- NO ROOM ON THE GRID STACK FOR " + s.cword.trimmed() + " ----";
+    WTZLVLN(0, text);
+    runlog(text);
+    return false;
+}
+
+// ---- early list ---------------------------------------------------------------
+
+bool is_label_word(const Word& w) {
+    return w == "LDEF" || w == "LNDF" ||
+           prefix_one_of(w, {"LSN", "LWT", "LLL", "LLN", "LFO", "LMN", "LFD", "LDN", "LFL",
+                             "LTM", "LPL"});
+}
+
+// TMDF, LYDF ... become the calculator's or the late list's operator for a
+// scalar pair (2 grids) or a vector pair (4 grids).
+bool convert_operator(Statement& s) {
+    struct Conv {
+        const char* a;
+        const char* b;
+        const char* scalar;
+        const char* vector;
+    };
+    static constexpr Conv kConv[] = {
+        {"TMDF", "LYDF", "SDIF", "VDIF"},
+        {"TMSM", "LYSM", "SSUM", "VSUM"},
+        {"TMAV", "LYAV", "SAVR", "VAVR"},
+        {"TMTN", "TMTN", "STND", "VTND"},
+    };
+    for (const Conv& c : kConv) {
+        if (s.cword != c.a && s.cword != c.b) continue;
+        if (s.nstk == 2) s.cword = c.scalar;
+        if (s.nstk == 4) s.cword = c.vector;
+        return true;
+    }
+    return false;
+}
+
+FetchStandIn& fetch_stand_in() {
+    static FetchStandIn f;
+    return f;
+}
+
+}  // namespace
+
+void set_fetch_stand_in(FetchStandIn f) { fetch_stand_in() = std::move(f); }
+
+void request_field(const Word& code, std::span<float> grid, int32_t nx, int32_t ny,
+                   int32_t& ier) {
+    if (fetch_stand_in()) {
+        ier = fetch_stand_in()(code, grid, ier);
+        return;
+    }
+    GRDGET(code, grid, nx, ny, ier);
+}
+
+WordOutcome early_words(Statement& s) {
+    auto& sv = DOITSV;
+    auto& sec = SECTN;
+    const Word& w = s.cword;
+
+    if (is_label_word(w)) {
+        if (s.t == 1 && s.k == 1) return not_built(s, "LABEL REQUESTS (LBLCMD)");
+        if (s.nstk == 0 && s.i == 1) return WordOutcome::EndTail;
+        return WordOutcome::Done;
+    }
+    if (convert_operator(s)) return WordOutcome::NotTaken;
+    if (w == "XLTN" || w == "XLNT") {
+        const bool along_x = std::fabs(sec.XLAT1 - sec.XLAT2) <
+                             std::fabs(sec.XLON1 - sec.XLON2) *
+                                 std::cos((sec.XLAT1 + sec.XLAT2) * 0.0087266434f);
+        s.cword = ((w == "XLTN") == along_x) ? "ALON" : "ALAT";
+        return WordOutcome::NotTaken;
+    }
+    if (w == "CISV") {
+        sv.LCISV = true;
+        return WordOutcome::Done;
+    }
+    if (w == "CINX") {
+        sv.LCISV = false;
+        PLTSTAT.CINTU = 0.0f;
+        return WordOutcome::Done;
+    }
+    if (w == "RCLR") {
+        PLTSTAT.ICOLOR = sv.ICLRSV;
+        return WordOutcome::Done;
+    }
+    if (w == "XWID" || w == "XNRO") {
+        if (s.in_section()) {
+            WTZLVMSG(225, w.view(), 1, 1);
+            return WordOutcome::EndTail;
+        }
+        sec.IXNARW = (w == "XWID") ? 1 : 0;
+        return WordOutcome::Done;
+    }
+    if (w == "SCLR") {
+        sv.ICLRSV = s.icolor_entry;
+        return WordOutcome::Done;
+    }
+    if (w.starts_with("DAT") || w.starts_with("BOX") || w == "DPOS" || w == "DNEG") {
+        s.cdopt = w;
+        return WordOutcome::Done;
+    }
+    if (w == "DUMP") {
+        // The grid in the first slot, named by the word to the right. With
+        // nothing fetched yet (the dump word evaluated before its field, as
+        // in "HGHT DUMP") the slot holds an earlier statement's grid or
+        // nothing: no dump is written.
+        const std::span<float> g1 = s.slot(1);
+        if (s.nstk < 1 || g1.empty()) {
+            const std::string text = " ---- DUMP: NO GRID ON THE STACK YET - NOTHING WRITTEN ----";
+            WTZLVLN(0, text);
+            runlog(text);
+            return WordOutcome::Done;
+        }
+        FILDMP(g1, s.nx, s.ny, s.words.first(std::size_t(s.nw)),
+               s.delims.first(std::size_t(s.nw)), s.nw, s.i);
+        return WordOutcome::Done;
+    }
+    if (one_of(w, {"LOWD", "LOWS", "HIID", "HIIS", "MIND", "MINS", "MAXD", "MAXS", "HILO",
+                   "MXMN"})) {
+        s.cvopt = w;
+        return WordOutcome::Done;
+    }
+    if (w == "NCLB") {
+        PLTSTAT.CINTL = 9.9e31f;
+        return WordOutcome::Done;
+    }
+    if (w == "NLBL") {
+        s.lblsw = 0;
+        return WordOutcome::Done;
+    }
+    if (w == "CONT" && s.i == 1) {
+        if (s.delim(s.nw) == "&") sv.CDLMCN = "&";
+        sv.NSTKCN = s.nstk;
+        return WordOutcome::PassLikeFail;
+    }
+    if (w == "LAST") {
+        if (s.in_section()) sv.LNOTE1 = false;
+        if (!LBLIDS.LLBREC) LBLIDS.LBLSTA = true;
+        if (s.nstk == 0 || s.in_section()) s.nstk = std::min(sv.NSTKSV, s.capacity());
+        s.last_used = true;
+        s.last_depth = s.nstk;
+        if (s.nstk <= 0) return WordOutcome::Fail;
+        return WordOutcome::Done;
+    }
+    if (w.starts_with("LST") && w[3] >= '1' && w[3] <= '9') {
+        if (s.ierr_entry == 1) {
+            s.empty_msg = 206;
+            WTZLVMSG(206, " ", 0, 0);
+            return WordOutcome::Fail;
+        }
+        if (s.in_section() && sv.LNOTE1) {
+            WTZLVMSG(331, " ", 0, 1);
+            sv.LNOTE1 = false;
+        }
+        const int32_t depth = w[3] - '0';
+        if (depth > s.capacity()) {
+            stack_room(s, depth - s.nstk, w.view());
+            return WordOutcome::Fail;
+        }
+        s.nstk = depth;
+        if (!LBLIDS.LLBREC) LBLIDS.LBLSTA = true;
+        s.last_used = true;
+        s.last_depth = s.nstk;
+        return WordOutcome::Done;
+    }
+    if (w == " MAP" || w == "EMAP") return not_built(s, "MAP BACKGROUND (DUMPMP)");
+    return WordOutcome::NotTaken;
+}
+
+// ---- number operands ---------------------------------------------------------------
+
+WordOutcome number_stage(Statement& s) {
+    auto& lim = DRWLIM;
+    float value = 0.0f;
+    const bool number = word_number(s.cword, value);
+
+    if (s.i > 2 && s.word(s.i - 2) == "DIST") {
+        float lat = 0.0f;
+        if (number && word_number(s.word(s.i - 1), lat))
+            return not_built(s, "DISTANCE GRID (MPFLTN, HDIST)");
+        return WordOutcome::NotTaken;
+    }
+
+    const Word op = s.word(s.i - 1);
+    if (op == "SAVG") {
+        CUZLVLN(0);
+        WTZLVLN(0, "");
+        WTZLVLN(1, ">>>> COMMAND  SAVG  DISABLED - 10/17/93 <<<<");
+        s.nskip = 1;
+        return WordOutcome::Done;
+    }
+    if (one_of(op, {"MLTN", "MGTN", "RLTN", "RGTN"})) {
+        if (!number || s.nstk < 1) return WordOutcome::Fail;
+        const int16_t option = op == "MLTN" ? -10 : op == "MGTN" ? 10 : op == "RLTN" ? -1 : 1;
+        GRPLAC(s.slot(s.nstk), s.nx, s.ny, 1, win(s.nx), 1, win(s.ny), value, option);
+        s.nskip = 1;
+        return WordOutcome::Done;
+    }
+    if (!number) return WordOutcome::NotTaken;
+
+    if (op == "GRTN" || op == "LSTN") {
+        if (op == "GRTN") lim.VMN = value == 0.0f ? 0.0f : value + 0.00001f;
+        if (op == "LSTN") lim.VMX = value == 0.0f ? 0.0f : value - 0.00001f;
+        s.nskip = 1;
+        return WordOutcome::Done;
+    }
+    if (op == "GTNE" || op == "LTNE") {
+        if (op == "GTNE") lim.VMN = value;
+        if (op == "LTNE") lim.VMX = value;
+        s.nskip = 1;
+        return WordOutcome::Done;
+    }
+    if (op == "SLIN") {
+        // One contour only, at a whole-numbered value; the statement ends.
+        if (value != std::floor(value) || std::fabs(value) > 9999.0f) {
+            std::string text = " ---- SLIN NEEDS A WHOLE NUMBER: " + s.cword.trimmed() + " ----";
+            WTZLVLN(0, text);
+            runlog(text);
+            return WordOutcome::Fail;
+        }
+        DIAGSET.LONECT = true;
+        DIAGSET.ONECTV = value;
+        s.ierr = 0;
+        return WordOutcome::EndNoTail;
+    }
+    if (one_of(op, {"SADC", "SSBC", "SMLC", "SDVC", "VADC", "VSBC", "VMLC", "VDVC"})) {
+        const bool vector = op[0] == 'V';
+        if (s.nstk < (vector ? 2 : 1)) return WordOutcome::Fail;
+        const std::string_view kind = op.view().substr(1, 3);
+        if (kind == "SBC") value = -value;
+        if (kind == "DVC" && std::fabs(value) > 1e-20f) value = 1.0f / value;
+        const bool add = kind == "ADC" || kind == "SBC";
+        for (int32_t slot = s.nstk - (vector ? 1 : 0); slot <= s.nstk; ++slot) {
+            std::span<float> top = s.slot(slot);
+            if (add) {
+                GADDC(top, top, value, s.nx, s.ny, 1, win(s.nx), 1, win(s.ny));
+            } else {
+                GMULTC(top, top, value, s.nx, s.ny, 1, win(s.nx), 1, win(s.ny));
+            }
+        }
+        s.nskip = 1;
+        return WordOutcome::Done;
+    }
+    return WordOutcome::NotTaken;
+}
+
+// ---- late list -----------------------------------------------------------------------
+
+namespace {
+
+// Words of the late list whose routines are not built yet, with what they
+// need.
+struct LateStandIn {
+    const char* word;
+    const char* what;
+};
+constexpr LateStandIn kLateStandIns[] = {
+    {"SFIL", "FILE SWITCH (REOPEN)"},
+    {"IPVO", "ISENTROPIC POTENTIAL VORTICITY (CALCIPV)"},
+    {"IPVA", "ISENTROPIC POTENTIAL VORTICITY (CALCIPV)"},
+    {"PVSA", "POTENTIAL VORTICITY (CALCPV)"}, {"PVEA", "POTENTIAL VORTICITY (CALCPV)"},
+    {"PVAA", "POTENTIAL VORTICITY (CALCPV)"}, {"PVTS", "POTENTIAL VORTICITY (CALCPV)"},
+    {"PVTA", "POTENTIAL VORTICITY (CALCPV)"}, {"PVTE", "POTENTIAL VORTICITY (CALCPV)"},
+    {"ISAL", "ISALLOBARIC WIND (CALCISAL)"}, {"INAD", "INERTIAL-ADVECTIVE WIND (CALCINAD)"},
+    {"JCBN", "JACOBIAN (CALCJCBN)"}, {"FRTG", "FRONTOGENESIS (CALCFRTG)"},
+    {"GEOS", "GEOSTROPHIC WIND (WGEOSX)"}, {"WGEO", "GEOSTROPHIC WIND (WGEOSX)"},
+    {"TWND", "THERMAL WIND (WGEOSX)"},
+    {"DDFF", "DIRECTION AND SPEED (GDRCTN)"}, {"DRCT", "DIRECTION (GDRCTN)"},
+    {"DDDD", "DIRECTION (GDRCTN)"},
+    {"TCSH", "SHEAR (GETSHEAR)"}, {"SRHL", "SHEAR (GETSHEAR)"}, {"SRHR", "SHEAR (GETSHEAR)"},
+    {"LMDR", "SHEAR (GETSHEAR)"}, {"LMSP", "SHEAR (GETSHEAR)"}, {"LMSV", "SHEAR (GETSHEAR)"},
+    {"LMSU", "SHEAR (GETSHEAR)"}, {"RMDR", "SHEAR (GETSHEAR)"}, {"RMSP", "SHEAR (GETSHEAR)"},
+    {"RMSV", "SHEAR (GETSHEAR)"}, {"RMSU", "SHEAR (GETSHEAR)"}, {"VSHR", "SHEAR (GETSHEAR)"},
+    {"USHR", "SHEAR (GETSHEAR)"}, {"BLKS", "SHEAR (GETSHEAR)"}, {"VAVG", "SHEAR (GETSHEAR)"},
+    {"BRSH", "SHEAR (GETSHEAR)"}, {"UAVG", "SHEAR (GETSHEAR)"}, {"SRWL", "SHEAR (GETSHEAR)"},
+    {"SRWR", "SHEAR (GETSHEAR)"}, {"TSHR", "SHEAR (GETSHEAR)"}, {"LMSS", "SHEAR (GETSHEAR)"},
+    {"WAVG", "SHEAR (GETSHEAR)"}, {"RMSS", "SHEAR (GETSHEAR)"},
+    {"ADVT", "ADVECTION (ADVECT)"},
+    {"SHDF", "KINEMATICS (KNMTCS)"}, {"RVRT", "KINEMATICS (KNMTCS)"},
+    {"DVRG", "KINEMATICS (KNMTCS)"}, {"STDF", "KINEMATICS (KNMTCS)"},
+    {"DFCP", "SECOND DIFFERENCES (G2G13)"}, {"GRAD", "GRADIENT (GRAD)"},
+    {"DSDX", "DERIVATIVES (DDX, DDY)"}, {"DSDY", "DERIVATIVES (DDX, DDY)"},
+    {"DVDX", "DERIVATIVES (DDX, DDY)"}, {"DVDY", "DERIVATIVES (DDX, DDY)"},
+    {"THTE", "EQUIVALENT POTENTIAL TEMPERATURE (THETAE)"},
+    {"THTS", "EQUIVALENT POTENTIAL TEMPERATURE (THETAE)"},
+    {"TTHE", "EQUIVALENT POTENTIAL TEMPERATURE (THETAE)"},
+    {"STAB", "STABILITY (SMLTDV OF PRES AND THTA)"},
+    {"IMAS", "STABILITY (SMLTDV OF PRES AND THTA)"},
+    {"GRDY", "MAP GRIDS (MPFLTN)"}, {"GRDX", "MAP GRIDS (MPFLTN)"},
+    {"DMAP", "MAP GRIDS (MPFLTN)"}, {"FFFF", "MAP GRIDS (MPFLTN)"},
+    {"MSG1", "MAP GRIDS (MPFLTN)"}, {"MSG0", "MAP GRIDS (MPFLTN)"},
+    {"ALON", "MAP GRIDS (MPFLTN)"}, {"EDIR", "MAP GRIDS (MPFLTN)"},
+    {"ALAT", "MAP GRIDS (MPFLTN)"}, {"DIST", "DISTANCE GRID (MPFLTN, HDIST)"},
+};
+
+const char* late_stand_in(const Word& w) {
+    for (const LateStandIn& e : kLateStandIns)
+        if (w == e.word) return e.what;
+    if (prefix_one_of(w, {"FI+", "FI-", "FIL"})) return "FILE SWITCH (REOPEN)";
+    if (w.view().substr(1, 3) == "VCT") return "Q-VECTORS (QFVECTOR)";
+    return nullptr;
+}
+
+// The words fetched at the surface (" MSL" for "PMSL").
+bool is_surface_word(const Word& w) {
+    return one_of(w, {"PSFC", "CPC0", "CRAN", "CPEL", "CZRN", "LFTB", "PMSL", "PWAT", "LIFT",
+                      "LFTX"}) ||
+           prefix_one_of(w, {"LPC", "CPC", "TPC"});
+}
+
+// The step count of a stepping word: the value of its fourth character.
+int32_t step_count(const Statement& s) { return s.vals[3]; }
+
+// A number typed at the keyboard after a prompt message; false when none.
+bool prompt_number(int16_t msgno, float& value) {
+    WTZLVMSG(msgno, " ", 0, 0);
+    const std::string line = read_console_line(80);
+    float v = 0.0f;
+    if (io::list_read_text(line, {&v}) != io::kOk) return false;
+    value = v;
+    return true;
+}
+
+// 1/dt of the hour pair, in seconds, or 1 for a pair less than a
+// millisecond apart.
+float tendency_factor() {
+    const float dt = float(FLDSPEC.IFHR2 - FLDSPEC.IFHR1) * 3600.0f;
+    return std::fabs(dt) > 0.001f ? 1.0f / dt : 1.0f;
+}
+
+WordOutcome surface_fetch(Statement& s) {
+    auto& fs = FLDSPEC;
+    const Word w = s.cword;
+    const Word code = (w == "PSFC" || w == "PMSL") ? Word("PRES") : w;
+    if (!stack_room(s, 1, w.view())) return WordOutcome::Fail;
+    const Word level_saved = fs.CLVL;
+    const int16_t lvlop_saved = fs.LVLOP;
+    fs.LVLOP = 0;
+    fs.CLVL = (w == "PMSL") ? " MSL" : " SFC";
+    int32_t st = kQuietRequest;
+    request_field(code, s.from(s.nstk + 1), s.nx, s.ny, st);
+    fs.CLVL = level_saved;
+    fs.LVLOP = lvlop_saved;
+    if (st != 0) return fetch_word(s, w);
+    ++s.nstk;
+    STKLBL.CSTKLB[std::size_t(s.nstk - 1)] = w;
+    if (w == "LFTB" || w == "LIFT" || w == "LFTX") {
+        for (float& v : s.slot(s.nstk))
+            if (v > 100.0f && v < 1e25f) v -= 273.16f;
+    }
+    return WordOutcome::Done;
+}
+
+}  // namespace
+
+WordOutcome late_words(Statement& s) {
+    auto& fs = FLDSPEC;
+    auto& rs = RUNSET;
+    auto& sec = SECTN;
+    const Word& w = s.cword;
+
+    // Level and hour steps.
+    if (prefix_one_of(w, {"LV+", "LV-", "LS+", "LS-"})) {
+        if (w.starts_with("LS")) fs.CLVL = s.start_level;
+        int32_t st = 0;
+        SETLVL(w[2], step_count(s), fs.CLVL, int16_t(s.k), sec.NLEV, st);
+        rs.CLVLP = fs.CLVL;
+        return WordOutcome::Done;
+    }
+    if (prefix_one_of(w, {"LY+", "LY-"})) {
+        Word below = fs.CLVL, above = fs.CLVL;
+        int32_t st = 0;
+        SETLVL('-', step_count(s), below, int16_t(s.k), sec.NLEV, st);
+        SETLVL('+', step_count(s), above, int16_t(s.k), sec.NLEV, st);
+        fs.CLVL1 = below;
+        fs.CLVL2 = above;
+        return WordOutcome::Done;
+    }
+    if (w == "LVL0") {
+        fs.CLVL = s.start_level;
+        rs.CLVLP = s.start_level;
+        return WordOutcome::Done;
+    }
+    if (prefix_one_of(w, {"FH+", "FH-"})) {
+        int32_t st = 0;
+        SETFHR(w[2], step_count(s), fs.IFHR, int16_t(s.t), sec.NTIMES, st);
+        rs.IFHRP = fs.IFHR;
+        return WordOutcome::Done;
+    }
+    if (w == "HOUR") {
+        if (!stack_room(s, 1, w.view())) return WordOutcome::Fail;
+        const int32_t ntim = std::max<int32_t>(1, rs.NTIM);
+        float hour = float(fs.IFHR);
+        if (s.t == 1) hour += 0.002f;
+        if (s.t == ntim) hour -= 0.002f;
+        ACONST(s.slot(s.nstk + 1), s.nx, s.ny, hour);
+        ++s.nstk;
+        return WordOutcome::Done;
+    }
+    if (w == "WIND") {
+        // u and v of the current request, the pair on top of the stack.
+        if (!stack_room(s, 2, w.view())) return WordOutcome::Fail;
+        int32_t st = 0;
+        request_field("UGRD", s.from(s.nstk + 1), s.nx, s.ny, st);
+        if (st != 0) return WordOutcome::Fail;
+        request_field("VGRD", s.from(s.nstk + 2), s.nx, s.ny, st);
+        if (st != 0) return WordOutcome::Fail;
+        s.nstk += 2;
+        STKLBL.CSTKLB[std::size_t(s.nstk - 2)] = "UGRD";
+        STKLBL.CSTKLB[std::size_t(s.nstk - 1)] = "VGRD";
+        return WordOutcome::Done;
+    }
+    if (w == "VDIF" || w == "VTND" || w == "SDIF" || w == "STND") {
+        const bool vector = w[0] == 'V';
+        if (s.nstk < (vector ? 4 : 2)) return WordOutcome::Fail;
+        int32_t st = 0;
+        if (vector) {
+            VSUMDF(s.g, s.nx, s.ny, s.nstk, -1, 1, win(s.nx), 1, win(s.ny), st);
+        } else {
+            SSUMDF(s.g, s.nx, s.ny, s.nstk, -1, 1, win(s.nx), 1, win(s.ny), st);
+        }
+        if (st != 0) return WordOutcome::Fail;
+        if (w == "VTND" || w == "STND") {
+            const float f = tendency_factor();
+            for (int32_t slot = s.nstk - (vector ? 1 : 0); slot <= s.nstk; ++slot) {
+                std::span<float> top = s.slot(slot);
+                GMULTC(top, top, f, s.nx, s.ny, 1, win(s.nx), 1, win(s.ny));
+            }
+        }
+        return WordOutcome::Done;
+    }
+    if (w == "FLUX") {
+        if (s.nstk < 3) return WordOutcome::Fail;
+        int32_t st = 0;
+        SVMLDV(s.g, s.nx, s.ny, s.nstk, 1, win(s.nx), 1, win(s.ny), st);
+        return st == 0 ? WordOutcome::Done : WordOutcome::Fail;
+    }
+    if (one_of(w, {"SADC", "SSBC", "VADC", "VSBC", "SMLC", "SDVC", "VMLC", "VDVC"})) {
+        // The constant operators without an operand ask for the number.
+        const bool vector = w[0] == 'V';
+        if (s.nstk < (vector ? 2 : 1)) return WordOutcome::Fail;
+        const std::string_view kind = w.view().substr(1, 3);
+        const int16_t msgno = kind == "ADC" ? 220 : kind == "SBC" ? 221 : kind == "MLC" ? 222 : 223;
+        s.empty_msg = msgno;
+        float value = 0.0f;
+        prompt_number(msgno, value);  // a failed read leaves 0
+        if (kind == "SBC") value = -value;
+        if (kind == "DVC" && std::fabs(value) > 1e-25f) value = 1.0f / value;
+        const bool add = kind == "ADC" || kind == "SBC";
+        for (int32_t slot = s.nstk - (vector ? 1 : 0); slot <= s.nstk; ++slot) {
+            std::span<float> top = s.slot(slot);
+            if (add) {
+                GADDC(top, top, value, s.nx, s.ny, 1, win(s.nx), 1, win(s.ny));
+            } else {
+                GMULTC(top, top, value, s.nx, s.ny, 1, win(s.nx), 1, win(s.ny));
+            }
+        }
+        return WordOutcome::Done;
+    }
+    if (w == "VTMK") {
+        if (!stack_room(s, 1, w.view()) || !scratch_room(s, 3)) return WordOutcome::Fail;
+        int32_t st = 0;
+        request_field("TEMP", s.from(s.nstk + 2), s.nx, s.ny, st);
+        if (st != 0) return WordOutcome::Fail;
+        request_field("PRES", s.from(s.nstk + 3), s.nx, s.ny, st);
+        if (st != 0) return WordOutcome::Fail;
+        CALCVTEMP(s.slot(s.nstk + 1), s.slot(s.nstk + 2), s.slot(s.nstk + 3), s.nx, s.ny, st);
+        ++s.nstk;
+        STKLBL.CSTKLB[std::size_t(s.nstk - 1)] = w;
+        return WordOutcome::Done;
+    }
+    if (is_surface_word(w)) return surface_fetch(s);
+    if (w == "THCK") {
+        if (!stack_room(s, 1, w.view())) return WordOutcome::Fail;
+        const int16_t lvlop_saved = fs.LVLOP;
+        fs.LVLOP = 4;
+        int32_t st = kQuietRequest;
+        request_field("HGHT", s.from(s.nstk + 1), s.nx, s.ny, st);
+        fs.LVLOP = lvlop_saved;
+        if (st != 0) return fetch_word(s, w);
+        ++s.nstk;
+        STKLBL.CSTKLB[std::size_t(s.nstk - 1)] = w;
+        return WordOutcome::Done;
+    }
+    if (one_of(w, {"XREL", "EREL", "TANG", "VTNG", "NORM", "VNRM"}) || w.starts_with("VCR")) {
+        // Components along the last cross section; without one they are fetched.
+        if (sec.XSLEN >= 1e-25f) {
+            if (s.nstk < 2) {
+                const char* text = (w == "XREL" || w == "EREL")
+                                       ? "  ----------  TOO FEW ARRAY FOR XREL ----------"
+                                   : (w == "NORM" || w == "VNRM")
+                                       ? "  ------   TOO FEW ARRAY FOR NORM/VNRM  ------ "
+                                       : "  ------  TOO FEW ARRAY FOR TANG/VTNG  ------  ";
+                WTZLVLN(0, text);
+                runlog(text);
+                return WordOutcome::Fail;
+            }
+            if (w == "EREL") return WordOutcome::Done;
+            return not_built(s, "SECTION COMPONENTS (ROTATE)");
+        }
+    }
+    if (w == "WAIT") return WordOutcome::EndNoTail;
+    if (const char* what = late_stand_in(w)) return not_built(s, what);
+    return WordOutcome::NotTaken;
+}
+
+// ---- the general fetch ----------------------------------------------------------------
+
+WordOutcome fetch_word(Statement& s, const Word& code) {
+    if (!stack_room(s, 1, code.view())) return WordOutcome::Fail;
+    int32_t st = 0;
+    request_field(code, s.from(s.nstk + 1), s.nx, s.ny, st);
+    if (st != 0) return WordOutcome::Fail;
+    ++s.nstk;
+    STKLBL.CSTKLB[std::size_t(s.nstk - 1)] = s.cword;
+    return WordOutcome::Done;
+}
+
+}  // namespace zlv

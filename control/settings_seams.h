@@ -1,0 +1,49 @@
+// Routines the settings words call that later parts of the system provide
+// (colours, bitmaps, automatic page names, the contour-interval prompt,
+// grid minimum and maximum, help paging, the station table). Until each is
+// built, its stand-in in settings_seams.cpp does nothing the caller could
+// mistake for the work: it writes a run-log line saying that the routine
+// is not built yet, returns its failure status where it has one, and
+// leaves a note that take_missing_routine() hands to the caller, so that
+// the word that needed it can fail instead of pretending to succeed.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "common/text.h"
+
+namespace zlv {
+
+// Shows the current contour interval and reads a new one into CINTU;
+// ISTAT 0 when an interval was read.
+void SETQCV(int32_t& istat);
+// Minimum and maximum of columns I1..I2, rows J1..J2 of A (rows of NX
+// values) on text row 1.
+void PRTMXN(std::span<const float> a, int32_t nx, int16_t i1, int16_t i2, int32_t j1,
+            int32_t j2);
+// Pages through "HELP\" + FILE.
+void HELPX(std::string_view file);
+// Latitude and longitude (west positive) of a station of "DATA\STNID.DAT";
+// IERR 0 found, 1 not found or the table unreadable (LAT = LON = 0).
+void STLTLN(const Word& id, float& lat, float& lon, int32_t& ierr);
+// Clears the window to the background colour.
+void CLRSCRN();
+// White-on-black copy of the picture.
+void BLKWHT();
+// One-shot colour override for the next SETCOLR.
+void CLRNUM(int16_t iclr);
+// Drawing colour and line style by colour code.
+void SETCOLR(int16_t icolr);
+// Writes the window as CBMPDR + NAME + ".BMP".
+void SAVEBMP(const Word& name);
+// The next free automatic page name; IERR 0 found, 1 failed.
+void AUTONAM(Word& name, int16_t& ierr);
+
+// The name of the routine whose stand-in ran last since the previous call
+// (empty when none did); the note is cleared.
+std::string take_missing_routine();
+
+}  // namespace zlv

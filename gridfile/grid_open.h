@@ -1,0 +1,74 @@
+// Opening a grid file (GRDOPN) and the directory walk with its caches
+// (GRDDIR, GRDDRX1, GRDDRX2).
+//
+// GRDOPN chooses the file name, probes the format version, checks the
+// file, decides whether the grid changes, lets the walk read the directory
+// (or take the cached inventory) and insists on "ALAT" at " SFC". The walk
+// keeps one slot record per file of the run in "GRIDRCTY.DAT" (unit 29),
+// the grid description words in "GRIDGDS.DAT" (unit 30) and spills
+// directory entries beyond the 10000th to "EXTRA.GRD" (unit 291). The grid
+// file stays open on unit 4, read only.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "common/text.h"
+
+namespace zlv {
+
+inline constexpr int kUnitGridFile = 4;
+inline constexpr int kUnitGridProbe = 61;
+inline constexpr int kUnitExtraDirectory = 291;
+inline constexpr int32_t kMaxGridFiles = 35;
+inline constexpr int32_t kEntriesInMemory = 10000;  // entries kept before the spill
+
+// NEWFILE true: choose and open a new file; false: open again the file of
+// slot IFILE. NX, NY: the file grid size. IER: 0 opened (grid unchanged or
+// first file), -1 opened and the grid changed, -99 no "ALAT" at " SFC"
+// (the run ends), 9999 "EXIT" or "X" at the prompt, 999 or another
+// positive value: nothing opened, a message was shown.
+void GRDOPN(bool NEWFILE, int32_t& NX, int32_t& NY, std::span<float> WORK, int32_t& IER);
+
+// The walk of a file's directory for its version. IER: 0 walked or taken
+// from the cache, -1 the same but the working geometry changed, 999 the
+// file cannot be opened or its directory is inconsistent (or its grid is
+// not listed, version 1), 2 the grid letter is not listed and 3
+// "GRIB\GRID.DAT" cannot be opened (version 2).
+void GRDDIR(const Text<60>& NAME, int32_t& NX, int32_t& NY, std::span<float> WORK,
+            int16_t VERSION, int32_t& IER);
+// The walks themselves. IDATE: the run-date words of the file walked;
+// INVBAS: its inventory base; NEXTRC: the next free inventory record of
+// "GRIDRCTY.DAT" (advanced past a block written). The work arrays live in
+// the walk (entries, distinct lists, slots of one record, one pointer
+// table), not in WORK.
+void GRDDRX1(const Text<60>& NAME, int32_t& NX, int32_t& NY, std::span<float> WORK,
+             std::array<int16_t, 4>& IDATE, int32_t& INVBAS, int32_t& NEXTRC, int32_t& IER);
+void GRDDRX2(const Text<60>& NAME, int32_t& NX, int32_t& NY, std::span<float> WORK,
+             std::array<int16_t, 4>& IDATE, int32_t& INVBAS, int32_t& NEXTRC, int32_t& IER);
+
+// The path of a grid file name: a name holding neither ":" nor "\" is
+// looked up in the data folder (SETUP.DATDIR, "\", the name); any other
+// name is used as it stands. With no data folder set the name stays
+// relative to the working folder.
+std::string grid_file_path(std::string_view name);
+
+// Counters of the walks of this run, for tests and the benchmark.
+struct GridWalkStats {
+    int32_t walks = 0;            // directories read
+    int32_t cache_hits = 0;       // opens that took the cached inventory
+    int64_t directory_records = 0;  // directory records read by the walks
+    int64_t spilled_entries = 0;  // entries written to "EXTRA.GRD"
+};
+const GridWalkStats& grid_walk_stats();
+// Number of the last message GRDOPN showed for a refusal (0 none yet).
+int16_t grid_open_last_message();
+
+// Restores the private state of the opening and the walk to that of a new
+// run (the count of opened files, the first-call flag and the next free
+// inventory record), as reset_run_state does for the blocks.
+void reset_grid_open_state();
+
+}  // namespace zlv
