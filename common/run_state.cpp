@@ -1,5 +1,15 @@
 #include "common/run_state.h"
 
+#include "control/interpreter.h"
+#include "control/plot_lists.h"
+#include "control/settings_words.h"
+#include "gridfile/field_read.h"
+#include "gridfile/field_request.h"
+#include "gridfile/grid_geometry.h"
+#include "gridfile/grid_open.h"
+#include "gridfile/projections.h"
+#include "plot/grid_dump.h"
+
 #include "common/blocks.h"
 #include "common/blocks_grid.h"
 #include "common/blocks_plot.h"
@@ -39,7 +49,16 @@ void reset_run_state() {
     LBLCOM = LblCom{};
     LBLIDS = LblIds{};
     STKLBL = StkLbl{};
+    // State that routines keep between calls for the run.
     reset_interpreter_state();
+    reset_flgset_state();
+    reset_display_letters();
+    reset_field_request();
+    reset_field_search();
+    reset_grid_open_state();
+    reset_geometry_memory();
+    reset_projection_memory();
+    reset_grid_dump();
 }
 
 }  // namespace zlv
