@@ -2,7 +2,8 @@
 # Lays out the working folder build/home from the shipped tree data/,
 # converts the bundled sample model output into grid files there (once the
 # converter is built), and runs the program: in automatic mode on the demo
-# macro, or interactively with --interactive.
+# macro (the 500 hPa height at hour 24 of the last file dumped to
+# GRIDS.OUT), or interactively with --interactive.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD=${1:-build}
@@ -18,12 +19,20 @@ cd "$HOME_DIR"
 if [[ "$MODE" == "--interactive" ]]; then
   exec "$BIN"
 fi
+# The converted files are opened in turn in automatic mode, then the demo
+# macro runs on the last of them.
+files=()
+for f in ETA.GRD GFS.GRD CMCPS.GRD NGMPS.GRD ETAV1.GRD; do
+  [[ -f "GRIDDATA/$f" ]] && files+=("$f")
+done
 set +e
-"$BIN" DEMO
+"$BIN" "${files[@]}" DEMO
 status=$?
 set -e
 echo "demo finished with status $status in $(pwd)"
+echo "  files opened:   ${files[*]:-none (converter not built)}"
 echo "  run log:        $(pwd)/M.OUT"
+echo "  grid dump:      $(pwd)/GRIDS.OUT"
 echo "  command record: $(pwd)/CMDS.OUT"
 echo "  history:        $(pwd)/CMDS.LST"
 ls -1 ./*.BMP PRTFIL/*.BMP 2>/dev/null | sed 's/^/  picture:        /' || true
