@@ -67,9 +67,10 @@ struct ClrSty {
 };
 inline ClrSty CLRSTY;
 
-// PAGEON: the plot-page recording switch read by the pen primitive.
+// PAGEON: the plot-page recording switch read by the pen primitive (the
+// 2-byte IPGON, 1 or 0, kept as a logical).
 struct PageOn {
-    bool LPAGE = false;
+    bool LPAGE = false;   // a page is recorded: its file is open on unit 85
 };
 inline PageOn PAGEON;
 

@@ -8,7 +8,10 @@
 #include "gridfile/grid_geometry.h"
 #include "gridfile/grid_open.h"
 #include "gridfile/projections.h"
+#include "plot/colours.h"
 #include "plot/grid_dump.h"
+#include "plot/pen.h"
+#include "plot/plot_page.h"
 
 #include "common/blocks.h"
 #include "common/blocks_grid.h"
@@ -59,6 +62,9 @@ void reset_run_state() {
     reset_geometry_memory();
     reset_projection_memory();
     reset_grid_dump();
+    reset_pen_state();
+    reset_plot_page_state();
+    reset_colour_state();
 }
 
 }  // namespace zlv

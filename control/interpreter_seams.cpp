@@ -1,7 +1,7 @@
 // Stand-ins for what the interpreter hands to parts not built yet: help,
 // page options, the map cache, the section set-ups, screen text, the
 // drawing of the plot stage, the label composition, the section
-// interpolation and the pen line of the tail.
+// interpolation. The pen line of the tail is drawn for real.
 //
 // Each stand-in writes a run-log line naming what is missing (" ... NOT
 // BUILT YET") and does nothing the caller could take for the real work:
@@ -19,6 +19,9 @@
 #include "control/interpreter_internal.h"
 #include "control/runlog.h"
 #include "platform/units.h"
+#include "plot/colours.h"
+#include "plot/pen.h"
+#include "plot/plot_page.h"
 
 namespace zlv {
 
@@ -115,10 +118,11 @@ void seam_xscout(Statement&) { seam_not_built("SECTION INTERPOLATION (XSCOUT)");
 void seam_clblflg() { seam_not_built("LABEL FLAGS (CLBLFLG)"); }
 
 void seam_tail_pen() {
-    // The pen line along the bottom edge ends every statement; said once a run.
-    if (DOITSV.tail_pen_noted) return;
-    DOITSV.tail_pen_noted = true;
-    seam_not_built("PEN (PLOT, SETCOLR)");
+    // The pen line along the bottom edge of the window, from its left to its
+    // right edge in colour 0, ends every statement.
+    PLOT(0.0f, 0.0f, kPenMove);
+    SETCOLR(0);
+    PLOT(1.0f, 0.0f, kPenDraw);
 }
 
 // ---- the grid scratch file ------------------------------------------------------

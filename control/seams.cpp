@@ -40,7 +40,6 @@ void GRIDMENU32(std::span<Word> cmdlin, std::span<Delim> dlmlin, int32_t, std::s
 
 void PRINTSCREEN() { not_built("PRNT: PRINTING"); }
 void PRTONE(const Text<4>&) { not_built("PAGE PRINTING"); }
-void DRWPAG(const Text<4>&) { not_built("PLOT PAGE RECORDING"); }
 void SEEPAG(const Text<4>&, int32_t& status) {
     not_built("PLOT PAGE REPLAY");
     status = 1;

@@ -9,6 +9,7 @@
 #include <span>
 
 #include "common/text.h"
+#include "plot/plot_page.h"  // DRWPAG
 
 namespace zlv {
 
@@ -26,7 +27,6 @@ void GRIDMENU32(std::span<Word> cmdlin, std::span<Delim> dlmlin, int32_t n,
 // Printing, pages and frames.
 void PRINTSCREEN();
 void PRTONE(const Text<4>& name);
-void DRWPAG(const Text<4>& name);
 void SEEPAG(const Text<4>& name, int32_t& status);
 void SETPAG(const Text<4>& name);
 // The help menu (the file-name prompt's "HELP").

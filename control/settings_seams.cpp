@@ -45,10 +45,6 @@ void STLTLN(const Word&, float& lat, float& lon, int32_t& ierr) {
     ierr = 1;
 }
 
-void CLRSCRN() { not_built("CLRSCRN"); }
-void BLKWHT() { not_built("BLKWHT"); }
-void CLRNUM(int16_t) { not_built("CLRNUM"); }
-void SETCOLR(int16_t) { not_built("SETCOLR"); }
 void SAVEBMP(const Word&) { not_built("SAVEBMP"); }
 
 void AUTONAM(Word& name, int16_t& ierr) {

@@ -1,5 +1,5 @@
 // Routines the settings words call that later parts of the system provide
-// (colours, bitmaps, automatic page names, the contour-interval prompt,
+// (bitmaps, automatic page names, the contour-interval prompt,
 // grid minimum and maximum, help paging, the station table). Until each is
 // built, its stand-in in settings_seams.cpp does nothing the caller could
 // mistake for the work: it writes a run-log line saying that the routine
@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "common/text.h"
+#include "plot/colours.h"  // CLRSCRN, BLKWHT, CLRNUM, SETCOLR
 
 namespace zlv {
 
@@ -29,14 +30,6 @@ void HELPX(std::string_view file);
 // Latitude and longitude (west positive) of a station of "DATA\STNID.DAT";
 // IERR 0 found, 1 not found or the table unreadable (LAT = LON = 0).
 void STLTLN(const Word& id, float& lat, float& lon, int32_t& ierr);
-// Clears the window to the background colour.
-void CLRSCRN();
-// White-on-black copy of the picture.
-void BLKWHT();
-// One-shot colour override for the next SETCOLR.
-void CLRNUM(int16_t iclr);
-// Drawing colour and line style by colour code.
-void SETCOLR(int16_t icolr);
 // Writes the window as CBMPDR + NAME + ".BMP".
 void SAVEBMP(const Word& name);
 // The next free automatic page name; IERR 0 found, 1 failed.

@@ -95,6 +95,4 @@ void MPFLTN1(int32_t& IER) {
     IER = 0;
 }
 
-void PLOTS() { not_built("PLOTS: NEW FRAME"); }
-
 }  // namespace zlv
