@@ -73,14 +73,6 @@ void over_grid(std::size_t n, F&& f) {
     for (std::size_t k = 0; k < n; ++k) f(k);
 }
 
-// Slot k of G (1-based) as a mutable grid; empty when it does not fit.
-std::span<float> slot(std::span<float> g, std::size_t n, int32_t k) {
-    if (n == 0 || k < 1) return {};
-    const std::size_t start = std::size_t(k - 1) * n;
-    if (start + n > g.size()) return {};
-    return g.subspan(start, n);
-}
-
 // True when the NSTK slots (at least `need` of them) lie within G.
 bool stack_ok(std::span<float> g, int32_t nx, int32_t ny, int32_t nstk, int32_t need) {
     const std::size_t n = grid_size(nx, ny);
@@ -312,8 +304,8 @@ void SSUMDF(std::span<float> g, int32_t nx, int32_t ny, int32_t& nstk, int16_t s
     status = 11;
     if (!stack_ok(g, nx, ny, nstk, 2)) return;
     const std::size_t n = grid_size(nx, ny);
-    std::span<float> top = slot(g, n, nstk);
-    std::span<float> second = slot(g, n, nstk - 1);
+    std::span<float> top = slot_span(g, nx, ny, nstk);
+    std::span<float> second = slot_span(g, nx, ny, nstk - 1);
     sum_diff_loop(top, second, second, n, s);
     nstk -= 1;
     name_slot(nstk, "SSUM");
@@ -332,10 +324,10 @@ void VSUMDF(std::span<float> g, int32_t nx, int32_t ny, int32_t& nstk, int16_t s
     status = 11;
     if (!stack_ok(g, nx, ny, nstk, 4)) return;
     const std::size_t n = grid_size(nx, ny);
-    std::span<float> vt = slot(g, n, nstk);
-    std::span<float> ut = slot(g, n, nstk - 1);
-    std::span<float> vl = slot(g, n, nstk - 2);
-    std::span<float> ul = slot(g, n, nstk - 3);
+    std::span<float> vt = slot_span(g, nx, ny, nstk);
+    std::span<float> ut = slot_span(g, nx, ny, nstk - 1);
+    std::span<float> vl = slot_span(g, nx, ny, nstk - 2);
+    std::span<float> ul = slot_span(g, nx, ny, nstk - 3);
     sum_diff_loop(ut, ul, ul, n, s);
     sum_diff_loop(vt, vl, vl, n, s);
     nstk -= 2;
@@ -349,8 +341,8 @@ void SMLTDV(std::span<float> g, int32_t nx, int32_t ny, int32_t& nstk, int16_t s
     status = 11;
     if (!stack_ok(g, nx, ny, nstk, 2)) return;
     const std::size_t n = grid_size(nx, ny);
-    std::span<float> top = slot(g, n, nstk);
-    std::span<float> second = slot(g, n, nstk - 1);
+    std::span<float> top = slot_span(g, nx, ny, nstk);
+    std::span<float> second = slot_span(g, nx, ny, nstk - 1);
     over_grid(n, [&](std::size_t k) { second[k] = mult_div(top[k], second[k], s); });
     nstk -= 1;
     name_slot(nstk, "SPDT");
@@ -362,10 +354,10 @@ void VMLTDV(std::span<float> g, int32_t nx, int32_t ny, int32_t& nstk, int16_t s
     status = 11;
     if (!stack_ok(g, nx, ny, nstk, 4)) return;
     const std::size_t n = grid_size(nx, ny);
-    std::span<float> vt = slot(g, n, nstk);
-    std::span<float> ut = slot(g, n, nstk - 1);
-    std::span<float> vl = slot(g, n, nstk - 2);
-    std::span<float> ul = slot(g, n, nstk - 3);
+    std::span<float> vt = slot_span(g, nx, ny, nstk);
+    std::span<float> ut = slot_span(g, nx, ny, nstk - 1);
+    std::span<float> vl = slot_span(g, nx, ny, nstk - 2);
+    std::span<float> ul = slot_span(g, nx, ny, nstk - 3);
     over_grid(n, [&](std::size_t k) {
         ul[k] = mult_div(ut[k], ul[k], s);
         vl[k] = mult_div(vt[k], vl[k], s);
@@ -381,9 +373,9 @@ void SVMLDV(std::span<float> g, int32_t nx, int32_t ny, int32_t& nstk, int16_t, 
     status = 11;
     if (!stack_ok(g, nx, ny, nstk, 3)) return;
     const std::size_t n = grid_size(nx, ny);
-    std::span<float> top = slot(g, n, nstk);
-    std::span<float> v = slot(g, n, nstk - 1);
-    std::span<float> u = slot(g, n, nstk - 2);
+    std::span<float> top = slot_span(g, nx, ny, nstk);
+    std::span<float> v = slot_span(g, nx, ny, nstk - 1);
+    std::span<float> u = slot_span(g, nx, ny, nstk - 2);
     over_grid(n, [&](std::size_t k) {
         u[k] = mult_div(top[k], u[k], 1);
         v[k] = mult_div(top[k], v[k], 1);
@@ -396,8 +388,7 @@ void SVMLDV(std::span<float> g, int32_t nx, int32_t ny, int32_t& nstk, int16_t, 
 
 void UVCOMP(std::span<float> g, int32_t nx, int32_t ny, int32_t& nstk, int32_t k) {
     if (!stack_ok(g, nx, ny, nstk, 2)) return;
-    const std::size_t n = grid_size(nx, ny);
-    if (k != 1) SGRSWP(slot(g, n, nstk - 1), slot(g, n, nstk), nx, ny);
+    if (k != 1) SGRSWP(slot_span(g, nx, ny, nstk - 1), slot_span(g, nx, ny, nstk), nx, ny);
     nstk -= 1;
 }
 
