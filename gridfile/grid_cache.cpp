@@ -5,40 +5,19 @@
 
 #include <cstring>
 
+#include "common/little_endian.h"
 #include "platform/units.h"
 
 namespace zlv {
 
 namespace {
 
-void put_i16(CacheRecord& r, std::size_t at, int16_t v) {
-    auto u = uint16_t(v);
-    r[at] = char(u & 0xFF);
-    r[at + 1] = char(u >> 8);
-}
-void put_i32(CacheRecord& r, std::size_t at, int32_t v) {
-    auto u = uint32_t(v);
-    for (std::size_t k = 0; k < 4; ++k) r[at + k] = char((u >> (8 * k)) & 0xFF);
-}
-void put_r4(CacheRecord& r, std::size_t at, float v) {
-    uint32_t u = 0;
-    std::memcpy(&u, &v, 4);
-    put_i32(r, at, int32_t(u));
-}
-int16_t get_i16(std::span<const char> r, std::size_t at) {
-    return int16_t(uint16_t(uint8_t(r[at])) | uint16_t(uint16_t(uint8_t(r[at + 1])) << 8));
-}
-int32_t get_i32(std::span<const char> r, std::size_t at) {
-    uint32_t u = 0;
-    for (std::size_t k = 0; k < 4; ++k) u |= uint32_t(uint8_t(r[at + k])) << (8 * k);
-    return int32_t(u);
-}
-float get_r4(std::span<const char> r, std::size_t at) {
-    auto u = uint32_t(get_i32(r, at));
-    float v = 0;
-    std::memcpy(&v, &u, 4);
-    return v;
-}
+void put_i16(CacheRecord& r, std::size_t at, int16_t v) { le::put_i2(r, at, v); }
+void put_i32(CacheRecord& r, std::size_t at, int32_t v) { le::put_i4(r, at, v); }
+void put_r4(CacheRecord& r, std::size_t at, float v) { le::put_r4(r, at, v); }
+int16_t get_i16(std::span<const char> r, std::size_t at) { return le::get_i2(r, at); }
+int32_t get_i32(std::span<const char> r, std::size_t at) { return le::get_i4(r, at); }
+float get_r4(std::span<const char> r, std::size_t at) { return le::get_r4(r, at); }
 template <std::size_t N>
 void put_text(CacheRecord& r, std::size_t at, const Text<N>& t) {
     for (std::size_t k = 0; k < N; ++k) r[at + k] = t[k];

@@ -7,12 +7,7 @@
 
 namespace zlv::gridfmt {
 
-float get_r4(std::span<const char> b, int64_t at) {
-    const uint32_t u = static_cast<uint32_t>(get_i4(b, at));
-    float f = 0;
-    std::memcpy(&f, &u, sizeof f);
-    return f;
-}
+float get_r4(std::span<const char> b, int64_t at) { return le::get_r4(b, static_cast<std::size_t>(at)); }
 
 Text<4> get_a4(std::span<const char> b, int64_t at) {
     Text<4> t;
@@ -20,17 +15,9 @@ Text<4> get_a4(std::span<const char> b, int64_t at) {
     return t;
 }
 
-void put_i2(std::span<char> b, int64_t at, int16_t v) {
-    const auto u = static_cast<uint16_t>(v);
-    b[static_cast<std::size_t>(at)] = static_cast<char>(u & 0xFF);
-    b[static_cast<std::size_t>(at) + 1] = static_cast<char>(u >> 8);
-}
+void put_i2(std::span<char> b, int64_t at, int16_t v) { le::put_i2(b, static_cast<std::size_t>(at), v); }
 
-void put_i4(std::span<char> b, int64_t at, int32_t v) {
-    const auto u = static_cast<uint32_t>(v);
-    for (std::size_t i = 0; i < 4; ++i)
-        b[static_cast<std::size_t>(at) + i] = static_cast<char>((u >> (8 * i)) & 0xFF);
-}
+void put_i4(std::span<char> b, int64_t at, int32_t v) { le::put_i4(b, static_cast<std::size_t>(at), v); }
 
 int probe_version(std::span<const char> record1) {
     if (!in_bounds(record1, kProbeOffset, 4)) return 0;

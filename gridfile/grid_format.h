@@ -20,6 +20,7 @@
 #include <span>
 #include <string_view>
 
+#include "common/little_endian.h"
 #include "common/text.h"
 
 namespace zlv::gridfmt {
@@ -168,13 +169,10 @@ inline uint8_t u8(std::span<const char> b, int64_t at) {
     return static_cast<uint8_t>(b[static_cast<std::size_t>(at)]);
 }
 inline int16_t get_i2(std::span<const char> b, int64_t at) {
-    return static_cast<int16_t>(static_cast<uint16_t>(u8(b, at) | (u8(b, at + 1) << 8)));
+    return le::get_i2(b, static_cast<std::size_t>(at));
 }
 inline int32_t get_i4(std::span<const char> b, int64_t at) {
-    const uint32_t u = static_cast<uint32_t>(u8(b, at)) | (static_cast<uint32_t>(u8(b, at + 1)) << 8) |
-                       (static_cast<uint32_t>(u8(b, at + 2)) << 16) |
-                       (static_cast<uint32_t>(u8(b, at + 3)) << 24);
-    return static_cast<int32_t>(u);
+    return le::get_i4(b, static_cast<std::size_t>(at));
 }
 float get_r4(std::span<const char> b, int64_t at);
 Text<4> get_a4(std::span<const char> b, int64_t at);

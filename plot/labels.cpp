@@ -7,6 +7,8 @@
 // SCRNGEO (NCOLS).
 #include "plot/labels.h"
 
+#include "common/little_endian.h"
+
 #include <algorithm>
 #include <array>
 #include <string>
@@ -31,15 +33,8 @@ constexpr int kRowBlanks = 80;             // GRFTXT clears 80 columns first
 
 using Record = std::array<char, kLabelRecl>;
 
-void put_i32(Record& r, std::size_t at, int32_t v) {
-    const auto u = static_cast<uint32_t>(v);
-    for (int i = 0; i < 4; ++i) r[at + std::size_t(i)] = char((u >> (8 * i)) & 0xFF);
-}
-int32_t get_i32(const Record& r, std::size_t at) {
-    uint32_t u = 0;
-    for (int i = 0; i < 4; ++i) u |= uint32_t(static_cast<unsigned char>(r[at + std::size_t(i)])) << (8 * i);
-    return static_cast<int32_t>(u);
-}
+void put_i32(Record& r, std::size_t at, int32_t v) { le::put_i4(r, at, v); }
+int32_t get_i32(const Record& r, std::size_t at) { return le::get_i4(r, at); }
 
 Record new_record() {
     Record r{};
@@ -122,8 +117,7 @@ int read_label_line(int32_t rec, int16_t& length, std::span<char> text) {
     Record r{};
     int st = io::read_record(kUnitLabelStore, rec, std::span<char>(r));
     if (st != io::kOk) return st;
-    length = int16_t(uint16_t(static_cast<unsigned char>(r[2])) |
-                     uint16_t(static_cast<unsigned char>(r[3])) << 8);
+    length = le::get_i2(r, 2);
     std::fill(text.begin(), text.end(), ' ');
     const std::size_t n = std::min<std::size_t>(text.size(), kLabelTextLength);
     std::copy_n(r.begin() + 4, n, text.begin());
@@ -132,9 +126,7 @@ int read_label_line(int32_t rec, int16_t& length, std::span<char> text) {
 
 int write_label_line(int32_t rec, int16_t length, std::string_view text) {
     Record r = new_record();
-    const auto u = static_cast<uint16_t>(length);
-    r[2] = char(u & 0xFF);
-    r[3] = char(u >> 8);
+    le::put_i2(r, 2, length);
     std::fill(r.begin() + 4, r.end(), ' ');
     std::copy_n(text.begin(), std::min<std::size_t>(text.size(), kLabelTextLength), r.begin() + 4);
     return io::write_record(kUnitLabelStore, rec, std::span<const char>(r));

@@ -3,6 +3,8 @@
 // file names (NAM2FIL, FIL2NAM). The record layout is in plot_page.h.
 #include "plot/plot_page.h"
 
+#include "common/little_endian.h"
+
 #include <array>
 #include <span>
 #include <string>
@@ -31,11 +33,7 @@ PageState& page_state() {
     return s;
 }
 
-void put_i16(char* at, int16_t v) {
-    const auto u = static_cast<uint16_t>(v);
-    at[0] = static_cast<char>(u & 0xFF);
-    at[1] = static_cast<char>(u >> 8);
-}
+void put_i16(char* at, int16_t v) { le::put_i2(std::span<char>(at, 2), 0, v); }
 
 void write_record(std::span<const char> data) {
     auto& st = page_state();
