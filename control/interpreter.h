@@ -42,7 +42,6 @@ struct DoitSaved {
     int32_t XSNPT = 0, XSNUSE = 0, XSNCOL = 0, XSNROW = 0, XSPT1 = 0, XSPT2 = 0;
     int32_t OPT = 0;           // option handed to some diagnostics
     Word CWORD = Word::blanks();  // the word evaluated last
-    bool tail_pen_noted = false;  // the tail's pen stand-in has logged once
 };
 inline DoitSaved DOITSV;
 

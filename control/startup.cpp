@@ -165,8 +165,8 @@ int16_t NEWY(int16_t y) { return int16_t(SCRNGEO.IYPIX * y * 0.001f + 0.5f); }
 
 void WRITMTH(int16_t n, int16_t nh, const Text<90>& path, const Text<4>& text,
              const std::array<Text<3>, 3>& items, std::span<const Text<3>> hours, int32_t& ier) {
-    if (io::open_text(kUnitMthSpecs, "MTHSPECS.DAT", io::Status::Replace) != io::kOk) {
-        RDERR("WRITMTH", "MTHSPECS.DAT", 29);
+    if (int st = io::open_text(kUnitMthSpecs, "MTHSPECS.DAT", io::Status::Replace); st != io::kOk) {
+        RDERR("WRITMTH", "MTHSPECS.DAT", int16_t(st));
         ier = 1;
         return;
     }
