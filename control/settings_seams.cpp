@@ -32,7 +32,7 @@ void SETQCV(int32_t& istat) {
     istat = 1;
 }
 
-void PRTMXN(std::span<const float>, int32_t, int16_t, int16_t, int32_t, int32_t) {
+void PRTMXN(std::span<const float>, int32_t, int16_t, int16_t, int32_t, int32_t, float) {
     not_built("PRTMXN");
 }
 

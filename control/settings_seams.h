@@ -15,16 +15,11 @@
 
 #include "common/text.h"
 #include "plot/colours.h"  // CLRSCRN, BLKWHT, CLRNUM, SETCOLR
+#include "plot/display_area.h"  // SETQCV
+#include "plot/grid_values.h"   // PRTMXN
 
 namespace zlv {
 
-// Shows the current contour interval and reads a new one into CINTU;
-// ISTAT 0 when an interval was read.
-void SETQCV(int32_t& istat);
-// Minimum and maximum of columns I1..I2, rows J1..J2 of A (rows of NX
-// values) on text row 1.
-void PRTMXN(std::span<const float> a, int32_t nx, int16_t i1, int16_t i2, int32_t j1,
-            int32_t j2);
 // Pages through "HELP\" + FILE.
 void HELPX(std::string_view file);
 // Latitude and longitude (west positive) of a station of "DATA\STNID.DAT";

@@ -1,0 +1,26 @@
+// The map fields of a grid file (latitude, longitude, Coriolis parameter,
+// map factor, ...) for the grid window in memory, and their copy for the
+// display window in "MPFLTN.DAT" (unit 23), written when the window or the
+// projection of a display mode changed. The program never reads that file.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "common/text.h"
+
+namespace zlv {
+
+// Map field NAME ("ALAT", "ALON", "FFFF", "EDIR", "GRDX", "GRDY", "DMAP",
+// "CSLT", "MSG0", "MSG1") into G (NX by NY of GRDFILE). IER: 0 found, the
+// reader's status otherwise; an unknown code leaves G and IER untouched.
+// Sets DXM of GRDGEO. N is not changed.
+void MPFLTN(std::span<float> G, int32_t& N, const Word& NAME, int32_t& IER);
+// Writes the slot of the current display mode when its geometry changed;
+// IER 0.
+void MPFLTN1(int32_t& IER);
+
+// Forgets the geometry copies of the three slots (new run, tests).
+void reset_map_aux_state();
+
+}  // namespace zlv
