@@ -25,10 +25,11 @@ namespace zlv::test {
 
 namespace fs = std::filesystem;
 
-// A fresh home folder, removed again at the end; units are closed first.
+// A fresh home folder, removed again at the end; units are closed first
+// and the home folder in force before is put back.
 class TempHome {
 public:
-    TempHome() {
+    TempHome() : saved_(plat::home_dir()) {
         std::string tmpl = (fs::temp_directory_path() / "zlv-console-XXXXXX").string();
         char* made = ::mkdtemp(tmpl.data());
         if (made == nullptr) throw std::runtime_error("mkdtemp failed");
@@ -39,6 +40,7 @@ public:
     }
     ~TempHome() {
         io::close_all();
+        plat::set_home_dir(saved_);
         std::error_code ec;
         fs::remove_all(dir_, ec);
     }
@@ -56,6 +58,16 @@ public:
                           text.substr(0, 77));
         write_file("DATA/MESSAGES.FTN", bytes);
     }
+    // Writes DATA/MESSAGES.FTN with records 1..count reading "MESSAGE n".
+    void write_numbered_messages(int count) const {
+        std::string bytes;
+        for (int n = 1; n <= count; ++n) {
+            std::string rec = "MESSAGE " + std::to_string(n);
+            rec.resize(77, ' ');
+            bytes += rec;
+        }
+        write_file("DATA/MESSAGES.FTN", bytes);
+    }
     void write_file(const std::string& rel, const std::string& bytes) const {
         std::ofstream out(dir_ / rel, std::ios::binary);
         out << bytes;
@@ -66,6 +78,7 @@ public:
     }
 
 private:
+    fs::path saved_;
     fs::path dir_;
 };
 

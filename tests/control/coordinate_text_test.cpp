@@ -7,6 +7,7 @@
 #include <fstream>
 #include <limits>
 #include <random>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "platform/keyboard.h"
 #include "platform/paths.h"
 #include "platform/system.h"
+#include "tests/control/console_fixture.h"
 
 namespace zlv {
 namespace {
@@ -31,28 +33,14 @@ protected:
         auto& lbl = LBLCOM;
         lbl.CHEMI = {Text<1>("N"), Text<1>("S"), Text<1>("E"), Text<1>("W")};
         plat::sys_set_fast_clock(true);
-        dir_ = fs::temp_directory_path() /
-               ("zlv_coord_" + std::to_string(std::random_device{}()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_ / "DATA");
-        std::ofstream msg(dir_ / "DATA" / "MESSAGES.FTN", std::ios::binary);
-        for (int n = 1; n <= 400; ++n) {
-            std::string rec = "MESSAGE " + std::to_string(n);
-            rec.resize(77, ' ');
-            msg << rec;
-        }
-        msg.close();
-        saved_home_ = plat::home_dir();
-        plat::set_home_dir(dir_);
+        home_.emplace();
+        dir_ = home_->dir();
+        home_->write_numbered_messages(400);
         plat::kbd_use_script(std::string(50, '\r'));
     }
-    void TearDown() override {
-        plat::set_home_dir(saved_home_);
-        fs::remove_all(dir_);
-    }
+    void TearDown() override { home_.reset(); }
+    std::optional<test::TempHome> home_;
     fs::path dir_;
-    fs::path saved_home_;
 };
 
 // Hundredths of the (fast) clock since midnight.

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "platform/paths.h"
 #include "platform/system.h"
 #include "platform/units.h"
+#include "tests/control/console_fixture.h"
 
 namespace zlv {
 namespace {
@@ -50,31 +52,15 @@ protected:
     void SetUp() override {
         reset_run_state();
         plat::sys_set_fast_clock(true);
-        dir_ = fs::temp_directory_path() /
-               ("zlv_settings_" + std::to_string(std::random_device{}()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_ / "DATA");
-        fs::create_directories(dir_ / "USER");
-        std::ofstream msg(dir_ / "DATA" / "MESSAGES.FTN", std::ios::binary);
-        for (int n = 1; n <= 400; ++n) {
-            std::string rec = "MESSAGE " + std::to_string(n);
-            rec.resize(77, ' ');
-            msg << rec;
-        }
-        msg.close();
+        home_.emplace();
+        dir_ = home_->dir();
+        home_->write_numbered_messages(400);
         write_table(kTable);
         write_lines("USER/PALETTE.DAT", 40, "PALETTE LINE ");
         write_lines("USER/ZLVLBL.USR", 6, "LABEL LINE ");
-        saved_home_ = plat::home_dir();
-        plat::set_home_dir(dir_);
         plat::kbd_use_script(std::string(50, '\r'));
     }
-    void TearDown() override {
-        io::close_all();
-        plat::set_home_dir(saved_home_);
-        fs::remove_all(dir_);
-    }
+    void TearDown() override { home_.reset(); }
 
     void write_table(std::string_view text) {
         std::ofstream(dir_ / "DATA" / "FILTBL.DAT", std::ios::binary) << text;
@@ -92,8 +78,8 @@ protected:
         return line;
     }
 
+    std::optional<test::TempHome> home_;
     fs::path dir_;
-    fs::path saved_home_;
 };
 
 // ---- POSFIL -------------------------------------------------------------------

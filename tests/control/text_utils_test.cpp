@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "platform/keyboard.h"
 #include "platform/paths.h"
 #include "platform/system.h"
+#include "tests/control/console_fixture.h"
 
 namespace zlv {
 namespace {
@@ -30,28 +32,14 @@ protected:
     void SetUp() override {
         reset_run_state();
         plat::sys_set_fast_clock(true);
-        dir_ = fs::temp_directory_path() /
-               ("zlv_text_utils_" + std::to_string(std::random_device{}()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_ / "DATA");
-        std::ofstream msg(dir_ / "DATA" / "MESSAGES.FTN", std::ios::binary);
-        for (int n = 1; n <= 400; ++n) {
-            std::string rec = "MESSAGE " + std::to_string(n);
-            rec.resize(77, ' ');
-            msg << rec;
-        }
-        msg.close();
-        saved_home_ = plat::home_dir();
-        plat::set_home_dir(dir_);
+        home_.emplace();
+        dir_ = home_->dir();
+        home_->write_numbered_messages(400);
         plat::kbd_use_script(std::string(200, '\r'));
     }
-    void TearDown() override {
-        plat::set_home_dir(saved_home_);
-        fs::remove_all(dir_);
-    }
+    void TearDown() override { home_.reset(); }
+    std::optional<test::TempHome> home_;
     fs::path dir_;
-    fs::path saved_home_;
 };
 
 // ---- character values -------------------------------------------------------
