@@ -3,7 +3,7 @@ BUILD      := build
 TESTBUILD  := build/test
 JOBS       ?= $(shell nproc)
 
-.PHONY: all setup demo run test clean
+.PHONY: all setup demo run test bench clean
 
 all: setup
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -22,6 +22,16 @@ test: setup
 	cmake -S . -B $(TESTBUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZLV_SANITIZE=ON
 	cmake --build $(TESTBUILD) -j $(JOBS)
 	cd $(TESTBUILD) && ctest --output-on-failure -j $(JOBS)
+
+# Benchmarks (built by `make`, never with the sanitizers): every program in
+# build/bench, the contour one through its comparison with contourpy.
+bench: all
+	@set -e; for b in $(BUILD)/bench/*_bench; do \
+	  [ "$$(basename $$b)" = contour_bench ] && continue; \
+	  echo "== $$(basename $$b)"; $$b; \
+	done
+	@echo "== contour_bench against contourpy"
+	/usr/bin/python3 bench/contour_vs_contourpy.py $(BUILD)/bench/contour_bench
 
 clean:
 	rm -rf $(BUILD)

@@ -1,10 +1,22 @@
 // Fetch of the 500 hPa height at hour 24 from the converted regional run
-// (NCEP grid 211, 93 x 65) against a plain memory copy of the same grid.
+// (NCEP grid 211, 93 x 65) against a plain memory copy of the same grid,
+// and the whole plan-view statement against its fetch.
 //
-// The GRIB sample is converted with zlvgrib2grid into a fresh home folder,
-// opened in-process through GRDOPN as the program does, and read with GETIT
-// over the whole grid (stride 1). Counter "x_slower": the time of one fetch
-// over the time of one copy of the fetched grid, both measured in this run.
+// The GRIB sample is converted with zlvgrib2grid (built on the grid-file
+// writer library) into a fresh home folder laid out as the start-up leaves
+// it (data tree, world map outlines, window, label system), opened
+// in-process through GRDOPN as the program does, which also sets up the
+// display area and its map background. Timed:
+//   Fetch_Eta500           GETIT over the whole grid (stride 1); counter
+//                          "x_slower": one fetch over one copy of the grid;
+//   Copy_Eta500            that copy;
+//   FetchDisplay_Eta500    GETIT over the read window and stride of the
+//                          display area, the fetch the statement makes;
+//   Statement_Eta500       DOIT on "HGHT 500 F24": the fetch, the contours
+//                          drawn on the map background and the window
+//                          saved as "PRTFIL/SCRN1.BMP"; counter
+//                          "x_whole_over_fetch" against FetchDisplay.
+// The last line printed is the ratio whole statement / fetch of this run.
 // Skips when the sample or the converter is missing.
 #include <benchmark/benchmark.h>
 
@@ -12,18 +24,21 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "bench/bench_home.h"
 #include "common/blocks.h"
 #include "common/blocks_grid.h"
+#include "common/constants.h"
 #include "common/run_state.h"
+#include "control/interpreter.h"
 #include "control/runlog.h"
 #include "gridfile/field_read.h"
 #include "gridfile/grid_cache.h"
@@ -32,6 +47,7 @@
 #include "platform/paths.h"
 #include "platform/system.h"
 #include "platform/units.h"
+#include "plot/labels.h"
 
 namespace {
 
@@ -40,17 +56,6 @@ namespace fs = std::filesystem;
 fs::path sample_path() {
     if (const char* e = std::getenv("ZLV_ETA_GRB")) return e;
     return fs::path(ZLV_SOURCE_DIR) / "build/deps/root/usr/share/doc/python-grib-doc/examples/eta.grb";
-}
-
-std::string source_file(const std::string& rel) {
-    std::ifstream in(fs::path(ZLV_SOURCE_DIR) / rel, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void write_file(const fs::path& p, const std::string& bytes) {
-    fs::create_directories(p.parent_path());
-    std::ofstream out(p, std::ios::binary);
-    out << bytes;
 }
 
 bool convert(const fs::path& grb, const fs::path& out) {
@@ -79,7 +84,10 @@ struct EtaHome {
     bool ok = false;
     std::string why;
     int32_t nx = 0, ny = 0;
-    std::vector<float> work = std::vector<float>(1200000, 0.0f);
+    std::vector<float> work = std::vector<float>(2500000, 0.0f);
+    // Read window and stride of the display area, as GRDOPN left them.
+    std::array<int32_t, 4> display_window{};
+    int32_t display_stride = 1;
 
     EtaHome() {
         std::string tmpl = (fs::temp_directory_path() / "zlv-fetch-bench-XXXXXX").string();
@@ -97,17 +105,25 @@ struct EtaHome {
             why = "zlvgrib2grid failed or is not built";
             return;
         }
+        zlv::bench::lay_out_home(dir);
         zlv::plat::set_home_dir(dir);
         zlv::plat::sys_set_fast_clock(true);
         zlv::reset_run_state();
         zlv::reset_grid_open_state();
         zlv::reset_field_search();
-        for (const char* rel : {"DATA/MESSAGES.FTN", "GRIB/GRID.DAT", "DATA/MAPTYPE.DAT"})
-            write_file(dir / rel, source_file(std::string("data/") + rel));
-        write_file(dir / "CMDS.LST", std::string(79, ' ') + "\n");
-        fs::create_directories(dir / "USER");
+        zlv::bench::setup_window();
+        zlv::SECTN.IDSPMD = 1;
+        zlv::SECTN.AREACH = true;
+        zlv::DIAGSET.LWORLD = true;
         namespace io = zlv::io;
         io::open_text(zlv::kUnitRunLog, "M.OUT", io::Status::Replace);
+        std::array<int32_t, 15> lblwork{};
+        int32_t lblst = 0;
+        zlv::LBINIT(lblwork, lblst);
+        if (lblst != 0) {
+            why = "label system not set up (LBINIT)";
+            return;
+        }
         io::open(zlv::kUnitGridCache, {.file = "GRIDRCTY.DAT", .status = io::Status::Unknown,
                                        .access = io::Access::Direct, .form = io::Form::Unformatted,
                                        .recl = zlv::kCacheRecordBytes});
@@ -124,15 +140,29 @@ struct EtaHome {
             why = "GRDOPN status " + std::to_string(ier);
             return;
         }
-        // The whole grid, unthinned.
+        for (std::size_t k = 0; k < 4; ++k) display_window[k] = zlv::GRDGEO.IRDWIN[k];
+        display_stride = zlv::GRDGEO.ISTRID;
+        use_whole_grid();
+        ok = true;
+    }
+    // The whole grid, unthinned.
+    void use_whole_grid() {
         zlv::GRDGEO.IRDWIN = {1, nx, 1, ny};
         zlv::GRDGEO.ISTRID = 1;
-        ok = true;
+    }
+    void use_display_window() {
+        for (std::size_t k = 0; k < 4; ++k) zlv::GRDGEO.IRDWIN[k] = display_window[k];
+        zlv::GRDGEO.ISTRID = display_stride;
     }
     ~EtaHome() {
         zlv::io::close_all();
         std::error_code ec;
-        if (!dir.empty()) fs::remove_all(dir, ec);
+        if (dir.empty()) return;
+        if (std::getenv("ZLV_BENCH_KEEP") != nullptr) {  // to look at the pictures
+            std::fprintf(stderr, "home folder kept: %s\n", dir.c_str());
+            return;
+        }
+        fs::remove_all(dir, ec);
     }
     EtaHome(const EtaHome&) = delete;
     EtaHome& operator=(const EtaHome&) = delete;
@@ -143,6 +173,41 @@ struct EtaHome {
         return ier == 0;
     }
     std::size_t points() const { return std::size_t(nx) * std::size_t(ny); }
+
+    // The fetch of the statement: the display area's window and stride.
+    bool fetch_display() {
+        use_display_window();
+        const bool got = fetch();
+        use_whole_grid();
+        return got;
+    }
+    std::size_t display_points() const {
+        const int32_t s = std::max(display_stride, int32_t(1));
+        return std::size_t((display_window[1] - display_window[0]) / s + 1) *
+               std::size_t((display_window[3] - display_window[2]) / s + 1);
+    }
+
+    // "HGHT 500 F24" through the interpreter, as the command loop hands a
+    // typed statement over; the grid size is that of the display window.
+    int32_t statement() {
+        use_display_window();
+        std::vector<zlv::Word> w(zlv::kGroupWords, zlv::Word::blanks());
+        std::vector<zlv::Delim> d(zlv::kGroupWords, zlv::Delim::blanks());
+        const char* words[] = {"HGHT", "500", "F24"};
+        int32_t n = 0;
+        for (const char* t : words) w[std::size_t(n++)] = zlv::right_justified(t);
+        std::vector<zlv::Word> lw(w.begin(), w.begin() + 16);
+        std::vector<zlv::Delim> ld(d.begin(), d.begin() + 16);
+        int32_t snx = zlv::GRDFILE.NX, sny = zlv::GRDFILE.NY, ierr = 0;
+        zlv::DOIT(w, d, n, lw, ld, work, snx, sny, ierr);
+        use_whole_grid();
+        return ierr;
+    }
+    std::uintmax_t picture_bytes() const {
+        std::error_code ec;
+        const auto n = fs::file_size(dir / "PRTFIL" / "SCRN1.BMP", ec);
+        return ec ? 0 : n;
+    }
 };
 
 EtaHome& eta() {
@@ -213,6 +278,75 @@ void BM_Copy_Eta500(benchmark::State& state) {
 }
 BENCHMARK(BM_Copy_Eta500)->Unit(benchmark::kMicrosecond);
 
+double fetch_display_seconds = 0, statement_seconds = 0;
+
+void BM_FetchDisplay_Eta500(benchmark::State& state) {
+    EtaHome& h = eta();
+    if (!h.ok || !h.fetch_display()) {
+        state.SkipWithError(h.ok ? "HGHT 500 F24 not found" : h.why.c_str());
+        for (auto _ : state) {}
+        return;
+    }
+    h.use_display_window();
+    int64_t n = 0;
+    const auto t0 = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        if (!h.fetch()) state.SkipWithError("fetch failed");
+        benchmark::DoNotOptimize(h.work.data());
+        ++n;
+    }
+    fetch_display_seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / double(std::max<int64_t>(n, 1));
+    h.use_whole_grid();
+    state.counters["points"] = double(h.display_points());
+}
+BENCHMARK(BM_FetchDisplay_Eta500)->Unit(benchmark::kMicrosecond);
+
+void BM_Statement_Eta500(benchmark::State& state) {
+    EtaHome& h = eta();
+    if (!h.ok) {
+        state.SkipWithError(h.why.c_str());
+        for (auto _ : state) {}
+        return;
+    }
+    // One statement first: it must draw and save the picture.
+    std::error_code ec;
+    fs::remove(h.dir / "PRTFIL" / "SCRN1.BMP", ec);
+    if (const int32_t ierr = h.statement(); ierr != 0) {
+        state.SkipWithError(("statement status " + std::to_string(ierr)).c_str());
+        for (auto _ : state) {}
+        return;
+    }
+    if (h.picture_bytes() == 0) {
+        state.SkipWithError("no PRTFIL/SCRN1.BMP: the plot stage is not built yet");
+        for (auto _ : state) {}
+        return;
+    }
+    int64_t n = 0;
+    const auto t0 = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        if (h.statement() != 0) state.SkipWithError("statement failed");
+        ++n;
+    }
+    statement_seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / double(std::max<int64_t>(n, 1));
+    state.counters["bmp_bytes"] = double(h.picture_bytes());
+    if (fetch_display_seconds > 0) state.counters["x_whole_over_fetch"] = statement_seconds / fetch_display_seconds;
+}
+BENCHMARK(BM_Statement_Eta500)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (statement_seconds > 0 && fetch_display_seconds > 0) {
+        std::printf("statement HGHT 500 F24 (fetch, contours, SCRN1.BMP) %.1f us, fetch alone %.1f us "
+                    "(%zu points), ratio whole/fetch %.1f\n",
+                    1e6 * statement_seconds, 1e6 * fetch_display_seconds, eta().display_points(),
+                    statement_seconds / fetch_display_seconds);
+    }
+    return 0;
+}

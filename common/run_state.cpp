@@ -7,11 +7,16 @@
 #include "gridfile/field_request.h"
 #include "gridfile/grid_geometry.h"
 #include "gridfile/grid_open.h"
+#include "gridfile/map_aux_grids.h"
 #include "gridfile/projections.h"
 #include "plot/colours.h"
+#include "plot/display_area.h"
 #include "plot/grid_dump.h"
+#include "plot/map_background.h"
+#include "plot/grid_values.h"
 #include "plot/pen.h"
 #include "plot/plot_page.h"
+#include "plot/scalar_plot.h"
 
 #include "common/blocks.h"
 #include "common/blocks_grid.h"
@@ -65,6 +70,11 @@ void reset_run_state() {
     reset_pen_state();
     reset_plot_page_state();
     reset_colour_state();
+    reset_map_background_state();
+    reset_scalar_plot_state();
+    reset_grid_values_state();
+    reset_map_aux_state();
+    reset_display_area_state();
 }
 
 }  // namespace zlv

@@ -187,7 +187,7 @@ bool inner_plot_stage(Statement& s) {
         show_empty_stack(s);
         return false;
     }
-    seam_plan_drawing(s);
+    plan_drawing(s);
     seam_wrtlbl(s, 0.0f, 0.0f, 0.0f, 0.0f);
     DOITSV.CDLMCN = Delim::blanks();
     s.lblsw = 1;
@@ -305,8 +305,8 @@ void plan_end_stage(Statement& s) {
         failure_path(s);
         return;
     }
-    seam_plan_drawing(s);
-    seam_save_picture();
+    plan_drawing(s);
+    save_picture();
     seam_wrtlbl(s, 0.0f, 0.0f, 0.0f, 0.0f);
     DOITSV.CDLMCN = Delim::blanks();
     DOITSV.NSTKSV = s.nstk;

@@ -115,11 +115,8 @@ void seam_lsdmap(Statement& s);
 void seam_crssctnsetup(Statement& s, int32_t& ierr);
 void seam_timsctnsetup(Statement& s, int32_t& ierr);
 void seam_scrntxt(std::string_view code, int32_t number, Statement& s);
-// Plot stage drawing (plan view: one grid contours, two grids vectors) and
-// the label composition; the section drawing of the section array.
-void seam_plan_drawing(Statement& s);
+// The label composition; the section drawing of the section array.
 void seam_section_drawing(Statement& s);
-void seam_save_picture();
 void seam_wrtlbl(Statement& s, float r1, float r2, float r3, float r4);
 // Section pass end: the top grids interpolated along the section into XSDAT.
 void seam_xscout(Statement& s);
@@ -127,6 +124,15 @@ void seam_xscout(Statement& s);
 void seam_clblflg();
 // The tail's pen line along the bottom edge.
 void seam_tail_pen();
+
+// ---- the plot stage (interpreter_plot_stage.cpp) ---------------------------
+// The plan-view drawing of the stack: one grid to DOQCON, two grids (u, v)
+// to the wind drawing, three or more nothing; the slots are the same
+// afterwards (saved to and read back from the grid scratch file).
+void plan_drawing(Statement& s);
+// The whole window saved as the bitmap of the last picture
+// ("/ZELVAROX32/PRTFIL/SCRN1.BMP").
+void save_picture();
 
 // ---- the grid scratch file (unit 97) ---------------------------------------
 void gridscratch_open();

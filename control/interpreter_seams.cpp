@@ -1,7 +1,7 @@
 // Stand-ins for what the interpreter hands to parts not built yet: help,
 // page options, the map cache, the section set-ups, screen text, the
-// drawing of the plot stage, the label composition, the section
-// interpolation. The pen line of the tail is drawn for real.
+// section drawing, the label composition, the section interpolation. The
+// pen line of the tail is drawn for real.
 //
 // Each stand-in writes a run-log line naming what is missing (" ... NOT
 // BUILT YET") and does nothing the caller could take for the real work:
@@ -75,39 +75,7 @@ void seam_scrntxt(std::string_view code, int32_t number, Statement& s) {
     s.ierr = 11;
 }
 
-void seam_plan_drawing(Statement& s) {
-    // The drawing routines overwrite their input with the displayed
-    // sub-area; the grids go through the scratch file so that the stack is
-    // the same afterwards.
-    if (s.nstk == 1) {
-        gridscratch_write(s.slot(1), true);
-        seam_not_built(STKLBL.CSTKLB[0].trimmed() + ": CONTOURS AND VALUES (DOQCON)");
-        gridscratch_read(s.slot(1), true);
-    } else if (s.nstk == 2) {
-        // u column by column, v in array order.
-        std::span<float> u = s.slot(1), v = s.slot(2);
-        std::vector<float> ucols(u.size());
-        for (int32_t i = 0; i < s.nx; ++i)
-            for (int32_t j = 0; j < s.ny; ++j)
-                ucols[std::size_t(i) * std::size_t(s.ny) + std::size_t(j)] =
-                    u[std::size_t(j) * std::size_t(s.nx) + std::size_t(i)];
-        gridscratch_write(ucols, true);
-        gridscratch_write(v, false);
-        seam_not_built(STKLBL.CSTKLB[0].trimmed() + " " + STKLBL.CSTKLB[1].trimmed() +
-                       ": WIND ARROWS, BARBS AND STREAMLINES (VECTOR)");
-        gridscratch_read(ucols, true);
-        gridscratch_read(v, false);
-        for (int32_t i = 0; i < s.nx; ++i)
-            for (int32_t j = 0; j < s.ny; ++j)
-                u[std::size_t(j) * std::size_t(s.nx) + std::size_t(i)] =
-                    ucols[std::size_t(i) * std::size_t(s.ny) + std::size_t(j)];
-    }
-    // Three grids or more: nothing is drawn.
-}
-
 void seam_section_drawing(Statement&) { seam_not_built("SECTION DRAWING (DOQCON, VECTOR)"); }
-
-void seam_save_picture() { seam_not_built("/ZELVAROX32/PRTFIL/SCRN1.BMP: PICTURE SAVE"); }
 
 void seam_wrtlbl(Statement&, float, float, float, float) {
     seam_not_built("LABEL COMPOSITION (WRTLBL)");

@@ -26,9 +26,12 @@
 #include "gridfile/derived_seams.h"
 #include "gridfile/field_request.h"
 #include "gridfile/level_hour_lists.h"
+#include "gridfile/map_aux_grids.h"
 #include "platform/listio.h"
 #include "platform/units.h"
 #include "plot/grid_dump.h"
+#include "plot/map_background.h"
+#include "plot/pen.h"
 
 namespace zlv {
 
@@ -228,7 +231,16 @@ WordOutcome early_words(Statement& s) {
         s.last_depth = s.nstk;
         return WordOutcome::Done;
     }
-    if (w == " MAP" || w == "EMAP") return not_built(s, "MAP BACKGROUND (DUMPMP)");
+    if (w == " MAP" || w == "EMAP") {  // a new frame on the map background
+        if (w == "EMAP") PLOTS();
+        DUMPMP();
+        if (s.i != 1) return WordOutcome::Done;
+        if (w == "EMAP" && SETUP.CMODE == "CMND") {
+            BLZLVLN(0);
+            WTZLVMSG(255, " ", 1, 0);
+        }
+        return WordOutcome::EndResets;
+    }
     return WordOutcome::NotTaken;
 }
 
@@ -351,11 +363,7 @@ constexpr LateStandIn kLateStandIns[] = {
     {"TTHE", "EQUIVALENT POTENTIAL TEMPERATURE (THETAE)"},
     {"STAB", "STABILITY (SMLTDV OF PRES AND THTA)"},
     {"IMAS", "STABILITY (SMLTDV OF PRES AND THTA)"},
-    {"GRDY", "MAP GRIDS (MPFLTN)"}, {"GRDX", "MAP GRIDS (MPFLTN)"},
-    {"DMAP", "MAP GRIDS (MPFLTN)"}, {"FFFF", "MAP GRIDS (MPFLTN)"},
-    {"MSG1", "MAP GRIDS (MPFLTN)"}, {"MSG0", "MAP GRIDS (MPFLTN)"},
-    {"ALON", "MAP GRIDS (MPFLTN)"}, {"EDIR", "MAP GRIDS (MPFLTN)"},
-    {"ALAT", "MAP GRIDS (MPFLTN)"}, {"DIST", "DISTANCE GRID (MPFLTN, HDIST)"},
+    {"DIST", "DISTANCE GRID (MPFLTN, HDIST)"},
 };
 
 const char* late_stand_in(const Word& w) {
@@ -391,6 +399,30 @@ bool prompt_number(int16_t msgno, float& value) {
 float tendency_factor() {
     const float dt = float(FLDSPEC.IFHR2 - FLDSPEC.IFHR1) * 3600.0f;
     return std::fabs(dt) > 0.001f ? 1.0f / dt : 1.0f;
+}
+
+// A map grid of the file (latitude, longitude, map factor, ...) into slot
+// k+1. A field the file lacks is reported like a failed fetch; "MSG0" has
+// its own substitute and is pushed all the same.
+bool is_map_grid_word(const Word& w) {
+    return one_of(w, {"GRDY", "GRDX", "DMAP", "FFFF", "MSG1", "MSG0", "ALON", "EDIR", "ALAT"});
+}
+
+WordOutcome map_grid_fetch(Statement& s) {
+    const Word w = s.cword;
+    if (!stack_room(s, 1, w.view())) return WordOutcome::Fail;
+    int32_t n = s.nx * s.ny;
+    int32_t st = 0;
+    MPFLTN(s.slot(s.nstk + 1), n, w, st);
+    if (st != 0 && w != "MSG0") {
+        const std::string text = not_found_line(w, " SFC", 0);
+        WTZLVLN(0, text);
+        runlog(text);
+        return WordOutcome::Fail;
+    }
+    ++s.nstk;
+    STKLBL.CSTKLB[std::size_t(s.nstk - 1)] = w;
+    return WordOutcome::Done;
 }
 
 WordOutcome surface_fetch(Statement& s) {
@@ -565,6 +597,7 @@ WordOutcome late_words(Statement& s) {
         }
     }
     if (w == "WAIT") return WordOutcome::EndNoTail;
+    if (is_map_grid_word(w)) return map_grid_fetch(s);
     if (const char* what = late_stand_in(w)) return not_built(s, what);
     return WordOutcome::NotTaken;
 }

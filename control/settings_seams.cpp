@@ -27,15 +27,6 @@ std::string take_missing_routine() {
     return n;
 }
 
-void SETQCV(int32_t& istat) {
-    not_built("SETQCV");
-    istat = 1;
-}
-
-void PRTMXN(std::span<const float>, int32_t, int16_t, int16_t, int32_t, int32_t, float) {
-    not_built("PRTMXN");
-}
-
 void HELPX(std::string_view) { not_built("HELPX"); }
 
 void STLTLN(const Word&, float& lat, float& lon, int32_t& ierr) {

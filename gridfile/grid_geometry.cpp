@@ -103,7 +103,10 @@ void set_lambert(GrdGeo& geo, const Kgds& k) {
     geo.NXW = static_cast<int16_t>(k[1]);
     geo.NYW = static_cast<int16_t>(k[2]);
     geo.ORIENW = -0.001f * fword(k, 7);
-    geo.POLEIW = 0.0f;  // POLEJW keeps its value
+    // Lambert positions are grid positions already: no pole offset (a
+    // value left by an earlier grid would shift every map point).
+    geo.POLEIW = 0.0f;
+    geo.POLEJW = 0.0f;
     geo.XMESHW = 0.001f * fword(k, 8);
     geo.TRULTW = 0.001f * fword(k, 12);
     geo.ALAT1 = 0.001f * fword(k, 4);

@@ -102,8 +102,10 @@ struct ContourDrawing {
     // pltdig(x, y, value, size): the number with its lower left corner at x, y.
     std::function<void(float, float, float, float)> pltdig;
 };
-// The drawing CTOUR uses; by default nothing is drawn until the pen and the
-// projection window are wired in.
+// The drawing on the window: CTRANS, PLOT and PLTDIG.
+ContourDrawing window_contour_drawing();
+// The drawing CTOUR uses; the window's by default. Readers that want the
+// lines without drawing them set their own (or an empty one: nothing drawn).
 void set_contour_drawing(ContourDrawing d);
 const ContourDrawing& contour_drawing();
 

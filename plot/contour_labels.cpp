@@ -8,6 +8,10 @@
 
 #include "plot/contour.h"
 
+#include "plot/display_area.h"
+#include "plot/grid_values.h"
+#include "plot/pen.h"
+
 namespace zlv {
 
 namespace {
@@ -17,7 +21,7 @@ constexpr float kLabelSpacing = 15.0f;     // second label at least this many he
 constexpr float kLabelWindowY = 1.5f;      // label window half-height in label heights
 
 ContourDrawing& drawing_slot() {
-    static ContourDrawing d;  // empty: nothing is drawn
+    static ContourDrawing d = window_contour_drawing();
     return d;
 }
 
@@ -129,6 +133,16 @@ private:
 };
 
 }  // namespace
+
+ContourDrawing window_contour_drawing() {
+    ContourDrawing d;
+    d.ctrans = [](std::span<float> x, std::span<float> y, int32_t n, int32_t nc, int32_t nr) {
+        CTRANS(x, y, n, nc, nr);
+    };
+    d.plot = [](float x, float y, int16_t ipen) { PLOT(x, y, ipen); };
+    d.pltdig = [](float x, float y, float value, float size) { PLTDIG(x, y, value, size); };
+    return d;
+}
 
 void set_contour_drawing(ContourDrawing d) { drawing_slot() = std::move(d); }
 const ContourDrawing& contour_drawing() { return drawing_slot(); }

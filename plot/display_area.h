@@ -30,7 +30,7 @@ void CTRANS(std::span<float> XA, std::span<float> YA, int32_t N, int32_t NC, int
 // ISTAT 0.
 void SETQCV(int32_t& ISTAT);
 // Longitude (west positive) brought into the range of the projection's
-// reference meridian; 989 and above pass unchanged.
+// reference meridian; values above 989 (codes) pass unchanged.
 void ADJLON(float LONIN, float& LONOUT);
 // Longitude into -180..180; 988 and above pass unchanged.
 void LONGLIM(float LONIN, float& LONOUT);

@@ -11,6 +11,10 @@ MODE=${2:-}
 HOME_DIR="$BUILD/home"
 mkdir -p "$HOME_DIR"
 cp -r data/. "$HOME_DIR/"
+# The map outline files generated at set-up (scripts/setup.sh).
+if compgen -G "build/deps/maps/*" >/dev/null; then
+  cp build/deps/maps/* "$HOME_DIR/DATA/"
+fi
 if [[ -x "$BUILD/tools/zlvgrib2grid" && -f scripts/convert_samples.sh ]]; then
   bash scripts/convert_samples.sh "$BUILD" "$HOME_DIR/GRIDDATA"
 fi

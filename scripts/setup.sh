@@ -36,3 +36,26 @@ if [[ ! -f "$DEPS/font.psf" ]]; then
   gzip -dc "$DEPS/root/usr/share/consolefonts/Lat15-VGA14.psf.gz" > "$DEPS/font.psf"
 fi
 fetch python-grib-doc
+# Map outlines: GSHHS coastlines and WDB borders converted once into the
+# map files of the program, with their licence and source beside them.
+fetch xygrib-maps
+MAPS="$DEPS/maps"
+if [[ ! -f "$MAPS/.done" ]]; then
+  mkdir -p "$MAPS"
+  python3 tools/make_map_files.py "$DEPS/root/usr/share/maps/gshhs" "$MAPS"
+  cp "$DEPS/root/usr/share/doc/xygrib-maps/copyright" "$MAPS/MAPS-LICENSE.TXT"
+  cat > "$MAPS/MAPS-README.TXT" <<'TXT'
+WORLD.MAP, COAST.MAP and BORDERS.MAP are generated at set-up by
+tools/make_map_files.py from the GSHHS shorelines (gshhs_3.rim, gshhs_2.rim)
+and the WDB II political borders (wdb_borders_l.b, wdb_borders_i.b) of the
+Debian package xygrib-maps.
+
+GSHHS: Global Self-consistent Hierarchical High-resolution Shorelines,
+(C) 1996-2007 Paul Wessel, G&G, SOEST, U of Hawaii, and Walter H. F. Smith,
+NOAA Geosciences Lab; distributed under the GNU General Public License.
+Ref: Wessel, P., and W. H. F. Smith, 1996, A global self-consistent,
+hierarchical, high-resolution shoreline database, J. Geophys. Res., 101,
+8741-8743. The licence terms of the package are in MAPS-LICENSE.TXT.
+TXT
+  touch "$MAPS/.done"
+fi

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "common/blocks.h"
+#include "common/blocks_grid.h"
 #include "common/blocks_plot.h"
 #include "common/constants.h"
 #include "common/grid_stack.h"
@@ -52,9 +53,10 @@ struct Fetch {
 const std::map<std::string, float> kBase = {
     {"HGHT", 5000.0f}, {"TEMP", 100.0f}, {"UGRD", 10.0f}, {"VGRD", 20.0f}, {"PRES", 900.0f}};
 
-// Value of point p (0-based) of code at hour h.
+// Value of point p (0-based) of code at hour h (a range the contouring
+// draws, and whose minimum names the field in its run-log line).
 float value_of(const std::string& code, int h, int p) {
-    return kBase.at(code) + float(h) + 0.01f * float(p);
+    return kBase.at(code) + float(h) + float(p);
 }
 
 class Interpreter : public test::ConsoleTest {
@@ -77,6 +79,15 @@ protected:
         FLDSPEC.IFHR1 = 12;
         FLDSPEC.IFHR2 = 24;
         g_.assign(std::size_t(kN) * 30, -1.0f);
+        // A plan view set up on the whole grid: the plot stage draws.
+        auto& ps = PLTSTAT;
+        ps.NPLOT = 1;
+        ps.IXWST = 1;
+        ps.IXEST = kNx;
+        ps.IYSTH = 1;
+        ps.IYNTH = kNy;
+        GRDFILE.IXS = GRDFILE.IYS = 1;
+        PLTWIN = PltWin{0.5f, 0.5f, kNx + 0.5f, kNy + 0.5f, 0};
         set_fetch_stand_in([this](const Word& code, std::span<float> grid, int32_t) {
             const auto& fs = FLDSPEC;
             const int16_t hour = fs.TIMOP == 1 ? fs.IFHR1 : fs.TIMOP == 2 ? fs.IFHR2 : fs.IFHR;
@@ -192,12 +203,11 @@ TEST_F(Interpreter, SettingsToTheRightApplyToTheFieldsOnTheirLeft) {
 TEST_F(Interpreter, SettingsWordAloneEndsWithoutPlotAndKeepsTheInterval) {
     EXPECT_EQ(run("C060"), 0);
     EXPECT_FLOAT_EQ(PLTSTAT.CINTU, 60.0f);
-    EXPECT_EQ(runlog_text().find("DOQCON"), std::string::npos);
+    EXPECT_EQ(runlog_text().find(" CTOUR-NC"), std::string::npos);
     // A drawn statement resets it (no CISV).
     EXPECT_EQ(run("HGHT"), 0);
     EXPECT_FLOAT_EQ(PLTSTAT.CINTU, 0.0f);
-    EXPECT_NE(runlog_text().find("HGHT: CONTOURS AND VALUES (DOQCON) NOT BUILT YET"),
-              std::string::npos);
+    EXPECT_NE(runlog_text().find(" CTOUR PLOT"), std::string::npos);
 }
 
 // ---- operator expansion ----------------------------------------------------------
@@ -315,9 +325,9 @@ TEST_F(Interpreter, InnerAmpersandDrawsTheRightPartFirst) {
     ASSERT_EQ(run("TEMP& HGHT"), 0);
     EXPECT_EQ(codes(), (std::vector<std::string>{"HGHT", "TEMP"}));
     const std::string log = runlog_text();
-    const auto first = log.find("HGHT: CONTOURS AND VALUES (DOQCON)");
-    ASSERT_NE(first, std::string::npos);
-    EXPECT_NE(log.find("TEMP: CONTOURS AND VALUES (DOQCON)", first), std::string::npos);
+    const auto first = log.find("MN/MX/CINT=     5.01200E+03");  // HGHT
+    ASSERT_NE(first, std::string::npos) << log;
+    EXPECT_NE(log.find("MN/MX/CINT=     1.12000E+02", first), std::string::npos) << log;  // TEMP
     EXPECT_EQ(PLTSTAT.ICOLOR, 1);  // reset to 0 by the new picture, raised by the inner stage
     EXPECT_EQ(DOITSV.NSTKSV, 1);
 }
@@ -343,7 +353,7 @@ TEST_F(Interpreter, SlinEndsTheStatementAtOnce) {
     EXPECT_EQ(run("SLIN 5 HGHT"), 0);
     EXPECT_TRUE(DIAGSET.LONECT);
     EXPECT_FLOAT_EQ(DIAGSET.ONECTV, 5.0f);
-    EXPECT_EQ(runlog_text().find("DOQCON"), std::string::npos);
+    EXPECT_EQ(runlog_text().find(" CTOUR-NC"), std::string::npos);
 }
 
 TEST_F(Interpreter, WordsOfPartsNotBuiltNameThemselvesAndFail) {

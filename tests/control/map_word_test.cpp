@@ -16,6 +16,8 @@ protected:
     void SetUp() override {
         test::ConsoleTest::SetUp();
         home.write_file("DATA/EUROPE.MAP", "map\n");
+        home.write_numbered_messages(400);  // the map build shows message 227
+        DIAGSET.LWORLD = true;  // one map file, as the start-up chooses
         plat::kbd_use_script("");
     }
     // The history as the loop leaves it: the typed line is record 1.
@@ -32,7 +34,9 @@ TEST_F(MapWordTest, TheTypedNameOfAnExistingMapFile) {
     EXPECT_EQ(bsmp(), 0);  // no key read
     EXPECT_EQ(MAPFILE.MAPPTH.trimmed(), "DATA\\EUROPE.MAP");
     EXPECT_EQ(MAPFILE.MAPNAM.str(), "EUROPE  ");
-    EXPECT_EQ(screen().row_text(0, 46, 33), " TESTING MAP FILE DATA\\EUROPE.MAP");
+    // The background was built again for the new map (the area set-up
+    // clears the window afterwards).
+    EXPECT_TRUE(std::filesystem::exists(home.dir() / "QCONTEMP.OUT"));
 }
 
 TEST_F(MapWordTest, OnlyEightCharactersFromTheFirstNonBlankAreTheName) {

@@ -552,7 +552,9 @@ TEST_F(SettingsWords, PageWords) {
 TEST_F(SettingsWords, AreaWordEndsTheStatementAtItsFirstCall) {
     EXPECT_EQ(call("AREA 40 -100 20", 4), 999);
     EXPECT_FALSE(SECTN.AREACH);
-    // Inside a statement the area word fails and leaves the request.
+    // Inside a statement the area word asks for the area (an empty answer
+    // changes nothing), then fails and leaves the request.
+    plat::kbd_use_script("\r");
     EXPECT_EQ(call("HGHT AREA 500", 2), 900);
     EXPECT_EQ(XSCOM.CDSPMD, "M");
     EXPECT_EQ(FLDSPEC.CLVL, " 850");

@@ -29,6 +29,14 @@ public:
         if (d == nullptr) throw std::runtime_error("mkdtemp failed");
         dir_ = d;
         fs::copy(fs::path(ZLV_SOURCE_DIR) / "data", dir_, fs::copy_options::recursive);
+        // The map outline files generated at set-up, when they are there.
+        const fs::path maps = fs::path(ZLV_SOURCE_DIR) / "build" / "deps" / "maps";
+        std::error_code ec;
+        if (fs::is_directory(maps, ec))
+            for (const auto& e : fs::directory_iterator(maps, ec))
+                if (e.is_regular_file() && e.path().filename().string()[0] != '.')
+                    fs::copy_file(e.path(), dir_ / "DATA" / e.path().filename(),
+                                  fs::copy_options::overwrite_existing, ec);
     }
     ~Home() {
         std::error_code ec;

@@ -131,7 +131,7 @@ TEST_F(GridGeometry, Version1FromTheCatalogue) {
         const char* why;
     };
     const Row rows[] = {
-        {"211E", "NLCC", 93, 65, 95, 0, 7, 81.271f, 25, 12.19f, 133.459f, "Lambert: POLEJW kept"},
+        {"211E", "NLCC", 93, 65, 95, 0, 0, 81.271f, 25, 12.19f, 133.459f, "Lambert: no pole offset left over"},
         {"006N", "NPST", 53, 45, 105, 27, 49, 190.5f, 60, 0, 0, "polar: pole table"},
         {"002G", "LTLN", 144, 73, -89, 1, 1, 277.77777f, -90, 0, 0, "lat/lon: ORIENT - 89"},
         {"028D", "NPST", 65, 65, -100, 33, 33, -381, 60, 0, 0, "southern polar: negative mesh"},

@@ -186,20 +186,21 @@ TEST_F(OpenTest, GridChange) {
     EXPECT_TRUE(io::is_open(kUnitGridFile));
 }
 
-// The least display set-up: the read window is the whole grid thinned to
-// at most 5000 points with a power-of-two stride.
-TEST_F(OpenTest, ReadWindowThinnedTo5000Points) {
+// A new grid sets the display area up: the default area of the grid
+// centre, its read window on the stride lattice from column and row 1 with
+// at most 5000 points, and the map grids of the window written.
+TEST_F(OpenTest, NewGridSetsUpTheDisplayArea) {
     write("A.GRD", open_desc(2, 150, 120));
     ASSERT_EQ(open_new("A.GRD"), 0);
     const auto& geo = GRDGEO;
-    // 18000 points: stride 4 on the lattice from column and row 1.
-    EXPECT_EQ(geo.ISTRID, 4);
-    EXPECT_EQ(geo.IRDWIN, (std::array<int32_t, 4>{1, 149, 1, 117}));
-    EXPECT_EQ(GRDFILE.NX, 38);
-    EXPECT_EQ(GRDFILE.NY, 30);
+    const int32_t s = geo.ISTRID;
+    ASSERT_GE(s, 2);  // 18000 points do not fit unthinned
+    for (int k : {0, 1, 2, 3}) EXPECT_EQ((geo.IRDWIN[std::size_t(k)] - 1) % s, 0) << k;
+    EXPECT_EQ(GRDFILE.NX, (geo.IRDWIN[1] - geo.IRDWIN[0]) / s + 1);
+    EXPECT_EQ(GRDFILE.NY, (geo.IRDWIN[3] - geo.IRDWIN[2]) / s + 1);
     EXPECT_LE(int(GRDFILE.NX) * GRDFILE.NY, 5000);
-    EXPECT_TRUE(logged(" SETQCN: DISPLAY AREA NOT BUILT YET"));
-    EXPECT_TRUE(logged(" MPFLTN1: MAP AUXILIARY GRIDS NOT BUILT YET"));
+    EXPECT_TRUE(logged_prefix("  SETQCN - FLAT,FLON,BLOWUP"));
+    EXPECT_TRUE(logged_prefix("  ===>>> MPFLTN1 CALLED"));
 }
 
 // A file without "ALAT" at " SFC" ends the open with -99.

@@ -338,6 +338,7 @@ protected:
     void SetUp() override {
         reset_run_state();
         no_limits();
+        set_contour_drawing({});  // nothing on the window unless a test records it
         std::string tmpl = (fs::temp_directory_path() / "zlv-ctour-XXXXXX").string();
         ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
         dir_ = tmpl;
@@ -348,7 +349,7 @@ protected:
     }
     void TearDown() override {
         io::close(kUnitRunLog);
-        set_contour_drawing({});
+        set_contour_drawing(window_contour_drawing());
         std::error_code ec;
         fs::current_path(old_cwd_, ec);
         fs::remove_all(dir_, ec);

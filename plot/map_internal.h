@@ -1,0 +1,56 @@
+// Pieces of the map background build shared by its source files and
+// reached by the tests: the line spacing of an area, the decoding of map
+// outline points and the outline pass of one map file.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace zlv::mapbg {
+
+// Spacing of the latitude and longitude lines and the outline thinning for
+// an area whose latitudes span minlat..maxlat and longitudes minlon..maxlon.
+struct Spacing {
+    int32_t SP = 5;    // line spacing, degrees
+    int32_t NT = 1;    // use every NT-th outline point
+    int32_t ST = 1;    // dot step along the lines, degrees
+    int32_t LSP = 10;  // label spacing, degrees
+    int32_t LO = 3;    // label offset, degrees
+    int32_t LAT1 = 0, LAT2 = 0, LON1 = 0, LON2 = 0;  // first and last lines
+};
+Spacing line_spacing(float minlat, float maxlat, float minlon, float maxlon);
+
+// Kinds of map outline files.
+enum class MapKind { Short, Long };
+inline constexpr int32_t record_length(MapKind k) { return k == MapKind::Short ? 1000 : 2000; }
+
+// One point of a map outline file, in degrees (longitude west positive).
+struct MapPoint {
+    float lat = 0.0f, lon = 0.0f;
+    bool penup = false;  // the point ends its line
+};
+// Decodes the raw latitude and longitude of one pair; false for the end
+// code (the record ends before it).
+bool decode_point(MapKind kind, int32_t rawlat, int32_t rawlon, MapPoint& p);
+
+// Reads the map file at host path `file` of the kind and writes its runs
+// into the outline layer (PLOTMP pens 3 and 2). Points are thinned by NT,
+// taken within 180 degrees of CENLON, projected onto the sub-area starting
+// at column IMIN, row JMIN (NC columns, NR rows). False when the file
+// cannot be opened.
+bool draw_map_file(std::string_view dos_path, MapKind kind, int32_t NT, int32_t IMIN,
+                   int32_t JMIN, int32_t NC, int32_t NR);
+
+// Opens layer 0, 1 or 2 for writing when no layer is open (PLOTMP keeps
+// the layer open until its end record).
+void open_layer(int layer);
+// True while a layer file is being written.
+bool layer_open();
+// Closes a layer left open and forgets it (new run, tests).
+void reset_layer_state();
+
+// Clears text row 0, shows the text there and writes it to the run log.
+void console_and_log(std::string_view text);
+
+}  // namespace zlv::mapbg

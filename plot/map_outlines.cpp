@@ -1,0 +1,232 @@
+// The outline pass of the map background: the points of a map outline file
+// are decoded, thinned, projected onto the displayed sub-area and gathered
+// into runs, which go into the outline layer as a move and lines.
+//
+// A run ends at a pen-up point (after it), at a jump of more than 0.6 of
+// the window width (a wrap at the date line: the far point is dropped), at
+// a segment lying wholly beyond one edge of the window (the next run starts
+// at its far end), at a segment crossing the whole window from one edge to
+// the opposite one (its far end is dropped), and when 249 points are
+// buffered.
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "common/blocks_grid.h"
+#include "common/blocks_plot.h"
+#include "common/little_endian.h"
+#include "common/unit_numbers.h"
+#include "gridfile/projections.h"
+#include "control/console/console.h"
+#include "control/runlog.h"
+#include "platform/paths.h"
+#include "platform/units.h"
+#include "plot/display_area.h"
+#include "plot/map_background.h"
+#include "plot/map_internal.h"
+
+namespace zlv::mapbg {
+namespace {
+
+constexpr int kPairs = 250;          // points of one record
+constexpr std::size_t kRunMax = 249;  // points of one run
+constexpr float kWrapWidth = 0.6f;   // jump that counts as a wrap
+
+struct XY {
+    float x = 0.0f, y = 0.0f;
+};
+
+// Run building over the mapped points of one map file.
+class RunBuilder {
+public:
+    // One mapped point; penup: it ends its line.
+    void add(XY p, bool penup) {
+        if (have_prev_ && !prev_ended_ && std::fabs(p.x - prev_.x) > kWrapWidth) {
+            flush();                 // wrap: the far point is dropped
+            remember(p, penup);
+            return;
+        }
+        if (!run_.empty()) {
+            const XY& q = run_.back();
+            if (beyond_same_edge(q, p)) {
+                flush();             // the run ends; p starts the next one
+            } else if (crosses_window(q, p)) {
+                flush();             // p is dropped
+                remember(p, penup);
+                return;
+            }
+        }
+        run_.push_back(p);
+        if (penup) {
+            flush();
+        } else if (run_.size() >= kRunMax) {
+            flush();
+            run_.push_back(p);       // the next run goes on from here
+        }
+        remember(p, penup);
+    }
+    // Writes what is still buffered (the end of the file).
+    void finish() { flush(); }
+    // A point that ends its line but has no position.
+    void end_line() {
+        flush();
+        prev_ended_ = true;
+    }
+
+private:
+    void remember(XY p, bool penup) {
+        prev_ = p;
+        have_prev_ = true;
+        prev_ended_ = penup;
+    }
+    static bool beyond_same_edge(XY a, XY b) {
+        return (a.x < 0.0f && b.x < 0.0f) || (a.x > 1.0f && b.x > 1.0f) ||
+               (a.y < 0.0f && b.y < 0.0f) || (a.y > 1.0f && b.y > 1.0f);
+    }
+    static bool crosses_window(XY a, XY b) {
+        return (a.x < 0.0f && b.x > 1.0f) || (a.x > 1.0f && b.x < 0.0f) ||
+               (a.y < 0.0f && b.y > 1.0f) || (a.y > 1.0f && b.y < 0.0f);
+    }
+    void flush() {
+        if (run_.size() >= 2) {
+            PLOTMP(run_[0].x, run_[0].y, 3);
+            for (std::size_t k = 1; k < run_.size(); ++k) PLOTMP(run_[k].x, run_[k].y, 2);
+        }
+        run_.clear();
+    }
+
+    std::vector<XY> run_;
+    XY prev_;
+    bool have_prev_ = false;
+    bool prev_ended_ = true;
+};
+
+// A longitude within 180 degrees of the reference.
+float near_longitude(float lon, float ref) {
+    float d = std::fmod(lon - ref, 360.0f);
+    if (d > 180.0f) d -= 360.0f;
+    if (d < -180.0f) d += 360.0f;
+    return ref + d;
+}
+
+}  // namespace
+
+bool decode_point(MapKind kind, int32_t rawlat, int32_t rawlon, MapPoint& p) {
+    const bool is_short = kind == MapKind::Short;
+    const int32_t end = is_short ? 6666 : 666666;
+    const int32_t limit = is_short ? 3000 : 30000;
+    const int32_t offset = is_short ? 5000 : 50000;
+    const float unit = is_short ? 0.1f : 0.01f;
+    if (rawlat == end) return false;
+    p.penup = rawlat >= limit || rawlat <= -limit;
+    if (p.penup) rawlat = rawlat > 0 ? rawlat - offset : rawlat + offset;
+    p.lat = float(rawlat) * unit;
+    p.lon = float(rawlon) * unit;
+    return true;
+}
+
+bool draw_map_file(std::string_view dos_path, MapKind kind, int32_t NT, int32_t IMIN,
+                   int32_t JMIN, int32_t NC, int32_t NR) {
+    const int unit = zlv::unit::kHelpAndMaps;
+    if (io::open(unit, {.file = std::string(dos_path),
+                        .status = io::Status::Old,
+                        .access = io::Access::Binary,
+                        .form = io::Form::Unformatted,
+                        .read_only = true}) != io::kOk) {
+        io::close(unit);
+        return false;
+    }
+    const auto& geo = GRDGEO;
+    const float cenlon = MAPCTR.CENLON;
+    const int32_t recl = record_length(kind);
+    const std::size_t width = kind == MapKind::Short ? 2 : 4;
+    if (NT < 1) NT = 1;
+    std::vector<char> rec(std::size_t(recl), 0);
+    RunBuilder runs;
+    bool prev_ended = true;
+    bool done = false;
+    for (int64_t r = 0; !done; ++r) {
+        std::size_t got = 0;
+        const int st = io::read_bytes(unit, r * recl, rec, got);
+        if ((st != io::kOk && st != io::kEof) || got == 0) break;
+        // A short last record holds only the whole pairs it has.
+        const int npairs = int(std::min<std::size_t>(kPairs, got / (2 * width)));
+        std::array<MapPoint, kPairs> pts{};
+        int n = 0;
+        for (; n < npairs; ++n) {
+            const std::size_t at = std::size_t(n) * 2 * width;
+            const int32_t rawlat = width == 2 ? le::get_i2(rec, at) : le::get_i4(rec, at);
+            const int32_t rawlon = width == 2 ? le::get_i2(rec, at + 2) : le::get_i4(rec, at + 4);
+            if (!decode_point(kind, rawlat, rawlon, pts[std::size_t(n)])) break;
+        }
+        if (n == 0) break;  // a record that begins with the end code ends the file
+        if (npairs < kPairs) done = true;  // the file ends inside this record
+        for (int j = 1; j <= n; ++j) {
+            const MapPoint& p = pts[std::size_t(j - 1)];
+            const bool keep = prev_ended || p.penup || j == n || NT == 1 || j % NT == 1;
+            if (!keep) continue;
+            prev_ended = p.penup;
+            // Damaged values: no position, but a pen-up still ends the line.
+            if (std::fabs(p.lat) > 90.0f || std::fabs(p.lon) > 360.0f) {
+                if (p.penup) runs.end_line();
+                continue;
+            }
+            const float lon = near_longitude(p.lon, cenlon);
+            float xi = 0.0f, yj = 0.0f;
+            W3FB04(p.lat, lon, geo.XMESHF, geo.ORIENF, geo.TRULTF, xi, yj);
+            std::array<float, 1> xa{xi + geo.POLEIF - float(IMIN)};
+            std::array<float, 1> ya{yj + geo.POLEJF - float(JMIN)};
+            CTRANS(xa, ya, 1, NC, NR);
+            if (!std::isfinite(xa[0]) || !std::isfinite(ya[0])) {
+                if (p.penup) runs.end_line();
+                continue;
+            }
+            runs.add({xa[0], ya[0]}, p.penup);
+        }
+    }
+    runs.finish();
+    io::close(unit);
+    return true;
+}
+
+}  // namespace zlv::mapbg
+
+namespace zlv {
+
+void MAPFILEREAD(std::array<Text<80>, 20>& NAMES, int32_t& N, int32_t& IERR) {
+    const int unit = zlv::unit::kLists;
+    N = 0;
+    if (io::open_text(unit, "USER\\MAPFILE.DAT", io::Status::Old) != io::kOk) {
+        io::close(unit);
+        mapbg::console_and_log(" ****ERROR OPENING MAPFILE.DAT");
+        TWAIT(-3);
+        IERR = 1;
+        return;
+    }
+    for (auto& n : NAMES) n.clear_blank();
+    std::string line;
+    while (io::read_line(unit, line) == io::kOk) {
+        std::string name = line.substr(0, std::min<std::size_t>(line.size(), 80));
+        const std::size_t a = name.find_first_not_of(" \t");
+        const std::size_t b = name.find_last_not_of(" \t\r");
+        if (a == std::string::npos) continue;  // blank line
+        name = name.substr(a, b - a + 1);
+        // The names become paths in the data folder: plain names only.
+        if (name.size() > 75 || !plat::is_plain_name(name)) {
+            runlog(" MAPFILE.DAT: NOT A PLAIN FILE NAME - " + name.substr(0, 75));
+            continue;
+        }
+        if (N >= int32_t(NAMES.size())) {
+            runlog(" MAPFILE.DAT: MORE THAN 20 MAP FILES - THE REST IS NOT READ");
+            break;
+        }
+        NAMES[std::size_t(N)] = "DATA\\" + name;
+        ++N;
+    }
+    io::close(unit);
+    IERR = 0;
+}
+
+}  // namespace zlv

@@ -1,0 +1,216 @@
+// The two stroke fonts of the plotted numbers and marker letters, and the
+// grid-point box.
+//
+// A glyph is a count byte followed by that many signed stroke codes. A code
+// k stands for the point c = |k| div 10, r = |k| mod 10 (c to the right, r
+// up from the glyph's lower left corner); a negative code moves there, any
+// other draws a line to it. No glyph moves to (0, 0), so code 0 is a draw.
+//
+// Digits "-+0123456789" on a 5 x 9 grid (c 0..4, r 0..8), drawn at fixed
+// pixel size (6 by 10 at most) whatever the requested size; letters
+// "LHXN" on a 9 x 9 grid scaled with the size. Every glyph is bracketed in
+// the plot page by pen records 19 (0, 0 opens, 0, 1 closes).
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <span>
+#include <string_view>
+
+#include "common/blocks.h"
+#include "common/blocks_plot.h"
+#include "plot/colours.h"
+#include "plot/grid_values.h"
+#include "plot/pen.h"
+#include "plot/plot_page.h"
+
+namespace zlv {
+
+namespace {
+
+// ---- font tables ----------------------------------------------------------
+
+inline constexpr std::string_view kDigitChars = "-+0123456789";
+inline constexpr std::array<int8_t, 70> kDigitFont{
+    2, -4,  44,                          // -
+    4, -4,  44, -22, 26,                 // +
+    5, -8,  48, 40,  0,  8,              // 0
+    2, -20, 28,                          // 1
+    6, -8,  48, 44,  4,  0, 40,          // 2
+    7, -8,  48, 44,  4, 44, 40, 0,       // 3
+    5, -8,  4,  44, 48, 40,              // 4
+    6, -48, 8,  4,  44, 40, 0,           // 5
+    5, -8,  0,  40, 44, 4,               // 6
+    3, -8,  48, 40,                      // 7
+    8, -8,  48, 44, 4,  44, 40, 0, 8,    // 8
+    5, -40, 48, 8,  4,  44,              // 9
+};
+
+inline constexpr std::string_view kLetterChars = "LHXN";
+inline constexpr std::array<int8_t, 21> kLetterFont{
+    3, -8,  0,  80,                      // L
+    6, -88, 80, 84, 4, 8, 0,             // H
+    4, -88, 0,  -8, 80,                  // X
+    4, -88, 80, 8,  0,                   // N
+};
+
+// The box on a 3 x 3 grid around its centre: a code k stands for
+// c = |k| div 10 - 2, r = |k| mod 10 - 2 (each -1..1).
+//
+//   (-1,1) +---+ (1,1)     rectangle, the diagonal from the top left
+//          |\|/|           corner down, the other diagonal, and the
+//          +-+-+           centre cross
+//          |/|\|
+//  (-1,-1) +---+ (1,-1)
+inline constexpr std::array<int8_t, 12> kBoxStrokes{-13, 11, 31, 33, 13, 31,
+                                                    -11, 33, -23, 21, -32, 12};
+
+// Strokes of character ch in a font, or an empty span when it has none.
+constexpr std::span<const int8_t> glyph_of(std::span<const int8_t> font, std::string_view chars,
+                                           char ch) {
+    const std::size_t index = chars.find(ch);
+    if (index == std::string_view::npos) return {};
+    std::size_t at = 0;
+    for (std::size_t k = 0; k < index; ++k) at += std::size_t(font[at]) + 1;
+    return font.subspan(at + 1, std::size_t(font[at]));
+}
+
+static_assert(glyph_of(kDigitFont, kDigitChars, '9').size() == 5);
+static_assert(glyph_of(kDigitFont, kDigitChars, '9')[0] == -40);
+static_assert(glyph_of(kLetterFont, kLetterChars, 'N').size() == 4);
+static_assert(glyph_of(kLetterFont, kLetterChars, 'N')[3] == 0);
+
+int16_t stroke_pen(int8_t code) { return code < 0 ? kPenMove : kPenDraw; }
+int stroke_col(int8_t code) { return std::abs(int(code)) / 10; }
+int stroke_row(int8_t code) { return std::abs(int(code)) % 10; }
+
+// Nearest whole number, kept inside the 2-byte pixel range.
+int nearest(double v) {
+    if (!(v > -32768.0)) return -32768;
+    if (v > 32767.0) return 32767;
+    return int(std::lround(v));
+}
+
+// Pixel origin of a glyph whose lower left corner is (x, y) of the unit square.
+void glyph_origin(float x, float y, int& col, int& row) {
+    const auto& geo = SCRNGEO;
+    col = nearest(double(geo.IXMAX) * double(x));
+    row = int(geo.IYMAX) - nearest(double(geo.IYMAX) * double(y));
+}
+
+// The marker pixel size of the previous PLOTXN call (9999 before the first).
+int g_last_marker_pixels = 9999;
+
+// Runs a drawing with solid lines: a line style, or a colour code that
+// carries one, is overridden for its length and put back afterwards. A
+// pending one-shot override (ICLRN) is kept for the caller's next colour.
+template <typename Draw>
+void draw_solid(Draw&& draw) {
+    auto& cs = CLRSTY;
+    const bool force = cs.LSTYLE > 0 || cs.ICLR > 16;
+    if (!force) {
+        draw();
+        return;
+    }
+    const int16_t saved_style = cs.LSTYLE;
+    const int16_t code = cs.ICLR;
+    const int16_t pending = cs.ICLRN;
+    cs.ICLRN = 0;
+    cs.LSTYLE = -1;
+    SETCOLR(code);
+    draw();
+    cs.LSTYLE = saved_style;
+    SETCOLR(code);
+    cs.ICLRN = pending;
+}
+
+}  // namespace
+
+void PLOTDG(float X, float Y, float V, float SIZE, int16_t ISGN) {
+    PLOTPX(0.0f, 0.0f, kPenDigitGroup);
+
+    // The number as I9 would write it: right-justified in 9 characters,
+    // asterisks when it does not fit (those draw nothing). A value that is
+    // no number draws nothing either.
+    std::array<char, 9> field;
+    field.fill(' ');
+    std::size_t first = field.size();
+    long long number = 0;
+    if (std::isfinite(V) && std::fabs(double(V)) < 999999999.5) {
+        number = std::llround(double(V));
+        long long mag = std::llabs(number);
+        do {
+            field[--first] = char('0' + mag % 10);
+            mag /= 10;
+        } while (mag > 0);
+        const bool no_sign = (ISGN == 1 && number <= 0) || (ISGN == 0 && number >= 0);
+        if (!no_sign) {
+            if (first > 0) --first;  // a nine-digit number loses its first digit
+            field[first] = number < 0 ? '-' : '+';
+        }
+    } else {
+        field.fill('*');
+        first = 0;
+    }
+
+    const auto& geo = SCRNGEO;
+    const int advance = nearest(double(geo.IXMAX) * std::max(double(SIZE), 0.002));
+    int col = 0, row = 0;
+    glyph_origin(X, Y, col, row);
+    for (std::size_t k = first; k < field.size(); ++k) {
+        for (int8_t code : glyph_of(kDigitFont, kDigitChars, field[k])) {
+            const int px = col + (6 * stroke_col(code)) / 4;
+            const int py = row - (5 * stroke_row(code)) / 4;
+            PLOTPX(float(px), float(py), stroke_pen(code));
+        }
+        col += advance;
+    }
+
+    PLOTPX(0.0f, 1.0f, kPenDigitGroup);
+}
+
+void PLOTXN(float X, float Y, float SIZE, char CH) {
+    PLOTPX(0.0f, 0.0f, kPenDigitGroup);
+    const auto& geo = SCRNGEO;
+    double s = std::max(double(SIZE), 0.002);
+    if (!std::isfinite(s)) s = 0.002;
+    // A marker size that differs from the previous call's is drawn smaller
+    // this once.
+    const int pixels = nearest(double(geo.IXMAX) * s);
+    if (pixels != g_last_marker_pixels) {
+        g_last_marker_pixels = pixels;
+        s *= 0.6;
+    }
+    int col = 0, row = 0;
+    glyph_origin(X, Y, col, row);
+    const int sx = nearest(double(geo.IXMAX) * s);
+    const int sy = nearest(1.1 * double(geo.IYMAX) * s);
+    for (int8_t code : glyph_of(kLetterFont, kLetterChars, CH)) {
+        const int px = col + (stroke_col(code) * sx) / 2;
+        const int py = row - (stroke_row(code) * sy) / 2;
+        PLOTPX(float(px), float(py), stroke_pen(code));
+    }
+    PLOTPX(0.0f, 1.0f, kPenDigitGroup);
+}
+
+void PLTDIG(float X, float Y, float V, float SIZE, int16_t /*UNUSED*/) {
+    draw_solid([&] { PLOTDG(X, Y, V, SIZE, CLRSTY.ISGN); });
+}
+
+void PLTMXN(float X, float Y, float SIZE, char CH) {
+    draw_solid([&] { PLOTXN(X, Y, SIZE, CH); });
+}
+
+void PLTBOX(float X, float Y, float S) {
+    const float dx = 0.333f * S;
+    const float dy = std::max(0.5f * S, 0.001f);
+    for (int8_t code : kBoxStrokes) {
+        const float c = float(stroke_col(code) - 2);
+        const float r = float(stroke_row(code) - 2);
+        PLOT(X + c * dx, Y + r * dy, stroke_pen(code));
+    }
+}
+
+void reset_grid_values_state() { g_last_marker_pixels = 9999; }
+
+}  // namespace zlv
