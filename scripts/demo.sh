@@ -33,11 +33,38 @@ set +e
 "$BIN" "${files[@]}" DEMO
 status=$?
 set -e
+# One picture per converted grid: each file opened alone with a statement
+# for a field it holds, starting from the grid's own default area.
+pictures=()
+one_picture() {  # one_picture FILE NAME STATEMENT
+  [[ -f "GRIDDATA/$1" ]] || return 0
+  rm -f INITMAP.CRD PRTFIL/SCRN1.BMP
+  printf '%s\n' "$3" > MACROS/PICT.CMD
+  "$BIN" "$1" PICT >/dev/null 2>&1 || true
+  if [[ -f PRTFIL/SCRN1.BMP ]]; then
+    cp PRTFIL/SCRN1.BMP "PRTFIL/$2.BMP"
+    pictures+=("PRTFIL/$2.BMP")
+    if command -v convert >/dev/null; then
+      convert "PRTFIL/$2.BMP" "PRTFIL/$2.PNG" 2>/dev/null && pictures+=("PRTFIL/$2.PNG")
+    fi
+  fi
+}
+if [[ "$MODE" != "--no-pictures" ]]; then
+  cp M.OUT M.OUT.DEMO 2>/dev/null || true
+  one_picture ETA.GRD ETA500 "HGHT 500 F24 C060"
+  one_picture GFS.GRD GFS500 "HGHT 500 F72 C060"
+  one_picture CMCPS.GRD CMC300 "SPED 300 F12"
+  one_picture NGMPS.GRD NGMSFC "PRES SFC F48"
+  rm -f MACROS/PICT.CMD
+  mv M.OUT.DEMO M.OUT 2>/dev/null || true
+fi
 echo "demo finished with status $status in $(pwd)"
 echo "  files opened:   ${files[*]:-none (converter not built)}"
 echo "  run log:        $(pwd)/M.OUT"
 echo "  grid dump:      $(pwd)/GRIDS.OUT"
 echo "  command record: $(pwd)/CMDS.OUT"
 echo "  history:        $(pwd)/CMDS.LST"
-ls -1 ./*.BMP PRTFIL/*.BMP 2>/dev/null | sed 's/^/  picture:        /' || true
+for p in PLAN.BMP PRTFIL/SCRN1.BMP "${pictures[@]}"; do
+  [[ -f "$p" ]] && echo "  picture:        $(pwd)/$p"
+done
 exit $status

@@ -40,7 +40,7 @@ fetch python-grib-doc
 # map files of the program, with their licence and source beside them.
 fetch xygrib-maps
 MAPS="$DEPS/maps"
-if [[ ! -f "$MAPS/.done" ]]; then
+if [[ ! -f "$MAPS/.done" || tools/make_map_files.py -nt "$MAPS/.done" ]]; then
   mkdir -p "$MAPS"
   python3 tools/make_map_files.py "$DEPS/root/usr/share/maps/gshhs" "$MAPS"
   cp "$DEPS/root/usr/share/doc/xygrib-maps/copyright" "$MAPS/MAPS-LICENSE.TXT"

@@ -139,9 +139,10 @@ def main(argv):
     coast_levels = {1, 2}  # land outlines and lakes
 
     world = collect(src / "gshhs_3.rim", "<", 36, 10, coast_levels, min_lake_km2=2000.0)
-    world += collect(src / "wdb_borders_l.b", ">", 32, 10)
+    border_levels = {1, 2}  # national and internal borders, no maritime lines
+    world += collect(src / "wdb_borders_l.b", ">", 32, 10, border_levels)
     coast = collect(src / "gshhs_2.rim", "<", 36, 100, coast_levels, min_lake_km2=200.0)
-    borders = collect(src / "wdb_borders_i.b", ">", 32, 100)
+    borders = collect(src / "wdb_borders_i.b", ">", 32, 100, border_levels)
 
     for name, lines, kind in (("WORLD.MAP", world, "short"), ("COAST.MAP", coast, "long"),
                               ("BORDERS.MAP", borders, "long")):

@@ -11,13 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "tests/e2e/converted_samples.h"
 #include "tests/e2e/run_program.h"
 
 namespace zlv::e2e {
 namespace {
 
-const std::string kSamples =
-    std::string(ZLV_SOURCE_DIR) + "/build/deps/root/usr/share/doc/python-grib-doc/examples";
 
 int find_line(const std::vector<std::string>& lines, const std::string& text, int from = 0) {
     for (int i = std::max(from, 0); i < int(lines.size()); ++i)
@@ -39,80 +38,6 @@ int count_prefix_between(const std::vector<std::string>& lines, const std::strin
 std::string rtrim(std::string s) {
     while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.pop_back();
     return s;
-}
-
-// One converted file: how scripts/convert_samples.sh makes it and what the
-// open must find in it.
-struct Converted {
-    std::string name;
-    std::string sample;
-    std::vector<std::string> args;
-    int version;
-    std::string opened;  // the new-header line of the open, up to YE
-    std::string proj;
-    int gds_rep;  // grid description word 1 (data representation)
-    int nx, ny;
-};
-
-const std::vector<Converted>& converted_files() {
-    static const std::vector<Converted> t{
-        {"ETA.GRD", "eta.grb", {"--version", "2", "--id", "211E"}, 2,
-         " OPENED - 211E  6045     1    93     1    65", "NLCC", 3, 93, 65},
-        {"GFS.GRD", "gfs.grb", {"--version", "2", "--id", "002G"}, 2,
-         " OPENED - 002G 10512     1   144     1    73", "LTLN", 0, 144, 73},
-        {"CMCPS.GRD", "CMC_reg_WIND_ISBL_300_ps60km_2010052400_P012.grib",
-         {"--version", "2", "--id", "255C"}, 2,
-         " OPENED - 255C 12825     1   135     1    95", "NPST", 5, 135, 95},
-        {"NGMPS.GRD", "ngm.grb", {"--version", "1", "--id", "006N"}, 1,
-         " OPENED - 006N  2385     1    53     1    45", "NPST", 5, 53, 45},
-        {"ETAV1.GRD", "eta.grb", {"--version", "1", "--id", "211E"}, 1,
-         " OPENED - 211E  6045     1    93     1    65", "NLCC", 3, 93, 65},
-    };
-    return t;
-}
-
-bool run_tool(const std::vector<std::string>& argv_s) {
-    pid_t pid = fork();
-    if (pid == 0) {
-        int out = open("/dev/null", O_WRONLY);
-        dup2(out, 1);
-        dup2(out, 2);
-        std::vector<char*> argv;
-        for (auto s : argv_s) argv.push_back(strdup(s.c_str()));
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-// Converts a sample into GRIDDATA/<out> of the home, as the script does.
-bool convert(const Home& home, const Converted& c, const std::string& out = "") {
-    std::vector<std::string> argv{std::string(ZLV_TOOLS_DIR) + "/zlvgrib2grid", "--quiet"};
-    argv.insert(argv.end(), c.args.begin(), c.args.end());
-    argv.push_back(kSamples + "/" + c.sample);
-    argv.push_back((home / ("GRIDDATA/" + (out.empty() ? c.name : out))).string());
-    return run_tool(argv);
-}
-
-bool converter_ready() {
-    return fs::exists(std::string(ZLV_TOOLS_DIR) + "/zlvgrib2grid") &&
-           fs::exists(kSamples + "/eta.grb") && fs::exists(kSamples + "/gfs.grb") &&
-           fs::exists(kSamples + "/ngm.grb") &&
-           fs::exists(kSamples + "/CMC_reg_WIND_ISBL_300_ps60km_2010052400_P012.grib");
-}
-
-#define REQUIRE_CONVERTER()                                                             \
-    do {                                                                                \
-        if (!converter_ready()) GTEST_SKIP() << "GRIB samples or zlvgrib2grid missing"; \
-    } while (0)
-
-const Converted& by_name(const std::string& n) {
-    for (auto& c : converted_files())
-        if (c.name == n) return c;
-    throw std::runtime_error("no such converted file");
 }
 
 // A slot record of GRIDRCTY.DAT.

@@ -1,0 +1,265 @@
+// End-to-end pictures on real model output: the program binary opens a
+// converted sample in automatic mode and contours a field. The saved
+// bitmaps are read back and checked from outside: their size, the black
+// background, contour pixels in the plot colour over the map, and coast
+// pixels where PROJ (proj-bin) puts known coast points through the display
+// window of the area the run left in "INITMAP.CRD". A recorded plot page is
+// checked record by record.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/window.h"
+#include "tests/common/proj_tool.h"
+#include "tests/e2e/converted_samples.h"
+#include "tests/e2e/run_program.h"
+
+namespace zlv::e2e {
+namespace {
+
+// A 24-bit bottom-up BMP as the program writes it; pixel rows from the top.
+struct Bitmap {
+    int w = 0, h = 0;
+    std::vector<uint8_t> bytes;
+    std::size_t stride = 0, offset = 0;
+
+    uint32_t at(int x, int y) const {  // 0x00BBGGRR as the window's colours
+        if (x < 0 || y < 0 || x >= w || y >= h) return 0;
+        const std::size_t p = offset + std::size_t(h - 1 - y) * stride + std::size_t(x) * 3;
+        return uint32_t(bytes[p + 2]) | uint32_t(bytes[p + 1]) << 8 | uint32_t(bytes[p]) << 16;
+    }
+    // Pixels of colour c above the colour strip of the bottom rows.
+    long count(uint32_t c) const {
+        long n = 0;
+        for (int y = 0; y < h - 16; ++y)
+            for (int x = 0; x < w; ++x) n += at(x, y) == c;
+        return n;
+    }
+};
+
+bool read_bitmap(const std::string& bytes, Bitmap& b) {
+    auto u32 = [&](std::size_t at) {
+        uint32_t v = 0;
+        std::memcpy(&v, bytes.data() + at, 4);
+        return v;
+    };
+    if (bytes.size() < 54 || bytes.compare(0, 2, "BM") != 0) return false;
+    b.offset = u32(10);
+    b.w = int(u32(18));
+    b.h = int(u32(22));
+    if ((u32(28) & 0xFFFF) != 24 || b.w <= 0 || b.h <= 0) return false;
+    b.stride = (std::size_t(b.w) * 3 + 3) / 4 * 4;
+    b.bytes.assign(bytes.begin(), bytes.end());
+    return b.bytes.size() >= b.offset + b.stride * std::size_t(b.h);
+}
+
+// Colours of the shipped palette (USER\PALETTE.DAT): the first plot in
+// slot 1 = window colour 13, outlines in window colour 15, background 0.
+const uint32_t kContour = plat::kStandardPalette[13];
+const uint32_t kOutline = plat::kStandardPalette[15];
+const uint32_t kBlack = plat::kStandardPalette[0];
+
+// A grid and its projection as PROJ knows it: arguments, the first grid
+// point (east longitude) and the mesh length in metres; positions are
+// 1-based columns and rows, rows counted south to north. Without PROJ
+// arguments the grid is one of latitude and longitude, the mesh in degrees.
+struct GridProj {
+    std::vector<std::string> proj;
+    double lat1, lon1_east, mesh;
+    double orient_west;  // reference meridian, west positive
+};
+
+struct GridPos {
+    double col = 0, row = 0;
+    bool ok = false;
+};
+
+std::vector<GridPos> to_grid(const GridProj& g, const std::vector<std::array<double, 2>>& latlon) {
+    std::vector<GridPos> res;
+    if (g.proj.empty()) {
+        for (const auto& p : latlon)
+            res.push_back({std::fmod(p[1] - g.lon1_east + 720.0, 360.0) / g.mesh + 1.0,
+                           (p[0] - g.lat1) / g.mesh + 1.0, true});
+        return res;
+    }
+    std::vector<test::XY> in{{g.lon1_east, g.lat1, true}};
+    for (const auto& p : latlon) {
+        // A latitude past the pole (the window's north edge of a polar
+        // area) lies on the meridian opposite, as the projections take it.
+        if (p[0] > 90.0) in.push_back({p[1] + 180.0, 180.0 - p[0], true});
+        else if (p[0] < -90.0) in.push_back({p[1] + 180.0, -180.0 - p[0], true});
+        else in.push_back({p[1], p[0], true});
+    }
+    const auto out = test::run_tool("proj", g.proj, in);
+    if (out.size() != in.size() || !out[0].ok) return res;
+    for (std::size_t i = 1; i < out.size(); ++i)
+        res.push_back({(out[i].a - out[0].a) / g.mesh + 1.0, (out[i].b - out[0].b) / g.mesh + 1.0,
+                       out[i].ok});
+    return res;
+}
+
+// The plot window of a plan-view area in full-grid units, by the rule of
+// the area set-up, with PROJ for every position.
+struct Window {
+    double xl = 0, yl = 0, xr = 0, yr = 0;
+};
+
+bool plan_window(const GridProj& g, double lat, double lon_west, double dist, Window& w) {
+    const double h = dist / 2.0;
+    const double ref = -g.orient_west;
+    const auto p = to_grid(g, {{lat, -lon_west}, {lat, ref}, {lat + 1.35 * h, ref}, {lat - h, ref}});
+    if (p.size() != 4) return false;
+    const double xc = p[0].col, yc = p[0].row, ym = p[1].row, yn = p[2].row, ys = p[3].row;
+    w = {xc - 0.665 * (yn - ys), yc - (ym - ys), xc + 0.665 * (yn - ys), yc + (yn - ym)};
+    return true;
+}
+
+bool read_area(const Home& home, double& lat, double& lon, double& dist) {
+    std::istringstream in(home.read("INITMAP.CRD"));
+    return bool(in >> lat >> lon >> dist);
+}
+
+// The distance in pixels from (x, y) to the nearest pixel of colour c,
+// searched up to r; r + 1 when there is none.
+int nearest(const Bitmap& b, int x, int y, uint32_t c, int r) {
+    int best = r + 1;
+    for (int dy = -r; dy <= r; ++dy)
+        for (int dx = -r; dx <= r; ++dx)
+            if (b.at(x + dx, y + dy) == c) best = std::min(best, std::max(std::abs(dx), std::abs(dy)));
+    return best;
+}
+
+struct PictureRun {
+    const char* file;
+    const char* statement;
+    GridProj grid;
+    std::vector<std::array<double, 2>> coast;  // latitude, east longitude
+};
+
+const char* const kSphere = "+R=6371200";
+
+const std::vector<PictureRun>& runs() {
+    static const std::vector<PictureRun> t{
+        {"ETA.GRD",
+         "HGHT 500 F24 C060",
+         {{"+proj=lcc", "+lat_1=25", "+lat_2=25", "+lat_0=25", "+lon_0=-95", kSphere}, 12.19,
+          -133.459, 81271.0, 95.0},
+         {{35.22, -75.53}, {25.12, -81.09}, {22.88, -109.91}, {40.44, -124.41}}},
+        {"NGMPS.GRD",
+         "PRES SFC F48",
+         {{"+proj=stere", "+lat_0=90", "+lat_ts=60", "+lon_0=-105", kSphere}, 7.647, -133.443,
+          190500.0, 105.0},
+         {{35.22, -75.53}, {25.12, -81.09}, {22.88, -109.91}, {40.44, -124.41}}},
+        // 2.5-degree latitude/longitude from 0 E and 90 S.
+        {"GFS.GRD", "HGHT 500 F72 C060", {{}, -90.0, 0.0, 2.5, 89.0},
+         {{35.22, 284.47}, {-34.36, 18.47}, {-10.69, 142.53}, {-55.98, 292.73}}},
+    };
+    return t;
+}
+
+class PlotRealE2E : public ::testing::TestWithParam<PictureRun> {};
+
+TEST_P(PlotRealE2E, PictureHoldsTheMapAndTheContoursWhereTheyBelong) {
+    REQUIRE_CONVERTER();
+    const PictureRun& r = GetParam();
+    if (!r.grid.proj.empty() && !test::on_path("proj")) GTEST_SKIP() << "proj-bin missing";
+    Home home;
+    if (!fs::exists(home / "DATA/WORLD.MAP")) GTEST_SKIP() << "generated map files missing";
+    ASSERT_TRUE(convert(home, by_name(r.file)));
+    home.write("MACROS/PICT.CMD", std::string(r.statement) + "\n");
+    RunResult res = run_program(home, {r.file, "PICT"}, "");
+    ASSERT_EQ(res.exit_code, 0) << res.stderr_text << home.read("M.OUT");
+
+    Bitmap plan, scrn;
+    ASSERT_TRUE(read_bitmap(home.read("PLAN.BMP"), plan));
+    ASSERT_TRUE(read_bitmap(home.read("PRTFIL/SCRN1.BMP"), scrn));
+    EXPECT_EQ(plan.w, 1024);
+    EXPECT_EQ(plan.h, 768);
+    EXPECT_EQ(scrn.w, plan.w);
+    EXPECT_EQ(scrn.h, plan.h);
+
+    // Mostly background; the map in both, the contours only in the picture.
+    const long area = long(plan.w) * plan.h;
+    EXPECT_GT(plan.count(kBlack), area / 2);
+    EXPECT_GT(scrn.count(kBlack), area / 2);
+    EXPECT_GT(plan.count(kOutline), 2000);
+    EXPECT_EQ(plan.count(kContour), 0);
+    EXPECT_GT(scrn.count(kContour), 2000);
+
+    // Known coast points, projected by PROJ through the display window.
+    double lat = 0, lon = 0, dist = 0;
+    ASSERT_TRUE(read_area(home, lat, lon, dist)) << home.read("INITMAP.CRD");
+    Window w;
+    ASSERT_TRUE(plan_window(r.grid, lat, lon, dist, w));
+    const auto pos = to_grid(r.grid, r.coast);
+    ASSERT_EQ(pos.size(), r.coast.size());
+    const int ixmax = plan.w - 1, iymax = plan.h - 1;
+    for (std::size_t i = 0; i < pos.size(); ++i) {
+        SCOPED_TRACE("coast point " + std::to_string(r.coast[i][0]) + " " +
+                     std::to_string(r.coast[i][1]));
+        ASSERT_TRUE(pos[i].ok);
+        const double ux = (pos[i].col - w.xl) / (w.xr - w.xl);
+        const double uy = (pos[i].row - w.yl) / (w.yr - w.yl);
+        ASSERT_GT(ux, 0.0);
+        ASSERT_LT(ux, 1.0);
+        ASSERT_GT(uy, 0.0);
+        ASSERT_LT(uy, 1.0);
+        const int px = int(ux * ixmax), py = iymax - int(uy * iymax);
+        // The map file keeps tenths of a degree: within a few pixels.
+        EXPECT_LE(nearest(plan, px, py, kOutline, 4), 4) << px << "," << py;
+        // The picture starts from the same background.
+        EXPECT_LE(nearest(scrn, px, py, kOutline, 4), 4) << px << "," << py;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(ConvertedRuns, PlotRealE2E, ::testing::ValuesIn(runs()),
+                         [](const auto& info) {
+                             std::string n = info.param.file;
+                             return n.substr(0, n.find('.'));
+                         });
+
+// A page recorded around the statement: the frame marker first, then the
+// colour of the plot and its contour lines as pen records.
+TEST(PlotPageE2E, RecordedPageHoldsTheFrameAndTheContours) {
+    REQUIRE_CONVERTER();
+    Home home;
+    ASSERT_TRUE(convert(home, by_name("ETA.GRD")));
+    home.write("MACROS/PAGE.CMD", "LOOP\nSAVE TEST\nHGHT 500 F24 C060\nENDS\nENDL\n");
+    RunResult res = run_program(home, {"ETA.GRD", "PAGE"}, "");
+    ASSERT_NE(res.exit_code, -2) << res.stderr_text;
+    const std::string page = home.read("PRTFIL/TEST.SVG");
+    ASSERT_GE(page.size(), 16u * 100);
+    ASSERT_EQ(page.size() % 16, 0u);
+    auto word = [&](std::size_t rec, int k) {
+        int16_t v = 0;
+        std::memcpy(&v, page.data() + rec * 16 + std::size_t(k) * 2, 2);
+        return v;
+    };
+    // Frame marker: (IXMAX + 1, IYMAX + 1) with pen 18.
+    EXPECT_EQ(word(0, 2), 1024);
+    EXPECT_EQ(word(0, 3), 768);
+    EXPECT_EQ(word(0, 5), 18);
+    long moves = 0, draws = 0, inside = 0;
+    for (std::size_t rec = 0; rec < page.size() / 16; ++rec) {
+        const int pen = word(rec, 5);
+        if (pen == 3) ++moves;
+        if (pen == 2) {
+            ++draws;
+            inside += word(rec, 2) >= 0 && word(rec, 2) <= 1023 && word(rec, 3) >= 0 &&
+                      word(rec, 3) <= 767;
+        }
+    }
+    EXPECT_GT(moves, 10);
+    EXPECT_GT(draws, 500);
+    EXPECT_GT(inside, draws * 9 / 10);
+}
+
+}  // namespace
+}  // namespace zlv::e2e
