@@ -50,30 +50,13 @@ inline const std::vector<Converted>& converted_files() {
     return t;
 }
 
-inline bool run_tool(const std::vector<std::string>& argv_s) {
-    pid_t pid = fork();
-    if (pid == 0) {
-        int out = open("/dev/null", O_WRONLY);
-        dup2(out, 1);
-        dup2(out, 2);
-        std::vector<char*> argv;
-        for (auto s : argv_s) argv.push_back(strdup(s.c_str()));
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 // Converts a sample into GRIDDATA/<out> of the home, as the script does.
 inline bool convert(const Home& home, const Converted& c, const std::string& out = "") {
     std::vector<std::string> argv{std::string(ZLV_TOOLS_DIR) + "/zlvgrib2grid", "--quiet"};
     argv.insert(argv.end(), c.args.begin(), c.args.end());
     argv.push_back(kSamples + "/" + c.sample);
     argv.push_back((home / ("GRIDDATA/" + (out.empty() ? c.name : out))).string());
-    return run_tool(argv);
+    return run_quiet(argv);
 }
 
 inline bool converter_ready() {

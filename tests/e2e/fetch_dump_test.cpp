@@ -270,24 +270,6 @@ TEST(FetchDumpE2E, CalculatorWithTooFewGridsDumpsNothing) {
     EXPECT_NE(log.find(" SSUM: TOO FEW GRIDS ON THE STACK - NEEDS 2, HAS 0"), std::string::npos);
 }
 
-// Runs a tool with the arguments, output to /dev/null; true on exit 0.
-bool run_tool(std::vector<std::string> argv_s) {
-    pid_t pid = fork();
-    if (pid == 0) {
-        int out = open("/dev/null", O_WRONLY);
-        dup2(out, 1);
-        dup2(out, 2);
-        std::vector<char*> argv;
-        for (auto& a : argv_s) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 // The converted real Lambert run (NCEP grid 211, 93 x 65).
 TEST(FetchDumpE2E, ConvertedEtaRunDumpsPlausibleHeights) {
     const fs::path sample = fs::path(ZLV_SOURCE_DIR) / "build/deps/root/usr/share/doc/python-grib-doc/examples/eta.grb";
@@ -295,7 +277,7 @@ TEST(FetchDumpE2E, ConvertedEtaRunDumpsPlausibleHeights) {
     if (!fs::exists(sample)) GTEST_SKIP() << "sample missing: " << sample;
     if (!fs::exists(tool)) GTEST_SKIP() << "converter not built";
     Home home;
-    ASSERT_TRUE(run_tool({tool.string(), "--quiet", "--version", "2", "--id", "211E", sample.string(),
+    ASSERT_TRUE(run_quiet({tool.string(), "--quiet", "--version", "2", "--id", "211E", sample.string(),
                           (home / "GRIDDATA/ETA.GRD").string()}));
     home.write("MACROS/ED.CMD",
                "LOOP\n"

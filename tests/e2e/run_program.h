@@ -75,17 +75,13 @@ private:
     fs::path dir_;
 };
 
-// Writes a synthetic grid file with the writer tool (Lambert 93 x 65,
-// levels 1000 850 700 500 300, hours 0 12 24 by default).
-inline bool make_grid_file(const Home& home, const std::string& rel,
-                           const std::vector<std::string>& options = {}) {
-    std::vector<std::string> argv_s{std::string(ZLV_TOOLS_DIR) + "/zlvgridwrite", "--out",
-                                    (home.dir() / rel).string()};
-    argv_s.insert(argv_s.end(), options.begin(), options.end());
+// Runs a tool with the arguments, its output to /dev/null; true on exit 0.
+inline bool run_quiet(std::vector<std::string> argv_s) {
     pid_t pid = fork();
     if (pid == 0) {
         int out = open("/dev/null", O_WRONLY);
         dup2(out, 1);
+        dup2(out, 2);
         std::vector<char*> argv;
         for (auto& a : argv_s) argv.push_back(a.data());
         argv.push_back(nullptr);
@@ -95,6 +91,16 @@ inline bool make_grid_file(const Home& home, const std::string& rel,
     int status = 0;
     waitpid(pid, &status, 0);
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Writes a synthetic grid file with the writer tool (Lambert 93 x 65,
+// levels 1000 850 700 500 300, hours 0 12 24 by default).
+inline bool make_grid_file(const Home& home, const std::string& rel,
+                           const std::vector<std::string>& options = {}) {
+    std::vector<std::string> argv_s{std::string(ZLV_TOOLS_DIR) + "/zlvgridwrite", "--out",
+                                    (home.dir() / rel).string()};
+    argv_s.insert(argv_s.end(), options.begin(), options.end());
+    return run_quiet(argv_s);
 }
 
 struct RunResult {
