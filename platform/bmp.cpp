@@ -78,11 +78,11 @@ void copy_in(Framebuffer& fb, const Image& img, int x, int y) {
     }
 }
 
-std::vector<uint8_t> encode_bmp(const Image& img) {
+void encode_bmp(const Image& img, std::vector<uint8_t>& b) {
     const uint32_t stride = (uint32_t(img.width) * 3 + 3) & ~3u;
     const uint32_t data = stride * uint32_t(img.height);
     const uint32_t offset = kFileHeaderSize + kInfoHeaderSize;
-    std::vector<uint8_t> b;
+    b.clear();
     b.reserve(offset + data);
     b.push_back('B');
     b.push_back('M');
@@ -100,17 +100,18 @@ std::vector<uint8_t> encode_bmp(const Image& img) {
     put32(b, uint32_t(kPixelsPerMetre));
     put32(b, 0);  // colours used
     put32(b, 0);  // important colours
-    for (int r = img.height - 1; r >= 0; --r) {
-        const size_t row = size_t(r) * size_t(img.width);
+    b.resize(size_t(offset) + data);
+    uint8_t* out = b.data() + offset;
+    for (int r = img.height - 1; r >= 0; --r, out += stride) {
+        const uint32_t* row = img.pixels.data() + size_t(r) * size_t(img.width);
         for (int c = 0; c < img.width; ++c) {
-            const uint32_t p = img.pixels[row + size_t(c)];
-            b.push_back(uint8_t(blue_of(p)));
-            b.push_back(uint8_t(green_of(p)));
-            b.push_back(uint8_t(red_of(p)));
+            const uint32_t p = row[c];
+            out[3 * c] = uint8_t(blue_of(p));
+            out[3 * c + 1] = uint8_t(green_of(p));
+            out[3 * c + 2] = uint8_t(red_of(p));
         }
-        for (uint32_t pad = uint32_t(img.width) * 3; pad < stride; ++pad) b.push_back(0);
+        std::fill(out + size_t(img.width) * 3, out + stride, uint8_t(0));
     }
-    return b;
 }
 
 bool read_file(const std::filesystem::path& file, std::vector<uint8_t>& bytes) {
@@ -159,6 +160,10 @@ bool decode_bmp(const std::vector<uint8_t>& b, Image& img) {
     img.height = int(height);
     img.pixels.assign(size_t(width) * size_t(height), 0);
     img.slots.assign(img.pixels.size(), -1);
+    // Pictures are long runs of one colour: the slot of the last colour
+    // seen saves the palette search for most pixels.
+    uint32_t last = 0;
+    int8_t last_slot = detail::palette_slot_of(0);
     for (int64_t r = 0; r < height; ++r) {
         const size_t src = size_t(offset) + size_t(top_down ? r : height - 1 - r) * size_t(stride);
         const size_t dst = size_t(r) * size_t(width);
@@ -172,8 +177,12 @@ bool decode_bmp(const std::vector<uint8_t>& b, Image& img) {
                 const size_t e = src + size_t(c) * (bpp / 8);
                 p = rgb(b[e + 2], b[e + 1], b[e]);
             }
+            if (p != last) {
+                last = p;
+                last_slot = detail::palette_slot_of(p);
+            }
             img.pixels[dst + size_t(c)] = p;
-            img.slots[dst + size_t(c)] = detail::palette_slot_of(p);
+            img.slots[dst + size_t(c)] = last_slot;
         }
     }
     return true;
@@ -207,9 +216,15 @@ void img_put(const Image& img, int x, int y) {
 }
 
 bool img_save_bmp(const std::filesystem::path& file, int x1, int y1, int x2, int y2) {
-    const Image img = img_get(x1, y1, x2, y2);
-    if (img.width <= 0) return false;
-    const std::vector<uint8_t> bytes = encode_bmp(img);
+    // The picture of every statement is saved: buffers kept between calls.
+    thread_local Image img;
+    thread_local std::vector<uint8_t> bytes;
+    int64_t w = 0, h = 0;
+    if (!rect_size(x1, y1, x2, y2, w, h)) return false;
+    img.width = int(w);
+    img.height = int(h);
+    detail::read_framebuffer([&](const Framebuffer& fb) { copy_out(fb, x1, y1, img); });
+    encode_bmp(img, bytes);
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     if (!out) return false;
     out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
@@ -218,8 +233,10 @@ bool img_save_bmp(const std::filesystem::path& file, int x1, int y1, int x2, int
 }
 
 bool img_load_bmp(const std::filesystem::path& file, int x, int y) {
-    std::vector<uint8_t> bytes;
-    Image img;
+    // Every new frame loads the same background: the buffers are kept so
+    // that a load does not fault in fresh pages each time.
+    thread_local std::vector<uint8_t> bytes;
+    thread_local Image img;
     if (!read_file(file, bytes) || !decode_bmp(bytes, img)) return false;
     img_put(img, x, y);
     return true;
