@@ -20,6 +20,7 @@
 #include "platform/system.h"
 #include "platform/units.h"
 #include "platform/window.h"
+#include "platform/window_internal.h"
 
 namespace zlv::test {
 
@@ -192,6 +193,18 @@ protected:
     const GlyphReader& screen() const { return GlyphReader::get(); }
     TempHome home;
 };
+
+// The text the console echoes (headless runs), collected for the tests:
+// capture_console() clears it and routes the echo here.
+inline std::string& console_text() {
+    static std::string s;
+    return s;
+}
+inline void capture_console() {
+    console_text().clear();
+    plat::detail::set_text_echo({[](std::string_view t) { console_text() += t; },
+                                 [] { console_text() += '\n'; }});
+}
 
 inline std::string padded(std::string s, std::size_t n) {
     s.resize(n, ' ');

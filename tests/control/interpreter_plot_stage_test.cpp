@@ -34,12 +34,7 @@ namespace fs = std::filesystem;
 
 constexpr int32_t kNx = 9, kNy = 7, kN = kNx * kNy;
 
-std::string& console_text() {
-    static std::string s;
-    return s;
-}
-void capture_text(std::string_view t) { console_text() += t; }
-void capture_break() { console_text() += '\n'; }
+using test::console_text;
 
 // The fields the stand-in knows, point p (0-based, x fastest); the values
 // carry fractions so that a changed bit shows.
@@ -65,8 +60,7 @@ protected:
         home.write_messages({{205, "NO GRIDS TO DISPLAY"}, {255, "MAP BACKGROUND ERASED"}});
         home.write_file("GRIB/GRIBLEVL.DAT", "  1 1000 1000 HPA\n 22  SFC SURFACE\n");
         ASSERT_EQ(io::open_text(kUnitRunLog, "M.OUT", io::Status::Replace), io::kOk);
-        console_text().clear();
-        plat::detail::set_text_echo({&capture_text, &capture_break});
+        test::capture_console();
         FLDSPEC.CLVL = " 500";
         FLDSPEC.IFHR = 24;
         SECTN.IDSPMD = 1;

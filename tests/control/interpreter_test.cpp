@@ -34,12 +34,7 @@ namespace fs = std::filesystem;
 
 constexpr int32_t kNx = 3, kNy = 2, kN = kNx * kNy;
 
-std::string& console_text() {
-    static std::string s;
-    return s;
-}
-void capture_text(std::string_view t) { console_text() += t; }
-void capture_break() { console_text() += '\n'; }
+using test::console_text;
 
 struct Fetch {
     std::string code;
@@ -72,8 +67,7 @@ protected:
                              {241, "NOT A VALID VALUE:"}});
         home.write_file("GRIB/GRIBLEVL.DAT", "  1 1000 1000 HPA\n 22  SFC SURFACE\n");
         ASSERT_EQ(io::open_text(kUnitRunLog, "M.OUT", io::Status::Replace), io::kOk);
-        console_text().clear();
-        plat::detail::set_text_echo({&capture_text, &capture_break});
+        test::capture_console();
         FLDSPEC.CLVL = " 850";
         FLDSPEC.IFHR = 12;
         FLDSPEC.IFHR1 = 12;

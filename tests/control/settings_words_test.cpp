@@ -29,12 +29,7 @@ using test::TempHome;
 namespace fs = std::filesystem;
 
 // ---- console text capture (row-0 messages and prompts) ---------------------
-std::string& console_text() {
-    static std::string s;
-    return s;
-}
-void capture_text(std::string_view t) { console_text() += t; }
-void capture_break() { console_text() += '\n'; }
+using test::console_text;
 
 // The field request at the moment a field word is reached.
 struct Fetch {
@@ -76,8 +71,7 @@ protected:
         home.write_file("GRIB/GRIBLEVL.DAT",
                         "  1 1000 1000 HPA\n 22  SFC SURFACE\n 26  TRP TROPOPAUSE\n");
         ASSERT_EQ(io::open_text(kUnitRunLog, "M.OUT", io::Status::Replace), io::kOk);
-        console_text().clear();
-        plat::detail::set_text_echo({&capture_text, &capture_break});
+        test::capture_console();
         FLDSPEC.CLVL = " 850";
         FLDSPEC.IFHR = 12;
         PRTSET.POPTL = {Text<1>("N"), Text<1>("P"), Text<1>("W"), Text<1>("A"), Text<1>("Q")};
