@@ -299,15 +299,38 @@ void YCMPNT(std::span<const float> uv, std::span<float> out, int32_t nx, int32_t
 
 // ---- stack operators -----------------------------------------------------------
 
+namespace {
+
+// The top grid acts on the one below it, which keeps the result.
+template <typename F>
+bool on_scalar_pair(std::span<float> g, int32_t nx, int32_t ny, int32_t& nstk, F&& act) {
+    if (!stack_ok(g, nx, ny, nstk, 2)) return false;
+    act(slot_span(g, nx, ny, nstk), slot_span(g, nx, ny, nstk - 1), grid_size(nx, ny));
+    nstk -= 1;
+    return true;
+}
+
+// The top wind pair (u below v) acts on the pair below it, component by
+// component; the lower pair keeps the result.
+template <typename F>
+bool on_vector_pair(std::span<float> g, int32_t nx, int32_t ny, int32_t& nstk, F&& act) {
+    if (!stack_ok(g, nx, ny, nstk, 4)) return false;
+    const std::size_t n = grid_size(nx, ny);
+    act(slot_span(g, nx, ny, nstk - 1), slot_span(g, nx, ny, nstk - 3), n);
+    act(slot_span(g, nx, ny, nstk), slot_span(g, nx, ny, nstk - 2), n);
+    nstk -= 2;
+    return true;
+}
+
+}  // namespace
+
 void SSUMDF(std::span<float> g, int32_t nx, int32_t ny, int32_t& nstk, int16_t s, int16_t,
             int16_t, int16_t, int16_t, int32_t& status) {
     status = 11;
-    if (!stack_ok(g, nx, ny, nstk, 2)) return;
-    const std::size_t n = grid_size(nx, ny);
-    std::span<float> top = slot_span(g, nx, ny, nstk);
-    std::span<float> second = slot_span(g, nx, ny, nstk - 1);
-    sum_diff_loop(top, second, second, n, s);
-    nstk -= 1;
+    const bool done = on_scalar_pair(g, nx, ny, nstk, [&](auto top, auto second, std::size_t n) {
+        sum_diff_loop(top, second, second, n, s);
+    });
+    if (!done) return;
     name_slot(nstk, "SSUM");
     std::string line(" ");
     line += io::fmt_i(nstk, 4);
@@ -322,15 +345,10 @@ void SSUMDF(std::span<float> g, int32_t nx, int32_t ny, int32_t& nstk, int16_t s
 void VSUMDF(std::span<float> g, int32_t nx, int32_t ny, int32_t& nstk, int16_t s, int16_t,
             int16_t, int16_t, int16_t, int32_t& status) {
     status = 11;
-    if (!stack_ok(g, nx, ny, nstk, 4)) return;
-    const std::size_t n = grid_size(nx, ny);
-    std::span<float> vt = slot_span(g, nx, ny, nstk);
-    std::span<float> ut = slot_span(g, nx, ny, nstk - 1);
-    std::span<float> vl = slot_span(g, nx, ny, nstk - 2);
-    std::span<float> ul = slot_span(g, nx, ny, nstk - 3);
-    sum_diff_loop(ut, ul, ul, n, s);
-    sum_diff_loop(vt, vl, vl, n, s);
-    nstk -= 2;
+    const bool done = on_vector_pair(g, nx, ny, nstk, [&](auto top, auto low, std::size_t n) {
+        sum_diff_loop(top, low, low, n, s);
+    });
+    if (!done) return;
     name_slot(nstk - 1, "USUM");
     name_slot(nstk, "VSUM");
     status = 0;
@@ -339,12 +357,10 @@ void VSUMDF(std::span<float> g, int32_t nx, int32_t ny, int32_t& nstk, int16_t s
 void SMLTDV(std::span<float> g, int32_t nx, int32_t ny, int32_t& nstk, int16_t s, int16_t,
             int16_t, int16_t, int16_t, int32_t& status) {
     status = 11;
-    if (!stack_ok(g, nx, ny, nstk, 2)) return;
-    const std::size_t n = grid_size(nx, ny);
-    std::span<float> top = slot_span(g, nx, ny, nstk);
-    std::span<float> second = slot_span(g, nx, ny, nstk - 1);
-    over_grid(n, [&](std::size_t k) { second[k] = mult_div(top[k], second[k], s); });
-    nstk -= 1;
+    const bool done = on_scalar_pair(g, nx, ny, nstk, [&](auto top, auto second, std::size_t n) {
+        over_grid(n, [&](std::size_t k) { second[k] = mult_div(top[k], second[k], s); });
+    });
+    if (!done) return;
     name_slot(nstk, "SPDT");
     status = 0;
 }
@@ -352,17 +368,10 @@ void SMLTDV(std::span<float> g, int32_t nx, int32_t ny, int32_t& nstk, int16_t s
 void VMLTDV(std::span<float> g, int32_t nx, int32_t ny, int32_t& nstk, int16_t s, int16_t,
             int16_t, int16_t, int16_t, int32_t& status) {
     status = 11;
-    if (!stack_ok(g, nx, ny, nstk, 4)) return;
-    const std::size_t n = grid_size(nx, ny);
-    std::span<float> vt = slot_span(g, nx, ny, nstk);
-    std::span<float> ut = slot_span(g, nx, ny, nstk - 1);
-    std::span<float> vl = slot_span(g, nx, ny, nstk - 2);
-    std::span<float> ul = slot_span(g, nx, ny, nstk - 3);
-    over_grid(n, [&](std::size_t k) {
-        ul[k] = mult_div(ut[k], ul[k], s);
-        vl[k] = mult_div(vt[k], vl[k], s);
+    const bool done = on_vector_pair(g, nx, ny, nstk, [&](auto top, auto low, std::size_t n) {
+        over_grid(n, [&](std::size_t k) { low[k] = mult_div(top[k], low[k], s); });
     });
-    nstk -= 2;
+    if (!done) return;
     name_slot(nstk - 1, "UPDT");
     name_slot(nstk, "VPDT");
     status = 0;
