@@ -137,24 +137,8 @@ inline void setup_window() {
 // contours are long, curved lines as on a real chart.
 inline gridwrite::FileDesc grid211_file() {
     namespace gw = gridwrite;
-    gw::GridDef g;
-    g.proj = gw::Projection::Lambert;
-    g.nx = 93;
-    g.ny = 65;
-    g.lat1 = 12.19;
-    g.lon1 = -133.459;
-    g.dx = g.dy = 81271;
-    g.lov = -95;
-    g.latin1 = g.latin2 = 25;
-    gw::FileDesc d;
-    d.year = 2024;
-    d.month = 1;
-    d.day = 15;
-    d.hour = 12;
-    d.grid_id = gw::code4("211E");
-    d.xe = int16_t(g.nx);
-    d.ye = int16_t(g.ny);
-    d.gds = gw::gds_words(g);
+    const gw::GridDef g = gw::ncep_grid_211();
+    gw::FileDesc d = gw::file_for_grid(g, "211E");
     const gw::MapFields map = gw::map_fields(g);
     auto add = [&](const char* parm, gw::Code4 level, int hour, std::vector<float> v) {
         gw::Field f;

@@ -49,24 +49,8 @@ std::string key(const char* parm, int p, int h) { return std::string(parm) + "/"
 // Writes the known file: the map fields of NCEP grid 211 and HGHT, TEMP for
 // every level and hour. Returns the packing error of each weather field.
 std::map<std::string, double> write_known_file(const fs::path& path) {
-    gw::GridDef g;
-    g.proj = gw::Projection::Lambert;
-    g.nx = kNx;
-    g.ny = kNy;
-    g.lat1 = 12.19;
-    g.lon1 = -133.459;
-    g.dx = g.dy = 81271;
-    g.lov = -95;
-    g.latin1 = g.latin2 = 25;
-    gw::FileDesc d;
-    d.year = 2024;
-    d.month = 1;
-    d.day = 15;
-    d.hour = 12;
-    d.grid_id = gw::code4("211E");
-    d.xe = kNx;
-    d.ye = kNy;
-    d.gds = gw::gds_words(g);
+    const gw::GridDef g = gw::ncep_grid_211();
+    gw::FileDesc d = gw::file_for_grid(g, "211E");
     const gw::MapFields map = gw::map_fields(g);
     auto add = [&](const char* parm, gw::Code4 level, int hour, std::vector<float> v) {
         gw::Field f;

@@ -273,4 +273,17 @@ WriteResult write_grid_file(const std::string& path, const FileDesc& desc) {
     return r;
 }
 
+FileDesc file_for_grid(const GridDef& g, std::string_view grid_id) {
+    FileDesc d;
+    d.year = 2024;
+    d.month = 1;
+    d.day = 15;
+    d.hour = 12;
+    d.grid_id = code4(grid_id);
+    d.xe = static_cast<int16_t>(g.nx);
+    d.ye = static_cast<int16_t>(g.ny);
+    d.gds = gds_words(g);
+    return d;
+}
+
 }  // namespace zlv::gridwrite

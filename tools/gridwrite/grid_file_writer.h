@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "gridwrite/field_packer.h"
+#include "gridwrite/map_grid.h"
 
 namespace zlv::gridwrite {
 
@@ -86,6 +87,10 @@ RecordSizes record_sizes(int32_t nx, int32_t ny, int records_per_field, int vers
 
 // Builds the whole file in memory.
 std::vector<uint8_t> build_grid_file(const FileDesc& desc, WriteResult& result);
+
+// A file of grid g named grid_id: run of 2024-01-15 12 UTC, header bounds
+// the whole grid, the grid's description words; no fields yet.
+FileDesc file_for_grid(const GridDef& g, std::string_view grid_id);
 
 // Builds the file and writes it to path; result.ok tells whether it worked.
 WriteResult write_grid_file(const std::string& path, const FileDesc& desc);

@@ -301,4 +301,17 @@ void rotate_winds_to_grid(const GridDef& g, std::vector<float>& u, std::vector<f
     }
 }
 
+GridDef ncep_grid_211() {
+    GridDef g;
+    g.proj = Projection::Lambert;
+    g.nx = 93;
+    g.ny = 65;
+    g.lat1 = 12.19;
+    g.lon1 = -133.459;
+    g.dx = g.dy = 81271;
+    g.lov = -95;
+    g.latin1 = g.latin2 = 25;
+    return g;
+}
+
 }  // namespace zlv::gridwrite

@@ -60,6 +60,10 @@ struct MapFields {
 };
 MapFields map_fields(const GridDef& g);
 
+// NCEP grid 211: Lambert conformal 93 x 65 at 81.271 km over North
+// America, the grid of the regional runs the tests and benchmarks write.
+GridDef ncep_grid_211();
+
 // Turns earth-relative winds into grid-relative ones in place.
 void rotate_winds_to_grid(const GridDef& g, std::vector<float>& u, std::vector<float>& v);
 

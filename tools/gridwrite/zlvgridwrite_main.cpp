@@ -68,22 +68,9 @@ int usage(const char* why) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    gw::GridDef g;
-    g.proj = gw::Projection::Lambert;  // NCEP grid 211
-    g.nx = 93;
-    g.ny = 65;
-    g.lat1 = 12.19;
-    g.lon1 = -133.459;
-    g.dx = g.dy = 81271;
-    g.lov = -95;
-    g.latin1 = g.latin2 = 25;
+    gw::GridDef g = gw::ncep_grid_211();
     bool proj_given = false;
-    gw::FileDesc desc;
-    desc.year = 2024;
-    desc.month = 1;
-    desc.day = 15;
-    desc.hour = 12;
-    desc.grid_id = gw::code4("211E");
+    gw::FileDesc desc = gw::file_for_grid(g, "211E");
     std::string out;
     std::vector<double> hours{0, 12, 24}, levels{1000, 850, 700, 500, 300};
     gw::PackOptions pack;
