@@ -18,6 +18,7 @@
 #include "plot/pen.h"
 #include "plot/plot_page.h"
 #include "tests/control/console_fixture.h"
+#include "tests/plot/page_records.h"
 
 namespace zlv {
 namespace {
@@ -28,20 +29,8 @@ const char* const kTable =
     "4\n"
     "0 $$$$$$\n";
 
-struct Rec {
-    int16_t x, y, c, pen;
-    bool operator==(const Rec&) const = default;
-};
-
-std::vector<Rec> records(const std::string& bytes) {
-    std::vector<Rec> out;
-    auto get16 = [&](std::size_t at) {
-        return int16_t(uint16_t(uint8_t(bytes[at])) | uint16_t(uint8_t(bytes[at + 1])) << 8);
-    };
-    for (std::size_t at = 0; at + 16 <= bytes.size(); at += 16)
-        out.push_back({get16(at + 4), get16(at + 6), get16(at + 8), get16(at + 10)});
-    return out;
-}
+using Rec = test::PenRecord;
+using test::pen_records;
 
 class ColoursTest : public ::testing::Test {
 protected:
@@ -127,7 +116,7 @@ TEST_F(ColoursTest, ColourRecordsAndDashPhaseAcrossSegments) {
     CLRSTY.LSTYLE = 2;
     SETCOLR(20);
     DRWSTP();
-    EXPECT_EQ(records(home.read_file("PRTFIL/CLR.SVG")),
+    EXPECT_EQ(pen_records(home.read_file("PRTFIL/CLR.SVG")),
               (std::vector<Rec>{{0, 20, 0, 5}, {0, 4, 0, 5}, {0, 20, 0, 7}}));
 
     // A dashed polyline keeps its rhythm when the same code is set again
@@ -200,7 +189,7 @@ TEST_F(ColoursTest, ColourStripRecordsOnASmallWindow) {
     DRWSTP();
     EXPECT_EQ(CLRSTY.LSTYLE, 3);
     EXPECT_EQ(CLRSTY.ICLRN, 7);
-    const auto recs = records(home.read_file("PRTFIL/BAR.SVG"));
+    const auto recs = pen_records(home.read_file("PRTFIL/BAR.SVG"));
     ASSERT_EQ(recs.size(), 1u + 1u + 2u * (1u + 70u) + 1u + 1u);
     EXPECT_EQ(recs.front(), (Rec{0, 0, 0, 20}));
     EXPECT_EQ(recs[1], (Rec{0, 599, 0, 3}));

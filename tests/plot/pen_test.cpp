@@ -17,6 +17,7 @@
 #include "plot/pen.h"
 #include "plot/plot_page.h"
 #include "tests/control/console_fixture.h"
+#include "tests/plot/page_records.h"
 
 namespace zlv {
 namespace {
@@ -40,21 +41,8 @@ std::string pen_bytes(int16_t x, int16_t y, int16_t c, int16_t pen) {
     return r;
 }
 
-struct Rec {
-    int16_t x, y, c, pen;
-    bool operator==(const Rec&) const = default;
-};
-
-// Decodes a page file of pen records only.
-std::vector<Rec> records(const std::string& bytes) {
-    std::vector<Rec> out;
-    auto get16 = [&](std::size_t at) {
-        return int16_t(uint16_t(uint8_t(bytes[at])) | uint16_t(uint8_t(bytes[at + 1])) << 8);
-    };
-    for (std::size_t at = 0; at + 16 <= bytes.size(); at += 16)
-        out.push_back({get16(at + 4), get16(at + 6), get16(at + 8), get16(at + 10)});
-    return out;
-}
+using Rec = test::PenRecord;
+using test::pen_records;
 
 class PenTest : public ::testing::Test {
 protected:
@@ -235,7 +223,7 @@ TEST_F(PenTest, FarCoordinatesAreClippedBeforeTheyBecomePixels) {
     PLOT(2.0e20f, 1.0e20f, kPenDraw);
     DRWSTP();
 
-    const auto recs = records(page("FAR"));
+    const auto recs = pen_records(page("FAR"));
     ASSERT_EQ(recs.size(), 6u);
     EXPECT_EQ(recs[0], (Rec{100, 300, 0, 3}));
     EXPECT_EQ(recs[1], (Rec{kPenGuard, 300, 0, 2}));
