@@ -20,6 +20,7 @@
 #include "tests/common/proj_tool.h"
 #include "tests/e2e/converted_samples.h"
 #include "tests/e2e/run_program.h"
+#include "tests/plot/page_records.h"
 
 namespace zlv::e2e {
 namespace {
@@ -237,23 +238,15 @@ TEST(PlotPageE2E, RecordedPageHoldsTheFrameAndTheContours) {
     const std::string page = home.read("PRTFIL/TEST.SVG");
     ASSERT_GE(page.size(), 16u * 100);
     ASSERT_EQ(page.size() % 16, 0u);
-    auto word = [&](std::size_t rec, int k) {
-        int16_t v = 0;
-        std::memcpy(&v, page.data() + rec * 16 + std::size_t(k) * 2, 2);
-        return v;
-    };
+    const auto recs = test::pen_records(page);
     // Frame marker: (IXMAX + 1, IYMAX + 1) with pen 18.
-    EXPECT_EQ(word(0, 2), 1024);
-    EXPECT_EQ(word(0, 3), 768);
-    EXPECT_EQ(word(0, 5), 18);
+    EXPECT_EQ(recs[0], (test::PenRecord{1024, 768, recs[0].c, 18}));
     long moves = 0, draws = 0, inside = 0;
-    for (std::size_t rec = 0; rec < page.size() / 16; ++rec) {
-        const int pen = word(rec, 5);
-        if (pen == 3) ++moves;
-        if (pen == 2) {
+    for (const auto& r : recs) {
+        if (r.pen == 3) ++moves;
+        if (r.pen == 2) {
             ++draws;
-            inside += word(rec, 2) >= 0 && word(rec, 2) <= 1023 && word(rec, 3) >= 0 &&
-                      word(rec, 3) <= 767;
+            inside += r.x >= 0 && r.x <= 1023 && r.y >= 0 && r.y <= 767;
         }
     }
     EXPECT_GT(moves, 10);
