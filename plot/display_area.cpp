@@ -52,15 +52,18 @@ void earth_to_full_grid(float lat, float lon, float& xi, float& yj) {
 }
 
 namespace {
-// Row relative to the pole of a latitude on the reference meridian.
-float meridian_row(float lat) {
+// Position relative to the pole of a latitude on the reference meridian.
+void meridian_position(float lat, float& xi, float& yj) {
     const auto& geo = GRDGEO;
-    float xi = std::numeric_limits<float>::quiet_NaN();
-    float yj = std::numeric_limits<float>::quiet_NaN();
+    xi = std::numeric_limits<float>::quiet_NaN();
+    yj = std::numeric_limits<float>::quiet_NaN();
     W3FB04(lat, geo.ORIENF, geo.XMESHF, geo.ORIENF, geo.TRULTF, xi, yj);
+}
+float meridian_row(float lat) {
+    float xi = 0.0f, yj = 0.0f;
+    meridian_position(lat, xi, yj);
     return yj;
 }
-}  // namespace
 
 AreaWindow plan_window(float lat, float dist, float xc, float yc) {
     const auto& geo = GRDGEO;
@@ -91,13 +94,21 @@ AreaWindow plan_window(float lat, float dist, float xc, float yc) {
     }
     return w;
 }
+}  // namespace
 
-void sub_area(const AreaWindow& w, int16_t& ixwst, int16_t& ixest, int16_t& iysth,
-              int16_t& iynth) {
-    ixwst = trunc_i2(std::fmin(w.xllft, w.xurht));
-    ixest = trunc_i2(double(std::fmax(w.xllft, w.xurht)) + 0.99999);
-    iysth = trunc_i2(std::fmin(w.yllft, w.yurht));
-    iynth = trunc_i2(double(std::fmax(w.yllft, w.yurht)) + 0.99999);
+AreaWindow set_plan_window(float lat, float dist, float xc, float yc) {
+    const AreaWindow w = plan_window(lat, dist, xc, yc);
+    auto& win = PLTWIN;
+    auto& st = PLTSTAT;
+    win.XLLFT = w.xllft;
+    win.XURHT = w.xurht;
+    win.YLLFT = w.yllft;
+    win.YURHT = w.yurht;
+    st.IXWST = trunc_i2(std::fmin(w.xllft, w.xurht));
+    st.IXEST = trunc_i2(double(std::fmax(w.xllft, w.xurht)) + 0.99999);
+    st.IYSTH = trunc_i2(std::fmin(w.yllft, w.yurht));
+    st.IYNTH = trunc_i2(double(std::fmax(w.yllft, w.yurht)) + 0.99999);
+    return w;
 }
 
 int16_t trunc_i2(double v) {
@@ -256,9 +267,8 @@ float default_distance(float lat) {
     const auto& geo = GRDGEO;
     const auto& g = geo.IGRWIN;
     const PoleOffset p = pole_offset();
-    float xcol = std::numeric_limits<float>::quiet_NaN();
-    float ydum = std::numeric_limits<float>::quiet_NaN();
-    W3FB04(lat, geo.ORIENF, geo.XMESHF, geo.ORIENF, geo.TRULTF, xcol, ydum);
+    float xcol = 0.0f, ydum = 0.0f;
+    meridian_position(lat, xcol, ydum);
     const int64_t npts = int64_t(g[3]) - g[2] + 2;
     float sum = 0.0f;
     float prev = 0.0f;
@@ -337,8 +347,9 @@ void STQCN1(float FLAT, float FLON, float BLOWUP, int32_t& /*ISTAT*/) {
         a = {mem.lat, mem.lon, mem.dist};
     } else {
         a = is_code(FLAT, kCode999) ? read_initmap() : Area{FLAT, FLON, BLOWUP};
-        // Steps 3 to 6, again after an answer that asks for "INITMAP.CRD".
-        for (int prompts = 0;;) {
+        // Steps 3 to 6; an answer beyond the pole takes "INITMAP.CRD" and
+        // goes through them again.
+        for (int prompts = 0;; ++prompts) {
             limit_distance(a.dist);
             if (std::fabs(a.dist) > kNoDistance) ADJLON(a.lon, a.lon);
             st.ICOLOR = 0;
@@ -352,9 +363,10 @@ void STQCN1(float FLAT, float FLON, float BLOWUP, int32_t& /*ISTAT*/) {
                 a = Area{};
                 continue;
             }
-            ++prompts;
             if (!ask_area(mem.grid_lat, mem.grid_lon, a)) return;
-            if (std::fabs(a.lat) > 90.001f) a = read_initmap();
+            limit_distance(a.dist);
+            if (std::fabs(a.lat) <= 90.001f) break;
+            a = read_initmap();
         }
         mem.lat = a.lat;
         mem.lon = a.lon;
@@ -396,13 +408,8 @@ void STQCN1(float FLAT, float FLON, float BLOWUP, int32_t& /*ISTAT*/) {
         line << " MESH" << a.lat << geo.ORIENF << geo.XMESHF << geo.TRULTF;
         runlog(line.str());
     }
-    const AreaWindow w = plan_window(a.lat, a.dist, xc, yc);
-    if (w.whole_grid) log_values(" SETQCN - NO USABLE WINDOW, WHOLE GRID SHOWN", a.lat, a.lon, a.dist);
-    win.XLLFT = w.xllft;
-    win.XURHT = w.xurht;
-    win.YLLFT = w.yllft;
-    win.YURHT = w.yurht;
-    sub_area(w, st.IXWST, st.IXEST, st.IYSTH, st.IYNTH);
+    if (set_plan_window(a.lat, a.dist, xc, yc).whole_grid)
+        log_values(" SETQCN - NO USABLE WINDOW, WHOLE GRID SHOWN", a.lat, a.lon, a.dist);
     mc.CENLAT = a.lat;
     mc.CENLON = a.lon;
     mc.NSDIST = a.dist;

@@ -30,18 +30,16 @@ struct AreaWindow {
     float yn = 0, ys = 0;   // north and south rows relative to the pole
     bool whole_grid = false;  // the area gave no usable window: whole grid used
 };
-// Window around the full-grid centre (XC, YC) for latitude LAT and distance
-// DIST: north edge LAT + 1.35 DIST/2, south edge LAT - DIST/2, on the
-// reference meridian; the width 1.33 times the height. On grids whose rows
-// run southward along the reference meridian (southern polar stereographic)
-// the edges come out swapped, so that north stays up on the screen. A
-// window that is not finite or has no height becomes the whole grid window.
-AreaWindow plan_window(float lat, float dist, float xc, float yc);
-
-// The displayed sub-area of a window: west and south columns and rows
-// truncated, east and north ones rounded up, whichever way the edges run.
-void sub_area(const AreaWindow& w, int16_t& ixwst, int16_t& ixest, int16_t& iysth,
-              int16_t& iynth);
+// Puts in force the window of an area around the full-grid centre (XC, YC)
+// for latitude LAT and distance DIST: north edge LAT + 1.35 DIST/2, south
+// edge LAT - DIST/2, on the reference meridian; the width 1.33 times the
+// height. On grids whose rows run southward along the reference meridian
+// (southern polar stereographic) the edges come out swapped, so that north
+// stays up on the screen. A window that is not finite or has no height
+// becomes the whole grid window. Sets PLTWIN and the displayed sub-area
+// IXWST..IYNTH of PLTSTAT (west and south edges truncated, east and north
+// ones rounded up, whichever way the edges run); returns the window.
+AreaWindow set_plan_window(float lat, float dist, float xc, float yc);
 
 // INT (truncation toward zero) into a 2-byte integer, saturating at its
 // limits; NaN gives 0.

@@ -116,12 +116,7 @@ void SUBSET() {
         ADJLON(lon, lon);
         float xc = 0.0f, yc = 0.0f;
         earth_to_full_grid(mc.CENLAT, lon, xc, yc);
-        const AreaWindow w = plan_window(mc.CENLAT, mc.NSDIST, xc, yc);
-        win.XLLFT = w.xllft;
-        win.XURHT = w.xurht;
-        win.YLLFT = w.yllft;
-        win.YURHT = w.yurht;
-        sub_area(w, st.IXWST, st.IXEST, st.IYSTH, st.IYNTH);
+        const AreaWindow w = set_plan_window(mc.CENLAT, mc.NSDIST, xc, yc);
         const double yn = std::min(double(std::fmax(w.yn, w.ys)), double(je) - pole.j);
         const double ys = std::max(double(std::fmin(w.yn, w.ys)), double(js) - pole.j);
         const double p = std::max(0.0, std::trunc((yn - ys) * 0.78125 + 0.5));

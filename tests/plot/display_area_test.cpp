@@ -673,6 +673,45 @@ TEST_F(DisplayAreaTest, PromptReadsTheAreaFromTheKeyboard) {
     EXPECT_FLOAT_EQ(MAPCTR.NSDIST, 15.0f);
 }
 
+TEST_F(DisplayAreaTest, PromptShowsTheAreaAndTheGridCentreInFixedColumns) {
+    set_grid(Grid::PolarNorth);  // grid centre: the pole
+    area(45.0f, 100.0f, 20.0f);
+    test::capture_console();
+    plat::kbd_use_script("50N 120W 8\r");
+    area(99.0f, 99.0f, 99.0f);
+    const std::string shown = test::console_text();
+    EXPECT_NE(shown.find("MAP= 45N 100W  20 (GRID CTR= 90N   0W)--CTR LT/LN/N-S DIST: 50N 120W 8"),
+              std::string::npos)
+        << shown;
+    // The answer is taken as it is: one set-up line for the prompting call.
+    const std::string l = log();
+    const auto asked = l.find("  SETQCN - FLAT,FLON,BLOWUP   99.0000000");
+    ASSERT_NE(asked, std::string::npos);
+    EXPECT_EQ(l.find(" SETQCN - FLAT,FLON,BLOWUP", asked + 10), std::string::npos) << l;
+    EXPECT_NE(l.find(" FLAT,FLON,YJ,XI   50.0000000       120.000000    ", asked), std::string::npos);
+    EXPECT_FLOAT_EQ(MAPCTR.NSDIST, 8.0f);
+}
+
+TEST_F(DisplayAreaTest, SetUpWritesItsRunLogLinesAndInitmapInOrder) {
+    set_grid(Grid::PolarNorth);
+    area(45.0f, 100.0f, 20.0f);
+    const std::string l = log();
+    const char* lines[] = {
+        "  SETQCN - FLAT,FLON,BLOWUP   45.0000000       100.000000       20.0000000    \n",
+        " FLAT,FLON,YJ,XI   45.0000000       100.000000       20.8542595       28.5793114    \n",
+        "  MESH   45.0000000       80.0000000       381.000000       60.0000000    \n",
+        "  MAP CENTER LAT/LON/N-S DIST=   45.0000000       100.000000       20.0000000    \n",
+        " MAX GRIDPTS =         5000\n",
+    };
+    std::size_t at = 0;
+    for (const char* line : lines) {
+        const auto found = l.find(line, at);
+        ASSERT_NE(found, std::string::npos) << line << "\nin\n" << l;
+        at = found + 1;
+    }
+    EXPECT_EQ(initmap(), "   45.0000000       100.000000       20.0000000    \n");
+}
+
 TEST_F(DisplayAreaTest, UnusableAnswerLeavesTheAreaUnchanged) {
     set_grid(Grid::PolarNorth);
     area(45.0f, 100.0f, 20.0f);
@@ -730,6 +769,16 @@ TEST_F(DisplayAreaTest, SetqcvAsksUntilItGetsANumber) {
     EXPECT_FLOAT_EQ(PLTSTAT.CINTU, 25.0f);
     EXPECT_EQ(PLTSTAT.NSMTH, 0);
     EXPECT_FLOAT_EQ(PLTSTAT.CBASE, -3.0e25f);
+
+    // The interval in 12 columns, exponent form with one decimal.
+    PLTSTAT.NPLOT = 1;
+    PLTSTAT.CINTU = 4.0f;
+    test::capture_console();
+    plat::kbd_use_script("25\r");
+    SETQCV(st);
+    EXPECT_NE(test::console_text().find(" CONTOUR INTERVAL =     0.4E+01 - INPUT NEW VALUE - 25"),
+              std::string::npos)
+        << test::console_text();
 
     // With a plot on the frame the settings stay.
     PLTSTAT.NPLOT = 1;
