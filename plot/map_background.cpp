@@ -13,7 +13,6 @@
 #include "common/blocks_grid.h"
 #include "common/blocks_plot.h"
 #include "control/console/console.h"
-#include "control/console/messages.h"
 #include "gridfile/projections.h"
 #include "plot/colours.h"
 #include "plot/display_area.h"
@@ -36,13 +35,6 @@ struct Extent {
     float minlat = 999.0f, maxlat = -999.0f, minlon = 999.0f, maxlon = -999.0f;
 };
 
-float within180(float lon, float ref) {
-    float d = std::fmod(lon - ref, 360.0f);
-    if (d > 180.0f) d -= 360.0f;
-    if (d < -180.0f) d += 360.0f;
-    return ref + d;
-}
-
 // Samples 13 rows of the sub-area (37 points on every third row, 12 on the
 // others) and records the latitude and longitude range.
 Extent area_extent(int32_t JMIN, int32_t JMAX, int32_t IMIN, int32_t IMAX) {
@@ -50,8 +42,6 @@ Extent area_extent(int32_t JMIN, int32_t JMAX, int32_t IMIN, int32_t IMAX) {
     const float x0 = float(IMIN) - geo.POLEIF, xe = float(IMAX) - geo.POLEIF;
     const float y0 = float(JMIN) - geo.POLEJF, ye = float(JMAX) - geo.POLEJF;
     Extent e;
-    float prev = 0.0f;
-    bool have_prev = false;
     for (int row = 1; row <= 13; ++row) {
         const float y = y0 + float(row - 1) * (ye - y0) / 12.0f;
         const int npts = (row - 1) % 3 == 0 ? 37 : 12;
@@ -60,10 +50,8 @@ Extent area_extent(int32_t JMIN, int32_t JMAX, int32_t IMIN, int32_t IMAX) {
             float lat = 0.0f, lon = 0.0f;
             W3FB05(x, y, geo.XMESHF, geo.ORIENF, geo.TRULTF, lat, lon);
             if (!std::isfinite(lat) || !std::isfinite(lon) || std::fabs(lat) > 90.01f) continue;
-            // Kept next to the previous sample, then brought to (-180, 180].
-            if (have_prev && std::fabs(lon - prev) > 181.0f) lon = within180(lon, prev);
-            prev = lon;
-            have_prev = true;
+            // Into (-180, 180]; this also settles a sample that jumped across
+            // the date line from the previous one.
             lon = std::fmod(lon + 3600.0f, 360.0f);
             if (lon < 0.0f) lon += 360.0f;
             if (lon > 180.0f) lon -= 360.0f;
@@ -81,31 +69,15 @@ Extent area_extent(int32_t JMIN, int32_t JMAX, int32_t IMIN, int32_t IMAX) {
     return e;
 }
 
-// Grid position of a point relative to the sub-area, mapped to the unit
-// square; false when it has no finite position.
-struct Mapper {
-    int32_t imin, jmin, nc, nr;
-    bool grid(float lat, float lon, float& xi, float& yj) const {
-        const auto& geo = GRDGEO;
-        W3FB04(lat, within180(lon, MAPCTR.CENLON), geo.XMESHF, geo.ORIENF, geo.TRULTF, xi, yj);
-        xi += geo.POLEIF - float(imin);
-        yj += geo.POLEJF - float(jmin);
-        return std::isfinite(xi) && std::isfinite(yj);
-    }
-    void unit(float xi, float yj, float& x, float& y) const {
-        std::array<float, 1> xa{xi}, ya{yj};
-        CTRANS(xa, ya, 1, nc, nr);
-        x = xa[0];
-        y = ya[0];
-    }
-};
+using mapbg::Mapper;
 
 bool inside(float x, float y) { return x > -0.001f && x < 1.001f && y > -0.001f && y < 1.001f; }
 
-// The latitude and longitude lines as dots with their degree labels.
+// The latitude and longitude lines as dots with their degree labels. The
+// layer is opened first, so a label may come before any dot.
 class LineLayer {
 public:
-    LineLayer(const Mapper& m, const mapbg::Spacing& s) : m_(m), s_(s) {}
+    LineLayer(const Mapper& m, const mapbg::Spacing& s) : m_(m), s_(s) { mapbg::open_layer(0); }
 
     // Dots every ST degrees along each meridian, interpolated in grid
     // space between the lines LAT1, LAT1 + SP, ... and LAT2.
@@ -137,14 +109,11 @@ public:
     void parallels() {
         const int32_t npts = (s_.LON2 - s_.LON1 + s_.ST) / s_.ST;
         for (int32_t lat = s_.LAT1; lat <= s_.LAT2; lat += s_.SP) {
-            if (std::abs(lat) > 90) continue;
             for (int32_t k = 0; k < npts; ++k) {
                 const int32_t lon = s_.LON1 + k * s_.ST;
                 if (lon % s_.SP == 0) continue;  // the meridian has its own dots
-                float xi = 0.0f, yj = 0.0f, x = 0.0f, y = 0.0f;
-                if (!m_.grid(float(lat), float(lon), xi, yj)) continue;
-                m_.unit(xi, yj, x, y);
-                if (!inside(x, y)) continue;
+                float x = 0.0f, y = 0.0f;
+                if (!m_.to_unit(float(lat), float(lon), x, y) || !inside(x, y)) continue;
                 const bool label = std::abs(lat) % s_.LSP == 0 && std::abs(lon) % s_.LSP == s_.LO;
                 if (label && far_from_last(x, y)) {
                     write_label(x, y, float(lat), 1);
@@ -155,10 +124,7 @@ public:
         }
     }
 
-    void end() {
-        if (!mapbg::layer_open()) mapbg::open_layer(0);  // a layer with no dot
-        PLOTMP(0.0f, 0.0f, 999);
-    }
+    void end() { PLOTMP(0.0f, 0.0f, 999); }
 
 private:
     void meridian_dot(int32_t lon, int32_t lat, float xi, float yj) {
@@ -174,17 +140,12 @@ private:
             dot(x, y);
         }
     }
-    void dot(float x, float y) {
-        PLOTMP(x, y, first_ ? 0 : 4);
-        first_ = false;
-    }
+    void dot(float x, float y) { PLOTMP(x, y, 4); }
     bool far_from_last(float x, float y) const {
         const float dx = x - last_x_, dy = y - last_y_;
         return dx * dx + dy * dy > 0.08f;
     }
     void write_label(float x, float y, float deg, int32_t mode) {
-        // The first record opens the layer: a label needs the layer open.
-        if (first_) dot(x, y);
         PLDGMP(x, y, deg, 0.007f, mode);
         last_x_ = x;
         last_y_ = y;
@@ -192,7 +153,6 @@ private:
 
     const Mapper& m_;
     const mapbg::Spacing& s_;
-    bool first_ = true;
     float last_x_ = 9999.0f, last_y_ = 9999.0f;
 };
 
@@ -200,10 +160,7 @@ private:
 void outline_layer(int32_t NT, const Mapper& m) {
     auto& map = MAPFILE;
     auto one_file = [&](mapbg::MapKind kind) {
-        if (mapbg::draw_map_file(map.MAPPTH.view(), kind, NT, m.imin, m.jmin, m.nc, m.nr)) {
-            WTZLVMSG(227, map.MAPPTH.trimmed(), 2, 0);
-            return;
-        }
+        if (mapbg::draw_map_file(map.MAPPTH.trimmed(), kind, NT, m)) return;
         CLRSCRN();
         mapbg::console_and_log("ERROR - MAPFILE " + map.MAPPTH.trimmed() + " NOT FOUND");
         TWAIT(-3);
@@ -231,22 +188,16 @@ void outline_layer(int32_t NT, const Mapper& m) {
 // The cross-section line and the time-section point.
 void section_layer(const Mapper& m) {
     const auto& sec = SECTN;
-    auto to_unit = [&](float lat, float lon, float& x, float& y) {
-        float xi = 0.0f, yj = 0.0f;
-        if (!m.grid(lat, lon, xi, yj)) return false;
-        m.unit(xi, yj, x, y);
-        return std::isfinite(x) && std::isfinite(y);
-    };
     if (sec.XLAT1 <= 90.0f && sec.NLEV != 0) {
         float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-        if (to_unit(sec.XLAT1, sec.XLON1, x1, y1) && to_unit(sec.XLAT2, sec.XLON2, x2, y2)) {
+        if (m.to_unit(sec.XLAT1, sec.XLON1, x1, y1) && m.to_unit(sec.XLAT2, sec.XLON2, x2, y2)) {
             PLOTMP(x1, y1, -3);
             PLOTMP(x2, y2, -2);
         }
     }
     if (sec.TLAT <= 90.0f && sec.NTIMES != 0) {
         float x = 0, y = 0;
-        if (to_unit(sec.TLAT, sec.TLON, x, y)) {
+        if (m.to_unit(sec.TLAT, sec.TLON, x, y)) {
             const std::array<std::array<float, 2>, 4> from{{{x, y - 0.012f}, {x, y + 0.012f},
                                                              {x - 0.008f, y}, {x + 0.008f, y}}};
             for (const auto& f : from) {
@@ -261,6 +212,35 @@ void section_layer(const Mapper& m) {
 }  // namespace
 
 namespace mapbg {
+
+float near_longitude(float lon, float ref) {
+    float d = std::fmod(lon - ref, 360.0f);
+    if (d > 180.0f) d -= 360.0f;
+    if (d < -180.0f) d += 360.0f;
+    return ref + d;
+}
+
+bool Mapper::grid(float lat, float lon, float& xi, float& yj) const {
+    const auto& geo = GRDGEO;
+    W3FB04(lat, near_longitude(lon, MAPCTR.CENLON), geo.XMESHF, geo.ORIENF, geo.TRULTF, xi, yj);
+    xi += geo.POLEIF - float(imin);
+    yj += geo.POLEJF - float(jmin);
+    return std::isfinite(xi) && std::isfinite(yj);
+}
+
+void Mapper::unit(float xi, float yj, float& x, float& y) const {
+    std::array<float, 1> xa{xi}, ya{yj};
+    CTRANS(xa, ya, 1, nc, nr);
+    x = xa[0];
+    y = ya[0];
+}
+
+bool Mapper::to_unit(float lat, float lon, float& x, float& y) const {
+    float xi = 0.0f, yj = 0.0f;
+    if (!grid(lat, lon, xi, yj)) return false;
+    unit(xi, yj, x, y);
+    return std::isfinite(x) && std::isfinite(y);
+}
 
 Spacing line_spacing(float minlat, float maxlat, float minlon, float maxlon) {
     Spacing s;

@@ -1,6 +1,7 @@
 // Pieces of the map background build shared by its source files and
-// reached by the tests: the line spacing of an area, the decoding of map
-// outline points and the outline pass of one map file.
+// reached by the tests: the line spacing of an area, the projection of a
+// point onto the displayed sub-area, the decoding of map outline points and
+// the outline pass of one map file.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +22,22 @@ struct Spacing {
 };
 Spacing line_spacing(float minlat, float maxlat, float minlon, float maxlon);
 
+// A longitude within 180 degrees of the reference.
+float near_longitude(float lon, float ref);
+
+// Projection of latitude and longitude (west positive, taken within 180
+// degrees of CENLON) onto the sub-area starting at column imin, row jmin
+// (nc columns, nr rows).
+struct Mapper {
+    int32_t imin, jmin, nc, nr;
+    // Grid position relative to the sub-area; false when it is not finite.
+    bool grid(float lat, float lon, float& xi, float& yj) const;
+    // A grid position relative to the sub-area into the unit square.
+    void unit(float xi, float yj, float& x, float& y) const;
+    // Both steps; false when the point has no finite unit-square position.
+    bool to_unit(float lat, float lon, float& x, float& y) const;
+};
+
 // Kinds of map outline files.
 enum class MapKind { Short, Long };
 inline constexpr int32_t record_length(MapKind k) { return k == MapKind::Short ? 1000 : 2000; }
@@ -34,13 +51,11 @@ struct MapPoint {
 // code (the record ends before it).
 bool decode_point(MapKind kind, int32_t rawlat, int32_t rawlon, MapPoint& p);
 
-// Reads the map file at host path `file` of the kind and writes its runs
-// into the outline layer (PLOTMP pens 3 and 2). Points are thinned by NT,
-// taken within 180 degrees of CENLON, projected onto the sub-area starting
-// at column IMIN, row JMIN (NC columns, NR rows). False when the file
-// cannot be opened.
-bool draw_map_file(std::string_view dos_path, MapKind kind, int32_t NT, int32_t IMIN,
-                   int32_t JMIN, int32_t NC, int32_t NR);
+// Reads the map file `dos_path` of the kind and writes its runs into the
+// outline layer (PLOTMP pens 3 and 2); once the file is open, message 227
+// names it on row 2. Points are thinned by NT and projected by `m`. False
+// when the file cannot be opened.
+bool draw_map_file(std::string_view dos_path, MapKind kind, int32_t NT, const Mapper& m);
 
 // Opens layer 0, 1 or 2 for writing when no layer is open (PLOTMP keeps
 // the layer open until its end record).

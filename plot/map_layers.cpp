@@ -3,6 +3,7 @@
 // layer on the window (DMPMAP), drawing all layers and saving the window as
 // the bitmap of the display mode (XFERMAP), and starting a frame from that
 // bitmap (DMPXYMAP, DUMPMP).
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -137,6 +138,7 @@ void PLOTMP(float X, float Y, int32_t IPEN) {
 }
 
 void PLDGMP(float X, float Y, float DEG, float SIZE, int32_t MODE) {
+    if (!std::isfinite(DEG)) return;  // no degree to show
     float v = std::fmod(DEG + 3600.0f, 360.0f);
     if (v < 0.0f) v += 360.0f;  // degrees below -3600
     if (v > 180.0f) v -= 360.0f;
@@ -148,9 +150,8 @@ void PLDGMP(float X, float Y, float DEG, float SIZE, int32_t MODE) {
     } else if (n == 180) {
         text = "      180";
     } else {
-        text = std::to_string(n * 10);
-        if (text.size() < 9) text.insert(0, 9 - text.size(), ' ');
-        text = text.substr(text.size() - 9);
+        text = std::to_string(n * 10);  // at most 4 digits: n is below 180
+        text.insert(0, 9 - text.size(), ' ');
         text.back() = v < 0.0f ? (MODE == 2 ? 'E' : 'S') : (MODE == 2 ? 'W' : 'N');
     }
 

@@ -14,16 +14,13 @@
 #include <string>
 #include <vector>
 
-#include "common/blocks_grid.h"
-#include "common/blocks_plot.h"
 #include "common/little_endian.h"
 #include "common/unit_numbers.h"
-#include "gridfile/projections.h"
 #include "control/console/console.h"
+#include "control/console/messages.h"
 #include "control/runlog.h"
 #include "platform/paths.h"
 #include "platform/units.h"
-#include "plot/display_area.h"
 #include "plot/map_background.h"
 #include "plot/map_internal.h"
 
@@ -103,14 +100,6 @@ private:
     bool prev_ended_ = true;
 };
 
-// A longitude within 180 degrees of the reference.
-float near_longitude(float lon, float ref) {
-    float d = std::fmod(lon - ref, 360.0f);
-    if (d > 180.0f) d -= 360.0f;
-    if (d < -180.0f) d += 360.0f;
-    return ref + d;
-}
-
 }  // namespace
 
 bool decode_point(MapKind kind, int32_t rawlat, int32_t rawlon, MapPoint& p) {
@@ -127,8 +116,7 @@ bool decode_point(MapKind kind, int32_t rawlat, int32_t rawlon, MapPoint& p) {
     return true;
 }
 
-bool draw_map_file(std::string_view dos_path, MapKind kind, int32_t NT, int32_t IMIN,
-                   int32_t JMIN, int32_t NC, int32_t NR) {
+bool draw_map_file(std::string_view dos_path, MapKind kind, int32_t NT, const Mapper& m) {
     const int unit = zlv::unit::kHelpAndMaps;
     if (io::open(unit, {.file = std::string(dos_path),
                         .status = io::Status::Old,
@@ -138,16 +126,14 @@ bool draw_map_file(std::string_view dos_path, MapKind kind, int32_t NT, int32_t 
         io::close(unit);
         return false;
     }
-    const auto& geo = GRDGEO;
-    const float cenlon = MAPCTR.CENLON;
+    WTZLVMSG(227, dos_path, 2, 0);
     const int32_t recl = record_length(kind);
     const std::size_t width = kind == MapKind::Short ? 2 : 4;
     if (NT < 1) NT = 1;
     std::vector<char> rec(std::size_t(recl), 0);
     RunBuilder runs;
     bool prev_ended = true;
-    bool done = false;
-    for (int64_t r = 0; !done; ++r) {
+    for (int64_t r = 0;; ++r) {
         std::size_t got = 0;
         const int st = io::read_bytes(unit, r * recl, rec, got);
         if ((st != io::kOk && st != io::kEof) || got == 0) break;
@@ -162,7 +148,6 @@ bool draw_map_file(std::string_view dos_path, MapKind kind, int32_t NT, int32_t 
             if (!decode_point(kind, rawlat, rawlon, pts[std::size_t(n)])) break;
         }
         if (n == 0) break;  // a record that begins with the end code ends the file
-        if (npairs < kPairs) done = true;  // the file ends inside this record
         for (int j = 1; j <= n; ++j) {
             const MapPoint& p = pts[std::size_t(j - 1)];
             const bool keep = prev_ended || p.penup || j == n || NT == 1 || j % NT == 1;
@@ -173,18 +158,14 @@ bool draw_map_file(std::string_view dos_path, MapKind kind, int32_t NT, int32_t 
                 if (p.penup) runs.end_line();
                 continue;
             }
-            const float lon = near_longitude(p.lon, cenlon);
-            float xi = 0.0f, yj = 0.0f;
-            W3FB04(p.lat, lon, geo.XMESHF, geo.ORIENF, geo.TRULTF, xi, yj);
-            std::array<float, 1> xa{xi + geo.POLEIF - float(IMIN)};
-            std::array<float, 1> ya{yj + geo.POLEJF - float(JMIN)};
-            CTRANS(xa, ya, 1, NC, NR);
-            if (!std::isfinite(xa[0]) || !std::isfinite(ya[0])) {
+            XY q;
+            if (!m.to_unit(p.lat, p.lon, q.x, q.y)) {
                 if (p.penup) runs.end_line();
                 continue;
             }
-            runs.add({xa[0], ya[0]}, p.penup);
+            runs.add(q, p.penup);
         }
+        if (got < rec.size()) break;  // the file ends inside this record
     }
     runs.finish();
     io::close(unit);
@@ -213,8 +194,9 @@ void MAPFILEREAD(std::array<Text<80>, 20>& NAMES, int32_t& N, int32_t& IERR) {
         const std::size_t b = name.find_last_not_of(" \t\r");
         if (a == std::string::npos) continue;  // blank line
         name = name.substr(a, b - a + 1);
-        // The names become paths in the data folder: plain names only.
-        if (name.size() > 75 || !plat::is_plain_name(name)) {
+        // The names become paths in the data folder: plain names only (which
+        // also keeps them within the 75 characters a path leaves).
+        if (!plat::is_plain_name(name)) {
             runlog(" MAPFILE.DAT: NOT A PLAIN FILE NAME - " + name.substr(0, 75));
             continue;
         }

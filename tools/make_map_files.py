@@ -26,10 +26,10 @@ Usage: make_map_files.py SOURCE_DIR OUTPUT_DIR
   SOURCE_DIR holds the .rim and .b files (usr/share/maps/gshhs); writes
   WORLD.MAP (short kind: low-resolution coasts, lakes of at least
   2000 km2 and country borders), COAST.MAP (long kind: intermediate-
-  resolution coasts and lakes of at least 200 km2) and BORDERS.MAP (long kind: intermediate-resolution borders).
+  resolution coasts and lakes of at least 200 km2) and BORDERS.MAP (long
+  kind: intermediate-resolution borders).
 """
 
-import array
 import pathlib
 import struct
 import sys
@@ -37,7 +37,7 @@ import sys
 PAIRS = 250  # points per record
 
 KINDS = {
-    # name: (array type code of the values, units per degree, pen-up offset, end code)
+    # name: (struct code of a value, units per degree, pen-up offset, end code)
     "short": ("h", 10, 5000, 6666),
     "long": ("i", 100, 50000, 666666),
 }
@@ -113,10 +113,8 @@ def encode(lines, kind):
     per_record = 2 * PAIRS
     nrec = (len(values) + per_record - 1) // per_record
     values += [0] * (nrec * per_record - len(values))
-    arr = array.array(dtype, values)
-    if sys.byteorder != "little":
-        arr.byteswap()
-    return arr.tobytes()
+    # Standard sizes, little-endian: 2-byte "h", 4-byte "i".
+    return struct.pack(f"<{len(values)}{dtype}", *values)
 
 
 def collect(path, endian, header, units, levels=None, step=1, min_lake_km2=0.0):

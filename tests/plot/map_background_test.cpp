@@ -7,7 +7,6 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -19,6 +18,7 @@
 #include "common/blocks.h"
 #include "common/blocks_grid.h"
 #include "common/blocks_plot.h"
+#include "common/little_endian.h"
 #include "common/run_state.h"
 #include "platform/units.h"
 #include "platform/window.h"
@@ -42,15 +42,9 @@ std::vector<Rec> layer(const fs::path& file) {
     std::vector<Rec> out;
     std::array<char, 16> b{};
     while (in.read(b.data(), 16)) {
-        uint32_t n1 = 0, n2 = 0;
-        Rec r{};
-        std::memcpy(&n1, b.data(), 4);
-        std::memcpy(&r.x, b.data() + 4, 4);
-        std::memcpy(&r.y, b.data() + 8, 4);
-        std::memcpy(&n2, b.data() + 12, 4);
-        EXPECT_EQ(n1, 8u);
-        EXPECT_EQ(n2, 8u);
-        out.push_back(r);
+        EXPECT_EQ(le::get_i4(b, 0), 8);
+        EXPECT_EQ(le::get_i4(b, 12), 8);
+        out.push_back({le::get_r4(b, 4), le::get_r4(b, 8)});
     }
     return out;
 }
@@ -66,10 +60,14 @@ std::string map_bytes(const std::vector<Pairs>& records, MapKind kind) {
     for (const auto& rec : records) {
         std::string r(250 * 2 * w, '\0');
         for (std::size_t k = 0; k < rec.size() && k < 250; ++k) {
-            const int32_t v[2] = {rec[k].first, rec[k].second};
-            for (int h = 0; h < 2; ++h)
-                for (std::size_t b = 0; b < w; ++b)
-                    r[(2 * k + std::size_t(h)) * w + b] = char((uint32_t(v[h]) >> (8 * b)) & 0xFF);
+            const std::size_t at = 2 * k * w;
+            if (w == 2) {
+                le::put_i2(r, at, int16_t(rec[k].first));
+                le::put_i2(r, at + 2, int16_t(rec[k].second));
+            } else {
+                le::put_i4(r, at, rec[k].first);
+                le::put_i4(r, at + 4, rec[k].second);
+            }
         }
         out += r;
     }
@@ -263,6 +261,11 @@ TEST_F(MapBackgroundTest, DegreeLabelsReadBackAsTheirTexts) {
         recs.erase(recs.begin());  // the opening dot
         EXPECT_EQ(read_label(recs, 0.5f, 0.4f, r.size), r.text) << r.deg;
     }
+    // No degree: no strokes.
+    PLOTMP(0.0f, 0.0f, 0);
+    PLDGMP(0.5f, 0.4f, std::nanf(""), 0.007f, 1);
+    PLOTMP(0.0f, 0.0f, 999);
+    EXPECT_EQ(layer(home.dir() / "QCONLTLN.OUT").size(), 2u);
 }
 
 TEST_F(MapBackgroundTest, LayerRecordsCodeThePenInX) {
