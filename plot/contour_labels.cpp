@@ -136,10 +136,8 @@ private:
 
 ContourDrawing window_contour_drawing() {
     ContourDrawing d;
-    d.ctrans = [](std::span<float> x, std::span<float> y, int32_t n, int32_t nc, int32_t nr) {
-        CTRANS(x, y, n, nc, nr);
-    };
-    d.plot = [](float x, float y, int16_t ipen) { PLOT(x, y, ipen); };
+    d.ctrans = CTRANS;
+    d.plot = PLOT;
     d.pltdig = [](float x, float y, float value, float size) { PLTDIG(x, y, value, size); };
     return d;
 }

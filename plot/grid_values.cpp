@@ -38,6 +38,11 @@ inline constexpr int kTieCount = 999;
 
 bool missing(float v) { return !(v < kMissingValue) || !std::isfinite(v); }
 
+// Point (i, j) (1-based) of a grid with rows of nx values.
+float at_point(std::span<const float> a, int32_t nx, int32_t i, int64_t j) {
+    return a[std::size_t((j - 1) * nx + (i - 1))];
+}
+
 // The marker letters of a value-marker word (blank: none).
 struct Markers {
     char at_max = ' ';
@@ -100,9 +105,7 @@ void map_point(float x, float y, int32_t nc, int32_t nr, float& ux, float& uy) {
 // or the one above spoils both too, so of a plateau only its first point
 // in the drawing order can be marked.
 int extreme_at(std::span<const float> a, int32_t nc, int32_t nr, int32_t i, int32_t j) {
-    auto at = [&](int32_t ii, int32_t jj) {
-        return a[std::size_t(int64_t(jj - 1) * nc + (ii - 1))];
-    };
+    auto at = [&](int32_t ii, int32_t jj) { return at_point(a, nc, ii, jj); };
     const float v = at(i, j);
     int count = 0, ge = 0, le = 0;
     for (int32_t jj = std::max(1, j - 1); jj <= std::min(nr, j + 1); ++jj)
@@ -126,6 +129,21 @@ int extreme_at(std::span<const float> a, int32_t nc, int32_t nr, int32_t i, int3
     if (ge >= 1) kind = 1;
     if (le >= 1) kind = -1;
     return kind;
+}
+
+// Columns I1..I2 and rows J1..J2 (1-based) of a grid with rows of NX
+// values, cut to the values A holds; empty when nothing is left.
+struct Window {
+    int32_t i1 = 1, i2 = 0;
+    int64_t j1 = 1, j2 = 0;
+};
+
+Window clip_window(std::span<const float> a, int32_t nx, int32_t i1, int32_t i2, int32_t j1,
+                   int32_t j2) {
+    if (nx <= 0) return {};
+    const int64_t rows = int64_t(a.size()) / nx;
+    return {std::max(i1, int32_t(1)), std::min(i2, nx), std::max<int64_t>(j1, 1),
+            std::min<int64_t>(j2, rows)};
 }
 
 }  // namespace
@@ -179,7 +197,7 @@ void PRTVAL(std::span<const float> A, int32_t NC, int32_t NR, float /*CINT*/, fl
 
     for (int32_t j = NR; j >= 1; --j)
         for (int32_t i = 1; i <= NC; ++i) {
-            const float v = a[std::size_t(int64_t(j - 1) * NC + (i - 1))];
+            const float v = at_point(a, NC, i, j);
             if (missing(v) || v < lim.VMN || v > lim.VMX) continue;
 
             bool show_value = values_mode;
@@ -223,24 +241,20 @@ void PRTVAL(std::span<const float> A, int32_t NC, int32_t NR, float /*CINT*/, fl
         }
 }
 
+bool is_marker_word(const Word& CVOPT) { return markers_of(CVOPT).any; }
+
 void PRTMXN(std::span<const float> A, int32_t NX, int16_t I1, int16_t I2, int32_t J1,
             int32_t J2, float /*UNUSED*/) {
     float amax = -kMxnStart;
     float amin = kMxnStart;
-    if (NX > 0) {
-        const int64_t rows = int64_t(A.size()) / NX;
-        const int32_t i1 = std::max<int32_t>(I1, 1);
-        const int32_t i2 = std::min<int32_t>(I2, NX);
-        const int64_t j1 = std::max<int64_t>(J1, 1);
-        const int64_t j2 = std::min<int64_t>(J2, rows);
-        for (int64_t j = j1; j <= j2; ++j)
-            for (int32_t i = i1; i <= i2; ++i) {
-                const float v = A[std::size_t((j - 1) * NX + (i - 1))];
-                if (!(v <= kMxnMissing)) continue;
-                amax = std::max(amax, v);
-                amin = std::min(amin, v);
-            }
-    }
+    const Window w = clip_window(A, NX, I1, I2, J1, J2);
+    for (int64_t j = w.j1; j <= w.j2; ++j)
+        for (int32_t i = w.i1; i <= w.i2; ++i) {
+            const float v = at_point(A, NX, i, j);
+            if (!(v <= kMxnMissing)) continue;
+            amax = std::max(amax, v);
+            amin = std::min(amin, v);
+        }
 
     // The text goes on text row 1, below the prompt row 0 that the caller
     // uses next; the pen and the drawing colour are put back afterwards.
@@ -263,19 +277,14 @@ void PRTMXN(std::span<const float> A, int32_t NX, int16_t I1, int16_t I2, int32_
 void PRTGRD(std::span<const float> A, int32_t NX, int32_t I1, int32_t I2, int32_t J1, int32_t J2,
             const Word& W1, const Word& W2) {
     runlog("  PRTGRD >> " + W1.str() + " " + W2.str());
-    if (NX <= 0) return;
-    const int64_t rows = int64_t(A.size()) / NX;
-    const int32_t i1 = std::max<int32_t>(I1, 1);
-    const int32_t i2 = std::min<int32_t>(I2, NX);
-    const int64_t j1 = std::max<int64_t>(J1, 1);
-    const int64_t j2 = std::min<int64_t>(J2, rows);
+    const Window w = clip_window(A, NX, I1, I2, J1, J2);
     constexpr int kPerLine = 9;
-    for (int64_t j = j2; j >= j1; --j) {
+    for (int64_t j = w.j2; j >= w.j1; --j) {
         std::string out;
         int on_line = 0;
-        for (int32_t i = i1; i <= i2; ++i) {
+        for (int32_t i = w.i1; i <= w.i2; ++i) {
             out += ' ';
-            out += io::fmt_f(A[std::size_t((j - 1) * NX + (i - 1))], 7, 2);
+            out += io::fmt_f(at_point(A, NX, i, j), 7, 2);
             if (++on_line == kPerLine) {
                 runlog(out);
                 out.clear();

@@ -38,6 +38,10 @@ void PRTGRD(std::span<const float> A, int32_t NX, int32_t I1, int32_t I2, int32_
 // Looks for the first of N values whose magnitude is at least 1E-20.
 void PRTCHK(std::span<const float> A, int32_t N);
 
+// The value-marker words that mark extremes: "HILO", "MXMN" and the words
+// beginning with "MAX", "MIN", "HII" or "LOW".
+bool is_marker_word(const Word& CVOPT);
+
 // Forgets the remembered marker pixel size (new run, tests).
 void reset_grid_values_state();
 

@@ -39,7 +39,8 @@ constexpr float kValid = 1.0e25f;           // area statistics: values below thi
 constexpr float kFillMissing = 1.0e29f;     // VFILL: missing at and above (vertical)
 constexpr int32_t kAreaFromInitmap = 999;   // SETQCN: the area of "INITMAP.CRD"
 constexpr std::size_t kLineWork = 5000;     // CTOUR line buffer and ring, kept for the run
-constexpr std::size_t kLevelTable = 1000;   // ln p per level of the level list
+// VFILL: ln p per level of the level list, one entry per place in it.
+constexpr std::size_t kLevelTable = std::tuple_size_v<decltype(RunSet::PLVL)>;
 constexpr float kRangeShare = 0.001f;       // DPOS: the split above 0, share of the range
 constexpr float kValueSize = 0.01f;         // character size of the values
 constexpr float kBoxStep = 0.005f;          // box size per step of the box digit
@@ -65,12 +66,6 @@ struct DriverState {
 DriverState& state() {
     static DriverState s;
     return s;
-}
-
-// The first three characters of CVOPT, or the whole word, ask for markers.
-bool wants_markers(const Word& cvopt) {
-    return cvopt.starts_with("LOW") || cvopt.starts_with("HII") || cvopt.starts_with("MIN") ||
-           cvopt.starts_with("MAX") || cvopt == "HILO" || cvopt == "MXMN";
 }
 
 // The displayed area of GRID: first column and row (1-based) and size.
@@ -100,17 +95,18 @@ void copy_area(std::span<const float> grid, int32_t nc, const Area& a, std::span
 }
 
 // The plan-view sub-area of PLTSTAT in the columns and rows of the grid in
-// memory (whose first point is IXS, IYS of the read window), cut to the grid.
+// memory (whose first point is IXS, IYS of the read window), cut at the
+// grid's far edges; empty when it does not start inside the grid.
 Area plan_area(int32_t nc, int32_t nr) {
     const auto& ps = PLTSTAT;
     const auto& gf = GRDFILE;
     Area a;
-    int32_t i1 = ps.IXWST - gf.IXS + 1, i2 = ps.IXEST - gf.IXS + 1;
-    int32_t j1 = ps.IYSTH - gf.IYS + 1, j2 = ps.IYNTH - gf.IYS + 1;
-    i1 = std::max(i1, int32_t(1));
-    j1 = std::max(j1, int32_t(1));
-    i2 = std::min(i2, nc);
-    j2 = std::min(j2, nr);
+    const int32_t i1 = ps.IXWST - gf.IXS + 1, j1 = ps.IYSTH - gf.IYS + 1;
+    // The copy is placed on the window from its first point (IXWST, IYSTH),
+    // so it must start inside the grid; only its far edges may be cut.
+    if (i1 < 1 || j1 < 1) return a;
+    const int32_t i2 = std::min(ps.IXEST - gf.IXS + 1, nc);
+    const int32_t j2 = std::min(ps.IYNTH - gf.IYS + 1, nr);
     if (i2 < i1 || j2 < j1) return a;
     a.i1 = i1;
     a.j1 = j1;
@@ -137,7 +133,7 @@ void DOQCON(std::span<float> GRID, std::span<float> WORK, int32_t NC, int32_t NR
     auto& lim = DRWLIM;
     auto& cs = CLRSTY;
 
-    // Step 1.
+    // Display mode, box digit, interval and the format code to put back.
     XSCOM.CDSPMD = std::string_view(&MODE, 1);
     std::array<char, 4> ch{};
     std::array<int16_t, 4> vals{};
@@ -152,7 +148,7 @@ void DOQCON(std::span<float> GRID, std::span<float> WORK, int32_t NC, int32_t NR
         return;
     }
 
-    // Step 2: the area to draw.
+    // The area to draw.
     Area area;
     if (MODE == 'M') {
         if (ps.NPLOT == 0) {
@@ -166,7 +162,7 @@ void DOQCON(std::span<float> GRID, std::span<float> WORK, int32_t NC, int32_t NR
         if (!values_word && !box_word) VFILL(GRID, NC, NR);
     }
     if (area.size() == 0) {
-        // The sub-area lies outside the grid in memory.
+        // The sub-area does not begin inside the grid in memory.
         runlog(" DOQCON: DISPLAYED AREA OUTSIDE THE GRID - PLOT NOT DONE");
         return;
     }
@@ -175,12 +171,12 @@ void DOQCON(std::span<float> GRID, std::span<float> WORK, int32_t NC, int32_t NR
         return;
     }
 
-    // Step 3.
+    // The drawn copy and its range.
     float vmin = 0.0f, vmax = 0.0f;
     copy_area(GRID, NC, area, WORK, vmin, vmax);
     const std::span<const float> work = WORK.first(area.size());
 
-    // Step 4: a new frame or an overlay.
+    // A new frame or an overlay.
     if (DIAGSET.LONECT) --ps.NPLOT;
     if (RUNSET.IFRCLR == 1) ps.ICOLOR = RUNSET.IOVCLR;
     if (ps.ICOLOR != 0) {
@@ -195,38 +191,35 @@ void DOQCON(std::span<float> GRID, std::span<float> WORK, int32_t NC, int32_t NR
     }
     if (ps.NPLOT == 1) DUMPMP();
 
-    // Step 5.
+    // Colour: a cross section on its map layers takes the section colour.
     if (MODE == 'X' && SECTN.MAPRDR)
         plat::gfx_set_color_index(cs.ICLRM0);
     else
         set_plot_colour();
 
-    // Step 6: contours.
+    // Contours.
     const bool contours = CVOPT[3] != 'D' && !values_word && !box_word;
     if (contours) {
         if (CDOPT == "DPOS" || CDOPT == "DNEG") {
+            // Two passes split at 0 (DNEG) or at a thousandth of the range
+            // (DPOS): the part below under VMX, the part above under VMN,
+            // DNEG dashing the lower part and DPOS the upper one. Each pass
+            // sets the colour again from the override in force on entry.
             const bool dpos = CDOPT == "DPOS";
-            const float r2 = vmax - vmin;
+            const float split = dpos ? kRangeShare * (vmax - vmin) : 0.0f;
             const int16_t iclrn = cs.ICLRN, lstyle = cs.LSTYLE;
-            // Below: the negative side (DNEG dashed; DPOS solid up to a
-            // thousandth of the range).
-            const float vmx = lim.VMX;
-            lim.VMX = dpos ? kRangeShare * r2 : 0.0f;
-            cs.LSTYLE = dpos ? 0 : 1;
-            CLRNUM(iclrn);
-            set_plot_colour();
-            contour_pass(work, area, c);
+            auto split_pass = [&](float& limit, int16_t style) {
+                const float saved = limit;
+                limit = split;
+                cs.LSTYLE = style;
+                CLRNUM(iclrn);
+                set_plot_colour();
+                contour_pass(work, area, c);
+                limit = saved;
+            };
+            split_pass(lim.VMX, dpos ? 0 : 1);
             ps.LFMT = lfmt;
-            lim.VMX = vmx;
-            copy_area(GRID, NC, area, WORK, vmin, vmax);
-            // Above: the positive side (DNEG solid, DPOS dashed).
-            const float vmn = lim.VMN;
-            lim.VMN = dpos ? kRangeShare * r2 : 0.0f;
-            cs.LSTYLE = dpos ? 1 : 0;
-            CLRNUM(iclrn);
-            set_plot_colour();
-            contour_pass(work, area, c);
-            lim.VMN = vmn;
+            split_pass(lim.VMN, dpos ? 1 : 0);
             cs.LSTYLE = lstyle;
             CLRNUM(iclrn);
             set_plot_colour();
@@ -234,10 +227,10 @@ void DOQCON(std::span<float> GRID, std::span<float> WORK, int32_t NC, int32_t NR
             contour_pass(work, area, c);
         }
         ps.LFMT = lfmt;
-        if (!wants_markers(CVOPT)) return;
+        if (!is_marker_word(CVOPT)) return;  // after contours only markers follow
     }
 
-    // Step 7: values, boxes and markers.
+    // Values, boxes and markers.
     float offset = kDefaultValueOffset;
     for (const ValueOffset& v : kValueOffsets)
         if (CDOPT == v.word) offset = v.offset;
@@ -260,7 +253,7 @@ void VFILL(std::span<float> GRID, int32_t NC, int32_t NR) {
     // Z of row j; rows beyond the table are never interpolated in.
     auto Z = [&](int32_t j) { return j <= int32_t(kLevelTable) ? z[std::size_t(j - 1)] : 0.0f; };
 
-    // Step 1: the logarithm of each level's pressure, or the level's index.
+    // The logarithm of each level's pressure, or the level's index.
     const int32_t nplvl = std::clamp<int32_t>(rs.NPLVL, 0, int32_t(kLevelTable));
     for (int32_t l = 1; l <= nplvl; ++l) {
         float p = 0.0f;
@@ -272,7 +265,7 @@ void VFILL(std::span<float> GRID, int32_t NC, int32_t NR) {
             zl = p > 0.0f ? std::log(p) : 0.0f;  // no logarithm: never a lower level
     }
 
-    // Step 2: vertical gaps between valid levels, in ln p.
+    // Vertical gaps between valid levels, in ln p.
     for (int32_t i = 1; i <= NC; ++i) {
         int32_t last = 0;
         for (int32_t j = 1; j <= NR; ++j) {
@@ -287,7 +280,7 @@ void VFILL(std::span<float> GRID, int32_t NC, int32_t NR) {
         }
     }
 
-    // Step 3: horizontal gaps between the valid values of each row; values
+    // Then horizontal gaps between the valid values of each row; values
     // filled here do not serve as the left end of the next gap.
     std::vector<char> valid(std::size_t(NC), 0);
     for (int32_t j = 1; j <= NR; ++j) {

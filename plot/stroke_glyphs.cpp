@@ -98,6 +98,13 @@ void glyph_origin(float x, float y, int& col, int& row) {
     row = int(geo.IYMAX) - nearest(double(geo.IYMAX) * double(y));
 }
 
+// The size a glyph is drawn at: at least 0.002, which also stands in for a
+// size that is no finite number.
+double glyph_size(float size) {
+    const double s = double(size);
+    return std::isfinite(s) && s > 0.002 ? s : 0.002;
+}
+
 // The marker pixel size of the previous PLOTXN call (9999 before the first).
 int g_last_marker_pixels = 9999;
 
@@ -154,7 +161,7 @@ void PLOTDG(float X, float Y, float V, float SIZE, int16_t ISGN) {
     }
 
     const auto& geo = SCRNGEO;
-    const int advance = nearest(double(geo.IXMAX) * std::max(double(SIZE), 0.002));
+    const int advance = nearest(double(geo.IXMAX) * glyph_size(SIZE));
     int col = 0, row = 0;
     glyph_origin(X, Y, col, row);
     for (std::size_t k = first; k < field.size(); ++k) {
@@ -172,8 +179,7 @@ void PLOTDG(float X, float Y, float V, float SIZE, int16_t ISGN) {
 void PLOTXN(float X, float Y, float SIZE, char CH) {
     PLOTPX(0.0f, 0.0f, kPenDigitGroup);
     const auto& geo = SCRNGEO;
-    double s = std::max(double(SIZE), 0.002);
-    if (!std::isfinite(s)) s = 0.002;
+    double s = glyph_size(SIZE);
     // A marker size that differs from the previous call's is drawn smaller
     // this once.
     const int pixels = nearest(double(geo.IXMAX) * s);

@@ -393,6 +393,19 @@ TEST_F(ScalarPlot, SubAreaOutsideTheGridDrawsNothing) {
     const std::string log = runlog_text();
     EXPECT_NE(log.find("DISPLAYED AREA OUTSIDE THE GRID"), std::string::npos);
     EXPECT_EQ(log.find(" CTOUR-NC"), std::string::npos);
+
+    // A sub-area that begins before the grid in memory would be drawn
+    // shifted from its place on the window: refused as well.
+    io::close(kUnitRunLog);
+    ASSERT_EQ(io::open_text(kUnitRunLog, "M.OUT", io::Status::Replace), io::kOk);
+    plan_window(9, 7);
+    GRDFILE.IXS = 3;
+    PLTSTAT.IXWST = 2;
+    PLTSTAT.IXEST = 8;
+    draw(a, 9, 7, "MXN ");
+    const std::string shifted = runlog_text();
+    EXPECT_NE(shifted.find("DISPLAYED AREA OUTSIDE THE GRID"), std::string::npos) << shifted;
+    EXPECT_EQ(shifted.find(" CTOUR-NC"), std::string::npos) << shifted;
 }
 
 // ---- VFILL -------------------------------------------------------------------
