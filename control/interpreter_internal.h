@@ -134,9 +134,10 @@ void plan_drawing(Statement& s);
 // ("/ZELVAROX32/PRTFIL/SCRN1.BMP").
 void save_picture();
 
-// ---- the grid scratch file (unit 97) ---------------------------------------
+// ---- the grid scratch file (unit 97, interpreter_plot_stage.cpp) -----------
 void gridscratch_open();
-// Rewinds and writes the values as one record; reads one record back.
+// Writes the values as one record, reads one record back into them (after
+// a rewind when rewind_first); a failure is noted in the run log.
 void gridscratch_write(std::span<const float> a, bool rewind_first);
 void gridscratch_read(std::span<float> a, bool rewind_first);
 

@@ -1,20 +1,23 @@
-// The plan-view drawing of the interpreter's plot stage and the bitmap of
-// the last picture.
+// The plan-view drawing of the interpreter's plot stage, the bitmap of the
+// last picture and the grid scratch file (unit 97).
 //
 // The drawing routines overwrite their input with the displayed sub-area,
-// so the grids handed to them go through the grid scratch file (unit 97)
-// and are read back afterwards: the slots hold the same values before and
+// so the grids handed to them go through the grid scratch file and are
+// read back afterwards: the slots hold the same values before and
 // after, and "LAST" on the next statement draws the same fields again.
 // Notation: slot k of the stack is s.slot(k), NX by NY values, x fastest.
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <vector>
 
 #include "common/blocks.h"
 #include "common/grid_stack.h"
+#include "common/unit_numbers.h"
 #include "control/interpreter_internal.h"
 #include "control/runlog.h"
 #include "platform/paths.h"
+#include "platform/units.h"
 #include "platform/window.h"
 #include "plot/scalar_plot.h"
 
@@ -32,21 +35,27 @@ void draw_scalar(Statement& s) {
     gridscratch_read(grid, true);
 }
 
+// Visits every point of an NX by NY grid with its index column by column
+// (for each x, all y) and its index in array order (x fastest).
+template <class F>
+void by_columns(std::size_t nx, std::size_t ny, F f) {
+    for (std::size_t i = 0; i < nx; ++i)
+        for (std::size_t j = 0; j < ny; ++j) f(i * ny + j, j * nx + i);
+}
+
 // Two grids: u (slot 1) saved column by column, v (slot 2) in array order.
 void draw_vector(Statement& s) {
     std::span<float> u = s.slot(1), v = s.slot(2);
     const auto nx = std::size_t(s.nx), ny = std::size_t(s.ny);
     std::vector<float> ucols(u.size());
-    for (std::size_t i = 0; i < nx; ++i)
-        for (std::size_t j = 0; j < ny; ++j) ucols[i * ny + j] = u[j * nx + i];
+    by_columns(nx, ny, [&](std::size_t c, std::size_t a) { ucols[c] = u[a]; });
     gridscratch_write(ucols, true);
     gridscratch_write(v, false);
     seam_not_built(STKLBL.CSTKLB[0].trimmed() + " " + STKLBL.CSTKLB[1].trimmed() +
                    ": WIND ARROWS, BARBS AND STREAMLINES (VECTOR)");
     gridscratch_read(ucols, true);
     gridscratch_read(v, false);
-    for (std::size_t i = 0; i < nx; ++i)
-        for (std::size_t j = 0; j < ny; ++j) u[j * nx + i] = ucols[i * ny + j];
+    by_columns(nx, ny, [&](std::size_t c, std::size_t a) { u[a] = ucols[c]; });
 }
 
 }  // namespace
@@ -63,6 +72,40 @@ void save_picture() {
     const auto& geo = SCRNGEO;
     if (!plat::img_save_bmp(plat::map_path(kLastPicture), 0, 0, geo.IWIDTH - 1, geo.IHEIGT - 1))
         runlog(std::string(" ") + std::string(kLastPicture) + ": PICTURE NOT SAVED");
+}
+
+// ---- the grid scratch file ------------------------------------------------------
+// Unformatted sequential, without a file name, open for the run; it holds
+// the grids of the drawing call in progress only.
+
+void gridscratch_open() {
+    io::OpenSpec spec;
+    spec.status = io::Status::Scratch;
+    spec.access = io::Access::Sequential;
+    spec.form = io::Form::Unformatted;
+    if (int st = io::open(unit::kGridScratch, spec); st != io::kOk)
+        runlog(" GRIDSCRATCH: UNIT 97 NOT OPENED, STATUS " + std::to_string(st));
+}
+
+void gridscratch_write(std::span<const float> a, bool rewind_first) {
+    if (!io::is_open(unit::kGridScratch)) gridscratch_open();
+    if (rewind_first) io::rewind(unit::kGridScratch);
+    const int st = io::write_unformatted(
+        unit::kGridScratch,
+        std::span<const char>(reinterpret_cast<const char*>(a.data()), a.size() * sizeof(float)));
+    if (st != io::kOk) runlog(" GRIDSCRATCH: GRID NOT SAVED, STATUS " + std::to_string(st));
+}
+
+void gridscratch_read(std::span<float> a, bool rewind_first) {
+    if (rewind_first) io::rewind(unit::kGridScratch);
+    std::vector<char> data;
+    const int st = io::read_unformatted(unit::kGridScratch, data);
+    if (st != io::kOk || data.size() != a.size() * sizeof(float)) {
+        // The grid stays as the drawing call left it.
+        runlog(" GRIDSCRATCH: GRID NOT RESTORED, STATUS " + std::to_string(st));
+        return;
+    }
+    std::copy(data.begin(), data.end(), reinterpret_cast<char*>(a.data()));
 }
 
 }  // namespace zlv

@@ -9,16 +9,13 @@
 // status for a refusal, the stand-in gives it (a section set-up refuses, so
 // the statement returns to the plan view); first-word actions that are not
 // built leave status 11, so the command loop drops the rest of the line.
-#include <algorithm>
 #include <string>
-#include <vector>
 
 #include "common/blocks.h"
 #include "control/console/console.h"
 #include "control/interpreter.h"
 #include "control/interpreter_internal.h"
 #include "control/runlog.h"
-#include "platform/units.h"
 #include "plot/colours.h"
 #include "plot/pen.h"
 #include "plot/plot_page.h"
@@ -91,37 +88,6 @@ void seam_tail_pen() {
     PLOT(0.0f, 0.0f, kPenMove);
     SETCOLR(0);
     PLOT(1.0f, 0.0f, kPenDraw);
-}
-
-// ---- the grid scratch file ------------------------------------------------------
-
-namespace {
-constexpr int kUnitGridScratch = 97;
-}
-
-void gridscratch_open() {
-    io::OpenSpec spec;
-    spec.status = io::Status::Scratch;
-    spec.access = io::Access::Sequential;
-    spec.form = io::Form::Unformatted;
-    if (int st = io::open(kUnitGridScratch, spec); st != io::kOk)
-        runlog(" GRIDSCRATCH: UNIT 97 NOT OPENED, STATUS " + std::to_string(st));
-}
-
-void gridscratch_write(std::span<const float> a, bool rewind_first) {
-    if (!io::is_open(kUnitGridScratch)) gridscratch_open();
-    if (rewind_first) io::rewind(kUnitGridScratch);
-    io::write_unformatted(kUnitGridScratch,
-                          std::span<const char>(reinterpret_cast<const char*>(a.data()),
-                                                a.size() * sizeof(float)));
-}
-
-void gridscratch_read(std::span<float> a, bool rewind_first) {
-    if (rewind_first) io::rewind(kUnitGridScratch);
-    std::vector<char> data;
-    if (io::read_unformatted(kUnitGridScratch, data) != io::kOk) return;
-    const std::size_t n = std::min(a.size() * sizeof(float), data.size());
-    std::copy_n(data.data(), n, reinterpret_cast<char*>(a.data()));
 }
 
 }  // namespace zlv

@@ -70,6 +70,28 @@ bool scratch_room(Statement& s, int32_t n) {
     return false;
 }
 
+// The constant operators ("SADC", "SSBC", "SMLC", "SDVC" on the top grid,
+// the "V" words on the two top grids): grids they need.
+int32_t constant_depth(const Word& op) { return op[0] == 'V' ? 2 : 1; }
+
+// Adds ("ADC"), subtracts ("SBC"), multiplies by ("MLC") or divides by
+// ("DVC") VALUE; a divisor of size TINY or less is used unchanged as the
+// factor.
+void apply_constant(Statement& s, const Word& op, float value, float tiny) {
+    const std::string_view kind = op.view().substr(1, 3);
+    if (kind == "SBC") value = -value;
+    if (kind == "DVC" && std::fabs(value) > tiny) value = 1.0f / value;
+    const bool add = kind == "ADC" || kind == "SBC";
+    for (int32_t slot = s.nstk - constant_depth(op) + 1; slot <= s.nstk; ++slot) {
+        std::span<float> top = s.slot(slot);
+        if (add) {
+            GADDC(top, top, value, s.nx, s.ny, 1, win(s.nx), 1, win(s.ny));
+        } else {
+            GMULTC(top, top, value, s.nx, s.ny, 1, win(s.nx), 1, win(s.ny));
+        }
+    }
+}
+
 // ---- early list ---------------------------------------------------------------
 
 bool is_label_word(const Word& w) {
@@ -301,20 +323,8 @@ WordOutcome number_stage(Statement& s) {
         return WordOutcome::EndNoTail;
     }
     if (one_of(op, {"SADC", "SSBC", "SMLC", "SDVC", "VADC", "VSBC", "VMLC", "VDVC"})) {
-        const bool vector = op[0] == 'V';
-        if (s.nstk < (vector ? 2 : 1)) return WordOutcome::Fail;
-        const std::string_view kind = op.view().substr(1, 3);
-        if (kind == "SBC") value = -value;
-        if (kind == "DVC" && std::fabs(value) > 1e-20f) value = 1.0f / value;
-        const bool add = kind == "ADC" || kind == "SBC";
-        for (int32_t slot = s.nstk - (vector ? 1 : 0); slot <= s.nstk; ++slot) {
-            std::span<float> top = s.slot(slot);
-            if (add) {
-                GADDC(top, top, value, s.nx, s.ny, 1, win(s.nx), 1, win(s.ny));
-            } else {
-                GMULTC(top, top, value, s.nx, s.ny, 1, win(s.nx), 1, win(s.ny));
-            }
-        }
+        if (s.nstk < constant_depth(op)) return WordOutcome::Fail;
+        apply_constant(s, op, value, 1e-20f);
         s.nskip = 1;
         return WordOutcome::Done;
     }
@@ -534,24 +544,13 @@ WordOutcome late_words(Statement& s) {
     }
     if (one_of(w, {"SADC", "SSBC", "VADC", "VSBC", "SMLC", "SDVC", "VMLC", "VDVC"})) {
         // The constant operators without an operand ask for the number.
-        const bool vector = w[0] == 'V';
-        if (s.nstk < (vector ? 2 : 1)) return WordOutcome::Fail;
+        if (s.nstk < constant_depth(w)) return WordOutcome::Fail;
         const std::string_view kind = w.view().substr(1, 3);
         const int16_t msgno = kind == "ADC" ? 220 : kind == "SBC" ? 221 : kind == "MLC" ? 222 : 223;
         s.empty_msg = msgno;
         float value = 0.0f;
         prompt_number(msgno, value);  // a failed read leaves 0
-        if (kind == "SBC") value = -value;
-        if (kind == "DVC" && std::fabs(value) > 1e-25f) value = 1.0f / value;
-        const bool add = kind == "ADC" || kind == "SBC";
-        for (int32_t slot = s.nstk - (vector ? 1 : 0); slot <= s.nstk; ++slot) {
-            std::span<float> top = s.slot(slot);
-            if (add) {
-                GADDC(top, top, value, s.nx, s.ny, 1, win(s.nx), 1, win(s.ny));
-            } else {
-                GMULTC(top, top, value, s.nx, s.ny, 1, win(s.nx), 1, win(s.ny));
-            }
-        }
+        apply_constant(s, w, value, 1e-25f);
         return WordOutcome::Done;
     }
     if (w == "VTMK") {

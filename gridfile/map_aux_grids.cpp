@@ -124,16 +124,10 @@ bool one_of(const Word& w, std::initializer_list<const char*> list) {
     return false;
 }
 
-}  // namespace
-
-void reset_map_aux_state() { g_slots = {}; }
-
-void MPFLTN(std::span<float> G, int32_t& /*N*/, const Word& NAME, int32_t& IER) {
-    auto& geo = GRDGEO;
-    geo.DXM = (geo.PROJ == "MERC" || geo.PROJ == "LTLN")
-                  ? static_cast<float>(geo.ISTRID) * geo.XMESHF * 1000.0f
-                  : 0.0f;
-
+// The map field NAME into G by the table of codes, without touching DXM:
+// IER the read status; an unknown code leaves G and IER as they were.
+void map_field(std::span<float> G, const Word& NAME, int32_t& IER) {
+    const auto& geo = GRDGEO;
     if (one_of(NAME, {"ALAT", "ALON", "FFFF", "EDIR", "GRDX", "GRDY"})) {
         IER = read_map_field(NAME, G);
     } else if (NAME == "DMAP") {
@@ -158,6 +152,18 @@ void MPFLTN(std::span<float> G, int32_t& /*N*/, const Word& NAME, int32_t& IER) 
     }
 }
 
+}  // namespace
+
+void reset_map_aux_state() { g_slots = {}; }
+
+void MPFLTN(std::span<float> G, int32_t& /*N*/, const Word& NAME, int32_t& IER) {
+    auto& geo = GRDGEO;
+    geo.DXM = (geo.PROJ == "MERC" || geo.PROJ == "LTLN")
+                  ? static_cast<float>(geo.ISTRID) * geo.XMESHF * 1000.0f
+                  : 0.0f;
+    map_field(G, NAME, IER);
+}
+
 void MPFLTN1(int32_t& IER) {
     IER = 0;
     const auto& sec = SECTN;
@@ -173,61 +179,23 @@ void MPFLTN1(int32_t& IER) {
         runlog(line.str());
     }
 
-    // The window in memory; a record holds its first 5000 values.
-    const std::size_t n = window_points();
-    const std::size_t per_record = std::min<std::size_t>(n, kRecordValues);
-    std::vector<float> field(n, 0.0f);
-    std::vector<float> lat(n, 0.0f);
-    bool have_lat = false;
+    // Record base + n holds the n-th of these fields over the window in
+    // memory: its first 5000 values, then zeros. A field the file does not
+    // hold is written as zeros ("MSG0" has its substitute).
+    static constexpr std::array<const char*, kSlotRecords> kRecordCodes = {
+        "ALAT", "ALON", "FFFF", "DMAP", "EDIR", "CSLT", "MSG0", "MSG1"};
+    std::vector<float> field(window_points());
+    const std::size_t per_record = std::min<std::size_t>(field.size(), kRecordValues);
     std::vector<char> record(static_cast<std::size_t>(kRecordValues) * sizeof(float));
     int write_status = io::kOk;
-
-    auto write = [&](int32_t k, std::span<const float> values) {
+    for (int32_t k = 1; k <= kSlotRecords; ++k) {
+        std::fill(field.begin(), field.end(), 0.0f);
+        int32_t ier = 0;  // read failures leave the zeros and are not reported
+        map_field(field, Word(kRecordCodes[static_cast<std::size_t>(k - 1)]), ier);
         std::fill(record.begin(), record.end(), char{0});
-        const std::size_t m = std::min(values.size(), per_record);
-        for (std::size_t p = 0; p < m; ++p) le::put_r4(record, p * sizeof(float), values[p]);
+        for (std::size_t p = 0; p < per_record; ++p) le::put_r4(record, p * sizeof(float), field[p]);
         const int st = io::write_record(unit::kMapAux, base + k, record);
         if (st != io::kOk && write_status == io::kOk) write_status = st;
-    };
-    // A field the file does not hold is written as zeros.
-    auto stored = [&](const char* name) -> std::span<const float> {
-        std::fill(field.begin(), field.end(), 0.0f);
-        if (read_map_field(name, field) != 0) return {};
-        return field;
-    };
-
-    have_lat = read_map_field("ALAT", lat) == 0;
-    write(1, have_lat ? std::span<const float>(lat) : std::span<const float>{});
-    write(2, stored("ALON"));
-    write(3, stored("FFFF"));
-    {
-        std::span<const float> dmap = stored("DMAP");
-        if (!dmap.empty() && GRDGEO.ISTRID != 1)
-            scale(field, static_cast<float>(GRDGEO.ISTRID));
-        write(4, dmap);
-    }
-    write(5, stored("EDIR"));
-    {
-        std::span<const float> cslt = stored("CLAT");
-        if (cslt.empty() && have_lat) {
-            std::copy(lat.begin(), lat.end(), field.begin());
-            cosine_of_latitude(field);
-            cslt = field;
-        }
-        write(6, cslt);
-    }
-    {
-        std::span<const float> msg0 = stored("MSG0");
-        if (msg0.empty()) {
-            std::fill(field.begin(), field.end(), 1.0f);
-            msg0 = field;
-        }
-        write(7, msg0);
-    }
-    {
-        std::span<const float> msg1 = stored("MSG1");
-        if (!msg1.empty()) mask_below_0_2(field);
-        write(8, msg1);
     }
 
     if (write_status != io::kOk) {

@@ -17,6 +17,7 @@
 #include "common/blocks_grid.h"
 #include "common/blocks_plot.h"
 #include "common/grid_stack.h"
+#include "common/unit_numbers.h"
 #include "console_fixture.h"
 #include "control/interpreter.h"
 #include "control/interpreter_internal.h"
@@ -185,6 +186,38 @@ TEST_F(PlotStage, TwoGridsGoToTheWindDrawingAndThreeDrawNothing) {
         EXPECT_TRUE(fs::exists(picture()));  // every plan-view picture refreshes it
         EXPECT_EQ(DOITSV.NSTKSV, int32_t(r.slots.size()));
     }
+}
+
+// What the last drawing call left in the grid scratch file: u column by
+// column, v in array order; one grid in array order.
+TEST_F(PlotStage, ScratchFileHoldsUByColumnsAndVInArrayOrder) {
+    auto records = [] {
+        std::vector<std::vector<float>> out;
+        io::rewind(unit::kGridScratch);
+        std::vector<char> data;
+        while (io::read_unformatted(unit::kGridScratch, data) == io::kOk) {
+            out.emplace_back(data.size() / sizeof(float));
+            std::memcpy(out.back().data(), data.data(), out.back().size() * sizeof(float));
+        }
+        return out;
+    };
+    auto values = [](const std::string& code, bool by_columns) {
+        std::vector<float> v;
+        for (int q = 0; q < kN; ++q)
+            v.push_back(value_of(code, by_columns ? (q % kNy) * kNx + q / kNy : q));
+        return v;
+    };
+
+    ASSERT_EQ(run("VGRD UGRD"), 0);
+    auto r = records();
+    ASSERT_GE(r.size(), 2u);
+    EXPECT_EQ(r[0], values("UGRD", true));
+    EXPECT_EQ(r[1], values("VGRD", false));
+
+    ASSERT_EQ(run("TEMP"), 0);
+    r = records();
+    ASSERT_GE(r.size(), 1u);
+    EXPECT_EQ(r[0], values("TEMP", false));
 }
 
 TEST_F(PlotStage, MapWordsLayTheBackgroundDownAndEndTheStatementAsWordOne) {

@@ -282,6 +282,7 @@ TEST_F(MapAuxTest, RecordsOfThePlanSlotHoldTheEightFieldsThenZeros) {
     MPFLTN1(ier);
     EXPECT_EQ(ier, 0);
     EXPECT_EQ(last_call(), call_line(0));
+    EXPECT_EQ(last_call(), "  ===>>> MPFLTN1 CALLED           0");  // list-directed
     EXPECT_EQ(io::record_count(unit::kMapAux), 8);
     const auto alat = stored("ALAT");
     expect_record(1, alat);
