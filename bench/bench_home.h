@@ -23,8 +23,7 @@
 
 #include "common/blocks.h"
 #include "common/blocks_grid.h"
-#include "common/run_state.h"
-#include "control/runlog.h"
+#include "control/run_state.h"
 #include "gridfile/field_read.h"
 #include "gridfile/grid_cache.h"
 #include "gridfile/grid_open.h"
@@ -35,6 +34,7 @@
 #include "platform/system.h"
 #include "platform/units.h"
 #include "platform/window.h"
+#include "support/runlog.h"
 
 namespace zlv::bench {
 

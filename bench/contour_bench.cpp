@@ -32,8 +32,7 @@
 
 #include "common/blocks.h"
 #include "common/blocks_plot.h"
-#include "common/run_state.h"
-#include "control/runlog.h"
+#include "control/run_state.h"
 #include "platform/paths.h"
 #include "platform/system.h"
 #include "platform/units.h"
@@ -42,6 +41,7 @@
 #include "plot/display_area.h"
 #include "plot/grid_values.h"
 #include "plot/pen.h"
+#include "support/runlog.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 
 #include "common/blocks.h"
 #include "common/blocks_grid.h"
-#include "common/run_state.h"
+#include "control/run_state.h"
 #include "gridfile/field_read.h"
 #include "gridfile/grid_cache.h"
 #include "gridfile/grid_open.h"

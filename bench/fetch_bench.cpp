@@ -37,9 +37,8 @@
 #include "common/blocks.h"
 #include "common/blocks_grid.h"
 #include "common/constants.h"
-#include "common/run_state.h"
 #include "control/interpreter.h"
-#include "control/runlog.h"
+#include "control/run_state.h"
 #include "gridfile/field_read.h"
 #include "gridfile/grid_cache.h"
 #include "gridfile/grid_open.h"
@@ -48,6 +47,7 @@
 #include "platform/system.h"
 #include "platform/units.h"
 #include "plot/labels.h"
+#include "support/runlog.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "common/blocks_grid.h"
-#include "common/run_state.h"
+#include "control/run_state.h"
 #include "gridfile/field_read.h"
 #include "gridwrite/grid_file_writer.h"
 #include "platform/paths.h"

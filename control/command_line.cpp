@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "common/blocks.h"
-#include "control/console/console.h"
-#include "control/text_utils.h"
 #include "platform/units.h"
 #include "platform/window.h"
+#include "support/console.h"
+#include "support/text_utils.h"
 
 namespace zlv {
 

@@ -6,10 +6,10 @@
 
 #include "common/blocks.h"
 #include "common/blocks_grid.h"
-#include "control/console/messages.h"
-#include "control/plot_lists.h"
-#include "control/text_utils.h"
 #include "platform/listio.h"
+#include "support/messages.h"
+#include "support/plot_lists.h"
+#include "support/text_utils.h"
 
 namespace zlv {
 

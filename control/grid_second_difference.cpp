@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstddef>
 
-#include "control/text_utils.h"
+#include "support/text_utils.h"
 
 namespace zlv {
 

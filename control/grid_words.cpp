@@ -3,12 +3,12 @@
 #include <string>
 
 #include "common/blocks.h"
-#include "control/console/messages.h"
-#include "control/runlog.h"
-#include "control/seams.h"
+#include "control/stand_ins.h"
 #include "gridfile/grid_open.h"
 #include "gridfile/level_hour_lists.h"
 #include "platform/listio.h"
+#include "support/messages.h"
+#include "support/runlog.h"
 
 namespace zlv {
 

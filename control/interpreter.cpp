@@ -17,21 +17,34 @@
 #include "common/blocks_plot.h"
 #include "common/constants.h"
 #include "common/grid_stack.h"
-#include "control/console/console.h"
-#include "control/console/messages.h"
 #include "control/interpreter_internal.h"
-#include "control/runlog.h"
 #include "control/settings_words.h"
-#include "control/text_utils.h"
+#include "control/stand_ins.h"
 #include "diagnostics/grid_calculator.h"
-#include "gridfile/field_request.h"
+#include "fields/field_request.h"
+#include "gridfile/map_aux_grids.h"
 #include "platform/listio.h"
-#include "plot/display_seam.h"
+#include "plot/colours.h"
+#include "plot/display_area.h"
 #include "plot/labels.h"
+#include "plot/pen.h"
+#include "plot/plot_page.h"
+#include "support/console.h"
+#include "support/messages.h"
+#include "support/runlog.h"
+#include "support/text_utils.h"
 
 namespace zlv {
 
 namespace {
+
+void tail_pen_line() {
+    // The pen line along the bottom edge of the window, from its left to its
+    // right edge in colour 0, ends every statement.
+    PLOT(0.0f, 0.0f, kPenMove);
+    SETCOLR(0);
+    PLOT(1.0f, 0.0f, kPenDraw);
+}
 
 // Status codes of the word handlers (CMDSTAT).
 constexpr int32_t kStatDone = 1000;
@@ -85,7 +98,7 @@ void tail() {
         FLDSPEC.CLVL = RUNSET.CLVLP;
         FLDSPEC.IFHR = RUNSET.IFHRP;
     }
-    seam_tail_pen();
+    tail_pen_line();
 }
 
 // The failure path of the plan view (and of a section statement that could
@@ -93,7 +106,7 @@ void tail() {
 void failure_path(Statement& s) {
     s.ierr = kStatFailed;
     DOITSV.NSTKSV = 0;
-    seam_clblflg();
+    stand_in_clblflg();
     CTMPLBL();
     if (s.nw >= 1 && s.delim(s.nw) == "&") PLTSTAT.ICOLOR = int16_t(PLTSTAT.ICOLOR - 1);
     resets();
@@ -188,7 +201,7 @@ bool inner_plot_stage(Statement& s) {
         return false;
     }
     plan_drawing(s);
-    seam_wrtlbl(s, 0.0f, 0.0f, 0.0f, 0.0f);
+    stand_in_wrtlbl(s, 0.0f, 0.0f, 0.0f, 0.0f);
     DOITSV.CDLMCN = Delim::blanks();
     s.lblsw = 1;
     DOITSV.NSTKSV = s.nstk;
@@ -307,7 +320,7 @@ void plan_end_stage(Statement& s) {
     }
     plan_drawing(s);
     save_picture();
-    seam_wrtlbl(s, 0.0f, 0.0f, 0.0f, 0.0f);
+    stand_in_wrtlbl(s, 0.0f, 0.0f, 0.0f, 0.0f);
     DOITSV.CDLMCN = Delim::blanks();
     DOITSV.NSTKSV = s.nstk;
     resets();
@@ -330,16 +343,16 @@ void section_end_stage(Statement& s) {
         failure_path(s);
         return;
     }
-    seam_section_drawing(s);
+    stand_in_section_drawing(s);
     FLDSPEC.CLVL = RUNSET.CLVLP;
     FLDSPEC.IFHR = RUNSET.IFHRP;
     const auto& sec = SECTN;
     if (sec.NTIMES != 1) {
         const int32_t last = std::clamp<int32_t>(sec.NTIMES, 1, int32_t(RUNSET.TIM.size()));
-        seam_wrtlbl(s, sec.TLAT, sec.TLON, float(RUNSET.TIM[0]),
+        stand_in_wrtlbl(s, sec.TLAT, sec.TLON, float(RUNSET.TIM[0]),
                     float(RUNSET.TIM[std::size_t(last - 1)]));
     } else {
-        seam_wrtlbl(s, sec.XLAT1, sec.XLON1, sec.XLAT2, sec.XLON2);
+        stand_in_wrtlbl(s, sec.XLAT1, sec.XLON1, sec.XLAT2, sec.XLON2);
     }
     DOITSV.CDLMCN = Delim::blanks();
     DOITSV.NSTKSV = s.nstk;
@@ -394,9 +407,9 @@ bool run_passes(Statement& s) {
             const Word w1 = s.first();
             if (w1 == "TEXT" || w1.starts_with("TXT") || w1.starts_with("LTX")) {
                 if (w1 == "TEXT") {
-                    seam_scrntxt("TXT", 1, s);
+                    stand_in_scrntxt("TXT", 1, s);
                 } else {
-                    seam_scrntxt(w1.view().substr(0, 3), char_value(w1[3]), s);
+                    stand_in_scrntxt(w1.view().substr(0, 3), char_value(w1[3]), s);
                 }
                 tail();
                 return false;
@@ -424,7 +437,7 @@ bool run_passes(Statement& s) {
             case PassEnd::Completed:
                 s.ierr = 0;
                 if (in_section) {
-                    seam_xscout(s);
+                    stand_in_xscout(s);
                     ++s.passes_done;
                     s.pass_depth = s.nstk;
                     if (w1 == "XLBB") {
@@ -475,9 +488,9 @@ bool display_mode(Statement& s) {
     if (is_cross_word(s.first()) || is_time_word(s.first())) {
         const bool cross = is_cross_word(s.first());
         if (cross) {
-            seam_crssctnsetup(s, status);
+            stand_in_crssctnsetup(s, status);
         } else {
-            seam_timsctnsetup(s, status);
+            stand_in_timsctnsetup(s, status);
         }
         if (status == 1) {
             s.ierr = 0;
@@ -618,14 +631,14 @@ void DOIT(std::span<Word> cmdgrp, std::span<Delim> dlmgrp, int32_t ncmgrp,
 
     // 3. First words that end with the tail.
     if (w1 == "HELP" || w1 == "HLPX") {
-        seam_help(w1, w2, s);
+        stand_in_help(w1, w2, s);
         tail();
         return;
     }
     if (w1 == "POPT" || w1 == "LSVG" || w1 == "SVMP") {
-        if (w1 == "POPT") seam_popt(s);
-        if (w1 == "LSVG") seam_lstsvg(s);
-        if (w1 == "SVMP") seam_lsdmap(s);
+        if (w1 == "POPT") stand_in_popt(s);
+        if (w1 == "LSVG") stand_in_lstsvg(s);
+        if (w1 == "SVMP") stand_in_lsdmap(s);
         tail();
         return;
     }

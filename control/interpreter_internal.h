@@ -103,28 +103,6 @@ void set_fetch_stand_in(FetchStandIn f);
 void request_field(const Word& code, std::span<float> grid, int32_t nx, int32_t ny,
                    int32_t& ier);
 
-// ---- services of later parts (interpreter_seams.cpp) -----------------------
-// Each writes a run-log line naming what is not built yet.
-void seam_not_built(std::string_view what);
-// First-word actions.
-void seam_help(const Word& first, const Word& second, Statement& s);
-void seam_popt(Statement& s);
-void seam_lstsvg(Statement& s);
-void seam_lsdmap(Statement& s);
-// Section set-ups: IERR 1 done, 2 no section (the plan view), else evaluate.
-void seam_crssctnsetup(Statement& s, int32_t& ierr);
-void seam_timsctnsetup(Statement& s, int32_t& ierr);
-void seam_scrntxt(std::string_view code, int32_t number, Statement& s);
-// The label composition; the section drawing of the section array.
-void seam_section_drawing(Statement& s);
-void seam_wrtlbl(Statement& s, float r1, float r2, float r3, float r4);
-// Section pass end: the top grids interpolated along the section into XSDAT.
-void seam_xscout(Statement& s);
-// Label flags after an abandoned statement.
-void seam_clblflg();
-// The tail's pen line along the bottom edge.
-void seam_tail_pen();
-
 // ---- the plot stage (interpreter_plot_stage.cpp) ---------------------------
 // The plan-view drawing of the stack: one grid to DOQCON, two grids (u, v)
 // to the wind drawing, three or more nothing; the slots are the same

@@ -15,11 +15,12 @@
 #include "common/grid_stack.h"
 #include "common/unit_numbers.h"
 #include "control/interpreter_internal.h"
-#include "control/runlog.h"
+#include "control/stand_ins.h"
 #include "platform/paths.h"
 #include "platform/units.h"
 #include "platform/window.h"
 #include "plot/scalar_plot.h"
+#include "support/runlog.h"
 
 namespace zlv {
 
@@ -51,7 +52,7 @@ void draw_vector(Statement& s) {
     by_columns(nx, ny, [&](std::size_t c, std::size_t a) { ucols[c] = u[a]; });
     gridscratch_write(ucols, true);
     gridscratch_write(v, false);
-    seam_not_built(STKLBL.CSTKLB[0].trimmed() + " " + STKLBL.CSTKLB[1].trimmed() +
+    stand_in_not_built(STKLBL.CSTKLB[0].trimmed() + " " + STKLBL.CSTKLB[1].trimmed() +
                    ": WIND ARROWS, BARBS AND STREAMLINES (VECTOR)");
     gridscratch_read(ucols, true);
     gridscratch_read(v, false);

@@ -17,14 +17,12 @@
 #include "common/blocks_plot.h"
 #include "common/constants.h"
 #include "common/grid_stack.h"
-#include "control/console/console.h"
-#include "control/console/messages.h"
 #include "control/interpreter.h"
 #include "control/interpreter_internal.h"
-#include "control/runlog.h"
+#include "control/stand_ins.h"
 #include "diagnostics/grid_operators.h"
-#include "gridfile/derived_seams.h"
-#include "gridfile/field_request.h"
+#include "fields/field_request.h"
+#include "fields/stand_ins.h"
 #include "gridfile/level_hour_lists.h"
 #include "gridfile/map_aux_grids.h"
 #include "platform/listio.h"
@@ -32,6 +30,9 @@
 #include "plot/grid_dump.h"
 #include "plot/map_background.h"
 #include "plot/pen.h"
+#include "support/console.h"
+#include "support/messages.h"
+#include "support/runlog.h"
 
 namespace zlv {
 
@@ -57,7 +58,7 @@ WordOutcome not_built(Statement& s, std::string_view what) {
     std::string text = s.cword.str();
     text += ": ";
     text += what;
-    seam_not_built(text);
+    stand_in_not_built(text);
     return WordOutcome::Fail;
 }
 

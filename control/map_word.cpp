@@ -12,12 +12,14 @@
 
 #include "common/blocks.h"
 #include "common/unit_numbers.h"
-#include "control/console/console.h"
 #include "control/grid_words.h"
+#include "gridfile/map_aux_grids.h"
 #include "platform/paths.h"
 #include "platform/units.h"
 #include "platform/window.h"
-#include "plot/display_seam.h"
+#include "plot/display_area.h"
+#include "plot/pen.h"
+#include "support/console.h"
 
 namespace zlv {
 

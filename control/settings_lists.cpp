@@ -10,13 +10,13 @@
 #include <string>
 
 #include "common/blocks.h"
-#include "control/console/messages.h"
-#include "control/plot_lists.h"
-#include "control/runlog.h"
 #include "control/settings_words_internal.h"
 #include "platform/listio.h"
 #include "platform/paths.h"
 #include "platform/units.h"
+#include "support/messages.h"
+#include "support/plot_lists.h"
+#include "support/runlog.h"
 
 namespace zlv::settings {
 

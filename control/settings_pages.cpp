@@ -11,14 +11,17 @@
 
 #include "common/blocks.h"
 #include "common/blocks_plot.h"
-#include "control/console/console.h"
-#include "control/console/messages.h"
-#include "control/seams.h"
-#include "control/settings_seams.h"
 #include "control/settings_words_internal.h"
-#include "control/text_utils.h"
-#include "plot/display_seam.h"
+#include "control/stand_ins.h"
+#include "gridfile/map_aux_grids.h"
+#include "plot/colours.h"
+#include "plot/display_area.h"
+#include "plot/grid_values.h"
 #include "plot/page.h"
+#include "plot/pen.h"
+#include "support/console.h"
+#include "support/messages.h"
+#include "support/text_utils.h"
 
 namespace zlv::settings {
 
@@ -48,7 +51,7 @@ void save_bitmap(Call& c) {
     Word name = c.word(2);
     if (name.blank()) name = asked_name();
     SAVEBMP(name);
-    if (seam_missing(c, c.word(1))) return;
+    if (stand_in_missing(c, c.word(1))) return;
     // At word 2 the name is the operand: "SAVS" itself is not run again.
     if (c.i == 2) c.nskip = 1;
     c.status = 1000;
@@ -64,7 +67,7 @@ void save_page(Call& c) {
     if (option_is(4)) {
         int16_t ierr = 0;
         AUTONAM(name, ierr);
-        if (seam_missing(c, w1)) return;
+        if (stand_in_missing(c, w1)) return;
         if (ierr != 0) {
             c.status = 900;
             return;

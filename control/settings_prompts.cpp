@@ -14,14 +14,17 @@
 #include "common/blocks_plot.h"
 #include "common/constants.h"
 #include "common/grid_stack.h"
-#include "control/console/console.h"
-#include "control/console/messages.h"
-#include "control/settings_seams.h"
 #include "control/settings_words_internal.h"
-#include "control/text_utils.h"
+#include "control/stand_ins.h"
 #include "platform/listio.h"
 #include "platform/units.h"
 #include "platform/window.h"
+#include "plot/colours.h"
+#include "plot/display_area.h"
+#include "plot/grid_values.h"
+#include "support/console.h"
+#include "support/messages.h"
+#include "support/text_utils.h"
 
 namespace zlv::settings {
 
@@ -119,11 +122,11 @@ void interval_prompt(Call& c) {
     }
     if (!examined.empty()) {
         PRTMXN(examined, c.nx, 1, int16_t(c.nx), 1, c.ny);
-        if (seam_missing(c, c.cword)) return;
+        if (stand_in_missing(c, c.cword)) return;
     }
     int32_t st = 0;
     SETQCV(st);
-    if (seam_missing(c, c.cword)) {
+    if (stand_in_missing(c, c.cword)) {
         ps.CINTU = 0.0f;
         return;
     }

@@ -16,14 +16,18 @@
 #include "common/blocks.h"
 #include "common/blocks_grid.h"
 #include "common/blocks_plot.h"
-#include "control/console/console.h"
-#include "control/console/messages.h"
-#include "control/plot_lists.h"
-#include "control/settings_seams.h"
 #include "control/settings_words_internal.h"
-#include "control/text_utils.h"
+#include "control/stand_ins.h"
+#include "gridfile/map_aux_grids.h"
 #include "platform/listio.h"
-#include "plot/display_seam.h"
+#include "plot/colours.h"
+#include "plot/display_area.h"
+#include "plot/grid_values.h"
+#include "plot/pen.h"
+#include "support/console.h"
+#include "support/messages.h"
+#include "support/plot_lists.h"
+#include "support/text_utils.h"
 
 namespace zlv::settings {
 
@@ -99,7 +103,7 @@ void station_area_word(Call& c) {
             float slat = 0.0f, slon = 0.0f;
             int32_t st = 0;
             STLTLN(id, slat, slon, st);
-            if (seam_missing(c, c.word(1))) return;
+            if (stand_in_missing(c, c.word(1))) return;
             if (st == 0) {
                 lat = slat;
                 lon = slon;

@@ -11,8 +11,8 @@
 
 #include "common/blocks.h"
 #include "common/blocks_plot.h"
-#include "control/console/console.h"
 #include "control/settings_words_internal.h"
+#include "support/console.h"
 
 namespace zlv::settings {
 

@@ -22,13 +22,16 @@
 
 #include "common/blocks.h"
 #include "common/blocks_plot.h"
-#include "control/plot_lists.h"
-#include "control/runlog.h"
-#include "control/settings_seams.h"
 #include "control/settings_words_internal.h"
-#include "control/text_utils.h"
+#include "control/stand_ins.h"
 #include "gridfile/level_hour_lists.h"
 #include "platform/listio.h"
+#include "plot/colours.h"
+#include "plot/display_area.h"
+#include "plot/grid_values.h"
+#include "support/plot_lists.h"
+#include "support/runlog.h"
+#include "support/text_utils.h"
 
 namespace zlv {
 
@@ -39,7 +42,7 @@ State& state() {
     return s;
 }
 
-bool seam_missing(Call& c, const Word& word) {
+bool stand_in_missing(Call& c, const Word& word) {
     const std::string routine = take_missing_routine();
     if (routine.empty()) return false;
     runlog(" SETTINGS WORD " + word.trimmed() + " NOT DONE: " + routine + " NOT BUILT YET");
@@ -116,7 +119,7 @@ bool word_tests(Call& c) {
     }
     if (w == "HLPC") {
         HELPX("HLPC.DAT");
-        if (seam_missing(c, w)) return true;
+        if (stand_in_missing(c, w)) return true;
         // Work space in the slot above the stack.
         const int64_t at = int64_t(c.nstk) * int64_t(c.nx) * int64_t(c.ny);
         int32_t ier = 0;
@@ -145,12 +148,12 @@ bool word_tests(Call& c) {
     if (page_words(c)) return true;
     if (w == "ERAS") {
         CLRSCRN();
-        seam_missing(c, w);
+        stand_in_missing(c, w);
         return true;
     }
     if (w == "BKWT") {
         BLKWHT();
-        if (!seam_missing(c, w)) c.status = 999;
+        if (!stand_in_missing(c, w)) c.status = 999;
         return true;
     }
     // Kept level and layer; nothing kept yet leaves the request as it is.
@@ -242,13 +245,13 @@ bool word_tests(Call& c) {
     }
     if (w.starts_with("CLR") && alnum_value(c.kv[3])) {
         CLRNUM(int16_t(std::clamp<int>(c.kv[3], 1, 35)));
-        if (seam_missing(c, w)) return true;
+        if (stand_in_missing(c, w)) return true;
         if (ps.ICOLOR > 1) --ps.ICOLOR;
         return true;
     }
     if (w.starts_with("BKG") && alnum_value(c.kv[3])) {
         SETCOLR(int16_t(-std::clamp<int>(c.kv[3], 1, 16)));
-        if (seam_missing(c, w)) return true;
+        if (stand_in_missing(c, w)) return true;
         if (ps.ICOLOR > 1) --ps.ICOLOR;
         return true;
     }

@@ -103,6 +103,6 @@ bool read_level_names(Call& c);
 
 // After a call of a routine that is only a stand-in so far: when one ran,
 // the run log names WORD and the routine, and the word fails (900).
-bool seam_missing(Call& c, const Word& word);
+bool stand_in_missing(Call& c, const Word& word);
 
 }  // namespace zlv::settings

@@ -12,13 +12,8 @@
 #include "common/blocks_grid.h"
 #include "common/blocks_plot.h"
 #include "control/command_line.h"
-#include "control/console/console.h"
-#include "control/console/messages.h"
 #include "control/main_program.h"
-#include "control/plot_lists.h"
-#include "control/runlog.h"
-#include "control/settings_file.h"
-#include "control/text_utils.h"
+#include "control/program_hooks.h"
 #include "control/user_settings.h"
 #include "platform/keyboard.h"
 #include "platform/listio.h"
@@ -27,6 +22,12 @@
 #include "platform/units.h"
 #include "platform/window.h"
 #include "plot/labels.h"
+#include "support/console.h"
+#include "support/messages.h"
+#include "support/plot_lists.h"
+#include "support/runlog.h"
+#include "support/settings_file.h"
+#include "support/text_utils.h"
 
 namespace zlv {
 
@@ -255,6 +256,7 @@ void ZELVAROX32() {
     try {
         // 1. run-time and run flags
         plat::sys_runtime_start();
+        install_program_hooks();
         DBGCOM.IDEBUG = 0;
         DIAGSET.LWORLD = false;
         DIAGSET.LAUTO = false;

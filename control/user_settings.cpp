@@ -4,12 +4,12 @@
 #include <string>
 
 #include "common/blocks.h"
-#include "control/runlog.h"
-#include "control/settings_file.h"
-#include "control/text_utils.h"
 #include "platform/listio.h"
 #include "platform/paths.h"
 #include "platform/units.h"
+#include "support/runlog.h"
+#include "support/settings_file.h"
+#include "support/text_utils.h"
 
 namespace zlv {
 

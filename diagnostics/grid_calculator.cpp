@@ -11,13 +11,13 @@
 
 #include "common/constants.h"
 #include "common/grid_stack.h"
-#include "control/console/messages.h"
-#include "control/runlog.h"
-#include "control/seams.h"
-#include "control/text_utils.h"
 #include "diagnostics/grid_operators.h"
 #include "diagnostics/grid_statistics.h"
 #include "gridfile/level_hour_lists.h"
+#include "gridfile/stand_ins.h"
+#include "support/messages.h"
+#include "support/runlog.h"
+#include "support/text_utils.h"
 
 namespace zlv {
 

@@ -12,8 +12,8 @@
 
 #include "common/constants.h"
 #include "common/grid_stack.h"
-#include "control/runlog.h"
 #include "platform/listio.h"
+#include "support/runlog.h"
 
 namespace zlv {
 

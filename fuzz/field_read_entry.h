@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "common/blocks.h"
-#include "common/run_state.h"
+#include "control/run_state.h"
 #include "gridfile/field_read.h"
 #include "platform/paths.h"
 #include "platform/system.h"

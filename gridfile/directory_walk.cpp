@@ -19,9 +19,6 @@
 
 #include "common/blocks.h"
 #include "common/blocks_grid.h"
-#include "control/console/console.h"
-#include "control/console/messages.h"
-#include "control/runlog.h"
 #include "gridfile/code_sort.h"
 #include "gridfile/grid_cache.h"
 #include "gridfile/grid_file_check.h"
@@ -31,6 +28,9 @@
 #include "gridfile/grid_open_internal.h"
 #include "platform/listio.h"
 #include "platform/units.h"
+#include "support/console.h"
+#include "support/messages.h"
+#include "support/runlog.h"
 
 namespace zlv {
 

@@ -22,16 +22,16 @@
 #include "common/blocks.h"
 #include "common/blocks_grid.h"
 #include "common/unit_numbers.h"
-#include "control/console/console.h"
-#include "control/console/messages.h"
-#include "control/runlog.h"
 #include "gridfile/field_read.h"
 #include "gridfile/grid_format.h"
 #include "gridfile/level_hour_lists.h"
-#include "menus/text_viewer.h"
 #include "platform/listio.h"
 #include "platform/units.h"
 #include "platform/window.h"
+#include "support/console.h"
+#include "support/messages.h"
+#include "support/runlog.h"
+#include "support/text_viewer.h"
 
 namespace zlv {
 

@@ -15,13 +15,13 @@
 #include "common/blocks.h"
 #include "common/blocks_grid.h"
 #include "common/unit_numbers.h"
-#include "control/console/console.h"
-#include "control/console/messages.h"
-#include "control/runlog.h"
 #include "gridfile/field_unpack.h"
 #include "gridfile/grid_format.h"
 #include "platform/listio.h"
 #include "platform/units.h"
+#include "support/console.h"
+#include "support/messages.h"
+#include "support/runlog.h"
 
 namespace zlv {
 

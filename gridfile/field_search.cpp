@@ -13,12 +13,12 @@
 
 #include "common/blocks_grid.h"
 #include "common/unit_numbers.h"
-#include "control/console/messages.h"
-#include "control/runlog.h"
 #include "gridfile/field_read.h"
 #include "gridfile/grid_format.h"
 #include "platform/listio.h"
 #include "platform/units.h"
+#include "support/messages.h"
+#include "support/runlog.h"
 
 namespace zlv {
 

@@ -11,8 +11,8 @@
 #include <cmath>
 #include <vector>
 
-#include "control/runlog.h"
 #include "gridfile/projections.h"
+#include "support/runlog.h"
 
 namespace zlv {
 namespace {

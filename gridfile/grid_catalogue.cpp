@@ -24,8 +24,8 @@
 #include <span>
 #include <vector>
 
-#include "control/runlog.h"
 #include "gridfile/projections.h"
+#include "support/runlog.h"
 
 namespace zlv {
 namespace {

@@ -17,12 +17,12 @@
 #include "common/blocks.h"
 #include "common/blocks_grid.h"
 #include "common/unit_numbers.h"
-#include "control/console/console.h"
-#include "control/runlog.h"
 #include "gridfile/projections.h"
 #include "platform/listio.h"
 #include "platform/units.h"
 #include "platform/window.h"
+#include "support/console.h"
+#include "support/runlog.h"
 
 namespace zlv {
 namespace {

@@ -14,25 +14,27 @@
 
 #include "common/blocks.h"
 #include "common/blocks_grid.h"
-#include "control/console/console.h"
-#include "control/console/messages.h"
-#include "control/runlog.h"
-#include "control/seams.h"
-#include "control/text_utils.h"
 #include "gridfile/field_read.h"
 #include "gridfile/grid_cache.h"
 #include "gridfile/grid_file_check.h"
 #include "gridfile/grid_format.h"
 #include "gridfile/grid_geometry.h"
 #include "gridfile/grid_open_internal.h"
+#include "gridfile/map_aux_grids.h"
 #include "platform/listio.h"
 #include "platform/units.h"
 #include "platform/window.h"
-#include "plot/display_seam.h"
+#include "support/console.h"
+#include "support/messages.h"
+#include "support/runlog.h"
+#include "support/stand_ins.h"
+#include "support/text_utils.h"
 
 namespace zlv {
 
 namespace {
+
+OpenDisplayHooks g_display_hooks;
 
 constexpr int kUnitHistory = 31;        // "CMDS.LST", opened briefly
 constexpr int32_t kProbeRecl = 100;     // record length of the version probe
@@ -284,15 +286,16 @@ Pass one_pass(bool NEWFILE, int32_t& NX, int32_t& NY, std::span<float> WORK, int
         return Pass::Return;
     }
 
+    const auto& hooks = g_display_hooks;
     if (XSCOM.GRDCHG) {
         int32_t st = 0;
-        SETQCN(999, 999, 999, st);
+        if (hooks.area) hooks.area(999, 999, 999, st);
         IER = -1;
     } else if (first_file) {
-        if (!MODEFLG.MENUON) PLOTS();
-        SETQCN(999, 999, 999, IER);
+        if (!MODEFLG.MENUON && hooks.new_frame) hooks.new_frame();
+        if (hooks.area) hooks.area(999, 999, 999, IER);
     } else {
-        SUBSET();
+        if (hooks.read_window) hooks.read_window();
         MPFLTN1(IER);
     }
     gf.IDIRP = 2;
@@ -300,6 +303,8 @@ Pass one_pass(bool NEWFILE, int32_t& NX, int32_t& NY, std::span<float> WORK, int
 }
 
 }  // namespace
+
+void set_open_display_hooks(const OpenDisplayHooks& hooks) { g_display_hooks = hooks; }
 
 std::string grid_file_path(std::string_view name) {
     const std::string n = trim(name);

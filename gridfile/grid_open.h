@@ -25,6 +25,17 @@ inline constexpr int kUnitExtraDirectory = 291;
 inline constexpr int32_t kMaxGridFiles = 35;
 inline constexpr int32_t kEntriesInMemory = 10000;  // entries kept before the spill
 
+// The display set-up that follows an open: the display area (SETQCN with
+// 999 codes), the start of a new frame (PLOTS) and the read window
+// (SUBSET). They belong to the plotting layer above this one, which hands
+// them in at start-up; a hook left empty is skipped.
+struct OpenDisplayHooks {
+    void (*area)(float flat, float flon, float blowup, int32_t& istat) = nullptr;
+    void (*new_frame)() = nullptr;
+    void (*read_window)() = nullptr;
+};
+void set_open_display_hooks(const OpenDisplayHooks& hooks);
+
 // NEWFILE true: choose and open a new file; false: open again the file of
 // slot IFILE. NX, NY: the file grid size. IER: 0 opened (grid unchanged or
 // first file), -1 opened and the grid changed, -99 no "ALAT" at " SFC"
@@ -49,10 +60,11 @@ void GRDDRX1(const Text<60>& NAME, int32_t& NX, int32_t& NY, std::span<float> WO
 void GRDDRX2(const Text<60>& NAME, int32_t& NX, int32_t& NY, std::span<float> WORK,
              std::array<int16_t, 4>& IDATE, int32_t& INVBAS, int32_t& NEXTRC, int32_t& IER);
 
-// The path of a grid file name: a name holding neither ":" nor "\" is
-// looked up in the data folder (SETUP.DATDIR, "\", the name); any other
-// name is used as it stands. With no data folder set the name stays
-// relative to the working folder.
+// The path of a grid file name: a plain name is looked up in the data
+// folder (SETUP.DATDIR, "\", the name); a name that is a path of its own
+// (it holds "\", "/" or ":", plat::names_a_path) is used as it stands,
+// "\ZELVAROX32\" meaning the working folder. With no data folder set a
+// plain name stays relative to the working folder.
 std::string grid_file_path(std::string_view name);
 
 // Counters of the walks of this run, for tests and the benchmark.

@@ -19,14 +19,14 @@
 #include "common/blocks.h"
 #include "common/blocks_grid.h"
 #include "common/unit_numbers.h"
-#include "control/console/messages.h"
-#include "control/runlog.h"
-#include "diagnostics/level_order.h"
 #include "gridfile/field_read.h"
 #include "gridfile/grid_format.h"
+#include "gridfile/level_order.h"
 #include "platform/listio.h"
 #include "platform/units.h"
 #include "platform/window.h"
+#include "support/messages.h"
+#include "support/runlog.h"
 
 namespace zlv {
 

@@ -24,11 +24,11 @@
 #include "common/constants.h"
 #include "common/little_endian.h"
 #include "common/unit_numbers.h"
-#include "control/runlog.h"
 #include "gridfile/field_read.h"
 #include "gridfile/field_unpack.h"
 #include "platform/listio.h"
 #include "platform/units.h"
+#include "support/runlog.h"
 
 namespace zlv {
 

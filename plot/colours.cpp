@@ -17,14 +17,14 @@
 
 #include "common/blocks.h"
 #include "common/blocks_plot.h"
-#include "control/console/console.h"
-#include "control/runlog.h"
-#include "control/settings_file.h"
 #include "platform/listio.h"
 #include "platform/units.h"
 #include "platform/window.h"
 #include "plot/pen.h"
 #include "plot/plot_page.h"
+#include "support/console.h"
+#include "support/runlog.h"
+#include "support/settings_file.h"
 
 namespace zlv {
 

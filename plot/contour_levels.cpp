@@ -11,10 +11,10 @@
 
 #include "common/blocks.h"
 #include "common/blocks_plot.h"
-#include "control/runlog.h"
 #include "diagnostics/grid_statistics.h"
 #include "platform/listio.h"
 #include "plot/contour.h"
+#include "support/runlog.h"
 
 namespace zlv {
 

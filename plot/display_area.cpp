@@ -19,17 +19,17 @@
 #include "common/blocks.h"
 #include "common/blocks_grid.h"
 #include "common/blocks_plot.h"
-#include "control/console/console.h"
-#include "control/runlog.h"
-#include "control/text_utils.h"
+#include "common/unit_numbers.h"
 #include "gridfile/map_aux_grids.h"
 #include "gridfile/projections.h"
 #include "platform/listio.h"
-#include "common/unit_numbers.h"
 #include "platform/units.h"
 #include "platform/window.h"
 #include "plot/display_area_internal.h"
 #include "plot/map_background.h"
+#include "support/console.h"
+#include "support/runlog.h"
+#include "support/text_utils.h"
 
 namespace zlv {
 

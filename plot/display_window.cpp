@@ -17,11 +17,11 @@
 #include "common/blocks.h"
 #include "common/blocks_grid.h"
 #include "common/blocks_plot.h"
-#include "control/console/messages.h"
-#include "control/runlog.h"
 #include "platform/listio.h"
 #include "plot/display_area.h"
 #include "plot/display_area_internal.h"
+#include "support/messages.h"
+#include "support/runlog.h"
 
 namespace zlv {
 

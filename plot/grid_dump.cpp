@@ -8,10 +8,10 @@
 
 #include "common/blocks.h"
 #include "common/blocks_grid.h"
-#include "control/runlog.h"
 #include "gridfile/grid_cache.h"
 #include "platform/listio.h"
 #include "platform/units.h"
+#include "support/runlog.h"
 
 namespace zlv {
 

@@ -12,13 +12,13 @@
 #include <vector>
 
 #include "common/blocks_plot.h"
-#include "control/console/console.h"
-#include "control/runlog.h"
 #include "diagnostics/grid_statistics.h"
 #include "platform/listio.h"
 #include "platform/window.h"
 #include "plot/display_area.h"
 #include "plot/grid_values.h"
+#include "support/console.h"
+#include "support/runlog.h"
 
 namespace zlv {
 

@@ -1,6 +1,6 @@
 // The label system's start-up (LBINIT), the store eraser (REWLBL), the
 // label flag reset (RSETLBL), the temporary label file eraser (CTMPLBL),
-// the store's record access and the screen text line writer (GRFTXT).
+// the store's record access.
 // The store layout is described in labels.h.
 //
 // Blocks: LBLCOM (label texts and flags, LMARK), LBLIDS (LLBREC, LBLSTA),
@@ -15,12 +15,12 @@
 
 #include "common/blocks.h"
 #include "common/blocks_plot.h"
-#include "control/console/console.h"
-#include "control/console/messages.h"
-#include "control/settings_file.h"
 #include "platform/listio.h"
 #include "platform/units.h"
 #include "platform/window.h"
+#include "support/console.h"
+#include "support/messages.h"
+#include "support/settings_file.h"
 
 namespace zlv {
 
@@ -29,7 +29,6 @@ namespace {
 constexpr int kUserItems = 15;             // level numbers and texts of the user file
 constexpr int16_t kMsgHemisphere = 127;    // hemisphere letters N, S, E, W
 constexpr int16_t kCloseMessages = 999;
-constexpr int kRowBlanks = 80;             // GRFTXT clears 80 columns first
 
 using Record = std::array<char, kLabelRecl>;
 
@@ -257,27 +256,5 @@ void CTMPLBL() {
 
 // ---- GRFTXT -----------------------------------------------------------------------------
 
-void GRFTXT(int16_t row, int16_t col, int16_t colour, std::string_view text) {
-    const int ncols = SCRNGEO.NCOLS > 0 ? SCRNGEO.NCOLS
-                                        : std::max(plat::framebuffer().width / plat::kCellW, 1);
-    const int r = std::max<int>(row, 1);
-    const int c = std::clamp<int>(col, 1, ncols);
-    const int top = std::max(r - 1, 1);
-    const int left = std::max(c - 1, 1);
-    plat::text_set_window(top, left, r, ncols);
-    // Only what fits on the row is written, so nothing wraps and scrolls
-    // the two-row window.
-    const std::size_t room = std::size_t(ncols - c + 1);
-    plat::text_set_bg_rgb(kBlack);
-    plat::text_set_color_rgb(kBlack);
-    plat::text_set_position(r - top + 1, c - left + 1);
-    plat::text_write(std::string(std::min<std::size_t>(kRowBlanks, room), ' '));
-    uint32_t colour_rgb = kBlack;
-    if (colour == 1) colour_rgb = kWhite;
-    if (colour == 2) colour_rgb = kYellow;
-    plat::text_set_color_rgb(colour_rgb);
-    plat::text_set_position(r - top + 1, c - left + 1);
-    plat::text_write(text.substr(0, std::min(text.size(), room)));
-}
 
 }  // namespace zlv

@@ -1,6 +1,6 @@
 // The label system: the label store "ZLVLBL.DAT", the temporary label file
 // "ZLVLBL.TMP", the user label texts "USER\ZLVLBL.USR", the label log
-// "ZLVLBL.GRD" and the routine that writes one text line on the window.
+// "ZLVLBL.GRD".
 //
 // Label store layout (unit 63, direct, unformatted, 136-byte records, the
 // bytes behind a record's fields zero, integers little-endian). Every
@@ -56,9 +56,5 @@ void REWLBL();
 void RSETLBL();
 // Empties the temporary label file (a count of 0).
 void CTMPLBL();
-// Writes TEXT on text row ROW (counted from 1 at the top, as the platform's
-// text grid) from column COL: 80 blanks in black first, then TEXT in white
-// (colour 1), yellow (2) or black (any other).
-void GRFTXT(int16_t row, int16_t col, int16_t colour, std::string_view text);
 
 }  // namespace zlv

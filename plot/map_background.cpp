@@ -12,12 +12,12 @@
 #include "common/blocks.h"
 #include "common/blocks_grid.h"
 #include "common/blocks_plot.h"
-#include "control/console/console.h"
 #include "gridfile/projections.h"
 #include "plot/colours.h"
 #include "plot/display_area.h"
 #include "plot/map_background.h"
 #include "plot/map_internal.h"
+#include "support/console.h"
 
 namespace zlv {
 namespace {

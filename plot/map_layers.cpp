@@ -14,8 +14,6 @@
 #include "common/blocks_plot.h"
 #include "common/little_endian.h"
 #include "common/unit_numbers.h"
-#include "control/console/console.h"
-#include "control/runlog.h"
 #include "platform/paths.h"
 #include "platform/units.h"
 #include "platform/window.h"
@@ -23,6 +21,8 @@
 #include "plot/map_background.h"
 #include "plot/map_internal.h"
 #include "plot/pen.h"
+#include "support/console.h"
+#include "support/runlog.h"
 
 namespace zlv {
 namespace {

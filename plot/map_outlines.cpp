@@ -16,13 +16,13 @@
 
 #include "common/little_endian.h"
 #include "common/unit_numbers.h"
-#include "control/console/console.h"
-#include "control/console/messages.h"
-#include "control/runlog.h"
 #include "platform/paths.h"
 #include "platform/units.h"
 #include "plot/map_background.h"
 #include "plot/map_internal.h"
+#include "support/console.h"
+#include "support/messages.h"
+#include "support/runlog.h"
 
 namespace zlv::mapbg {
 namespace {

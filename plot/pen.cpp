@@ -16,10 +16,10 @@
 
 #include "common/blocks.h"
 #include "common/blocks_plot.h"
-#include "control/runlog.h"
 #include "platform/listio.h"
 #include "platform/window.h"
 #include "plot/plot_page.h"
+#include "support/runlog.h"
 
 namespace zlv {
 

@@ -11,11 +11,11 @@
 
 #include "common/blocks.h"
 #include "common/blocks_plot.h"
-#include "control/console/console.h"
-#include "control/runlog.h"
 #include "platform/paths.h"
 #include "platform/units.h"
 #include "plot/labels.h"
+#include "support/console.h"
+#include "support/runlog.h"
 
 namespace zlv {
 
@@ -148,6 +148,16 @@ void DRWSTP() {
         io::close(kUnitPlotPage);
     }
     REWLBL();
+}
+
+void erase_page_and_labels() {
+    const auto& prt = PRTSET;
+    if (prt.POPTC == prt.POPTL[1] || prt.POPTC == prt.POPTL[4]) {
+        DRWREW();
+    } else {
+        DRWSTP();
+    }
+    RSETLBL();
 }
 
 }  // namespace zlv

@@ -51,6 +51,11 @@ void DRWPAG(const Text<4>& name);
 void DRWREW();
 // Stops recording, closes the page, and empties the label store.
 void DRWSTP();
+// What a screen erase does first: with the page-save option that keeps one
+// page per picture (POPTL 1 or 4) the page is restarted, otherwise
+// recording stops; then the label flags are reset (RSETLBL). The console's
+// erase (ERSCRN) runs it through its hook.
+void erase_page_and_labels();
 
 // Opens "PRTFIL\" + the trimmed NAME + ".SVG" (FILNAM, blank-padded to 15)
 // on IUNIT for unformatted sequential access: CSTAT "O" an existing file

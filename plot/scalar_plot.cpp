@@ -17,9 +17,6 @@
 #include "common/blocks.h"
 #include "common/blocks_grid.h"
 #include "common/blocks_plot.h"
-#include "control/plot_lists.h"
-#include "control/runlog.h"
-#include "control/text_utils.h"
 #include "diagnostics/vertical_interp.h"
 #include "platform/window.h"
 #include "plot/colours.h"
@@ -29,6 +26,9 @@
 #include "plot/map_background.h"
 #include "plot/pen.h"
 #include "plot/plot_page.h"
+#include "support/plot_lists.h"
+#include "support/runlog.h"
+#include "support/text_utils.h"
 
 namespace zlv {
 

@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "common/blocks.h"
-#include "common/run_state.h"
-#include "control/console/console.h"
+#include "control/run_state.h"
 #include "platform/paths.h"
 #include "platform/units.h"
 #include "platform/window.h"
+#include "support/console.h"
 
 namespace zlv {
 namespace {

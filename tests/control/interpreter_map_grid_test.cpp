@@ -11,14 +11,14 @@
 #include "common/blocks.h"
 #include "common/blocks_grid.h"
 #include "common/grid_stack.h"
-#include "common/run_state.h"
-#include "console_fixture.h"
 #include "control/interpreter.h"
 #include "control/interpreter_internal.h"
-#include "control/runlog.h"
+#include "control/run_state.h"
 #include "gridfile/field_read.h"
 #include "gridwrite/grid_file_writer.h"
 #include "platform/units.h"
+#include "support/runlog.h"
+#include "tests/support/console_fixture.h"
 
 namespace zlv {
 namespace {

@@ -18,15 +18,15 @@
 #include "common/blocks_plot.h"
 #include "common/grid_stack.h"
 #include "common/unit_numbers.h"
-#include "console_fixture.h"
 #include "control/interpreter.h"
 #include "control/interpreter_internal.h"
-#include "control/runlog.h"
 #include "control/settings_words.h"
 #include "platform/units.h"
 #include "platform/window.h"
 #include "platform/window_internal.h"
 #include "plot/colours.h"
+#include "support/runlog.h"
+#include "tests/support/console_fixture.h"
 
 namespace zlv {
 namespace {

@@ -18,14 +18,14 @@
 #include "common/blocks_plot.h"
 #include "common/constants.h"
 #include "common/grid_stack.h"
-#include "common/run_state.h"
-#include "console_fixture.h"
 #include "control/interpreter_internal.h"
-#include "control/runlog.h"
+#include "control/run_state.h"
 #include "control/settings_words.h"
 #include "platform/units.h"
-#include "plot/grid_dump.h"
 #include "platform/window_internal.h"
+#include "plot/grid_dump.h"
+#include "support/runlog.h"
+#include "tests/support/console_fixture.h"
 
 namespace zlv {
 namespace {

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "common/blocks.h"
-#include "console_fixture.h"
 #include "control/grid_words.h"
 #include "platform/keyboard.h"
+#include "tests/support/console_fixture.h"
 
 namespace zlv {
 namespace {

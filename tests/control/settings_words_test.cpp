@@ -14,13 +14,13 @@
 #include "common/blocks.h"
 #include "common/blocks_grid.h"
 #include "common/blocks_plot.h"
-#include "common/run_state.h"
-#include "console_fixture.h"
-#include "control/plot_lists.h"
-#include "control/runlog.h"
+#include "control/run_state.h"
 #include "platform/keyboard.h"
 #include "platform/units.h"
 #include "platform/window_internal.h"
+#include "support/plot_lists.h"
+#include "support/runlog.h"
+#include "tests/support/console_fixture.h"
 
 namespace zlv {
 namespace {

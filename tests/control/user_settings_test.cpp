@@ -7,8 +7,8 @@
 #include <string>
 
 #include "common/blocks.h"
-#include "common/run_state.h"
 #include "control/main_program.h"
+#include "control/run_state.h"
 #include "control/user_settings.h"
 #include "platform/paths.h"
 #include "platform/system.h"

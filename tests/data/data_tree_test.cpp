@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "common/blocks.h"
-#include "common/run_state.h"
-#include "control/plot_lists.h"
-#include "control/settings_file.h"
+#include "control/run_state.h"
 #include "platform/listio.h"
 #include "platform/paths.h"
 #include "platform/units.h"
+#include "support/plot_lists.h"
+#include "support/settings_file.h"
 
 namespace zlv {
 namespace {

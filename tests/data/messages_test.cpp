@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "control/console/messages.h"
 #include "platform/paths.h"
+#include "support/messages.h"
 
 namespace {
 

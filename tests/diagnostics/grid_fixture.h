@@ -12,10 +12,10 @@
 #include <unistd.h>
 #include <vector>
 
-#include "common/run_state.h"
-#include "control/runlog.h"
+#include "control/run_state.h"
 #include "platform/paths.h"
 #include "platform/units.h"
+#include "support/runlog.h"
 
 namespace zlv::test {
 

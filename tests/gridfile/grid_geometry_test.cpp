@@ -11,11 +11,11 @@
 #include <string>
 
 #include "common/blocks_grid.h"
-#include "gridfile/projections.h"
 #include "common/unit_numbers.h"
+#include "gridfile/projections.h"
 #include "platform/listio.h"
 #include "platform/units.h"
-#include "tests/control/console_fixture.h"
+#include "tests/support/console_fixture.h"
 
 namespace zlv {
 namespace {

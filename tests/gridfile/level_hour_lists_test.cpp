@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "../control/console_fixture.h"
 #include "common/blocks.h"
 #include "common/blocks_grid.h"
 #include "gridfile/level_hour_lists.h"
 #include "inventory_fixture.h"
 #include "platform/keyboard.h"
 #include "platform/units.h"
+#include "tests/support/console_fixture.h"
 
 namespace zlv {
 namespace {

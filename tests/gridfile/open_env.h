@@ -12,11 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "../control/console_fixture.h"
 #include "common/blocks.h"
 #include "common/blocks_grid.h"
-#include "common/run_state.h"
-#include "control/runlog.h"
+#include "control/run_state.h"
 #include "gridfile/field_read.h"
 #include "gridfile/grid_cache.h"
 #include "gridfile/grid_open.h"
@@ -25,6 +23,8 @@
 #include "platform/listio.h"
 #include "platform/system.h"
 #include "platform/units.h"
+#include "support/runlog.h"
+#include "tests/support/console_fixture.h"
 
 namespace zlv::test {
 

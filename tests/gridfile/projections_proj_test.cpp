@@ -29,7 +29,7 @@
 #include <vector>
 
 #include "common/blocks_grid.h"
-#include "common/run_state.h"
+#include "control/run_state.h"
 #include "gridfile/projections.h"
 #include "tests/common/proj_tool.h"
 

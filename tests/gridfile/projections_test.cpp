@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "common/blocks_grid.h"
-#include "common/run_state.h"
+#include "control/run_state.h"
 #include "gridfile/grid_geometry.h"
 
 namespace zlv {

@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "../control/console_fixture.h"
-#include "common/run_state.h"
-#include "control/runlog.h"
-#include "gridfile/field_read.h"
+#include "control/run_state.h"
 #include "grid_fixture.h"
+#include "gridfile/field_read.h"
 #include "gridwrite/grid_file_writer.h"
 #include "platform/system.h"
+#include "support/runlog.h"
+#include "tests/support/console_fixture.h"
 
 namespace zlv::rdtest {
 

@@ -9,16 +9,16 @@
 
 #include "common/blocks.h"
 #include "common/blocks_plot.h"
-#include "common/run_state.h"
-#include "control/runlog.h"
+#include "control/run_state.h"
 #include "platform/keyboard.h"
 #include "platform/system.h"
 #include "platform/window.h"
 #include "plot/colours.h"
 #include "plot/pen.h"
 #include "plot/plot_page.h"
-#include "tests/control/console_fixture.h"
+#include "support/runlog.h"
 #include "tests/plot/page_records.h"
+#include "tests/support/console_fixture.h"
 
 namespace zlv {
 namespace {

@@ -19,11 +19,11 @@
 
 #include "common/blocks.h"
 #include "common/blocks_plot.h"
-#include "common/run_state.h"
-#include "control/runlog.h"
+#include "control/run_state.h"
 #include "platform/paths.h"
 #include "platform/units.h"
 #include "plot/contour.h"
+#include "support/runlog.h"
 
 namespace zlv {
 namespace {

@@ -15,8 +15,7 @@
 #include "common/blocks.h"
 #include "common/blocks_grid.h"
 #include "common/blocks_plot.h"
-#include "common/run_state.h"
-#include "control/runlog.h"
+#include "control/run_state.h"
 #include "gridfile/projections.h"
 #include "platform/keyboard.h"
 #include "platform/listio.h"
@@ -24,7 +23,8 @@
 #include "platform/units.h"
 #include "platform/window.h"
 #include "plot/display_area.h"
-#include "tests/control/console_fixture.h"
+#include "support/runlog.h"
+#include "tests/support/console_fixture.h"
 
 namespace zlv {
 namespace {

@@ -13,10 +13,10 @@
 
 #include "common/blocks.h"
 #include "common/blocks_grid.h"
-#include "common/run_state.h"
-#include "plot/grid_dump.h"
+#include "control/run_state.h"
 #include "platform/paths.h"
 #include "platform/units.h"
+#include "plot/grid_dump.h"
 
 namespace zlv {
 namespace {

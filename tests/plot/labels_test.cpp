@@ -8,13 +8,13 @@
 
 #include "common/blocks.h"
 #include "common/blocks_plot.h"
-#include "control/console/console.h"
 #include "platform/keyboard.h"
 #include "platform/units.h"
 #include "platform/window.h"
 #include "plot/labels.h"
 #include "plot/page.h"
-#include "tests/control/console_fixture.h"
+#include "support/console.h"
+#include "tests/support/console_fixture.h"
 
 namespace zlv {
 namespace {

@@ -19,12 +19,12 @@
 #include "common/blocks_grid.h"
 #include "common/blocks_plot.h"
 #include "common/little_endian.h"
-#include "common/run_state.h"
+#include "control/run_state.h"
 #include "platform/units.h"
 #include "platform/window.h"
 #include "plot/map_background.h"
 #include "plot/map_internal.h"
-#include "tests/control/console_fixture.h"
+#include "tests/support/console_fixture.h"
 
 namespace zlv {
 namespace {

@@ -25,8 +25,7 @@
 #include "common/blocks.h"
 #include "common/blocks_grid.h"
 #include "common/blocks_plot.h"
-#include "common/run_state.h"
-#include "control/runlog.h"
+#include "control/run_state.h"
 #include "platform/paths.h"
 #include "platform/system.h"
 #include "platform/units.h"
@@ -34,6 +33,7 @@
 #include "plot/colours.h"
 #include "plot/contour.h"
 #include "plot/plot_page.h"
+#include "support/runlog.h"
 
 namespace zlv {
 namespace {

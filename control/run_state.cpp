@@ -1,0 +1,83 @@
+#include "control/run_state.h"
+
+#include "control/program_hooks.h"
+
+#include "control/interpreter.h"
+#include "control/settings_words.h"
+#include "fields/field_request.h"
+#include "gridfile/field_read.h"
+#include "gridfile/grid_geometry.h"
+#include "gridfile/grid_open.h"
+#include "gridfile/map_aux_grids.h"
+#include "gridfile/projections.h"
+#include "plot/colours.h"
+#include "plot/display_area.h"
+#include "plot/grid_dump.h"
+#include "plot/grid_values.h"
+#include "plot/map_background.h"
+#include "plot/pen.h"
+#include "plot/plot_page.h"
+#include "plot/scalar_plot.h"
+#include "support/plot_lists.h"
+
+#include "common/blocks.h"
+#include "common/blocks_grid.h"
+#include "common/blocks_plot.h"
+#include "common/grid_stack.h"
+#include "control/interpreter.h"
+
+namespace zlv {
+
+void reset_run_state() {
+    FLDSPEC = FldSpec{};
+    SETUP = Setup{};
+    PRTSET = PrtSet{};
+    MAPFILE = MapFile{};
+    VERTAG = VerTag{};
+    ALIASU = AliasU{};
+    RUNSET = RunSet{};
+    SCRNGEO = ScrnGeo{};
+    DIAGSET = DiagSet{};
+    DBGCOM = DbgCom{};
+    ANIMOV = AniMov{};
+    PEEKAPPMODULE = PeekAppModule{};
+    MODEFLG = ModeFlg{};
+    SECTN = Sectn{};
+    XSCOM = XsCom{};
+    LVLSAV = LvlSav{};
+    GRDFILE = GrdFile{};
+    FILSEL = FilSel{};
+    GDSCOM = GdsCom{};
+    INVCOM = InvCom{};
+    GRDGEO = GrdGeo{};
+    PLTSTAT = PltStat{};
+    DRWLIM = DrwLim{};
+    PLTWIN = PltWin{};
+    MAPCTR = MapCtr{};
+    CLRSTY = ClrSty{};
+    PAGEON = PageOn{};
+    LBLCOM = LblCom{};
+    LBLIDS = LblIds{};
+    STKLBL = StkLbl{};
+    // State that routines keep between calls for the run.
+    reset_interpreter_state();
+    reset_flgset_state();
+    reset_display_letters();
+    reset_field_request();
+    reset_field_search();
+    reset_grid_open_state();
+    reset_geometry_memory();
+    reset_projection_memory();
+    reset_grid_dump();
+    reset_pen_state();
+    reset_plot_page_state();
+    reset_colour_state();
+    reset_map_background_state();
+    reset_scalar_plot_state();
+    reset_grid_values_state();
+    reset_map_aux_state();
+    reset_display_area_state();
+    install_program_hooks();
+}
+
+}  // namespace zlv

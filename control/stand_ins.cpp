@@ -1,0 +1,142 @@
+// Stand-ins for the routines not built yet; see stand_ins.h.
+#include "control/stand_ins.h"
+
+#include <string>
+
+#include "common/blocks.h"
+#include "support/console.h"
+#include "support/messages.h"
+#include "support/runlog.h"
+
+namespace zlv {
+
+void stand_in_not_built(std::string_view what) {
+    std::string line = " ";
+    line += what;
+    line += " NOT BUILT YET";
+    runlog(line);
+}
+
+void stand_in_help(const Word& first, const Word& second, Statement& s) {
+    if (second.blank()) {
+        stand_in_not_built(first.trimmed() + ": HELP MENU (HELP) AND FIELD LISTING");
+    } else {
+        stand_in_not_built(first.trimmed() + " " + second.trimmed() + ": HELP TEXTS (" +
+                       (first == "HELP" ? "HLPC" : "HLPX") + ")");
+    }
+    s.ierr = 11;
+}
+
+void stand_in_popt(Statement& s) {
+    stand_in_not_built("POPT: PAGE-SAVE OPTION (SETPOPT)");
+    s.ierr = 11;
+}
+
+void stand_in_lstsvg(Statement& s) {
+    stand_in_not_built("LSVG: LIST OF SAVED PAGES (LSTSVG)");
+    s.ierr = 11;
+}
+
+void stand_in_lsdmap(Statement& s) {
+    stand_in_not_built("SVMP: MAP CACHE (LSDMAP)");
+    s.ierr = 11;
+}
+
+void stand_in_crssctnsetup(Statement& s, int32_t& ierr) {
+    stand_in_not_built(s.first().trimmed() + ": CROSS SECTIONS (CRSSCTNSETUP)");
+    WTZLVLN(0, " CROSS SECTIONS NOT BUILT YET");
+    ierr = 2;  // no section defined: back to the plan view
+}
+
+void stand_in_timsctnsetup(Statement& s, int32_t& ierr) {
+    stand_in_not_built(s.first().trimmed() + ": TIME SECTIONS (TIMSCTNSETUP)");
+    WTZLVLN(0, " TIME SECTIONS NOT BUILT YET");
+    ierr = 2;
+}
+
+void stand_in_scrntxt(std::string_view code, int32_t number, Statement& s) {
+    stand_in_not_built(std::string(code) + " " + std::to_string(number) +
+                   ": SCREEN TEXT (SCRNTXT)");
+    s.ierr = 11;
+}
+
+void stand_in_section_drawing(Statement&) { stand_in_not_built("SECTION DRAWING (DOQCON, VECTOR)"); }
+
+void stand_in_wrtlbl(Statement&, float, float, float, float) {
+    stand_in_not_built("LABEL COMPOSITION (WRTLBL)");
+}
+
+void stand_in_xscout(Statement&) { stand_in_not_built("SECTION INTERPOLATION (XSCOUT)"); }
+
+void stand_in_clblflg() { stand_in_not_built("LABEL FLAGS (CLBLFLG)"); }
+
+// ---- command loop ------------------------------------------------------------
+
+void ALIAS(std::span<Word>, std::span<Delim>, int32_t, int32_t m, int32_t& ncmgrp) {
+    // Without alias tables every statement stands as typed.
+    ncmgrp = m;
+}
+
+
+void ANIMATION(std::span<float>, std::span<Word>, std::span<Delim>, int32_t&, int32_t&,
+               int32_t&, int16_t&, int32_t&) {
+    stand_in_not_built("ANIMATION");
+    WTZLVMSG(0, "ANIMATION NOT BUILT YET", 1, 1);
+}
+
+void GRIDMENU32(std::span<Word> cmdlin, std::span<Delim> dlmlin, int32_t, std::span<float>,
+                bool&) {
+    stand_in_not_built("MENU SYSTEM: RETURNING TO COMMAND MODE -");
+    for (auto& w : cmdlin) w = Word::blanks();
+    for (auto& d : dlmlin) d = Delim::blanks();
+    cmdlin[0] = "CMND";
+}
+
+void PRINTSCREEN() { stand_in_not_built("PRNT: PRINTING"); }
+void PRTONE(const Text<4>&) { stand_in_not_built("PAGE PRINTING"); }
+void SEEPAG(const Text<4>&, int32_t& status) {
+    stand_in_not_built("PLOT PAGE REPLAY");
+    status = 1;
+}
+void SETPAG(const Text<4>&) {}
+
+// ---- settings words ------------------------------------------------------------
+
+namespace {
+
+std::string& missing_note() {
+    static std::string note;
+    return note;
+}
+
+void settings_not_built(std::string_view routine) {
+    stand_in_not_built(routine);
+    missing_note() = std::string(routine);
+}
+
+}  // namespace
+
+std::string take_missing_routine() {
+    std::string n;
+    n.swap(missing_note());
+    return n;
+}
+
+void HELPX(std::string_view) { settings_not_built("HELPX"); }
+
+void STLTLN(const Word&, float& lat, float& lon, int32_t& ierr) {
+    settings_not_built("STLTLN");
+    lat = 0.0f;
+    lon = 0.0f;
+    ierr = 1;
+}
+
+void SAVEBMP(const Word&) { settings_not_built("SAVEBMP"); }
+
+void AUTONAM(Word& name, int16_t& ierr) {
+    settings_not_built("AUTONAM");
+    name = Word::blanks();
+    ierr = 1;
+}
+
+}  // namespace zlv

@@ -1,0 +1,80 @@
+// Stand-ins for the routines that the command loop, the interpreter and
+// the settings words hand work to and that are not built yet: aliases,
+// animation, the menu loop, printing and page replay, help paging, the
+// station table, bitmaps by name, automatic page names, the map cache, the
+// section set-ups and drawing, screen text and the label composition.
+//
+// Each stand-in writes a run-log line naming what is missing (" ... NOT
+// BUILT YET") and does nothing the caller could take for the real work: no
+// grid is changed, nothing is drawn, and it returns the failure status the
+// caller already handles. The settings words' stand-ins also leave a note
+// that take_missing_routine() hands to the caller, so that the word that
+// needed the routine fails instead of pretending to succeed. Where the
+// interpreter's path has a status for a refusal, the stand-in gives it (a
+// section set-up refuses, so the statement returns to the plan view);
+// first-word actions that are not built leave status 11, so the command
+// loop drops the rest of the line.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "common/text.h"
+#include "control/interpreter_internal.h"
+
+namespace zlv {
+
+// ---- command loop ------------------------------------------------------------
+// Alias expansion: M words in, NCMGRP words out.
+void ALIAS(std::span<Word> cmdgrp, std::span<Delim> dlmgrp, int32_t n, int32_t m,
+           int32_t& ncmgrp);
+// Animation over forecast hours.
+void ANIMATION(std::span<float> g, std::span<Word> cmdlin, std::span<Delim> dlmlin,
+               int32_t& nx, int32_t& ny, int32_t& lcmdfl, int16_t& kanim, int32_t& nlines);
+// Menu loop: returns a command line; until the menus exist it hands back "CMND".
+void GRIDMENU32(std::span<Word> cmdlin, std::span<Delim> dlmlin, int32_t n,
+                std::span<float> g, bool& lfilok);
+// Printing, pages and frames.
+void PRINTSCREEN();
+void PRTONE(const Text<4>& name);
+void SEEPAG(const Text<4>& name, int32_t& status);
+void SETPAG(const Text<4>& name);
+
+// ---- settings words ------------------------------------------------------------
+// Pages through "HELP\" + FILE.
+void HELPX(std::string_view file);
+// Latitude and longitude (west positive) of a station of "DATA\STNID.DAT";
+// IERR 0 found, 1 not found or the table unreadable (LAT = LON = 0).
+void STLTLN(const Word& id, float& lat, float& lon, int32_t& ierr);
+// Writes the window as CBMPDR + NAME + ".BMP".
+void SAVEBMP(const Word& name);
+// The next free automatic page name; IERR 0 found, 1 failed.
+void AUTONAM(Word& name, int16_t& ierr);
+
+// The name of the routine whose stand-in ran last since the previous call
+// (empty when none did); the note is cleared.
+std::string take_missing_routine();
+
+// ---- interpreter ---------------------------------------------------------------
+// The run-log line " <what> NOT BUILT YET".
+void stand_in_not_built(std::string_view what);
+// First-word actions.
+void stand_in_help(const Word& first, const Word& second, Statement& s);
+void stand_in_popt(Statement& s);
+void stand_in_lstsvg(Statement& s);
+void stand_in_lsdmap(Statement& s);
+// Section set-ups: IERR 1 done, 2 no section (the plan view), else evaluate.
+void stand_in_crssctnsetup(Statement& s, int32_t& ierr);
+void stand_in_timsctnsetup(Statement& s, int32_t& ierr);
+void stand_in_scrntxt(std::string_view code, int32_t number, Statement& s);
+// The label composition; the section drawing of the section array.
+void stand_in_section_drawing(Statement& s);
+void stand_in_wrtlbl(Statement& s, float r1, float r2, float r3, float r4);
+// Section pass end: the top grids interpolated along the section into XSDAT.
+void stand_in_xscout(Statement& s);
+// Label flags after an abandoned statement.
+void stand_in_clblflg();
+
+}  // namespace zlv
