@@ -242,9 +242,12 @@ TEST(OpenRealE2E, PromptedOpenListsTheFieldsAndWritesTheLevelAndHourLists) {
             if (std::find(levels.begin(), levels.end(), lv) == levels.end()) levels.push_back(lv);
         }
     }
+    // Pressure levels are numbers, right-justified (" 500", "1000"); the
+    // lettered levels (sigma S, boundary layer B, heights with M) are not.
     int pressure = int(std::count_if(levels.begin(), levels.end(), [](const std::string& l) {
-        return l[0] != 'S' && std::isdigit(static_cast<unsigned char>(l[3])) &&
-               l.find('M') == std::string::npos;
+        return std::all_of(l.begin(), l.end(), [](char c) {
+            return c == ' ' || std::isdigit(static_cast<unsigned char>(c));
+        }) && std::isdigit(static_cast<unsigned char>(l[3]));
     }));
     EXPECT_EQ(pressure, 19);
     EXPECT_GT(entries, 19 * 5);

@@ -1,4 +1,6 @@
-// The converter on the sample Lambert-conformal regional run (eta.grb).
+// The converter on the GRIB samples: the Lambert-conformal regional run
+// (eta.grb), the global run (gfs.grb) and the polar stereographic CMC wind
+// (GRIB 1, earth of 6367.47 km), and its parameter and level tables.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -6,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -14,7 +17,15 @@
 #include <string>
 #include <vector>
 
+#include "grib2grid/grib_codes.h"
 #include "grid_file_decoder.h"
+#include "gridfile/proj_lambert.h"
+#include "gridfile/proj_polar_stereo.h"
+#include "gridfile/projections.h"
+
+#ifdef ZLV_HAVE_ECCODES
+#include <eccodes.h>
+#endif
 
 namespace fs = std::filesystem;
 extern char** environ;
@@ -25,7 +36,8 @@ const fs::path kSamples = fs::path(ZLV_SOURCE_DIR) / "build/deps/root/usr/share/
 const fs::path kTool = fs::path(ZLV_TOOLS_DIR) / "zlvgrib2grid";
 
 // Runs the tool with an argument vector (no shell); returns its exit status.
-int run_tool(std::vector<std::string> args) {
+// Standard error goes to err_path when one is given.
+int run_tool(std::vector<std::string> args, const std::string& err_path = "") {
     std::vector<char*> argv;
     args.insert(args.begin(), kTool.string());
     for (auto& a : args) argv.push_back(a.data());
@@ -33,6 +45,8 @@ int run_tool(std::vector<std::string> args) {
     posix_spawn_file_actions_t acts;
     posix_spawn_file_actions_init(&acts);
     posix_spawn_file_actions_addopen(&acts, 1, "/dev/null", O_WRONLY, 0);
+    if (!err_path.empty())
+        posix_spawn_file_actions_addopen(&acts, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     pid_t pid = 0;
     int rc = posix_spawn(&pid, kTool.c_str(), &acts, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&acts);
@@ -132,3 +146,285 @@ TEST_F(Grib2Grid, BadInputGivesStatusNotCrash) {
     EXPECT_NE(run_tool({(dir_ / "missing.grb").string(), (dir_ / "X.GRD").string()}), 0);
     EXPECT_NE(run_tool({"--levels", "50/0", (kSamples / "eta.grb").string(), (dir_ / "X.GRD").string()}), 0);
 }
+
+// ---- parameter and level tables ---------------------------------------------
+
+TEST(Grib2GridCodes, LevelKindsAndParametersMapToTheProgramsCodes) {
+    using zlv::grib2grid::GribKey;
+    struct Case {
+        const char* name;
+        const char* type;
+        double level, top, bottom;
+        const char* parm;   // nullptr: left out
+        const char* lev;
+    };
+    const Case cases[] = {
+        // 30 hPa layers above the ground: "B" and the depth of the middle.
+        {"t", "pressureFromGroundLayer", 30, 30, 0, "TEMP", "B015"},
+        {"r", "pressureFromGroundLayer", 60, 60, 30, "RELH", "B045"},
+        {"u", "pressureFromGroundLayer", 180, 180, 150, "UGRD", "B165"},
+        {"q", "pressureFromGroundLayer", 30, 30, 0, "SPFH", "B015"},
+        {"t", "pressureFromGroundLayer", 90, 90, 0, nullptr, nullptr},  // not 30 hPa thick
+        // Layers from the ground: "B" and the depth of the top.
+        {"cape", "pressureFromGroundLayer", 180, 180, 0, "CAPE", "B180"},
+        {"cin", "pressureFromGroundLayer", 90, 90, 0, "CINH", "B090"},
+        {"cape", "pressureFromGroundLayer", 30, 30, 0, "CAPE", "B030"},
+        {"cape", "pressureFromGroundLayer", 60, 60, 30, nullptr, nullptr},   // not from the ground
+        {"cape", "pressureFromGroundLayer", 1000, 1000, 0, nullptr, nullptr},  // no 4-character code
+        {"cape", "surface", 0, 0, 0, "CAPE", " SFC"},
+        // The best lifted index is read at the surface, whatever its layer.
+        {"4lftx", "pressureFromGroundLayer", 180, 180, 0, "LFTB", " SFC"},
+        {"4lftx", "surface", 0, 0, 0, "LFTB", " SFC"},
+        {"pli", "pressureFromGroundLayer", 30, 30, 0, nullptr, nullptr},
+        {"absv", "isobaricInhPa", 500, 500, 500, "AVOR", " 500"},
+        {"hlcy", "heightAboveGroundLayer", 3000, 3000, 0, "HLC3", " SFC"},
+        {"hlcy", "heightAboveGroundLayer", 1000, 1000, 0, "HLC1", " SFC"},
+        {"hlcy", "heightAboveGroundLayer", 6000, 6000, 0, nullptr, nullptr},
+        {"trpp", "tropopause", 0, 0, 0, "PRES", " TRP"},
+        {"t", "tropopause", 0, 0, 0, "TEMP", " TRP"},
+        {"gh", "maxWind", 0, 0, 0, "HGHT", " MXW"},
+        {"pres", "maxWind", 0, 0, 0, "PRES", " MXW"},
+        {"v", "maxWind", 0, 0, 0, "VGRD", " MXW"},
+        {"icaht", "maxWind", 0, 0, 0, nullptr, nullptr},
+        {"gh", "isothermZero", 0, 0, 0, "HGHT", " FRZ"},
+        {"pres", "cloudBase", 0, 0, 0, "PRES", " CBL"},
+        {"t", "cloudTop", 0, 0, 0, "TEMP", " CTL"},
+        {"r", "atmosphereSingleLayer", 0, 0, 0, "RELH", " CLM"},
+        {"pwat", "atmosphereSingleLayer", 0, 0, 0, "PWAT", " SFC"},
+        {"t", "sigma", 0.995, 1, 1, "TEMP", "S995"},
+        {"t", "sigma", 1.0, 1, 1, nullptr, nullptr},
+        {"pres", "lowCloudBottom", 0, 0, 0, nullptr, nullptr},
+        {"t", "surface", 0, 0, 0, nullptr, nullptr},  // skin temperature
+        {"crain", "surface", 0, 0, 0, "CRAN", " SFC"},
+        {"cicep", "surface", 0, 0, 0, "CPEL", " SFC"},
+        {"csnow", "surface", 0, 0, 0, nullptr, nullptr},
+        {"t", "isobaricInhPa", 850, 850, 850, "TEMP", " 850"},
+        {"2t", "heightAboveGround", 2, 2, 2, "TEMP", "  2M"},
+    };
+    for (const Case& c : cases) {
+        GribKey k;
+        k.short_name = c.name;
+        k.type_of_level = c.type;
+        k.level = c.level;
+        k.top = c.top;
+        k.bottom = c.bottom;
+        auto m = zlv::grib2grid::map_grib_field(k);
+        SCOPED_TRACE(std::string(c.name) + "/" + c.type + " " + std::to_string(c.top) + "-" +
+                     std::to_string(c.bottom));
+        if (!c.parm) {
+            EXPECT_FALSE(m.has_value());
+            continue;
+        }
+        ASSERT_TRUE(m.has_value());
+        EXPECT_EQ(zlv::gridwrite::code_text(m->parm), c.parm);
+        EXPECT_EQ(zlv::gridwrite::code_text(m->level), c.lev);
+    }
+    // Pressures in hPa, winds flagged for rotation.
+    GribKey trpp{"trpp", "tropopause", 0, 0, 0, 24, 24};
+    EXPECT_DOUBLE_EQ(zlv::grib2grid::map_grib_field(trpp)->scale, 0.01);
+    GribKey u{"u", "pressureFromGroundLayer", 30, 30, 0, 24, 24};
+    EXPECT_TRUE(zlv::grib2grid::map_grib_field(u)->is_u);
+}
+
+// ---- fields of the samples ----------------------------------------------------
+
+TEST_F(Grib2Grid, SampleFieldsOnBoundaryLayersTropopauseAndMaximumWind) {
+    struct Want {
+        const char* file;
+        const char* parm;
+        const char* level;
+        int hour;
+        float lo, hi;  // every value within, to one packing step
+    };
+    const Want wants[] = {
+        {"eta.grb", "TEMP", "B015", 24, 220, 320},
+        {"eta.grb", "TEMP", "B135", 24, 220, 320},
+        {"eta.grb", "RELH", "B075", 24, 0, 100.5},
+        {"eta.grb", "UGRD", "B105", 24, -60, 60},
+        {"eta.grb", "AVOR", " 500", 24, -1e-3f, 1e-3f},
+        {"eta.grb", "CAPE", "B180", 24, 0, 10000},
+        {"eta.grb", "CINH", "B090", 24, -2000, 0},
+        {"eta.grb", "LFTB", " SFC", 24, -20, 40},
+        {"eta.grb", "HLC3", " SFC", 24, -2000, 2000},
+        {"eta.grb", "PRES", " TRP", 24, 50, 600},
+        {"eta.grb", "HGHT", " MXW", 24, 0, 30000},
+        {"gfs.grb", "SPFH", "B015", 72, 0, 0.05f},
+        {"gfs.grb", "HGHT", " TRP", 72, 3000, 20000},
+        {"gfs.grb", "TEMP", " MXW", 72, 180, 300},
+        {"gfs.grb", "PRES", " MXW", 72, 100, 510},
+        {"gfs.grb", "HLC1", " SFC", 72, -2000, 2000},
+        {"gfs.grb", "CAPE", "B180", 72, 0, 10000},
+    };
+    if (!fs::exists(kSamples / "gfs.grb")) GTEST_SKIP() << "sample gfs.grb missing";
+    std::string last;
+    gridtest::DecodedFile d;
+    for (const Want& w : wants) {
+        SCOPED_TRACE(std::string(w.file) + " " + w.parm + " " + w.level);
+        if (w.file != last) {
+            const fs::path out = dir_ / "S.GRD";
+            ASSERT_EQ(run_tool({(kSamples / w.file).string(), out.string()}), 0);
+            d = gridtest::decode_grid_file(gridtest::read_bytes(out.string()));
+            ASSERT_TRUE(d.error.empty()) << d.error;
+            last = w.file;
+        }
+        const auto* f = gridtest::find_field(d, w.parm, w.level, w.hour);
+        ASSERT_NE(f, nullptr);
+        for (float v : f->values) ASSERT_TRUE(v >= w.lo - f->delta && v <= w.hi + f->delta) << v;
+    }
+    // The lowest boundary layer's temperature is close to the 2 m one.
+    const auto* b015 = gridtest::find_field(d, "TEMP", "B015", 72);
+    const auto* t2m = gridtest::find_field(d, "TEMP", "  2M", 72);
+    ASSERT_NE(b015, nullptr);
+    ASSERT_NE(t2m, nullptr);
+    double mean = 0;
+    for (size_t k = 0; k < t2m->values.size(); ++k) mean += std::fabs(b015->values[k] - t2m->values[k]);
+    EXPECT_LT(mean / static_cast<double>(t2m->values.size()), 3.0);
+}
+
+// ---- earth shape ----------------------------------------------------------------
+
+#ifdef ZLV_HAVE_ECCODES
+namespace {
+
+// ecCodes' latitudes and longitudes (degrees east) of the first message,
+// reordered to rows from the south, columns from the west.
+bool eccodes_positions(const fs::path& grib, int nx, int ny, std::vector<double>& lat,
+                       std::vector<double>& lon) {
+    FILE* f = std::fopen(grib.c_str(), "rb");
+    if (!f) return false;
+    int err = 0;
+    codes_handle* h = codes_handle_new_from_file(nullptr, f, PRODUCT_GRIB, &err);
+    std::fclose(f);
+    if (!h) return false;
+    size_t n = 0;
+    codes_get_size(h, "values", &n);
+    std::vector<double> la(n), lo(n), v(n);
+    bool ok = n == static_cast<size_t>(nx) * static_cast<size_t>(ny) &&
+              codes_grib_get_data(h, la.data(), lo.data(), v.data()) == 0;
+    long i_neg = 0, j_pos = 0, j_cons = 0;
+    codes_get_long(h, "iScansNegatively", &i_neg);
+    codes_get_long(h, "jScansPositively", &j_pos);
+    codes_get_long(h, "jPointsAreConsecutive", &j_cons);
+    codes_handle_delete(h);
+    if (!ok) return false;
+    lat.assign(n, 0);
+    lon.assign(n, 0);
+    const size_t NX = static_cast<size_t>(nx), NY = static_cast<size_t>(ny);
+    for (size_t j = 0; j < NY; ++j) {
+        for (size_t i = 0; i < NX; ++i) {
+            size_t ii = i_neg ? NX - 1 - i : i, jj = j_pos ? j : NY - 1 - j;
+            size_t src = j_cons ? ii * NY + jj : jj * NX + ii;
+            lat[j * NX + i] = la[src];
+            lon[j * NX + i] = lo[src];
+        }
+    }
+    return true;
+}
+
+// The program's position (latitude, longitude west positive) of grid point
+// (i, j) from the grid description words, as the geometry step and the
+// projection dispatch compute it.
+void program_position(const zlv::Kgds& k, float i, float j, float& lat, float& lon_west) {
+    if (k[0] == 5) {
+        float x = 0, y = 0, la = 90, lo = 0;
+        int32_t nret = 0;
+        zlv::GDSWIZ05(k, -1, 1, {&x, 1}, {&y, 1}, nret, {&la, 1}, {&lo, 1});
+        const int32_t w7 = k[6] >= 180001 ? k[6] - 360000 : k[6];
+        zlv::W3FBA5(i - x, j - y, 0.001f * static_cast<float>(k[7]), -0.001f * static_cast<float>(w7),
+                    60.0f, lat, lon_west);
+    } else {
+        int32_t status = 0;
+        zlv::W3FBC5(i, j, 0.001f * static_cast<float>(k[3]), -0.001f * static_cast<float>(k[4]),
+                    0.001f * static_cast<float>(k[7]), -0.001f * static_cast<float>(k[6]),
+                    0.001f * static_cast<float>(k[11]), lat, lon_west, status);
+    }
+}
+
+double lon_diff(double a, double b) { return std::fabs(std::remainder(a - b, 360.0)); }
+
+}  // namespace
+
+// Every grid point as the program computes it (projection arithmetic on the
+// file's grid words) and as the file's "ALAT"/"ALON" hold it lies where
+// ecCodes puts it, to one packing step of those fields. The CMC grid is on
+// a sphere of 6367.47 km: taken for 6371.2 km its northern rows would land
+// 0.18 degrees off.
+TEST_F(Grib2Grid, GridPointsLieWhereEcCodesPutsThem) {
+    struct Run {
+        const char* sample;
+        int gds_rep;
+    };
+    const Run runs[] = {{"CMC_reg_WIND_ISBL_300_ps60km_2010052400_P012.grib", 5}, {"eta.grb", 3}};
+    for (const Run& run : runs) {
+        SCOPED_TRACE(run.sample);
+        const fs::path grib = kSamples / run.sample;
+        if (!fs::exists(grib)) GTEST_SKIP() << "sample missing: " << grib;
+        const fs::path out = dir_ / "P.GRD";
+        ASSERT_EQ(run_tool({grib.string(), out.string()}), 0);
+        gridtest::DecodedFile d = gridtest::decode_grid_file(gridtest::read_bytes(out.string()));
+        ASSERT_TRUE(d.error.empty()) << d.error;
+        ASSERT_EQ(d.gds[0], run.gds_rep);
+        const int nx = d.xe - d.xs + 1, ny = d.ye - d.ys + 1;
+        std::vector<double> lat, lon;
+        ASSERT_TRUE(eccodes_positions(grib, nx, ny, lat, lon));
+        const auto* alat = gridtest::find_field(d, "ALAT", " SFC", 0);
+        const auto* alon = gridtest::find_field(d, "ALON", " SFC", 0);
+        ASSERT_NE(alat, nullptr);
+        ASSERT_NE(alon, nullptr);
+        const double lat_step = alat->delta, lon_step = alon->delta;
+        ASSERT_GT(lat_step, 0);
+        ASSERT_LT(lat_step, 0.02);
+        ASSERT_LT(lon_step, 0.05);
+        zlv::Kgds k{};
+        std::copy(d.gds.begin(), d.gds.end(), k.begin());
+        zlv::reset_projection_memory();
+        double worst_lat = 0, worst_lon = 0;
+        for (int j = 0; j < ny; ++j) {
+            for (int i = 0; i < nx; ++i) {
+                const size_t p = static_cast<size_t>(j) * static_cast<size_t>(nx) + static_cast<size_t>(i);
+                float la = 0, lw = 0;
+                program_position(k, static_cast<float>(i + 1), static_cast<float>(j + 1), la, lw);
+                worst_lat = std::max(worst_lat, std::fabs(la - lat[p]));
+                worst_lon = std::max(worst_lon, lon_diff(-lw, lon[p]));
+                // The stored map fields (longitude west positive).
+                ASSERT_NEAR(alat->values[p], lat[p], lat_step) << i << "," << j;
+                ASSERT_LE(lon_diff(-alon->values[p], lon[p]), lon_step) << i << "," << j;
+            }
+        }
+        EXPECT_LE(worst_lat, lat_step);
+        EXPECT_LE(worst_lon, lon_step);
+    }
+}
+
+// An ellipsoidal earth cannot be matched by the program's sphere: the file
+// is written, with a warning. ecCodes gives no positions for a polar
+// stereographic grid on an ellipsoid, so the warning says so.
+TEST_F(Grib2Grid, EllipsoidalEarthIsConvertedWithAWarning) {
+    const fs::path cmc = kSamples / "CMC_reg_WIND_ISBL_300_ps60km_2010052400_P012.grib";
+    if (!fs::exists(cmc)) GTEST_SKIP() << "sample missing: " << cmc;
+    FILE* f = std::fopen(cmc.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    int err = 0;
+    codes_handle* h = codes_handle_new_from_file(nullptr, f, PRODUCT_GRIB, &err);
+    std::fclose(f);
+    ASSERT_NE(h, nullptr);
+    ASSERT_EQ(codes_set_long(h, "earthIsOblate", 1), 0);
+    const void* msg = nullptr;
+    size_t size = 0;
+    ASSERT_EQ(codes_get_message(h, &msg, &size), 0);
+    const fs::path grib = dir_ / "oblate.grib";
+    {
+        std::ofstream os(grib, std::ios::binary);
+        os.write(static_cast<const char*>(msg), static_cast<std::streamsize>(size));
+    }
+    codes_handle_delete(h);
+    const fs::path out = dir_ / "OBL.GRD", err_file = dir_ / "err.txt";
+    ASSERT_EQ(run_tool({"--quiet", grib.string(), out.string()}, err_file.string()), 0);
+    std::ifstream is(err_file);
+    const std::string text((std::istreambuf_iterator<char>(is)), {});
+    EXPECT_NE(text.find("warning: the GRIB's earth is an ellipsoid"), std::string::npos) << text;
+    gridtest::DecodedFile d = gridtest::decode_grid_file(gridtest::read_bytes(out.string()));
+    ASSERT_TRUE(d.error.empty()) << d.error;
+    EXPECT_NE(gridtest::find_field(d, "SPED", " 300", 12), nullptr);
+}
+#endif

@@ -17,7 +17,11 @@ namespace zlv::grib2grid {
 struct GribKey {
     std::string short_name;     // ecCodes shortName ("gh", "t", "2t", "prmsl")
     std::string type_of_level;  // ecCodes typeOfLevel ("isobaricInhPa", "surface")
-    long level = 0;             // level value as ecCodes gives it
+    double level = 0;           // level value: hPa, metres, or sigma (0..1)
+    // Layers: top and bottom in hPa above the ground for
+    // "pressureFromGroundLayer", in metres for "heightAboveGroundLayer"
+    // (the reader turns both GRIB editions into these units).
+    double top = 0, bottom = 0;
     long start_step = 0, end_step = 0;  // hours
 };
 

@@ -20,6 +20,7 @@ using gridwrite::GridDef;
 using gridwrite::Projection;
 
 constexpr float kMissing = 9.9e31F;
+constexpr double kRad = 3.14159265358979323846 / 180.0;
 
 struct FileCloser {
     void operator()(FILE* f) const { std::fclose(f); }
@@ -45,6 +46,42 @@ std::string get_string(codes_handle* h, const char* key) {
     return std::string(buf);
 }
 bool defined(codes_handle* h, const char* key) { return codes_is_defined(h, key) != 0; }
+
+// Index in the message's scanning order of point (i, j), both from 0, i
+// west to east and j south to north.
+size_t source_index(size_t i, size_t j, size_t nx, size_t ny, bool i_neg, bool j_pos, bool j_cons) {
+    const size_t ii = i_neg ? nx - 1 - i : i;
+    const size_t jj = j_pos ? j : ny - 1 - j;
+    return j_cons ? ii * ny + jj : jj * nx + ii;
+}
+
+// The earth of the message. A sphere gives its radius. An ellipsoid is
+// replaced by its conformal sphere at the grid's reference latitude, which
+// keeps the grid lengths there; elsewhere the points drift by up to a few
+// tenths of a degree, which the position check reports. False with the
+// problem noted when the message gives no usable size.
+bool read_earth(codes_handle* h, double ref_lat, GribMessage& m) {
+    m.earth_oblate = get_long(h, "earthIsOblate") != 0;
+    if (!m.earth_oblate) {
+        const double r = get_double(h, "radius", 0);
+        if (!(r > 1.0e6 && r < 1.0e8)) {
+            m.grid_problem = "the message gives no usable earth radius";
+            return false;
+        }
+        m.earth_radius_m = r;
+        return true;
+    }
+    const double a = get_double(h, "earthMajorAxisInMetres", 0);
+    const double b = get_double(h, "earthMinorAxisInMetres", 0);
+    if (!(a > 1.0e6 && a < 1.0e8 && b > 0.9 * a && b <= a)) {
+        m.grid_problem = "the message gives no usable earth ellipsoid";
+        return false;
+    }
+    const double e2 = 1.0 - (b * b) / (a * a);
+    const double s = std::sin(ref_lat * kRad);
+    m.earth_radius_m = a * std::sqrt(1.0 - e2) / (1.0 - e2 * s * s);
+    return true;
+}
 
 // Grid definition with point (1, 1) at the south-west corner.
 void read_grid(codes_handle* h, GribMessage& m) {
@@ -74,6 +111,9 @@ void read_grid(codes_handle* h, GribMessage& m) {
         g.lat1 = std::min(lat_first, lat_last);
         g.lon1 = i_neg ? lon_last : lon_first;
         g.uv_grid_relative = true;
+        // Only reported: the positions of these grids do not depend on it.
+        read_earth(h, 0, m);
+        m.grid_problem.clear();
     } else if (type == "lambert" || type == "polar_stereographic" || type == "mercator") {
         g.nx = static_cast<int>(get_long(h, "Nx", get_long(h, "Ni")));
         g.ny = static_cast<int>(get_long(h, "Ny", get_long(h, "Nj")));
@@ -86,6 +126,7 @@ void read_grid(codes_handle* h, GribMessage& m) {
             g.latin2 = get_double(h, "Latin2InDegrees", g.latin1);
             g.dx = get_double(h, "DxInMetres");
             g.dy = get_double(h, "DyInMetres");
+            if (!read_earth(h, 0.5 * (g.latin1 + g.latin2), m)) return;
         } else if (type == "polar_stereographic") {
             g.proj = Projection::Polar;
             if (get_long(h, "projectionCentreFlag") & 128) {
@@ -95,16 +136,24 @@ void read_grid(codes_handle* h, GribMessage& m) {
             g.lov = get_double(h, "orientationOfTheGridInDegrees");
             // The file's polar grids are true at 60 N: scale the grid length.
             double lad = defined(h, "LaDInDegrees") ? get_double(h, "LaDInDegrees", 60.0) : 60.0;
-            constexpr double kRad = 3.14159265358979323846 / 180.0;
             double k = (1 + std::sin(60.0 * kRad)) / (1 + std::sin(lad * kRad));
             g.dx = get_double(h, "DxInMetres") * k;
             g.dy = get_double(h, "DyInMetres") * k;
+            if (!read_earth(h, lad, m)) return;
         } else {
             g.proj = Projection::Mercator;
             g.latin1 = get_double(h, "LaDInDegrees");
             g.dx = get_double(h, "DiInMetres");
             g.dy = get_double(h, "DjInMetres");
+            if (!read_earth(h, g.latin1, m)) return;
         }
+        // The program projects every grid on its own sphere. Distances in
+        // the projection plane grow in proportion to the earth's radius, so
+        // the mesh scaled by the ratio of the radii puts every point where
+        // it lies on the earth of the message.
+        const double to_program = gridwrite::kEarthRadiusM / m.earth_radius_m;
+        g.dx *= to_program;
+        g.dy *= to_program;
         g.uv_grid_relative = true;
         // The first point of the message may be another corner.
         if (i_neg || !j_pos) {
@@ -125,6 +174,48 @@ void read_grid(codes_handle* h, GribMessage& m) {
     m.grid_ok = true;
 }
 
+// ecCodes' messages go to standard error, except while a position check
+// asks for positions ecCodes may not compute (an ellipsoid on a polar
+// stereographic grid): the check then reports nothing measured.
+bool g_quiet_eccodes = false;
+void log_eccodes(const codes_context*, int level, const char* text) {
+    if (g_quiet_eccodes || level == CODES_LOG_DEBUG) return;
+    std::fprintf(stderr, "zlvgrib2grid: ecCodes: %s\n", text);
+}
+
+// Largest distance, in degrees of arc, between the points of the grid as
+// gridwrite places them (the program's projection arithmetic) and the
+// positions ecCodes gives for the message; -1 when ecCodes gives none.
+double position_error(codes_handle* h, const GridDef& g) {
+    size_t n = 0;
+    if (codes_get_size(h, "values", &n) != 0) return -1;
+    const size_t nx = static_cast<size_t>(g.nx), ny = static_cast<size_t>(g.ny);
+    if (n != nx * ny) return -1;
+    std::vector<double> lat(n), lon(n), val(n);
+    g_quiet_eccodes = true;
+    const int got = codes_grib_get_data(h, lat.data(), lon.data(), val.data());
+    g_quiet_eccodes = false;
+    if (got != 0) return -1;
+    const bool i_neg = get_long(h, "iScansNegatively") != 0;
+    const bool j_pos = get_long(h, "jScansPositively") != 0;
+    const bool j_cons = get_long(h, "jPointsAreConsecutive") != 0;
+    double worst = 0;
+    for (size_t j = 0; j < ny; ++j) {
+        for (size_t i = 0; i < nx; ++i) {
+            double la = 0, lo = 0;
+            gridwrite::grid_to_earth(g, static_cast<double>(i + 1), static_cast<double>(j + 1), la, lo);
+            const size_t k = source_index(i, j, nx, ny, i_neg, j_pos, j_cons);
+            // Haversine: well conditioned for the small distances sought.
+            const double p1 = la * kRad, p2 = lat[k] * kRad;
+            const double dl = std::remainder(lo - lon[k], 360.0) * kRad;
+            const double sp = std::sin(0.5 * (p2 - p1)), sl = std::sin(0.5 * dl);
+            const double a = sp * sp + std::cos(p1) * std::cos(p2) * sl * sl;
+            worst = std::max(worst, 2.0 * std::asin(std::min(1.0, std::sqrt(a))) / kRad);
+        }
+    }
+    return worst;
+}
+
 }  // namespace
 
 bool read_grib_file(const std::string& path, std::vector<GribMessage>& out, std::string& error) {
@@ -135,6 +226,10 @@ bool read_grib_file(const std::string& path, std::vector<GribMessage>& out, std:
     }
     // NCEP writes u and v as two fields of one GRIB 2 message.
     codes_grib_multi_support_on(nullptr);
+    codes_context_set_logging_proc(codes_context_get_default(), log_eccodes);
+    bool checked = false;
+    GridDef checked_grid;
+    double checked_error = -1;
     for (int count = 1;; ++count) {
         int err = 0;
         std::unique_ptr<codes_handle, HandleDeleter> h(
@@ -149,7 +244,22 @@ bool read_grib_file(const std::string& path, std::vector<GribMessage>& out, std:
         GribMessage m;
         m.key.short_name = get_string(h.get(), "shortName");
         m.key.type_of_level = get_string(h.get(), "typeOfLevel");
-        m.key.level = get_long(h.get(), "level");
+        m.key.level = get_double(h.get(), "level");
+        m.key.top = get_double(h.get(), "topLevel");
+        m.key.bottom = get_double(h.get(), "bottomLevel");
+        // Edition 2 gives pressure layers in Pa; edition 1 gives them in
+        // hPa, height layers in hm and sigma in 1/10000.
+        const long edition = get_long(h.get(), "edition", 2);
+        const std::string& tl = m.key.type_of_level;
+        if (tl == "pressureFromGroundLayer" && edition == 2) {
+            m.key.top *= 0.01;
+            m.key.bottom *= 0.01;
+        } else if (tl == "heightAboveGroundLayer" && edition == 1) {
+            m.key.top *= 100.0;
+            m.key.bottom *= 100.0;
+        } else if (tl == "sigma" && edition == 1) {
+            m.key.level *= 1.0e-4;
+        }
         m.key.start_step = get_long(h.get(), "startStep");
         m.key.end_step = get_long(h.get(), "endStep");
         m.data_date = get_long(h.get(), "dataDate");
@@ -178,10 +288,7 @@ bool read_grib_file(const std::string& path, std::vector<GribMessage>& out, std:
                     m.values.assign(n, 0.0F);
                     for (size_t j = 0; j < ny; ++j) {
                         for (size_t i = 0; i < nx; ++i) {
-                            size_t ii = i_neg ? nx - 1 - i : i;
-                            size_t jj = j_pos ? j : ny - 1 - j;
-                            size_t src = j_cons ? ii * ny + jj : jj * nx + ii;
-                            double val = raw[src];
+                            double val = raw[source_index(i, j, nx, ny, i_neg, j_pos, j_cons)];
                             if (bitmap && val == missing) {
                                 m.values[j * nx + i] = kMissing;
                                 ++m.missing_points;
@@ -190,6 +297,13 @@ bool read_grib_file(const std::string& path, std::vector<GribMessage>& out, std:
                             }
                         }
                     }
+                    // Positions are checked once for every new grid.
+                    if (!checked || !same_grid(m.grid, checked_grid)) {
+                        checked_error = position_error(h.get(), m.grid);
+                        checked_grid = m.grid;
+                        checked = true;
+                    }
+                    m.position_error_deg = checked_error;
                 }
             }
         }

@@ -19,6 +19,13 @@ struct GribMessage {
     bool grid_ok = false;
     std::string grid_problem;           // why the grid cannot be used
     bool uv_relative_to_grid = true;
+    // Earth of the message: the sphere's radius in metres, or for an
+    // ellipsoid the radius of the sphere the grid is drawn on instead.
+    double earth_radius_m = 0;
+    bool earth_oblate = false;
+    // Largest distance, in degrees of arc, between a grid point as the
+    // program places it and as ecCodes places it; -1 when not measured.
+    double position_error_deg = -1;
     std::vector<float> values;          // nx * ny, rows south to north
     long missing_points = 0;            // bitmap points (set to 9.9E31)
 };

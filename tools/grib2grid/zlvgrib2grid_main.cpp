@@ -15,7 +15,10 @@
 // a code (see grib_codes.cpp) becomes one field at its forecast hour (the
 // end of an accumulation); rows are stored from the south, winds along the
 // grid axes. The map fields "ALON", "ALAT", "FFFF", "DMAP" and "EDIR" are
-// added at " SFC", hour 0, first in the file.
+// added at " SFC", hour 0, first in the file. The mesh is scaled from the
+// earth of the GRIB to the program's sphere, so that the program places
+// every point where the GRIB does; a warning tells when that cannot be done
+// closely (an ellipsoidal earth). FIELD-MAPPING.md lists the codes.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -116,6 +119,18 @@ int main(int argc, char** argv) {
     if (grid.nx > 32767 || grid.ny > 32767) {
         std::fprintf(stderr, "zlvgrib2grid: grid too large\n");
         return 1;
+    }
+    // The program's sphere can match an ellipsoid only approximately.
+    constexpr double kPositionTolerance = 0.01;  // degrees of arc, about 1 km
+    if (first->position_error_deg > kPositionTolerance) {
+        std::fprintf(stderr,
+                     "zlvgrib2grid: warning: grid points lie up to %.3f degrees from their GRIB "
+                     "positions on the program's sphere%s\n",
+                     first->position_error_deg, first->earth_oblate ? " (the GRIB's earth is an ellipsoid)" : "");
+    } else if (first->earth_oblate && first->position_error_deg < 0 && grid.proj != gw::Projection::LatLon) {
+        std::fprintf(stderr,
+                     "zlvgrib2grid: warning: the GRIB's earth is an ellipsoid: on the program's sphere "
+                     "the grid points lie only near their GRIB positions (ecCodes gives none to compare)\n");
     }
 
     gw::FileDesc desc;
@@ -227,6 +242,12 @@ int main(int argc, char** argv) {
             for (const auto& l : levels) std::printf(" [%s]", l.c_str());
             std::printf("\n");
         }
+        if (first->earth_radius_m > 0)
+            std::printf("  earth: %s, radius %.3f km on the mesh\n",
+                        first->earth_oblate ? "ellipsoid" : "sphere", first->earth_radius_m * 0.001);
+        if (first->position_error_deg >= 0)
+            std::printf("  grid points within %.6f degrees of the GRIB's positions\n",
+                        first->position_error_deg);
         std::printf("  hours:");
         for (int h : hours) std::printf(" %d", h);
         std::printf("\n");
