@@ -4,6 +4,7 @@
 // from the last to the first, to alias expansion, the grid-file words and
 // the statement interpreter.
 #include <string>
+#include <utility>
 
 #include "common/blocks.h"
 #include "common/blocks_grid.h"
@@ -13,6 +14,7 @@
 #include "control/interpreter.h"
 #include "control/main_program.h"
 #include "control/stand_ins.h"
+#include "gridfile/field_listing.h"
 #include "gridfile/level_hour_lists.h"
 #include "gridfile/map_aux_grids.h"
 #include "platform/listio.h"
@@ -421,15 +423,23 @@ void line_stage(LoopState& s, std::span<float> g) {
 void macro_start(LoopState& s, std::span<float> g) {
     const Word w = s.CMDLIN[0];
     s.LCMDFL = 1;
-    CMDFNAM(w, s.CMDFIL);
-    std::string path = s.CMDFIL.str();
+    // A macro the user named by a path (automatic mode's macro argument) is
+    // opened there; otherwise the macro word comes from input and only a
+    // plain name becomes a path in MACROS\.
+    bool allowed = true;
+    std::string path;
+    if (!s.macro_path.empty()) {
+        path = std::exchange(s.macro_path, std::string());
+    } else {
+        CMDFNAM(w, s.CMDFIL);
+        path = s.CMDFIL.str();
+        std::string name = w.trimmed();
+        name.erase(0, name.find_first_not_of(' '));
+        allowed = !name.empty() && plat::is_plain_name(name);
+    }
     runlog("ZELVAROX: CMDFIL = " + path);
     runlog(" OPENING COMMAND FILE " + path);
-    // A macro name comes from input: only a plain name becomes a path.
-    std::string name = w.trimmed();
-    name.erase(0, name.find_first_not_of(' '));
-    bool plain = !name.empty() && plat::is_plain_name(name);
-    if (!plain || io::open_text(kUnitMacro, path, io::Status::Old) != io::kOk) {
+    if (!allowed || io::open_text(kUnitMacro, path, io::Status::Old) != io::kOk) {
         if (w.blank()) WTZLVMSG(214, " ", 0, 0);
         else WTZLVMSG(282, path, 0, 0);
         s.IERRM = 10;

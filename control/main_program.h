@@ -34,6 +34,7 @@ struct LoopState {
     Word CPRVW = Word::blanks();             // start mode word, then previous first word
     Delim CMACDL;               // delimiter of the current macro call (NUL)
     Text<15> CMDFIL;            // path of the current macro file
+    std::string macro_path;     // the next macro start's file when given as a path, else empty
     int32_t LOOPF = 0;          // 1 between LOOP and ENDL
     int32_t NLINES = 1;         // lines the pass runs
 
@@ -41,16 +42,6 @@ struct LoopState {
     std::vector<std::string> args;
     std::size_t next_arg = 1;
 };
-
-// The program as the platform runs it (reads the arguments itself).
-void ZELVAROX32();
-
-void GRAPHICSMODE();
-int16_t NEWX(int16_t x);
-int16_t NEWY(int16_t y);
-void ISENT_SV(int32_t& ier);
-void WRITMTH(int16_t n, int16_t nh, const Text<90>& path, const Text<4>& text,
-             const std::array<Text<3>, 3>& items, std::span<const Text<3>> hours, int32_t& ier);
 
 // The command loop; returns only through the exits.
 [[noreturn]] void command_loop(LoopState& s, std::span<float> g);

@@ -3,8 +3,8 @@
 //
 // A search lists the folder once at its first call (sorted by name) and
 // hands the names out one by one. When the name pattern also matches the
-// folder's own entries ("*", "*.*"), "." and ".." come first, as the host
-// of the original reports them; the file lists skip those two entries.
+// folder's own entries ("*", "*.*"), "." and ".." come first, as a DOS
+// directory search reports them; the file lists skip those two entries.
 #include <algorithm>
 #include <atomic>
 #include <mutex>

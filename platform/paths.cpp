@@ -2,8 +2,8 @@
 // case-insensitive lookup of existing files.
 //
 // Fixed-length names arrive with trailing blanks (and sometimes a NUL after
-// the text); like the host file system of the original, blanks around a
-// name and everything from a NUL on are not part of the name.
+// the text); as on a DOS file system, blanks around a name and everything
+// from a NUL on are not part of the name.
 #include "platform/paths.h"
 
 #include <algorithm>
@@ -144,6 +144,10 @@ fs::path resolve_mapped(const fs::path& mapped) {
         base = *hit;
     }
     return base;
+}
+
+bool names_a_path(std::string_view name) {
+    return name.find_first_of("\\/:") != std::string_view::npos;
 }
 
 bool is_plain_name(std::string_view name) {

@@ -4,7 +4,9 @@
 // "\ZELVAROX32\" (or "/ZELVAROX32/") means the working folder, the
 // program's home (it holds DATA/, USER/, ...). Other absolute paths are
 // taken as they are. Names keep their upper case; opening an existing file
-// falls back to a case-insensitive match in its folder.
+// falls back to a case-insensitive match of every missing folder level and
+// of the name, so that a path the program upper-cased still finds
+// "/data/Runs/eta.grd".
 #pragma once
 
 #include <filesystem>
@@ -27,6 +29,11 @@ std::filesystem::path map_path(std::string_view dos_path);
 std::filesystem::path resolve_existing(std::string_view dos_path);
 // The same lookup for a host path that is already mapped.
 std::filesystem::path resolve_mapped(const std::filesystem::path& mapped);
+
+// True when a name as the user gave it is a path of its own rather than a
+// name to look up in a folder: it holds a folder separator (a backslash or
+// "/") or a drive (":").
+bool names_a_path(std::string_view name);
 
 // True for a plain file name: letters, digits, '_', '-', '.', '$', '&', '!',
 // '%', '#' only, no folder part, not "." or "..", at most 64 characters.

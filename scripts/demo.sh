@@ -19,6 +19,7 @@ if [[ -x "$BUILD/tools/zlvgrib2grid" && -f scripts/convert_samples.sh ]]; then
   bash scripts/convert_samples.sh "$BUILD" "$HOME_DIR/GRIDDATA"
 fi
 BIN="$(cd "$BUILD" && pwd)/zelvarox32"
+BMP2PNG="$(pwd)/tools/bmp2png.py"
 cd "$HOME_DIR"
 if [[ "$MODE" == "--interactive" ]]; then
   exec "$BIN"
@@ -38,16 +39,18 @@ set -e
 pictures=()
 one_picture() {  # one_picture FILE NAME STATEMENT
   [[ -f "GRIDDATA/$1" ]] || return 0
-  rm -f INITMAP.CRD PRTFIL/SCRN1.BMP
+  rm -f INITMAP.CRD PRTFIL/SCRN1.BMP "PRTFIL/$2.PNG"
   printf '%s\n' "$3" > MACROS/PICT.CMD
   "$BIN" "$1" PICT >/dev/null 2>&1 || true
   if [[ -f PRTFIL/SCRN1.BMP ]]; then
     cp PRTFIL/SCRN1.BMP "PRTFIL/$2.BMP"
     pictures+=("PRTFIL/$2.BMP")
-    if command -v convert >/dev/null; then
-      convert "PRTFIL/$2.BMP" "PRTFIL/$2.PNG" 2>/dev/null && pictures+=("PRTFIL/$2.PNG")
+    # A PNG copy with python3 alone; a failure only costs the copy.
+    if python3 "$BMP2PNG" "PRTFIL/$2.BMP" "PRTFIL/$2.PNG"; then
+      pictures+=("PRTFIL/$2.PNG")
     fi
   fi
+  return 0
 }
 if [[ "$MODE" != "--no-pictures" ]]; then
   cp M.OUT M.OUT.DEMO 2>/dev/null || true

@@ -4,6 +4,10 @@
 
 #include <sys/stat.h>
 
+#include <cstdlib>
+#include <utility>
+
+#include "gridfile/directory_walk.h"
 #include "gridfile/grid_format.h"
 #include "open_env.h"
 
@@ -81,13 +85,20 @@ TEST_F(OpenTest, Version1RunYearIsWidened) {
 }
 
 // The file name: plain names are looked up in the data folder, names with a
-// drive or a backslash are used as they stand.
+// drive, a backslash or a slash are used as they stand.
 TEST(GridFilePath, DataFolderUnlessTheNameHoldsAPath) {
     reset_run_state();
     SETUP.DATDIR = "D:\\GRIDS   ";
     EXPECT_EQ(grid_file_path("ETA.GRD   "), "D:\\GRIDS\\ETA.GRD");
     EXPECT_EQ(grid_file_path("C:ETA.GRD"), "C:ETA.GRD");
     EXPECT_EQ(grid_file_path("OTHER\\ETA.GRD"), "OTHER\\ETA.GRD");
+    const std::pair<const char*, const char*> paths[] = {
+        {"/DATA/RUNS/ETA.GRD", "/DATA/RUNS/ETA.GRD"},
+        {"  /DATA/RUNS/ETA.GRD  ", "/DATA/RUNS/ETA.GRD"},
+        {"RUNS/ETA.GRD", "RUNS/ETA.GRD"},  // relative to the working folder
+        {"/ZELVAROX32/GRIDDATA/ETA.GRD", "/ZELVAROX32/GRIDDATA/ETA.GRD"},
+    };
+    for (const auto& [name, path] : paths) EXPECT_EQ(grid_file_path(name), path) << name;
     SETUP.DATDIR = Text<55>();
     EXPECT_EQ(grid_file_path("ETA.GRD"), "ETA.GRD");  // no data folder: the working folder
 }
@@ -128,6 +139,67 @@ TEST_F(OpenTest, NameFromTheHistoryAndThePrompt) {
     GRDOPN(true, nx, ny, work_, ier);
     EXPECT_EQ(ier, 999);
     EXPECT_EQ(grid_open_last_message(), 132);
+}
+
+// A file outside the home named by an absolute path in lower and mixed
+// case: the name is upper-cased, used as its own path (no data folder in
+// front) and found folder by folder in any letter case; the slot and FNAME
+// record that path.
+TEST_F(OpenTest, AbsolutePathOutsideTheHomeInAnyLetterCase) {
+    std::string templ = (std::filesystem::temp_directory_path() / "zlv_Runs_XXXXXX").string();
+    ASSERT_NE(::mkdtemp(templ.data()), nullptr);
+    const std::filesystem::path out = templ;
+    std::filesystem::create_directories(out / "Day1");
+    ASSERT_TRUE(gw::write_grid_file((out / "Day1/Eta.Grd").string(), open_desc(2, 8, 6)).ok);
+    std::string given = out.string() + "/day1/eta.grd";
+    std::string upper = given;
+    for (char& c : upper)
+        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    ASSERT_LE(given.size(), 44u);
+
+    EXPECT_EQ(open_new(given), 0);
+    EXPECT_TRUE(logged(upper));
+    EXPECT_FALSE(logged("GRIDDATA\\" + upper));
+    EXPECT_EQ(read_cache_slot(1).name.trimmed(), upper);
+    EXPECT_EQ(GRDFILE.FNAME.trimmed(), upper);
+    EXPECT_TRUE(io::is_open(kUnitGridFile));
+    // The same path in another letter case is the file already open.
+    EXPECT_EQ(open_new(out.string() + "/DAY1/ETA.GRD"), 999);
+    EXPECT_EQ(grid_open_last_message(), 134);
+    io::close_all();
+    std::filesystem::remove_all(out);
+}
+
+// A name that runs past the 45 name columns is refused (133) wherever it
+// comes from, never cut to the 45-character name of another file; a name
+// of exactly 45 characters opens.
+TEST_F(OpenTest, NamesLongerThanTheNameColumnsAreRefused) {
+    const std::string n45 = std::string(41, 'L') + ".GRD";
+    const std::string n46 = n45 + "2";
+    write(n45, open_desc(2, 8, 6));
+    write(n46, open_desc(2, 8, 6));
+    DIAGSET.LAUTO = false;
+    // From the history, then typed twice at the prompt (the second time past
+    // the 60 characters the prompt keeps), then the 45-character name.
+    home_.write_file("CMDS.LST", "OPEN " + n46 + std::string(28, ' ') + "\n");
+    keys(n46 + "\r" + n46 + std::string(20, 'Z') + "\r" + n45 + "\r");
+    int32_t nx = 0, ny = 0, ier = 0;
+    GRDOPN(true, nx, ny, work_, ier);
+    EXPECT_EQ(ier, 0);
+    int refused = 0;
+    for (const auto& l : log_lines())
+        if (l == " GRID FILE NAME LONGER THAN 45 CHARACTERS - NOT OPENED") ++refused;
+    EXPECT_EQ(refused, 3);
+    EXPECT_EQ(GRDFILE.NFILES, 1);
+    EXPECT_EQ(read_cache_slot(1).name.trimmed(), n45);
+    EXPECT_EQ(GRDFILE.FNAME.trimmed(), "GRIDDATA\\" + n45);
+    // In automatic mode the refusal returns (nothing else to ask).
+    DIAGSET.LAUTO = true;
+    home_.write_file("CMDS.LST", "OPEN " + n46 + std::string(28, ' ') + "\n");
+    GRDOPN(true, nx, ny, work_, ier);
+    EXPECT_EQ(ier, 999);
+    EXPECT_EQ(grid_open_last_message(), 133);
+    EXPECT_EQ(GRDFILE.NFILES, 1);
 }
 
 // Thirty-five files open; the 36th is refused with 329 and the 35th stays

@@ -54,6 +54,10 @@ TEST_F(PathsTest, MapsDosPathsOntoHome) {
         {"\\ZELVAROX32X\\A", "/ZELVAROX32X/A"},
         {"C:\\TEMP\\A.DAT", "/TEMP/A.DAT"},
         {"/tmp/abs.dat", "/tmp/abs.dat"},
+        {"/DATA/RUNS/ETA.GRD", "/DATA/RUNS/ETA.GRD"},
+        {"GRIDDATA/ETA.GRD", home_ / "GRIDDATA/ETA.GRD"},
+        {"\\ZELVAROX32/GRIDDATA\\ETA.GRD", home_ / "GRIDDATA/ETA.GRD"},
+        {"  /ZELVAROX32/MACROS/DEMO.CMD ", home_ / "MACROS/DEMO.CMD"},
         {"", home_},
     };
     for (const auto& r : rows) EXPECT_EQ(map_path(r.in), r.out) << "'" << r.in << "'";
@@ -76,6 +80,44 @@ TEST_F(PathsTest, ResolvePrefersTheExactCaseAmongSeveral) {
     touch("cfg/ABC.DAT");
     EXPECT_EQ(resolve_existing("cfg\\abc.dat"), home_ / "cfg/abc.dat");
     EXPECT_EQ(resolve_existing("cfg\\Abc.Dat"), home_ / "cfg/ABC.DAT") << "first in name order";
+}
+
+// A path the program upper-cased, outside the home folder, is found level
+// by level in any letter case; the first level that matches nothing keeps
+// the rest as given.
+TEST_F(PathsTest, ResolveFindsEveryLevelOfAnUpperCasedPathOutsideHome) {
+    std::string templ = (fs::temp_directory_path() / "zlv_Out_XXXXXX").string();
+    ASSERT_NE(::mkdtemp(templ.data()), nullptr);
+    const fs::path out = templ;
+    fs::create_directories(out / "Runs/Day1");
+    std::ofstream(out / "Runs/Day1/eta.Grd") << "x\n";
+    auto upper = [](std::string s) {
+        for (char& c : s)
+            if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+        return s;
+    };
+    const std::string given = upper(out.string() + "/runs/day1/ETA.grd");
+    struct Row {
+        std::string in;
+        fs::path out;
+    };
+    const std::vector<Row> rows = {
+        {given, out / "Runs/Day1/eta.Grd"},
+        {(out / "Runs/Day1/eta.Grd").string(), out / "Runs/Day1/eta.Grd"},
+        {upper(out.string() + "\\RUNS\\DAY1\\ETA.GRD"), out / "Runs/Day1/eta.Grd"},
+        {upper(out.string() + "/RUNS/DAY1/NEW.GRD"), out / "Runs/Day1/NEW.GRD"},
+        {upper(out.string() + "/RUNS/NOPE/ETA.GRD"), out / "Runs/NOPE/ETA.GRD"},
+    };
+    for (const auto& r : rows) EXPECT_EQ(resolve_existing(r.in), r.out) << r.in;
+    fs::remove_all(out);
+}
+
+TEST(PathNames, SeparatorsAndDrivesMakeAPath) {
+    for (std::string_view path : {"/data/runs/eta.grd", "runs/eta.grd", "\\ZELVAROX32\\X", "C:ETA.GRD",
+                                  "GRIDDATA\\ETA.GRD", " /X "})
+        EXPECT_TRUE(names_a_path(path)) << path;
+    for (std::string_view name : {"ETA.GRD", "eta.grd", "", "   ", "DEMO", "A B.GRD"})
+        EXPECT_FALSE(names_a_path(name)) << name;
 }
 
 TEST(PlainNames, AcceptsOnlyNamesWithoutFolders) {
