@@ -24,7 +24,8 @@ test: setup
 	cd $(TESTBUILD) && ctest --output-on-failure -j $(JOBS)
 
 # Benchmarks (built by `make`, never with the sanitizers): every program in
-# build/bench, the contour one through its comparison with contourpy.
+# build/bench, the contour one through its comparison with contourpy, then
+# the whole program against GrADS batch mode (bench/vs_grads.py).
 bench: all
 	@set -e; for b in $(BUILD)/bench/*_bench; do \
 	  [ "$$(basename $$b)" = contour_bench ] && continue; \
@@ -32,6 +33,8 @@ bench: all
 	done
 	@echo "== contour_bench against contourpy"
 	/usr/bin/python3 bench/contour_vs_contourpy.py $(BUILD)/bench/contour_bench
+	@echo "== whole program against GrADS (skipped without Debian's grads)"
+	/usr/bin/python3 bench/vs_grads.py $(BUILD)
 
 clean:
 	rm -rf $(BUILD)

@@ -6,7 +6,7 @@
 // the last one: r = NR + 1 - j, so r = 1 is the top of a plan view.
 // H(r, i) is the edge between columns i and i+1 of row r (mark 1 in IW),
 // V(r, i) the edge between rows r and r+1 of column i (mark 2 in IW).
-// IW(r, i) is iw[(r-1) + (i-1)*NR]. Values at or above 9.8E29 are missing.
+// IW(r, i) is iw[(i-1) + (r-1)*NC]. Values at or above 9.8E29 are missing.
 #pragma once
 
 #include <cstdint>

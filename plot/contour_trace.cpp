@@ -14,8 +14,12 @@
 //           H(r+1,i)
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
+#include <memory>
+#include <vector>
 
 #include "plot/contour.h"
 
@@ -41,6 +45,7 @@ public:
         : a_(a), nc_(nc), nr_(nr), c_(level), eps_(eps), cyclic_(cyclic), iw_(iw), x_(x), y_(y),
           emit_(emit) {}
 
+    // nmiss < 0: the missing values are counted by the marking pass.
     void run(int32_t nmiss);
 
 private:
@@ -63,7 +68,7 @@ private:
         return p <= q ? (p <= c_ && c_ <= q) : (q <= c_ && c_ <= p);
     }
     int16_t& mark_at(int32_t r, int32_t i) {
-        return iw_[std::size_t(r - 1) + std::size_t(i - 1) * std::size_t(nr_)];
+        return iw_[std::size_t(i - 1) + std::size_t(r - 1) * std::size_t(nc_)];
     }
     bool exists(const Edge& e) const {
         if (e.r < 1 || e.i < 1 || e.r > nr_ || e.i > nc_) return false;
@@ -77,30 +82,72 @@ private:
         if (exists(e)) mark_at(e.r, e.i) &= int16_t(~(e.horiz ? kMarkH : kMarkV));
     }
 
-    void mark_all();
+    int32_t mark_all();
     void crossing(const Edge& e, float& px, float& py) const;
     bool next_edge(Edge& e, Dir& d);
     void follow(Edge start, Dir d, bool from_scan);
     bool done() const { return count_ < 3; }
 };
 
-void Tracer::mark_all() {
-    count_ = 0;
-    for (int32_t i = 1; i <= nc_; ++i) {
-        for (int32_t r = 1; r <= nr_; ++r) {
-            int16_t m = 0;
-            const float p = val(i, r);
-            if (i < nc_ && crossed(p, val(i + 1, r))) {
-                m |= kMarkH;
-                ++count_;
+// Row by row in the tracing frame, eight cells at a time (two vectors of
+// four lanes, GCC/Clang vector extensions), the rest of a row one by one.
+// A value is "low" when valid and at or below the level, "high" when valid
+// and at or above it; an edge is crossed when one end is low and the other
+// high, which is crossed() without a branch. Returns the number of missing
+// values.
+int32_t Tracer::mark_all() {
+    using F4 = float __attribute__((vector_size(16)));
+    using I4 = int32_t __attribute__((vector_size(16)));
+    using S8 = int16_t __attribute__((vector_size(16)));
+    const std::size_t n = std::size_t(nc_);
+    const F4 level = {c_, c_, c_, c_};
+    const F4 missing_at = {kContourMissing, kContourMissing, kContourMissing, kContourMissing};
+    auto load = [](const float* v) {
+        F4 f;
+        std::memcpy(&f, v, sizeof f);
+        return f;
+    };
+    I4 counts = {0, 0, 0, 0}, missing4 = {0, 0, 0, 0};  // lanes hold -1 per hit
+    // The marks of four cells (h: mark 1, v: mark 2, as -1 or 0 per lane).
+    auto four = [&](const float* p, const float* q, I4 has_v) {
+        const F4 here = load(p), right = load(p + 1), below = load(q);
+        const I4 ok = here < missing_at, ok_r = right < missing_at, ok_b = below < missing_at;
+        const I4 lo = ok & (here <= level), hi = ok & (here >= level);
+        const I4 h = (lo & ok_r & (right >= level)) | (hi & ok_r & (right <= level));
+        const I4 v = has_v & ((lo & ok_b & (below >= level)) | (hi & ok_b & (below <= level)));
+        counts += h + v;
+        missing4 += ~ok;
+        return (h & kMarkH) | (v & kMarkV);
+    };
+    int32_t count = 0, missing = 0;
+    for (int32_t r = 1; r <= nr_; ++r) {
+        const float* p = &a_[std::size_t(nr_ - r) * n];
+        const float* q = r < nr_ ? p - n : p;  // the row below (none for the last)
+        const I4 has_v = r < nr_ ? I4{-1, -1, -1, -1} : I4{0, 0, 0, 0};
+        int16_t* m = &iw_[std::size_t(r - 1) * n];
+        std::size_t k = 0;
+        for (; k + 8 < n; k += 8) {  // p[k + 8] exists: the horizontal edges need it
+            // Marks are 0..3: the low halves of the 32-bit lanes hold them.
+            const S8 lo4 = S8(four(p + k, q + k, has_v)), hi4 = S8(four(p + k + 4, q + k + 4, has_v));
+            S8 marks;
+            if constexpr (std::endian::native == std::endian::little) {
+                marks = __builtin_shufflevector(lo4, hi4, 0, 2, 4, 6, 8, 10, 12, 14);
+            } else {
+                marks = __builtin_shufflevector(lo4, hi4, 1, 3, 5, 7, 9, 11, 13, 15);
             }
-            if (r < nr_ && crossed(p, val(i, r + 1))) {
-                m |= kMarkV;
-                ++count_;
-            }
-            mark_at(r, i) = m;
+            std::memcpy(m + k, &marks, sizeof marks);
+        }
+        for (; k < n; ++k) {
+            const std::size_t i = k + 1;
+            const bool h = i < n && crossed(p[k], p[k + 1]);
+            const bool v = r < nr_ && crossed(p[k], q[k]);
+            m[k] = int16_t((h ? kMarkH : 0) | (v ? kMarkV : 0));
+            count += int32_t(h) + int32_t(v);
+            missing += int32_t(!valid(p[k]));
         }
     }
+    count_ = count - (counts[0] + counts[1] + counts[2] + counts[3]);
+    return missing - (missing4[0] + missing4[1] + missing4[2] + missing4[3]);
 }
 
 void Tracer::crossing(const Edge& e, float& px, float& py) const {
@@ -195,7 +242,8 @@ void Tracer::follow(Edge start, Dir d, bool from_scan) {
 }
 
 void Tracer::run(int32_t nmiss) {
-    mark_all();
+    const int32_t missing = mark_all();
+    if (nmiss < 0) nmiss = missing;
     if (done()) return;
 
     // 1 to 4: the boundaries.
@@ -284,10 +332,22 @@ void Tracer::run(int32_t nmiss) {
         }
     }
 
-    // 6: the interior; a closed line returns to its start edge.
+    // 6: the interior; a closed line returns to its start edge. Cells
+    // without marks are skipped eight at a time; the marks are read as the
+    // scan reaches them, since every line clears the marks it uses.
     ++count_;
+    auto eight_clear = [](const int16_t* m) {
+        std::array<uint64_t, 2> w{};
+        std::memcpy(w.data(), m, sizeof w);
+        return (w[0] | w[1]) == 0;
+    };
     for (int32_t r = sr; r < nr_; ++r) {
+        const int16_t* row = &iw_[std::size_t(r - 1) * std::size_t(nc_)];
         for (int32_t i = (r == sr ? sc : 2); i < nc_; ++i) {
+            if (row[i - 1] == 0) {
+                while (i + 8 < nc_ && eight_clear(row + i)) i += 8;  // cells i+1 .. i+8
+                continue;
+            }
             for (;;) {  // each line removes its start mark
                 const Edge v{false, r, i}, h{true, r, i};
                 if (marked(v)) {
@@ -313,22 +373,22 @@ void trace_contour_level(std::span<const float> a, int32_t nc, int32_t nr, float
     if (nc < 2 || nr < 2 || a.size() < npts || iw.size() < npts ||
         x.size() < std::size_t(kContourLineMax) || y.size() < std::size_t(kContourLineMax))
         return;
-    Tracer(a, nc, nr, level, eps, cyclic, iw, x, y, emit).run(nmiss);
+    Tracer(a, nc, nr, level, eps, cyclic, iw, x, y, emit).run(std::max(nmiss, 0));
 }
 
 std::vector<ContourLine> contour_lines(std::span<const float> a, int32_t nc, int32_t nr,
                                        float level, float eps, bool cyclic) {
     std::vector<ContourLine> out;
     if (nc < 2 || nr < 2) return out;
-    std::vector<int16_t> iw(std::size_t(nc) * std::size_t(nr));
-    std::vector<float> x(kContourLineMax), y(kContourLineMax);
-    int32_t nmiss = 0;
-    for (std::size_t k = 0; k < std::min(a.size(), iw.size()); ++k)
-        if (!(a[k] < kContourMissing)) ++nmiss;
-    trace_contour_level(a, nc, nr, level, eps, nmiss, cyclic, iw, x, y,
-                        [&](std::span<float> px, std::span<float> py, bool from_scan) {
-                            out.push_back({{px.begin(), px.end()}, {py.begin(), py.end()}, from_scan});
-                        });
+    const std::size_t npts = std::size_t(nc) * std::size_t(nr);
+    if (a.size() < npts) return out;
+    // The marking pass writes every mark and counts the missing values.
+    const auto iw = std::make_unique_for_overwrite<int16_t[]>(npts);
+    std::array<float, kContourLineMax> x{}, y{};
+    const ContourLineSink keep = [&](std::span<float> px, std::span<float> py, bool from_scan) {
+        out.push_back({{px.begin(), px.end()}, {py.begin(), py.end()}, from_scan});
+    };
+    Tracer(a, nc, nr, level, eps, cyclic, {iw.get(), npts}, x, y, keep).run(-1);
     return out;
 }
 

@@ -1,0 +1,232 @@
+#!/usr/bin/python3
+"""Whole-program runs against GrADS batch mode on the same sample model output.
+
+Times, in one run and side by side, our program in automatic mode and GrADS
+(Debian's grads package, batch mode) on the regional sample (Lambert
+conformal, NCEP grid 211, eta.grb converted to ETA.GRD) and the global one
+(2.5-degree latitude/longitude, gfs.grb converted to GFS.GRD):
+
+  open+quit  open the file and end
+  picture    open, 500 hPa heights contoured every 60 m, picture saved
+             (ours: PRTFIL/SCRN1.BMP written by the program; GrADS: gxprint
+             to a 1024 x 768 PNG)
+
+The regional sample holds hour 24 only and the global one hour 72 only, so
+the global picture is of hour 72.
+
+GrADS reads GRIB through a descriptor file and an index. Debian ships
+gribmap but no descriptor generator, so the descriptors are written here
+from the known grid geometry and gribmap builds the index once, before any
+timing. Each case starts ours and GrADS in turn (A B A B ...) after one
+untimed warm-up pair; per run the state a run leaves (INITMAP.CRD, the
+picture) is removed outside the timed part, so every run starts alike.
+The times are whole-process wall times; min and median are kept and the
+ratio (ours / GrADS, below 1 is faster) is of the medians.
+
+Exits 0 with "skipped" when grads or gribmap is not installed.
+
+Usage: vs_grads.py [BUILD_DIR] [--runs N] [--keep]
+"""
+import argparse
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+SAMPLES = os.path.join(ROOT, "build/deps/root/usr/share/doc/python-grib-doc/examples")
+MAPS = os.path.join(ROOT, "build/deps/maps")
+
+# Pressure levels of the height fields in each sample (Pa: GrADS compares
+# GRIB2 level values as stored).
+ETA_LEVELS = [100000 - 5000 * i for i in range(19)]
+GFS_LEVELS = [100000, 97500, 95000, 92500, 90000, 85000, 80000, 75000, 70000, 65000,
+              60000, 55000, 50000, 45000, 40000, 35000, 30000, 25000, 20000, 15000,
+              10000, 7000, 5000, 3000, 2000, 1000]
+
+# name, GRIB sample, grid file, converter id, forecast hour, valid time,
+# the descriptor's grid lines.
+CASES = [
+    ("regional", "eta.grb", "ETA.GRD", "211E", 24, "12Z09dec2004",
+     ETA_LEVELS,
+     # NCEP grid 211: 93 x 65 Lambert conformal, 81.271 km at 25N, first
+     # point 12.19N 133.459W, orientation 95W, shown on a half-degree box.
+     ["pdef 93 65 lcc 12.190 -133.459 1 1 25.0 25.0 -95.0 81271 81271",
+      "xdef 181 linear -140 0.5",
+      "ydef 101 linear 10 0.5"]),
+    ("global", "gfs.grb", "GFS.GRD", "002G", 72, "00Z11oct2011",
+     GFS_LEVELS,
+     # 2.5-degree global grid, rows from the north pole southwards.
+     ["options yrev",
+      "xdef 144 linear 0 2.5",
+      "ydef 73 linear -90 2.5"]),
+]
+
+
+def die(msg):
+    print(f"vs_grads: {msg}", file=sys.stderr)
+    sys.exit(1)
+
+
+def run_checked(cmd, cwd, what):
+    p = subprocess.run(cmd, cwd=cwd, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                       stderr=subprocess.STDOUT, text=True, errors="replace")
+    if p.returncode != 0:
+        die(f"{what} failed (exit {p.returncode}): {' '.join(cmd)}\n{p.stdout[-2000:]}")
+    return p.stdout
+
+
+def lay_out_home(home, build):
+    """Our working folder as scripts/demo.sh lays it out, with the two grids."""
+    shutil.copytree(os.path.join(ROOT, "data"), home)
+    for name in os.listdir(MAPS):
+        shutil.copy(os.path.join(MAPS, name), os.path.join(home, "DATA"))
+    tool = os.path.join(build, "tools", "zlvgrib2grid")
+    for _, grib, grid, gid, hour, *_ in CASES:
+        run_checked([tool, "--quiet", "--version", "2", "--id", gid,
+                     os.path.join(SAMPLES, grib), os.path.join(home, "GRIDDATA", grid)],
+                    home, f"converting {grib}")
+    macros = os.path.join(home, "MACROS")
+    with open(os.path.join(macros, "NONE.CMD"), "w"):
+        pass  # an empty macro: the run ends right after the open
+    for name, *_, hour, _, _, _ in CASES:
+        with open(os.path.join(macros, f"H{name[0].upper()}{hour:02d}.CMD"), "w") as f:
+            f.write(f"HGHT 500 F{hour} C060\n")
+
+
+def lay_out_grads(gdir):
+    """Descriptors, indexes (gribmap, once) and scripts for GrADS."""
+    os.makedirs(gdir)
+    for name, grib, _, _, _, valid, levels, geometry in CASES:
+        os.symlink(os.path.join(SAMPLES, grib), os.path.join(gdir, grib))
+        base = os.path.splitext(grib)[0]
+        lines = [f"dset ^{grib}", f"index ^{base}.idx", "undef 9.999E+20",
+                 f"title {name} sample", "dtype grib2", *geometry,
+                 f"zdef {len(levels)} levels {' '.join(map(str, levels))}",
+                 f"tdef 1 linear {valid} 1hr", "vars 1",
+                 f"hgt {len(levels)},100 0,3,5 geopotential height [gpm]", "endvars"]
+        with open(os.path.join(gdir, f"{base}.ctl"), "w") as f:
+            f.write("\n".join(lines) + "\n")
+        out = run_checked(["gribmap", "-v", "-i", f"{base}.ctl"], gdir, f"gribmap {base}.ctl")
+        if out.count("MATCH") != len(levels):
+            die(f"gribmap matched {out.count('MATCH')} of {len(levels)} height records in {grib}")
+        with open(os.path.join(gdir, f"{base}_quit.gs"), "w") as f:
+            f.write(f"'open {base}.ctl'\n'quit'\n")
+        with open(os.path.join(gdir, f"{base}_pict.gs"), "w") as f:
+            f.write(f"'open {base}.ctl'\n'set lev 50000'\n'set t 1'\n'set cint 60'\n"
+                    f"'d hgt'\n'gxprint {base}.png x1024 y768'\n'quit'\n")
+
+
+class Side:
+    """One program's command for one case: its folder, the files to remove
+    before a run and the file a run must leave."""
+
+    def __init__(self, cmd, cwd, reset, product):
+        self.cmd, self.cwd, self.reset, self.product = cmd, cwd, reset, product
+        self.times = []
+
+    def prepare(self):
+        for name in self.reset:
+            try:
+                os.remove(os.path.join(self.cwd, name))
+            except FileNotFoundError:
+                pass
+
+    def run(self, capture=False):
+        self.prepare()
+        out = subprocess.PIPE if capture else subprocess.DEVNULL
+        t0 = time.perf_counter()
+        p = subprocess.run(self.cmd, cwd=self.cwd, stdin=subprocess.DEVNULL, stdout=out,
+                           stderr=subprocess.STDOUT)
+        t = time.perf_counter() - t0
+        return t, p
+
+    def check(self, what):
+        """One untimed run that must succeed and leave its product."""
+        _, p = self.run(capture=True)
+        text = p.stdout.decode(errors="replace")
+        if p.returncode != 0:
+            die(f"{what}: exit {p.returncode}: {' '.join(self.cmd)}\n{text[-2000:]}")
+        if "undefined" in text or "Error" in text:
+            die(f"{what}: {' '.join(self.cmd)} reported a problem:\n{text[-2000:]}")
+        if self.product and not os.path.exists(os.path.join(self.cwd, self.product)):
+            die(f"{what}: {' '.join(self.cmd)} wrote no {self.product}")
+
+
+def measure(ours, grads, runs):
+    for _ in range(runs):
+        for side in (ours, grads):
+            t, p = side.run()
+            if p.returncode != 0:
+                die(f"{' '.join(side.cmd)} failed with exit {p.returncode} in a timed run")
+            side.times.append(t)
+
+
+def ms(t):
+    return f"{1e3 * t:.1f} ms"
+
+
+def main(argv):
+    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    ap.add_argument("build", nargs="?", default=os.path.join(ROOT, "build"),
+                    help="build folder with zelvarox32 and tools/zlvgrib2grid")
+    ap.add_argument("--runs", type=int, default=15, help="timed runs of each side per case")
+    ap.add_argument("--keep", action="store_true", help="keep the work folder and print it")
+    args = ap.parse_args(argv)
+    if args.runs < 1:
+        die("--runs must be at least 1")
+
+    missing = [t for t in ("grads", "gribmap") if shutil.which(t) is None]
+    if missing:
+        print(f"vs_grads: skipped ({', '.join(missing)} not installed; "
+              "Debian's grads package provides them)")
+        return 0
+    build = os.path.abspath(args.build)
+    ours_bin = os.path.join(build, "zelvarox32")
+    for path in (ours_bin, os.path.join(build, "tools", "zlvgrib2grid")):
+        if not os.access(path, os.X_OK):
+            die(f"{path} not built (cmake --build {args.build} --target zelvarox32 zlvgrib2grid)")
+    if not os.path.isdir(SAMPLES) or not os.path.isdir(MAPS):
+        die("sample data or map files missing: run scripts/setup.sh")
+
+    work = tempfile.mkdtemp(prefix="zlv-vs-grads-")
+    try:
+        home, gdir = os.path.join(work, "home"), os.path.join(work, "grads")
+        lay_out_home(home, build)
+        lay_out_grads(gdir)
+        print(f"whole-process wall time, {args.runs} runs each, ours and GrADS in turn; "
+              "median (min); ratio = ours / GrADS of the medians")
+        for task in ("open+quit", "picture"):
+            for name, grib, grid, _, hour, *_ in CASES:
+                base = os.path.splitext(grib)[0]
+                if task == "open+quit":
+                    macro, gs, product, gprod = "NONE", f"{base}_quit.gs", None, None
+                else:
+                    macro = f"H{name[0].upper()}{hour:02d}"
+                    gs, product, gprod = f"{base}_pict.gs", "PRTFIL/SCRN1.BMP", f"{base}.png"
+                ours = Side([ours_bin, grid, macro], home,
+                            ["INITMAP.CRD", "PRTFIL/SCRN1.BMP"], product)
+                grads = Side(["grads", "-blc", f"run {gs}"], gdir,
+                             [gprod] if gprod else [], gprod)
+                label = f"{task} {name}"
+                ours.check(label)
+                grads.check(label)
+                measure(ours, grads, args.runs)
+                mo, mg = statistics.median(ours.times), statistics.median(grads.times)
+                what = task if task == "open+quit" else f"picture F{hour}"
+                print(f"{what:<12}{name:<10}ours {ms(mo)} ({ms(min(ours.times))})  "
+                      f"grads {ms(mg)} ({ms(min(grads.times))})  ratio {mo / mg:.2f}",
+                      flush=True)
+    finally:
+        if args.keep:
+            print(f"vs_grads: work folder kept: {work}")
+        else:
+            shutil.rmtree(work, ignore_errors=True)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
