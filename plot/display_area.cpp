@@ -26,8 +26,10 @@
 #include "platform/units.h"
 #include "platform/window.h"
 #include "plot/display_area_internal.h"
+#include "plot/display_window.h"
 #include "plot/map_background.h"
 #include "support/console.h"
+#include "support/coordinate_text.h"
 #include "support/runlog.h"
 #include "support/text_utils.h"
 
@@ -49,6 +51,20 @@ void earth_to_full_grid(float lat, float lon, float& xi, float& yj) {
     const PoleOffset p = pole_offset();
     xi += p.i;
     yj += p.j;
+}
+
+float columns_per_turn() {
+    const auto& geo = GRDGEO;
+    if (geo.PROJ != "LTLN") return 0.0f;
+    float lat0 = 0.0f, lon0 = 0.0f, lat1 = 0.0f, lon1 = 0.0f;
+    W3FB05(0.0f, 0.0f, geo.XMESHF, geo.ORIENF, geo.TRULTF, lat0, lon0);
+    W3FB05(1.0f, 0.0f, geo.XMESHF, geo.ORIENF, geo.TRULTF, lat1, lon1);
+    const float step = std::fabs(lon1 - lon0);
+    if (!(step > 0.0f) || !std::isfinite(step)) return 0.0f;
+    const float turn = 360.0f / step;
+    const auto& g = geo.IGRWIN;
+    const float columns = float(int64_t(g[1]) - g[0] + 1);
+    return columns >= turn - 0.5f ? turn : 0.0f;
 }
 
 namespace {
@@ -91,6 +107,15 @@ AreaWindow plan_window(float lat, float dist, float xc, float yc) {
         w.yurht = float(g[3]) + 0.5f;
         w.ys = w.yllft - p.j;
         w.yn = w.yurht - p.j;
+    }
+    // A grid round the earth shows one turn at most, around the same middle:
+    // a wider window would show the strip at its two sides twice.
+    const float turn = columns_per_turn();
+    if (turn > 0.0f && std::fabs(w.xurht - w.xllft) > turn) {
+        const float mid = w.whole_grid ? 0.5f * (w.xllft + w.xurht) : xc;
+        const float half = std::copysign(0.5f * turn, w.xurht - w.xllft);
+        w.xllft = mid - half;
+        w.xurht = mid + half;
     }
     return w;
 }
@@ -433,11 +458,23 @@ void STQCN1(float FLAT, float FLON, float BLOWUP, int32_t& /*ISTAT*/) {
 
 void SETQCN(float FLAT, float FLON, float BLOWUP, int32_t& ISTAT) {
     const auto& sg = SCRNGEO;
-    if (!MODEFLG.MENUON) plat::gfx_clear_screen();
-    const plat::Image saved = plat::img_get(0, 0, sg.IWIDTH, sg.IHEIGT);
-    STQCN1(FLAT, FLON, BLOWUP, ISTAT);
-    plat::gfx_clear_screen();
-    plat::img_put(saved, 0, 0);
+    // The map background is built on the screen, and the screen shown
+    // before comes back after it. Without the menu the screen was just
+    // cleared: clearing it again in that colour restores it without a copy.
+    if (!MODEFLG.MENUON) {
+        plat::gfx_clear_screen();
+        const uint32_t shown_bk = plat::gfx_get_bk_color_rgb();
+        STQCN1(FLAT, FLON, BLOWUP, ISTAT);
+        const uint32_t map_bk = plat::gfx_get_bk_color_rgb();
+        plat::gfx_set_bk_color_rgb(shown_bk);
+        plat::gfx_clear_screen();
+        plat::gfx_set_bk_color_rgb(map_bk);
+    } else {
+        const plat::Image saved = plat::img_get(0, 0, sg.IWIDTH, sg.IHEIGT);
+        STQCN1(FLAT, FLON, BLOWUP, ISTAT);
+        plat::gfx_clear_screen();
+        plat::img_put(saved, 0, 0);
+    }
     SUBSET();
     MPFLTN1(ISTAT);
 }

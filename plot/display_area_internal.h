@@ -24,6 +24,11 @@ PoleOffset pole_offset();
 // parameters, plus the pole). NaN when the projection is not known.
 void earth_to_full_grid(float lat, float lon, float& xi, float& yj);
 
+// Columns of 360 degrees of longitude on a latitude/longitude grid whose
+// columns in use (IGRWIN) go all the way round the earth, 0 on any other
+// grid. The plot window of such a grid spans one turn at most.
+float columns_per_turn();
+
 // The plot window of an area, in full-grid units.
 struct AreaWindow {
     float xllft = 0, yllft = 0, xurht = 0, yurht = 0;  // plot window
@@ -33,12 +38,13 @@ struct AreaWindow {
 // Puts in force the window of an area around the full-grid centre (XC, YC)
 // for latitude LAT and distance DIST: north edge LAT + 1.35 DIST/2, south
 // edge LAT - DIST/2, on the reference meridian; the width 1.33 times the
-// height. On grids whose rows run southward along the reference meridian
-// (southern polar stereographic) the edges come out swapped, so that north
-// stays up on the screen. A window that is not finite or has no height
-// becomes the whole grid window. Sets PLTWIN and the displayed sub-area
-// IXWST..IYNTH of PLTSTAT (west and south edges truncated, east and north
-// ones rounded up, whichever way the edges run); returns the window.
+// height, but one turn at most on a grid round the earth. On grids whose
+// rows run southward along the reference meridian (southern polar
+// stereographic) the edges come out swapped, so that north stays up on the
+// screen. A window that is not finite or has no height becomes the whole
+// grid window. Sets PLTWIN and the displayed sub-area IXWST..IYNTH of
+// PLTSTAT (west and south edges truncated, east and north ones rounded up,
+// whichever way the edges run); returns the window.
 AreaWindow set_plan_window(float lat, float dist, float xc, float yc);
 
 // INT (truncation toward zero) into a 2-byte integer, saturating at its

@@ -15,8 +15,12 @@
 #include "gridfile/projections.h"
 #include "plot/colours.h"
 #include "plot/display_area.h"
+#include "plot/display_area_internal.h"
+#include "plot/display_window.h"
 #include "plot/map_background.h"
 #include "plot/map_internal.h"
+#include "plot/map_layers.h"
+#include "plot/map_outlines.h"
 #include "support/console.h"
 
 namespace zlv {
@@ -225,6 +229,11 @@ bool Mapper::grid(float lat, float lon, float& xi, float& yj) const {
     W3FB04(lat, near_longitude(lon, MAPCTR.CENLON), geo.XMESHF, geo.ORIENF, geo.TRULTF, xi, yj);
     xi += geo.POLEIF - float(imin);
     yj += geo.POLEJF - float(jmin);
+    if (turn > 0.0f && std::isfinite(xi)) {
+        float k = std::fmod(xi - west, turn);
+        if (k < 0.0f) k += turn;
+        xi = west + k;
+    }
     return std::isfinite(xi) && std::isfinite(yj);
 }
 
@@ -268,7 +277,11 @@ void QCNMP1(int32_t JMIN, int32_t JMAX, int32_t IMIN, int32_t IMAX) {
     const auto& ctr = MAPCTR;
     if (JMIN != 0 || JMAX != 0 || IMIN != 0 || IMAX != 0) {
         mapbg::reset_layer_state();
-        const Mapper m{IMIN, JMIN, IMAX - IMIN + 1, JMAX - JMIN + 1};
+        Mapper m{IMIN, JMIN, IMAX - IMIN + 1, JMAX - JMIN + 1};
+        if (PLTWIN.XLLFT < 1.0e29f) {
+            m.turn = display_detail::columns_per_turn();
+            m.west = std::fmin(PLTWIN.XLLFT, PLTWIN.XURHT) - float(IMIN);
+        }
         const std::array<int32_t, 4> bounds{JMIN, JMAX, IMIN, IMAX};
         const bool same = g_last.name == MAPFILE.MAPNAM && g_last.cenlat == ctr.CENLAT &&
                           g_last.cenlon == ctr.CENLON && g_last.nsdist == ctr.NSDIST &&

@@ -27,9 +27,13 @@ float near_longitude(float lon, float ref);
 
 // Projection of latitude and longitude (west positive, taken within 180
 // degrees of CENLON) onto the sub-area starting at column imin, row jmin
-// (nc columns, nr rows).
+// (nc columns, nr rows). On a grid round the earth (turn: the columns of
+// 360 degrees, else 0) every column is brought into the one turn from the
+// window's west edge `west` (relative to imin), so that each place is
+// drawn once whichever side of the grid's first column it lies.
 struct Mapper {
     int32_t imin, jmin, nc, nr;
+    float turn = 0.0f, west = 0.0f;
     // Grid position relative to the sub-area; false when it is not finite.
     bool grid(float lat, float lon, float& xi, float& yj) const;
     // A grid position relative to the sub-area into the unit square.

@@ -16,6 +16,7 @@
 #include "common/blocks_grid.h"
 #include "common/blocks_plot.h"
 #include "control/run_state.h"
+#include "gridfile/proj_lambert.h"
 #include "gridfile/projections.h"
 #include "platform/keyboard.h"
 #include "platform/listio.h"
@@ -23,6 +24,7 @@
 #include "platform/units.h"
 #include "platform/window.h"
 #include "plot/display_area.h"
+#include "plot/display_window.h"
 #include "support/runlog.h"
 #include "tests/support/console_fixture.h"
 
@@ -494,6 +496,47 @@ TEST_F(DisplayAreaTest, AreaIsCentredInThePlotWindowInEveryProjection) {
     }
 }
 
+// A latitude/longitude grid whose columns go all the way round shows one
+// turn at most: a wider window would show the strip at its two sides twice.
+// Other grids keep the window 1.33 times as wide as it is high.
+TEST_F(DisplayAreaTest, WindowOfAGridRoundTheEarthSpansOneTurnAtMost) {
+    struct Row {
+        Grid grid;
+        int32_t east;  // last column in use (0: the whole grid)
+        float lat, lon, dist;
+        float turn;    // columns of 360 degrees (0: the grid does not go round)
+        const char* what;
+    };
+    const Row rows[] = {
+        {Grid::LatLonGlobal, 0, 0.0f, 0.0f, 0.0f, 144.0f, "2.5 degrees, default area"},
+        {Grid::LatLonGlobal, 0, 40.0f, -100.0f, 300.0f, 144.0f, "2.5 degrees, wider than the earth"},
+        {Grid::LatLonGlobal, 0, 40.0f, -100.0f, 60.0f, 144.0f, "2.5 degrees, a narrow area"},
+        {Grid::LatLonWorld, 0, 0.0f, 0.0f, 0.0f, 360.0f, "1 degree, last column on the first"},
+        {Grid::LatLonGlobal, 100, 40.0f, -100.0f, 300.0f, 0.0f, "part of the turn in use"},
+        {Grid::PolarNorth, 0, 0.0f, 0.0f, 0.0f, 0.0f, "hemispheric polar grid"},
+    };
+    for (const auto& r : rows) {
+        reset_run_state();
+        test::setup_screen();
+        set_grid(r.grid);
+        if (r.east > 0) GRDGEO.IGRWIN[1] = GRDGEO.IRDWIN[1] = r.east;
+        area(r.lat, r.lon, r.dist);
+        SCOPED_TRACE(r.what);
+        expect_sound_window();
+        // Full-grid units (the window is thinned by the stride).
+        const float s = float(GRDGEO.ISTRID);
+        const float width = (PLTWIN.XURHT - PLTWIN.XLLFT) * s;
+        const float height = (PLTWIN.YURHT - PLTWIN.YLLFT) * s;
+        const float wanted = r.turn > 0.0f ? std::min(1.33f * height, r.turn) : 1.33f * height;
+        EXPECT_NEAR(width, wanted, 0.01f) << "height " << height;
+        // Still centred on the area's centre.
+        float x = 0, y = 0, ux = 0, uy = 0;
+        full_grid(MAPCTR.CENLAT, MAPCTR.CENLON, x, y);
+        to_unit(x, y, ux, uy);
+        EXPECT_NEAR(ux, 0.5f, 1e-3f);
+    }
+}
+
 TEST_F(DisplayAreaTest, AcrossTheDateLineTheWindowIsContinuous) {
     set_grid(Grid::PolarNorth);
     area(50.0f, 179.0f, 20.0f);
@@ -754,6 +797,18 @@ TEST_F(DisplayAreaTest, ScreenIsPutBackAfterTheSetUp) {
     plat::gfx_set_pixel(500, 400);
     area(45.0f, 100.0f, 20.0f);
     EXPECT_NE(plat::gfx_get_pixel_index(500, 400), 12);
+
+    // Empty means all in the background it was cleared with, though the
+    // map was built on another one; the map's background stays set.
+    SECTN.IDSPMD = 1;
+    CLRSTY.ICLRBK = 2;
+    plat::gfx_set_bk_color_rgb(plat::kStandardPalette[1]);
+    plat::gfx_set_pixel(500, 400);
+    area(45.0f, 100.0f, 20.0f);
+    const auto& fb = plat::framebuffer();
+    EXPECT_EQ(std::count(fb.pixels.begin(), fb.pixels.end(), plat::kStandardPalette[1]), 1024 * 768);
+    EXPECT_EQ(std::count(fb.slots.begin(), fb.slots.end(), int8_t(1)), 1024 * 768);
+    EXPECT_EQ(plat::gfx_get_bk_color_rgb(), plat::kStandardPalette[2]);
 }
 
 // ---- contour interval prompt ---------------------------------------------

@@ -24,6 +24,8 @@
 #include "platform/window.h"
 #include "plot/map_background.h"
 #include "plot/map_internal.h"
+#include "plot/map_layers.h"
+#include "plot/map_outlines.h"
 #include "tests/support/console_fixture.h"
 
 namespace zlv {
@@ -323,6 +325,44 @@ TEST_F(MapBackgroundTest, WrapAtTheDateLineDropsTheLongSegment) {
         for (std::size_t k = 1; k < run.size(); ++k)
             EXPECT_LT(std::fabs(run[k].x - run[k - 1].x), 0.6f);
     EXPECT_NEAR(runs[1][0].x, 20.0f / 360.0f, 1e-4);  // 160 W starts the second run
+}
+
+// A global 2.5-degree grid from 0 E (column 1) whose window is the turn
+// from 2.5 W (column 0) to 2.5 W (column 144): the coast between 2.5 W and
+// 0 E belongs at the west edge, not beyond the east one.
+TEST_F(MapBackgroundTest, OnAGridRoundTheEarthEveryCoastIsDrawnOnceInsideTheWindow) {
+    latlon(0, 144, 1, 73);
+    auto& g = GRDGEO;
+    g.PROJ = "LTLN";
+    g.LTLNOK = 0;
+    g.XMESHF = 277.77777f;
+    g.ORIENF = -89.0f;
+    g.TRULTF = -90.0f;
+    g.POLEIF = g.POLEJF = 1.0f;
+    g.IGRWIN = {1, 144, 1, 73};
+    MAPCTR.CENLON = -177.5f;  // the grid centre, 177.5 E
+    struct Row {
+        float lon1, lon2;  // east longitudes at 45 N
+        float col1, col2;  // expected columns from the west edge
+        const char* what;
+    };
+    const Row rows[] = {
+        {-2.0f, -1.0f, 0.2f, 0.6f, "west of the first column"},
+        {10.0f, 20.0f, 5.0f, 9.0f, "inside the grid"},
+        {-3.5f, -3.0f, 143.6f, 143.8f, "east of the last column"},
+    };
+    std::vector<Pairs> recs;
+    for (const auto& r : rows) recs.push_back({pt(45, r.lon1), pt(45, r.lon2, true), {6666, 0}});
+    home.write_file("DATA/WORLD.MAP", map_bytes(recs, MapKind::Short));
+    build();
+    const auto runs = runs_of(outlines());
+    ASSERT_EQ(runs.size(), std::size(rows));
+    for (std::size_t k = 0; k < runs.size(); ++k) {
+        SCOPED_TRACE(rows[k].what);
+        ASSERT_EQ(runs[k].size(), 2u);
+        EXPECT_NEAR(runs[k][0].x, rows[k].col1 / 144.0f, 1e-4);
+        EXPECT_NEAR(runs[k][1].x, rows[k].col2 / 144.0f, 1e-4);
+    }
 }
 
 TEST_F(MapBackgroundTest, SegmentsBeyondOneEdgeEndTheRunWithoutLosingTheWayBack) {
