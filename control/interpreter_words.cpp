@@ -3,14 +3,16 @@
 // operands, the late list (file, level and hour steps, diagnostics, map
 // grids) and the general fetch of a parameter code.
 //
-// Words whose routines belong to parts not built yet go to their stand-ins
-// (interpreter_seams.cpp), which name the word in the run log and take the
+// Words whose routines are not built yet go to their stand-ins
+// (stand_ins.cpp), which name the word in the run log and take the
 // failure path.
 //
 // Notation: k = s.nstk before the word; slot k+1 is the first free slot;
 // the window 1..NX, 1..NY is the whole grid.
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <span>
 #include <string>
 
 #include "common/blocks.h"
@@ -20,6 +22,7 @@
 #include "control/interpreter.h"
 #include "control/interpreter_internal.h"
 #include "control/stand_ins.h"
+#include "control/word_rules.h"
 #include "diagnostics/grid_operators.h"
 #include "fields/field_request.h"
 #include "fields/stand_ins.h"
@@ -29,6 +32,7 @@
 #include "platform/units.h"
 #include "plot/grid_dump.h"
 #include "plot/map_background.h"
+#include "plot/map_layers.h"
 #include "plot/pen.h"
 #include "support/console.h"
 #include "support/messages.h"
@@ -93,36 +97,15 @@ void apply_constant(Statement& s, const Word& op, float value, float tiny) {
     }
 }
 
-// ---- early list ---------------------------------------------------------------
+// The word lists are ordered tables of rules (control/word_rules.h).
+using ListRule = WordRule<Statement, WordOutcome>;
 
-bool is_label_word(const Word& w) {
-    return w == "LDEF" || w == "LNDF" ||
-           prefix_one_of(w, {"LSN", "LWT", "LLL", "LLN", "LFO", "LMN", "LFD", "LDN", "LFL",
-                             "LTM", "LPL"});
-}
-
-// TMDF, LYDF ... become the calculator's or the late list's operator for a
-// scalar pair (2 grids) or a vector pair (4 grids).
-bool convert_operator(Statement& s) {
-    struct Conv {
-        const char* a;
-        const char* b;
-        const char* scalar;
-        const char* vector;
-    };
-    static constexpr Conv kConv[] = {
-        {"TMDF", "LYDF", "SDIF", "VDIF"},
-        {"TMSM", "LYSM", "SSUM", "VSUM"},
-        {"TMAV", "LYAV", "SAVR", "VAVR"},
-        {"TMTN", "TMTN", "STND", "VTND"},
-    };
-    for (const Conv& c : kConv) {
-        if (s.cword != c.a && s.cword != c.b) continue;
-        if (s.nstk == 2) s.cword = c.scalar;
-        if (s.nstk == 4) s.cword = c.vector;
-        return true;
-    }
-    return false;
+// The first rule that takes the word handles it, and its answer is the
+// list's; no rule takes it: NotTaken.
+WordOutcome walk(std::span<const ListRule> rules, Statement& s) {
+    for (const ListRule& r : rules)
+        if (r.takes(s)) return r.handle(s);
+    return WordOutcome::NotTaken;
 }
 
 FetchStandIn& fetch_stand_in() {
@@ -143,129 +126,238 @@ void request_field(const Word& code, std::span<float> grid, int32_t nx, int32_t 
     GRDGET(code, grid, nx, ny, ier);
 }
 
-WordOutcome early_words(Statement& s) {
-    auto& sv = DOITSV;
-    auto& sec = SECTN;
-    const Word& w = s.cword;
+// ---- early list ---------------------------------------------------------------
 
-    if (is_label_word(w)) {
-        if (s.t == 1 && s.k == 1) return not_built(s, "LABEL REQUESTS (LBLCMD)");
-        if (s.nstk == 0 && s.i == 1) return WordOutcome::EndTail;
-        return WordOutcome::Done;
-    }
-    if (convert_operator(s)) return WordOutcome::NotTaken;
-    if (w == "XLTN" || w == "XLNT") {
-        const bool along_x = std::fabs(sec.XLAT1 - sec.XLAT2) <
-                             std::fabs(sec.XLON1 - sec.XLON2) *
-                                 std::cos((sec.XLAT1 + sec.XLAT2) * 0.0087266434f);
-        s.cword = ((w == "XLTN") == along_x) ? "ALON" : "ALAT";
-        return WordOutcome::NotTaken;
-    }
-    if (w == "CISV") {
-        sv.LCISV = true;
-        return WordOutcome::Done;
-    }
-    if (w == "CINX") {
-        sv.LCISV = false;
-        PLTSTAT.CINTU = 0.0f;
-        return WordOutcome::Done;
-    }
-    if (w == "RCLR") {
-        PLTSTAT.ICOLOR = sv.ICLRSV;
-        return WordOutcome::Done;
-    }
-    if (w == "XWID" || w == "XNRO") {
-        if (s.in_section()) {
-            WTZLVMSG(225, w.view(), 1, 1);
-            return WordOutcome::EndTail;
-        }
-        sec.IXNARW = (w == "XWID") ? 1 : 0;
-        return WordOutcome::Done;
-    }
-    if (w == "SCLR") {
-        sv.ICLRSV = s.icolor_entry;
-        return WordOutcome::Done;
-    }
-    if (w.starts_with("DAT") || w.starts_with("BOX") || w == "DPOS" || w == "DNEG") {
-        s.cdopt = w;
-        return WordOutcome::Done;
-    }
-    if (w == "DUMP") {
-        // The grid in the first slot, named by the word to the right. With
-        // nothing fetched yet (the dump word evaluated before its field, as
-        // in "HGHT DUMP") the slot holds an earlier statement's grid or
-        // nothing: no dump is written.
-        const std::span<float> g1 = s.slot(1);
-        if (s.nstk < 1 || g1.empty()) {
-            const std::string text = " ---- DUMP: NO GRID ON THE STACK YET - NOTHING WRITTEN ----";
-            WTZLVLN(0, text);
-            runlog(text);
-            return WordOutcome::Done;
-        }
-        FILDMP(g1, s.nx, s.ny, s.words.first(std::size_t(s.nw)),
-               s.delims.first(std::size_t(s.nw)), s.nw, s.i);
-        return WordOutcome::Done;
-    }
-    if (one_of(w, {"LOWD", "LOWS", "HIID", "HIIS", "MIND", "MINS", "MAXD", "MAXS", "HILO",
-                   "MXMN"})) {
-        s.cvopt = w;
-        return WordOutcome::Done;
-    }
-    if (w == "NCLB") {
-        PLTSTAT.CINTL = 9.9e31f;
-        return WordOutcome::Done;
-    }
-    if (w == "NLBL") {
-        s.lblsw = 0;
-        return WordOutcome::Done;
-    }
-    if (w == "CONT" && s.i == 1) {
-        if (s.delim(s.nw) == "&") sv.CDLMCN = "&";
-        sv.NSTKCN = s.nstk;
-        return WordOutcome::PassLikeFail;
-    }
-    if (w == "LAST") {
-        if (s.in_section()) sv.LNOTE1 = false;
-        if (!LBLIDS.LLBREC) LBLIDS.LBLSTA = true;
-        if (s.nstk == 0 || s.in_section()) s.nstk = std::min(sv.NSTKSV, s.capacity());
-        s.last_used = true;
-        s.last_depth = s.nstk;
-        if (s.nstk <= 0) return WordOutcome::Fail;
-        return WordOutcome::Done;
-    }
-    if (w.starts_with("LST") && w[3] >= '1' && w[3] <= '9') {
-        if (s.ierr_entry == 1) {
-            s.empty_msg = 206;
-            WTZLVMSG(206, " ", 0, 0);
-            return WordOutcome::Fail;
-        }
-        if (s.in_section() && sv.LNOTE1) {
-            WTZLVMSG(331, " ", 0, 1);
-            sv.LNOTE1 = false;
-        }
-        const int32_t depth = w[3] - '0';
-        if (depth > s.capacity()) {
-            stack_room(s, depth - s.nstk, w.view());
-            return WordOutcome::Fail;
-        }
-        s.nstk = depth;
-        if (!LBLIDS.LLBREC) LBLIDS.LBLSTA = true;
-        s.last_used = true;
-        s.last_depth = s.nstk;
-        return WordOutcome::Done;
-    }
-    if (w == " MAP" || w == "EMAP") {  // a new frame on the map background
-        if (w == "EMAP") PLOTS();
-        DUMPMP();
-        if (s.i != 1) return WordOutcome::Done;
-        if (w == "EMAP" && SETUP.CMODE == "CMND") {
-            BLZLVLN(0);
-            WTZLVMSG(255, " ", 1, 0);
-        }
-        return WordOutcome::EndResets;
-    }
+namespace {
+
+// Label requests ("LDEF", "LNDF", "LSN" + # ...): at the first time and
+// level; then, as word 1 on an empty stack, the statement ends.
+WordOutcome label_request(Statement& s) {
+    if (s.t == 1 && s.k == 1) return not_built(s, "LABEL REQUESTS (LBLCMD)");
+    if (s.nstk == 0 && s.i == 1) return WordOutcome::EndTail;
+    return WordOutcome::Done;
+}
+
+// The time and layer operators (either spelling) and the grid operators
+// they become for a scalar pair (2 grids) or a vector pair (4 grids).
+struct Conversion {
+    const char* a;
+    const char* b;
+    const char* scalar;
+    const char* vector;
+};
+constexpr std::array<Conversion, 4> kConversions{{
+    {"TMDF", "LYDF", "SDIF", "VDIF"},
+    {"TMSM", "LYSM", "SSUM", "VSUM"},
+    {"TMAV", "LYAV", "SAVR", "VAVR"},
+    {"TMTN", "TMTN", "STND", "VTND"},
+}};
+
+const Conversion* conversion_for(const Word& w) {
+    for (const Conversion& c : kConversions)
+        if (w == c.a || w == c.b) return &c;
+    return nullptr;
+}
+
+bool is_operator_to_convert(const Statement& s) { return conversion_for(s.cword) != nullptr; }
+
+// TMDF, LYDF ... become the calculator's or the late list's operator; with
+// another depth the word stays. Either way the word goes on to the later
+// stages.
+WordOutcome convert_operator(Statement& s) {
+    const Conversion& c = *conversion_for(s.cword);
+    if (s.nstk == 2) s.cword = c.scalar;
+    if (s.nstk == 4) s.cword = c.vector;
     return WordOutcome::NotTaken;
 }
+
+// "XLTN" becomes the map grid along the section's dominant direction
+// ("ALON" when it runs more east-west), "XLNT" the other one; the new word
+// goes on to the later stages.
+WordOutcome section_direction(Statement& s) {
+    const auto& sec = SECTN;
+    const bool along_x = std::fabs(sec.XLAT1 - sec.XLAT2) <
+                         std::fabs(sec.XLON1 - sec.XLON2) *
+                             std::cos((sec.XLAT1 + sec.XLAT2) * 0.0087266434f);
+    s.cword = ((s.cword == "XLTN") == along_x) ? "ALON" : "ALAT";
+    return WordOutcome::NotTaken;
+}
+
+// "CISV": the contour interval is kept across statements.
+WordOutcome keep_interval(Statement&) {
+    DOITSV.LCISV = true;
+    return WordOutcome::Done;
+}
+
+// "CINX": the interval is no longer kept, and cleared.
+WordOutcome drop_interval(Statement&) {
+    DOITSV.LCISV = false;
+    PLTSTAT.CINTU = 0.0f;
+    return WordOutcome::Done;
+}
+
+// "RCLR": the colour saved by "SCLR" comes back.
+WordOutcome restore_colour(Statement&) {
+    PLTSTAT.ICOLOR = DOITSV.ICLRSV;
+    return WordOutcome::Done;
+}
+
+// "XWID", "XNRO": a wide or narrow cross section; refused in a section.
+WordOutcome section_width(Statement& s) {
+    if (s.in_section()) {
+        WTZLVMSG(225, s.cword.view(), 1, 1);
+        return WordOutcome::EndTail;
+    }
+    SECTN.IXNARW = (s.cword == "XWID") ? 1 : 0;
+    return WordOutcome::Done;
+}
+
+// "SCLR": the colour at entry is saved.
+WordOutcome save_colour(Statement& s) {
+    DOITSV.ICLRSV = s.icolor_entry;
+    return WordOutcome::Done;
+}
+
+// "DAT" + #, "BOX" + #, "DPOS", "DNEG": the display option of the plot stage.
+WordOutcome display_option(Statement& s) {
+    s.cdopt = s.cword;
+    return WordOutcome::Done;
+}
+
+// "DUMP": the grid in the first slot, named by the word to the right. With
+// nothing fetched yet (the dump word evaluated before its field, as in
+// "HGHT DUMP") the slot holds an earlier statement's grid or nothing: no
+// dump is written.
+WordOutcome dump_grid(Statement& s) {
+    const std::span<float> g1 = s.slot(1);
+    if (s.nstk < 1 || g1.empty()) {
+        const std::string text = " ---- DUMP: NO GRID ON THE STACK YET - NOTHING WRITTEN ----";
+        WTZLVLN(0, text);
+        runlog(text);
+        return WordOutcome::Done;
+    }
+    FILDMP(g1, s.nx, s.ny, s.words.first(std::size_t(s.nw)), s.delims.first(std::size_t(s.nw)),
+           s.nw, s.i);
+    return WordOutcome::Done;
+}
+
+// "LOWD" ... "MXMN": the value-marker option of the plot stage.
+WordOutcome value_marker(Statement& s) {
+    s.cvopt = s.cword;
+    return WordOutcome::Done;
+}
+
+// "NCLB": no contour labels.
+WordOutcome no_contour_labels(Statement&) {
+    PLTSTAT.CINTL = 9.9e31f;
+    return WordOutcome::Done;
+}
+
+// "NLBL": no labels.
+WordOutcome no_labels(Statement& s) {
+    s.lblsw = 0;
+    return WordOutcome::Done;
+}
+
+bool is_word_1(const Statement& s) { return s.i == 1; }
+
+// "CONT" as word 1: the stack (and an ending "&") is handed to the next
+// statement, and the pass ends like a failed one.
+WordOutcome continue_statement(Statement& s) {
+    auto& sv = DOITSV;
+    if (s.delim(s.nw) == "&") sv.CDLMCN = "&";
+    sv.NSTKCN = s.nstk;
+    return WordOutcome::PassLikeFail;
+}
+
+// "LAST": the grids of the last plot stage (all of them when the stack is
+// empty or in a section).
+WordOutcome last_stack(Statement& s) {
+    auto& sv = DOITSV;
+    if (s.in_section()) sv.LNOTE1 = false;
+    if (!LBLIDS.LLBREC) LBLIDS.LBLSTA = true;
+    if (s.nstk == 0 || s.in_section()) s.nstk = std::min(sv.NSTKSV, s.capacity());
+    s.last_used = true;
+    s.last_depth = s.nstk;
+    if (s.nstk <= 0) return WordOutcome::Fail;
+    return WordOutcome::Done;
+}
+
+bool has_digit_4(const Statement& s) { return s.cword[3] >= '1' && s.cword[3] <= '9'; }
+
+// "LST" + digit: the grids in slots 1 to # as the previous statement left
+// them.
+WordOutcome reuse_slots(Statement& s) {
+    auto& sv = DOITSV;
+    if (s.ierr_entry == 1) {
+        s.empty_msg = 206;
+        WTZLVMSG(206, " ", 0, 0);
+        return WordOutcome::Fail;
+    }
+    if (s.in_section() && sv.LNOTE1) {
+        WTZLVMSG(331, " ", 0, 1);
+        sv.LNOTE1 = false;
+    }
+    const int32_t depth = s.cword[3] - '0';
+    if (depth > s.capacity()) {
+        stack_room(s, depth - s.nstk, s.cword.view());
+        return WordOutcome::Fail;
+    }
+    s.nstk = depth;
+    if (!LBLIDS.LLBREC) LBLIDS.LBLSTA = true;
+    s.last_used = true;
+    s.last_depth = s.nstk;
+    return WordOutcome::Done;
+}
+
+// " MAP", "EMAP": a new frame on the map background ("EMAP" ends the
+// picture first); as word 1 the statement ends.
+WordOutcome map_frame(Statement& s) {
+    const bool emap = s.cword == "EMAP";
+    if (emap) PLOTS();
+    DUMPMP();
+    if (s.i != 1) return WordOutcome::Done;
+    if (emap && SETUP.CMODE == "CMND") {
+        BLZLVLN(0);
+        WTZLVMSG(255, " ", 1, 0);
+    }
+    return WordOutcome::EndResets;
+}
+
+// The early list, tried in this order. Within the list no two rules take
+// the same word; the order is significant against the stages after it: the
+// whole list runs before the number operands, FLGSET, GCMDS and the late
+// list, so its words shadow theirs ("CINX" is also a settings word and
+// never reaches FLGSET from here). The two rewriting rules (operator
+// conversion, "XLTN"/"XLNT") answer NotTaken: the new word skips the rest
+// of this list and goes on to those stages (the late list computes "SDIF",
+// "VDIF" ..., and fetches "ALON" and "ALAT").
+constexpr auto kEarlyRules = std::to_array<ListRule>({
+    {.words = {"LDEF", "LNDF"},
+     .prefixes = {"LSN", "LWT", "LLL", "LLN", "LFO", "LMN", "LFD", "LDN", "LFL", "LTM", "LPL"},
+     .handle = label_request},
+    {.when = is_operator_to_convert, .handle = convert_operator},
+    {.words = {"XLTN", "XLNT"}, .handle = section_direction},
+    {.words = {"CISV"}, .handle = keep_interval},
+    {.words = {"CINX"}, .handle = drop_interval},
+    {.words = {"RCLR"}, .handle = restore_colour},
+    {.words = {"XWID", "XNRO"}, .handle = section_width},
+    {.words = {"SCLR"}, .handle = save_colour},
+    {.words = {"DPOS", "DNEG"}, .prefixes = {"DAT", "BOX"}, .handle = display_option},
+    {.words = {"DUMP"}, .handle = dump_grid},
+    {.words = {"LOWD", "LOWS", "HIID", "HIIS", "MIND", "MINS", "MAXD", "MAXS", "HILO", "MXMN"},
+     .handle = value_marker},
+    {.words = {"NCLB"}, .handle = no_contour_labels},
+    {.words = {"NLBL"}, .handle = no_labels},
+    {.words = {"CONT"}, .when = is_word_1, .handle = continue_statement},
+    {.words = {"LAST"}, .handle = last_stack},
+    {.prefixes = {"LST"}, .when = has_digit_4, .handle = reuse_slots},
+    {.words = {" MAP", "EMAP"}, .handle = map_frame},
+});
+
+}  // namespace
+
+WordOutcome early_words(Statement& s) { return walk(kEarlyRules, s); }
 
 // ---- number operands ---------------------------------------------------------------
 
@@ -385,13 +477,6 @@ const char* late_stand_in(const Word& w) {
     return nullptr;
 }
 
-// The words fetched at the surface (" MSL" for "PMSL").
-bool is_surface_word(const Word& w) {
-    return one_of(w, {"PSFC", "CPC0", "CRAN", "CPEL", "CZRN", "LFTB", "PMSL", "PWAT", "LIFT",
-                      "LFTX"}) ||
-           prefix_one_of(w, {"LPC", "CPC", "TPC"});
-}
-
 // The step count of a stepping word: the value of its fourth character.
 int32_t step_count(const Statement& s) { return s.vals[3]; }
 
@@ -415,10 +500,6 @@ float tendency_factor() {
 // A map grid of the file (latitude, longitude, map factor, ...) into slot
 // k+1. A field the file lacks is reported like a failed fetch; "MSG0" has
 // its own substitute and is pushed all the same.
-bool is_map_grid_word(const Word& w) {
-    return one_of(w, {"GRDY", "GRDX", "DMAP", "FFFF", "MSG1", "MSG0", "ALON", "EDIR", "ALAT"});
-}
-
 WordOutcome map_grid_fetch(Statement& s) {
     const Word w = s.cword;
     if (!stack_room(s, 1, w.view())) return WordOutcome::Fail;
@@ -436,6 +517,8 @@ WordOutcome map_grid_fetch(Statement& s) {
     return WordOutcome::Done;
 }
 
+// The words fetched at the surface (" MSL" for "PMSL"); absent there, the
+// general fetch of the word itself.
 WordOutcome surface_fetch(Statement& s) {
     auto& fs = FLDSPEC;
     const Word w = s.cword;
@@ -459,148 +542,212 @@ WordOutcome surface_fetch(Statement& s) {
     return WordOutcome::Done;
 }
 
+// "LV+" + #, "LV-" + #: the level stepped by # levels; "LS+", "LS-" step
+// from the level at the start of the pass.
+WordOutcome step_level(Statement& s) {
+    auto& fs = FLDSPEC;
+    if (s.cword.starts_with("LS")) fs.CLVL = s.start_level;
+    int32_t st = 0;
+    SETLVL(s.cword[2], step_count(s), fs.CLVL, int16_t(s.k), SECTN.NLEV, st);
+    RUNSET.CLVLP = fs.CLVL;
+    return WordOutcome::Done;
+}
+
+// "LY+" + #, "LY-" + #: the layer from # levels below to # levels above.
+WordOutcome layer_around_level(Statement& s) {
+    auto& fs = FLDSPEC;
+    Word below = fs.CLVL, above = fs.CLVL;
+    int32_t st = 0;
+    SETLVL('-', step_count(s), below, int16_t(s.k), SECTN.NLEV, st);
+    SETLVL('+', step_count(s), above, int16_t(s.k), SECTN.NLEV, st);
+    fs.CLVL1 = below;
+    fs.CLVL2 = above;
+    return WordOutcome::Done;
+}
+
+// "LVL0": back to the level at the start of the pass.
+WordOutcome level_of_pass(Statement& s) {
+    FLDSPEC.CLVL = s.start_level;
+    RUNSET.CLVLP = s.start_level;
+    return WordOutcome::Done;
+}
+
+// "FH+" + #, "FH-" + #: the forecast hour stepped by # times.
+WordOutcome step_hour(Statement& s) {
+    auto& fs = FLDSPEC;
+    int32_t st = 0;
+    SETFHR(s.cword[2], step_count(s), fs.IFHR, int16_t(s.t), SECTN.NTIMES, st);
+    RUNSET.IFHRP = fs.IFHR;
+    return WordOutcome::Done;
+}
+
+// "HOUR": the forecast hour as a constant grid, nudged inwards at the
+// first and the last time step.
+WordOutcome hour_grid(Statement& s) {
+    if (!stack_room(s, 1, s.cword.view())) return WordOutcome::Fail;
+    const int32_t ntim = std::max<int32_t>(1, RUNSET.NTIM);
+    float hour = float(FLDSPEC.IFHR);
+    if (s.t == 1) hour += 0.002f;
+    if (s.t == ntim) hour -= 0.002f;
+    ACONST(s.slot(s.nstk + 1), s.nx, s.ny, hour);
+    ++s.nstk;
+    return WordOutcome::Done;
+}
+
+// "WIND": u and v of the current request, the pair on top of the stack.
+WordOutcome wind_pair(Statement& s) {
+    if (!stack_room(s, 2, s.cword.view())) return WordOutcome::Fail;
+    int32_t st = 0;
+    request_field("UGRD", s.from(s.nstk + 1), s.nx, s.ny, st);
+    if (st != 0) return WordOutcome::Fail;
+    request_field("VGRD", s.from(s.nstk + 2), s.nx, s.ny, st);
+    if (st != 0) return WordOutcome::Fail;
+    s.nstk += 2;
+    STKLBL.CSTKLB[std::size_t(s.nstk - 2)] = "UGRD";
+    STKLBL.CSTKLB[std::size_t(s.nstk - 1)] = "VGRD";
+    return WordOutcome::Done;
+}
+
+// "SDIF", "VDIF": the difference of two scalars or two vector pairs;
+// "STND", "VTND" divide it by the time between the hour pair.
+WordOutcome pair_difference(Statement& s) {
+    const Word& w = s.cword;
+    const bool vector = w[0] == 'V';
+    if (s.nstk < (vector ? 4 : 2)) return WordOutcome::Fail;
+    int32_t st = 0;
+    if (vector) {
+        VSUMDF(s.g, s.nx, s.ny, s.nstk, -1, 1, win(s.nx), 1, win(s.ny), st);
+    } else {
+        SSUMDF(s.g, s.nx, s.ny, s.nstk, -1, 1, win(s.nx), 1, win(s.ny), st);
+    }
+    if (st != 0) return WordOutcome::Fail;
+    if (w == "VTND" || w == "STND") {
+        const float f = tendency_factor();
+        for (int32_t slot = s.nstk - (vector ? 1 : 0); slot <= s.nstk; ++slot) {
+            std::span<float> top = s.slot(slot);
+            GMULTC(top, top, f, s.nx, s.ny, 1, win(s.nx), 1, win(s.ny));
+        }
+    }
+    return WordOutcome::Done;
+}
+
+// "FLUX": the divergence of a scalar times a vector pair (3 grids).
+WordOutcome flux_divergence(Statement& s) {
+    if (s.nstk < 3) return WordOutcome::Fail;
+    int32_t st = 0;
+    SVMLDV(s.g, s.nx, s.ny, s.nstk, 1, win(s.nx), 1, win(s.ny), st);
+    return st == 0 ? WordOutcome::Done : WordOutcome::Fail;
+}
+
+// The constant operators without an operand ask for the number.
+WordOutcome constant_from_keyboard(Statement& s) {
+    const Word& w = s.cword;
+    if (s.nstk < constant_depth(w)) return WordOutcome::Fail;
+    const std::string_view kind = w.view().substr(1, 3);
+    const int16_t msgno = kind == "ADC" ? 220 : kind == "SBC" ? 221 : kind == "MLC" ? 222 : 223;
+    s.empty_msg = msgno;
+    float value = 0.0f;
+    prompt_number(msgno, value);  // a failed read leaves 0
+    apply_constant(s, w, value, 1e-25f);
+    return WordOutcome::Done;
+}
+
+// "VTMK": the virtual temperature from the temperature and the pressure,
+// fetched into the scratch slots above.
+WordOutcome virtual_temperature(Statement& s) {
+    const Word& w = s.cword;
+    if (!stack_room(s, 1, w.view()) || !scratch_room(s, 3)) return WordOutcome::Fail;
+    int32_t st = 0;
+    request_field("TEMP", s.from(s.nstk + 2), s.nx, s.ny, st);
+    if (st != 0) return WordOutcome::Fail;
+    request_field("PRES", s.from(s.nstk + 3), s.nx, s.ny, st);
+    if (st != 0) return WordOutcome::Fail;
+    CALCVTEMP(s.slot(s.nstk + 1), s.slot(s.nstk + 2), s.slot(s.nstk + 3), s.nx, s.ny, st);
+    ++s.nstk;
+    STKLBL.CSTKLB[std::size_t(s.nstk - 1)] = w;
+    return WordOutcome::Done;
+}
+
+// "THCK": the height difference of the layer; absent, the general fetch of
+// "THCK".
+WordOutcome thickness(Statement& s) {
+    auto& fs = FLDSPEC;
+    const Word& w = s.cword;
+    if (!stack_room(s, 1, w.view())) return WordOutcome::Fail;
+    const int16_t lvlop_saved = fs.LVLOP;
+    fs.LVLOP = 4;
+    int32_t st = kQuietRequest;
+    request_field("HGHT", s.from(s.nstk + 1), s.nx, s.ny, st);
+    fs.LVLOP = lvlop_saved;
+    if (st != 0) return fetch_word(s, w);
+    ++s.nstk;
+    STKLBL.CSTKLB[std::size_t(s.nstk - 1)] = w;
+    return WordOutcome::Done;
+}
+
+// A cross section has been drawn (its length is known).
+bool section_drawn(const Statement&) { return SECTN.XSLEN >= 1e-25f; }
+
+// "XREL", "EREL", "TANG", "VTNG", "NORM", "VNRM", "VCR" + #: components
+// along the last cross section, from the vector pair on top.
+WordOutcome section_components(Statement& s) {
+    const Word& w = s.cword;
+    if (s.nstk < 2) {
+        const char* text = (w == "XREL" || w == "EREL")
+                               ? "  ----------  TOO FEW ARRAY FOR XREL ----------"
+                           : (w == "NORM" || w == "VNRM")
+                               ? "  ------   TOO FEW ARRAY FOR NORM/VNRM  ------ "
+                               : "  ------  TOO FEW ARRAY FOR TANG/VTNG  ------  ";
+        WTZLVLN(0, text);
+        runlog(text);
+        return WordOutcome::Fail;
+    }
+    if (w == "EREL") return WordOutcome::Done;
+    return not_built(s, "SECTION COMPONENTS (ROTATE)");
+}
+
+// "WAIT": the statement ends at once.
+WordOutcome end_at_once(Statement&) { return WordOutcome::EndNoTail; }
+
+bool has_late_stand_in(const Statement& s) { return late_stand_in(s.cword) != nullptr; }
+
+WordOutcome late_not_built(Statement& s) { return not_built(s, late_stand_in(s.cword)); }
+
+// The late list, tried in this order. No two rules take the same word
+// today; the order is kept as it is, with two rules whose place matters:
+// the section components take their words only while a cross section has
+// been drawn, and otherwise pass them on down the list (nothing below
+// names them, so they reach the general fetch); the stand-ins come last,
+// as their prefixes ("FI+", "FIL") and their "?VCT" test are the widest.
+constexpr auto kLateRules = std::to_array<ListRule>({
+    {.prefixes = {"LV+", "LV-", "LS+", "LS-"}, .handle = step_level},
+    {.prefixes = {"LY+", "LY-"}, .handle = layer_around_level},
+    {.words = {"LVL0"}, .handle = level_of_pass},
+    {.prefixes = {"FH+", "FH-"}, .handle = step_hour},
+    {.words = {"HOUR"}, .handle = hour_grid},
+    {.words = {"WIND"}, .handle = wind_pair},
+    {.words = {"VDIF", "VTND", "SDIF", "STND"}, .handle = pair_difference},
+    {.words = {"FLUX"}, .handle = flux_divergence},
+    {.words = {"SADC", "SSBC", "VADC", "VSBC", "SMLC", "SDVC", "VMLC", "VDVC"},
+     .handle = constant_from_keyboard},
+    {.words = {"VTMK"}, .handle = virtual_temperature},
+    {.words = {"PSFC", "CPC0", "CRAN", "CPEL", "CZRN", "LFTB", "PMSL", "PWAT", "LIFT", "LFTX"},
+     .prefixes = {"LPC", "CPC", "TPC"},
+     .handle = surface_fetch},
+    {.words = {"THCK"}, .handle = thickness},
+    {.words = {"XREL", "EREL", "TANG", "VTNG", "NORM", "VNRM"},
+     .prefixes = {"VCR"},
+     .when = section_drawn,
+     .handle = section_components},
+    {.words = {"WAIT"}, .handle = end_at_once},
+    {.words = {"GRDY", "GRDX", "DMAP", "FFFF", "MSG1", "MSG0", "ALON", "EDIR", "ALAT"},
+     .handle = map_grid_fetch},
+    {.when = has_late_stand_in, .handle = late_not_built},
+});
+
 }  // namespace
 
-WordOutcome late_words(Statement& s) {
-    auto& fs = FLDSPEC;
-    auto& rs = RUNSET;
-    auto& sec = SECTN;
-    const Word& w = s.cword;
-
-    // Level and hour steps.
-    if (prefix_one_of(w, {"LV+", "LV-", "LS+", "LS-"})) {
-        if (w.starts_with("LS")) fs.CLVL = s.start_level;
-        int32_t st = 0;
-        SETLVL(w[2], step_count(s), fs.CLVL, int16_t(s.k), sec.NLEV, st);
-        rs.CLVLP = fs.CLVL;
-        return WordOutcome::Done;
-    }
-    if (prefix_one_of(w, {"LY+", "LY-"})) {
-        Word below = fs.CLVL, above = fs.CLVL;
-        int32_t st = 0;
-        SETLVL('-', step_count(s), below, int16_t(s.k), sec.NLEV, st);
-        SETLVL('+', step_count(s), above, int16_t(s.k), sec.NLEV, st);
-        fs.CLVL1 = below;
-        fs.CLVL2 = above;
-        return WordOutcome::Done;
-    }
-    if (w == "LVL0") {
-        fs.CLVL = s.start_level;
-        rs.CLVLP = s.start_level;
-        return WordOutcome::Done;
-    }
-    if (prefix_one_of(w, {"FH+", "FH-"})) {
-        int32_t st = 0;
-        SETFHR(w[2], step_count(s), fs.IFHR, int16_t(s.t), sec.NTIMES, st);
-        rs.IFHRP = fs.IFHR;
-        return WordOutcome::Done;
-    }
-    if (w == "HOUR") {
-        if (!stack_room(s, 1, w.view())) return WordOutcome::Fail;
-        const int32_t ntim = std::max<int32_t>(1, rs.NTIM);
-        float hour = float(fs.IFHR);
-        if (s.t == 1) hour += 0.002f;
-        if (s.t == ntim) hour -= 0.002f;
-        ACONST(s.slot(s.nstk + 1), s.nx, s.ny, hour);
-        ++s.nstk;
-        return WordOutcome::Done;
-    }
-    if (w == "WIND") {
-        // u and v of the current request, the pair on top of the stack.
-        if (!stack_room(s, 2, w.view())) return WordOutcome::Fail;
-        int32_t st = 0;
-        request_field("UGRD", s.from(s.nstk + 1), s.nx, s.ny, st);
-        if (st != 0) return WordOutcome::Fail;
-        request_field("VGRD", s.from(s.nstk + 2), s.nx, s.ny, st);
-        if (st != 0) return WordOutcome::Fail;
-        s.nstk += 2;
-        STKLBL.CSTKLB[std::size_t(s.nstk - 2)] = "UGRD";
-        STKLBL.CSTKLB[std::size_t(s.nstk - 1)] = "VGRD";
-        return WordOutcome::Done;
-    }
-    if (w == "VDIF" || w == "VTND" || w == "SDIF" || w == "STND") {
-        const bool vector = w[0] == 'V';
-        if (s.nstk < (vector ? 4 : 2)) return WordOutcome::Fail;
-        int32_t st = 0;
-        if (vector) {
-            VSUMDF(s.g, s.nx, s.ny, s.nstk, -1, 1, win(s.nx), 1, win(s.ny), st);
-        } else {
-            SSUMDF(s.g, s.nx, s.ny, s.nstk, -1, 1, win(s.nx), 1, win(s.ny), st);
-        }
-        if (st != 0) return WordOutcome::Fail;
-        if (w == "VTND" || w == "STND") {
-            const float f = tendency_factor();
-            for (int32_t slot = s.nstk - (vector ? 1 : 0); slot <= s.nstk; ++slot) {
-                std::span<float> top = s.slot(slot);
-                GMULTC(top, top, f, s.nx, s.ny, 1, win(s.nx), 1, win(s.ny));
-            }
-        }
-        return WordOutcome::Done;
-    }
-    if (w == "FLUX") {
-        if (s.nstk < 3) return WordOutcome::Fail;
-        int32_t st = 0;
-        SVMLDV(s.g, s.nx, s.ny, s.nstk, 1, win(s.nx), 1, win(s.ny), st);
-        return st == 0 ? WordOutcome::Done : WordOutcome::Fail;
-    }
-    if (one_of(w, {"SADC", "SSBC", "VADC", "VSBC", "SMLC", "SDVC", "VMLC", "VDVC"})) {
-        // The constant operators without an operand ask for the number.
-        if (s.nstk < constant_depth(w)) return WordOutcome::Fail;
-        const std::string_view kind = w.view().substr(1, 3);
-        const int16_t msgno = kind == "ADC" ? 220 : kind == "SBC" ? 221 : kind == "MLC" ? 222 : 223;
-        s.empty_msg = msgno;
-        float value = 0.0f;
-        prompt_number(msgno, value);  // a failed read leaves 0
-        apply_constant(s, w, value, 1e-25f);
-        return WordOutcome::Done;
-    }
-    if (w == "VTMK") {
-        if (!stack_room(s, 1, w.view()) || !scratch_room(s, 3)) return WordOutcome::Fail;
-        int32_t st = 0;
-        request_field("TEMP", s.from(s.nstk + 2), s.nx, s.ny, st);
-        if (st != 0) return WordOutcome::Fail;
-        request_field("PRES", s.from(s.nstk + 3), s.nx, s.ny, st);
-        if (st != 0) return WordOutcome::Fail;
-        CALCVTEMP(s.slot(s.nstk + 1), s.slot(s.nstk + 2), s.slot(s.nstk + 3), s.nx, s.ny, st);
-        ++s.nstk;
-        STKLBL.CSTKLB[std::size_t(s.nstk - 1)] = w;
-        return WordOutcome::Done;
-    }
-    if (is_surface_word(w)) return surface_fetch(s);
-    if (w == "THCK") {
-        if (!stack_room(s, 1, w.view())) return WordOutcome::Fail;
-        const int16_t lvlop_saved = fs.LVLOP;
-        fs.LVLOP = 4;
-        int32_t st = kQuietRequest;
-        request_field("HGHT", s.from(s.nstk + 1), s.nx, s.ny, st);
-        fs.LVLOP = lvlop_saved;
-        if (st != 0) return fetch_word(s, w);
-        ++s.nstk;
-        STKLBL.CSTKLB[std::size_t(s.nstk - 1)] = w;
-        return WordOutcome::Done;
-    }
-    if (one_of(w, {"XREL", "EREL", "TANG", "VTNG", "NORM", "VNRM"}) || w.starts_with("VCR")) {
-        // Components along the last cross section; without one they are fetched.
-        if (sec.XSLEN >= 1e-25f) {
-            if (s.nstk < 2) {
-                const char* text = (w == "XREL" || w == "EREL")
-                                       ? "  ----------  TOO FEW ARRAY FOR XREL ----------"
-                                   : (w == "NORM" || w == "VNRM")
-                                       ? "  ------   TOO FEW ARRAY FOR NORM/VNRM  ------ "
-                                       : "  ------  TOO FEW ARRAY FOR TANG/VTNG  ------  ";
-                WTZLVLN(0, text);
-                runlog(text);
-                return WordOutcome::Fail;
-            }
-            if (w == "EREL") return WordOutcome::Done;
-            return not_built(s, "SECTION COMPONENTS (ROTATE)");
-        }
-    }
-    if (w == "WAIT") return WordOutcome::EndNoTail;
-    if (is_map_grid_word(w)) return map_grid_fetch(s);
-    if (const char* what = late_stand_in(w)) return not_built(s, what);
-    return WordOutcome::NotTaken;
-}
+WordOutcome late_words(Statement& s) { return walk(kLateRules, s); }
 
 // ---- the general fetch ----------------------------------------------------------------
 

@@ -1,19 +1,22 @@
 // GRDOPN: making a grid file the active file.
 //
-// One pass of the choosing loop: take a name (history, menu choice,
-// automatic-mode file or prompt), refuse a 36th file and a file already
-// open, probe the version, check the header and the whole directory
-// (grid_file_check.h), decide whether the grid changes, and only then give
-// up the active file, walk the new one and insist on "ALAT" at " SFC".
+// One pass of the choosing loop, in three steps: take a name (history,
+// menu choice, automatic-mode file or prompt); admit the file (refuse a
+// 36th file and a file already open, probe the version, check the header
+// and the whole directory (grid_file_check.h), decide whether the grid
+// changes); and only then switch to it (give up the active file, walk the
+// new one, insist on "ALAT" at " SFC", set the display up).
 // Everything that can refuse a file runs before unit 4 is closed, so a
 // refused file leaves the active file open and its blocks untouched.
 #include "gridfile/grid_open.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "common/blocks.h"
 #include "common/blocks_grid.h"
+#include "gridfile/directory_walk.h"
 #include "gridfile/field_read.h"
 #include "gridfile/grid_cache.h"
 #include "gridfile/grid_file_check.h"
@@ -22,6 +25,7 @@
 #include "gridfile/grid_open_internal.h"
 #include "gridfile/map_aux_grids.h"
 #include "platform/listio.h"
+#include "platform/paths.h"
 #include "platform/units.h"
 #include "platform/window.h"
 #include "support/console.h"
@@ -38,6 +42,9 @@ OpenDisplayHooks g_display_hooks;
 
 constexpr int kUnitHistory = 31;        // "CMDS.LST", opened briefly
 constexpr int32_t kProbeRecl = 100;     // record length of the version probe
+// Columns of a file name that the history, the duplicate check and the
+// listings keep: a longer name is refused, never cut into another name.
+constexpr std::size_t kNameColumns = 45;
 
 // Private state of GRDOPN for the run.
 struct OpenRunState {
@@ -47,15 +54,23 @@ struct OpenRunState {
 };
 OpenRunState g_open;
 
-// Columns 6 to 50 of the first record of the command history: the name
-// after "OPEN" and its delimiter. Blank when the history cannot be read.
+// Columns 6 on of the first record of the command history: the name after
+// "OPEN" and its delimiter (columns 6 to 50 hold it when it fits). Blank
+// when the history cannot be read.
 std::string history_name() {
     std::string line;
     if (io::open_text(kUnitHistory, "CMDS.LST", io::Status::Old) != io::kOk) return {};
     const int st = io::read_line(kUnitHistory, line);
     io::close(kUnitHistory);
     if (st != io::kOk || line.size() <= 5) return {};
-    return line.substr(5, 45);
+    return line.substr(5);
+}
+
+// Whether a name as given ends within the name columns (blanks and NULs
+// after it do not count).
+bool fits_name_columns(std::string_view text) {
+    const std::size_t last = text.find_last_not_of(std::string_view(" \0", 2));
+    return last == std::string_view::npos || last < kNameColumns;
 }
 
 std::string trim(std::string_view s) {
@@ -144,127 +159,199 @@ bool cache_still_valid(const Text<60>& name, const gridfmt::Header& h) {
 
 enum class Pass { Return, Again };
 
-Pass one_pass(bool NEWFILE, int32_t& NX, int32_t& NY, std::span<float> WORK, int32_t& IER,
-              int16_t row) {
-    auto& gf = GRDFILE;
-    auto& geo = GRDGEO;
-    Text<60>& name = g_open.name;
-    IER = 999;
-    XSCOM.GRDCHG = false;
+// One pass of the choosing loop: how GRDOPN was called and its status.
+struct PassCall {
+    bool newfile;  // a new file (false: the active file again)
+    int16_t row;   // message row
+    int32_t& ier;  // GRDOPN's status
 
     // After a failure: return in menu mode, for a re-open, after -99 and in
     // automatic mode (its file would only fail again); else ask again.
-    const auto after_failure = [&]() {
-        if (MODEFLG.MENUON || !NEWFILE || IER == -99 || DIAGSET.LAUTO) return Pass::Return;
-        name = Text<60>::blanks();
+    Pass after_failure() const {
+        if (MODEFLG.MENUON || !newfile || ier == -99 || DIAGSET.LAUTO) return Pass::Return;
+        g_open.name = Text<60>::blanks();
         return Pass::Again;
-    };
-    const auto fail = [&](int16_t msg, std::string_view insert) {
+    }
+    Pass fail(int16_t msg, std::string_view insert) const {
         g_open.last_msg = msg;
         WTZLVMSG(msg, insert, row, 1);
         return after_failure();
-    };
-
-    int16_t msgno = 129;
-    if (NEWFILE) {
-        if (name == "PASS1") {
-            name = Text<60>::blanks();
-            name.put(1, history_name());
-        }
-        if (MODEFLG.MENUON) {
-            name = Text<60>::blanks();
-            for (std::size_t k = 0; k < 25; ++k)
-                if (FILSEL.CFSEL[k] != '\0') name[k] = FILSEL.CFSEL[k];
-            if (name.blank()) {
-                g_open.last_msg = 132;
-                WTZLVMSG(132, "CMDS.LST", row, 1);
-                return Pass::Return;
-            }
-            runlog(name.trimmed());
-        } else {
-            if (name.blank()) {
-                BLZLVLN(0);
-                CUZLVLN(0);
-                if (DIAGSET.LAUTO) {
-                    name.assign(DIAGSET.AUTOFILE);
-                } else {
-                    const auto& v = VERTAG;
-                    plat::text_write(" " + std::string(v.VERS.view().substr(
-                                               0, std::size_t(std::clamp<int32_t>(v.LVERS, 0, 13)))) +
-                                     " - Input FILENAME, HELP or EXIT-->");
-                    name = read_console_line(60);
-                }
-                for (char& c : name.c)
-                    if (c == '\0') c = ' ';
-                runlog(name.trimmed());
-            }
-            if (name.blank()) {
-                if (DIAGSET.LAUTO) return fail(132, "CMDS.LST");
-                return Pass::Again;
-            }
-            UPRCS1(name.c, 60);
-            if (name == "EXIT" || name == "X") {
-                IER = 9999;
-                return Pass::Return;
-            }
-            if (name == "HELP") {
-                HELP();
-                name = Text<60>::blanks();
-                return DIAGSET.LAUTO ? Pass::Return : Pass::Again;
-            }
-        }
-        if (g_open.count >= kMaxGridFiles || gf.NFILES >= kMaxGridFiles)
-            return fail(329, name.trimmed());
-        for (int k = 1; k <= std::min<int>(gf.NFILES, kCacheSlots); ++k)
-            if (same_name45(read_cache_slot_name45(k), name)) return fail(134, name.trimmed());
-    } else {
-        msgno = 130;
-        if (gf.IFILE < 1 || gf.IFILE > kCacheSlots) return fail(133, " ");
-        name = read_cache_slot(gf.IFILE).name;
     }
-    if (MODEFLG.MENUON) WTZLVMSG(msgno, name.trimmed(), 2, 0);
+};
 
-    // Path and probe.
-    const std::string path = grid_file_path(name.view());
-    runlog(path);
+// A step of the pass answers how the pass ends, or nothing to go on.
+using Step = std::optional<Pass>;
+
+// ---- take the name ----------------------------------------------------------
+
+// The name typed at the prompt, or the automatic-mode file.
+void ask_name(bool& too_long) {
+    Text<60>& name = g_open.name;
+    BLZLVLN(0);
+    CUZLVLN(0);
+    if (DIAGSET.LAUTO) {
+        name.assign(DIAGSET.AUTOFILE);
+    } else {
+        const auto& v = VERTAG;
+        plat::text_write(" " + std::string(v.VERS.view().substr(
+                                   0, std::size_t(std::clamp<int32_t>(v.LVERS, 0, 13)))) +
+                         " - Input FILENAME, HELP or EXIT-->");
+        const std::string typed = read_console_line(60);
+        too_long = !fits_name_columns(typed);
+        name = typed;
+    }
+    for (char& c : name.c)
+        if (c == '\0') c = ' ';
+    runlog(name.trimmed());
+}
+
+// The name of a new file: the history's on the first pass, then the menu
+// choice, or the automatic-mode file or the answer at the prompt, with
+// "EXIT", "HELP" and a name too long for the name columns answered here.
+Step take_new_name(const PassCall& p) {
+    Text<60>& name = g_open.name;
+    bool too_long = false;  // the name given runs past the name columns
+    if (name == "PASS1") {
+        name = Text<60>::blanks();
+        const std::string given = history_name();
+        too_long = !fits_name_columns(given);
+        name.put(1, given);
+    }
+    if (MODEFLG.MENUON) {
+        name = Text<60>::blanks();
+        for (std::size_t k = 0; k < 25; ++k)
+            if (FILSEL.CFSEL[k] != '\0') name[k] = FILSEL.CFSEL[k];
+        if (name.blank()) {
+            g_open.last_msg = 132;
+            WTZLVMSG(132, "CMDS.LST", p.row, 1);
+            return Pass::Return;
+        }
+        runlog(name.trimmed());
+        return std::nullopt;
+    }
+    if (name.blank()) ask_name(too_long);
+    if (name.blank()) {
+        if (DIAGSET.LAUTO) return p.fail(132, "CMDS.LST");
+        return Pass::Again;
+    }
+    UPRCS1(name.c, 60);
+    if (name == "EXIT" || name == "X") {
+        p.ier = 9999;
+        return Pass::Return;
+    }
+    if (name == "HELP") {
+        HELP();
+        name = Text<60>::blanks();
+        return DIAGSET.LAUTO ? Pass::Return : Pass::Again;
+    }
+    if (too_long) {
+        runlog(" GRID FILE NAME LONGER THAN 45 CHARACTERS - NOT OPENED");
+        return p.fail(133, "NAME LONGER THAN 45 CHARACTERS");
+    }
+    return std::nullopt;
+}
+
+// A re-open: the name of the active file's cache slot.
+Step take_active_name(const PassCall& p) {
+    const int k = GRDFILE.IFILE;
+    if (k < 1 || k > kCacheSlots) return p.fail(133, " ");
+    g_open.name = read_cache_slot(k).name;
+    return std::nullopt;
+}
+
+Step take_name(const PassCall& p) { return p.newfile ? take_new_name(p) : take_active_name(p); }
+
+// ---- admit the file -----------------------------------------------------------
+// Everything that can refuse the file, before the active file is given up.
+
+// The file being admitted.
+struct Admitted {
+    std::string path;
     int version = 2;
     gridfmt::Header h;
-    if (int16_t m = probe_file(path, version, h); m != 0) return fail(m, name.trimmed());
+    bool first_file = false;  // no file was open before
+};
+
+// A new file: no 36th file, and none already open.
+Step refuse_another(const PassCall& p) {
+    const auto& gf = GRDFILE;
+    const Text<60>& name = g_open.name;
+    if (g_open.count >= kMaxGridFiles || gf.NFILES >= kMaxGridFiles)
+        return p.fail(329, name.trimmed());
+    for (int k = 1; k <= std::min<int>(gf.NFILES, kCacheSlots); ++k)
+        if (same_name45(read_cache_slot_name45(k), name)) return p.fail(134, name.trimmed());
+    return std::nullopt;
+}
+
+// The version probe and the header, then the whole file.
+Step probe_and_check(const PassCall& p, Admitted& f) {
+    const auto& gf = GRDFILE;
+    const Text<60>& name = g_open.name;
+    f.path = grid_file_path(name.view());
+    runlog(f.path);
+    if (int16_t m = probe_file(f.path, f.version, f.h); m != 0) return p.fail(m, name.trimmed());
+    const gridfmt::Header& h = f.h;
     runlog(opened_line(gf.IGRDID, {gf.IGSZ, gf.IXS, gf.IXE, gf.IYS, gf.IYE}));
     runlog(opened_line(h.grid_id, {h.gsz, h.xs, h.xe, h.ys, h.ye, h.f, h.last}));
 
-    // Validity of the header, then of the whole file.
-    if (!gridfmt::header_valid(h)) return fail(135, name.trimmed());
-    const GridFileCheck c = check_file(path, version, h, !NEWFILE && cache_still_valid(name, h));
+    if (!gridfmt::header_valid(h)) return p.fail(135, name.trimmed());
+    const GridFileCheck c =
+        check_file(f.path, f.version, h, !p.newfile && cache_still_valid(name, h));
     if (!c.ok) {
         if (c.table_too_big) runlog(" MAX DIRECTORY SIZE EXCEEDED >>" + io::fmt_i(kMaxPointerTable, 10));
         runlog(" GRID FILE REFUSED: " + c.why);
-        return fail(135, name.trimmed());
+        return p.fail(135, name.trimmed());
     }
+    return std::nullopt;
+}
 
-    // Grid change against the active file's grid.
-    const bool first_file = g_open.count == 0;
-    if (!first_file) {
-        bool changed = h.xs != geo.IGRWIN[0] || h.xe != geo.IGRWIN[1] || h.ys != geo.IGRWIN[2] ||
-                       h.ye != geo.IGRWIN[3];
-        if (!changed && h.grid_id != gf.IGRDID) {
-            bool opened = false;
-            const auto number = find_grid_letter(grid_id_text(gf.IGRDID)[3], opened);
-            changed = !(opened && number);
-        }
-        if (changed) {
-            if (SECTN.NLEV != 1 || SECTN.NTIMES != 1)
-                return fail(225, NEWFILE ? "SELECT FILE" : "CHANGE FILE");
-            XSCOM.GRDCHG = true;
-            WTZLVMSG(128, " ", 2, 1);
-        }
-        io::close(kUnitGridFile);
+// Grid change against the active file's grid: refused in a section,
+// otherwise noted (GRDCHG) and announced.
+Step grid_change(const PassCall& p, const Admitted& f) {
+    const auto& gf = GRDFILE;
+    const auto& geo = GRDGEO;
+    const gridfmt::Header& h = f.h;
+    bool changed = h.xs != geo.IGRWIN[0] || h.xe != geo.IGRWIN[1] || h.ys != geo.IGRWIN[2] ||
+                   h.ye != geo.IGRWIN[3];
+    if (!changed && h.grid_id != gf.IGRDID) {
+        bool opened = false;
+        const auto number = find_grid_letter(grid_id_text(gf.IGRDID)[3], opened);
+        changed = !(opened && number);
     }
-    GDSCOM.IFVERS = int16_t(version);
+    if (changed) {
+        if (SECTN.NLEV != 1 || SECTN.NTIMES != 1)
+            return p.fail(225, p.newfile ? "SELECT FILE" : "CHANGE FILE");
+        XSCOM.GRDCHG = true;
+        WTZLVMSG(128, " ", 2, 1);
+    }
+    return std::nullopt;
+}
 
-    NX = int32_t(h.xe) - h.xs + 1;
-    NY = int32_t(h.ye) - h.ys + 1;
-    if (NEWFILE) {
+Step admit_file(const PassCall& p, Admitted& f) {
+    if (p.newfile) {
+        if (Step end = refuse_another(p)) return end;
+    }
+    if (MODEFLG.MENUON) WTZLVMSG(p.newfile ? 129 : 130, g_open.name.trimmed(), 2, 0);
+    if (Step end = probe_and_check(p, f)) return end;
+    f.first_file = g_open.count == 0;
+    if (!f.first_file) return grid_change(p, f);
+    return std::nullopt;
+}
+
+// ---- switch to it ---------------------------------------------------------------
+
+// The active file is given up and the admitted one counted and walked.
+// False when the walk failed (IER > 0).
+bool walk_file(const PassCall& p, const Admitted& f, int32_t& NX, int32_t& NY,
+               std::span<float> WORK) {
+    auto& gf = GRDFILE;
+    const Text<60>& name = g_open.name;
+    if (!f.first_file) io::close(kUnitGridFile);
+    GDSCOM.IFVERS = int16_t(f.version);
+
+    NX = int32_t(f.h.xe) - f.h.xs + 1;
+    NY = int32_t(f.h.ye) - f.h.ys + 1;
+    if (p.newfile) {
         ++g_open.count;
         gf.NFILES = int16_t(g_open.count);
         gf.IFILE = int16_t(g_open.count);
@@ -273,33 +360,58 @@ Pass one_pass(bool NEWFILE, int32_t& NX, int32_t& NY, std::span<float> WORK, int
         gf.IDIRP = 2;
     }
 
-    IER = 0;
-    GRDDIR(name, NX, NY, WORK, GDSCOM.IFVERS, IER);
-    if (IER > 0) return after_failure();
+    p.ier = 0;
+    GRDDIR(name, NX, NY, WORK, GDSCOM.IFVERS, p.ier);
+    return p.ier <= 0;
+}
 
+// The file must hold "ALAT" at " SFC"; without it IER is -99.
+bool has_latitudes(const PassCall& p, std::span<float> WORK) {
     int32_t check = 0;
     CHEKIT(Word("ALAT"), WORK, Word(" SFC"), 0, check);
-    if (check != 0) {
-        IER = -99;
-        WTZLVMSG(316, name.trimmed(), row, 2);
-        WTZLVMSG(317, " ", row, 2);
-        return Pass::Return;
-    }
+    if (check == 0) return true;
+    p.ier = -99;
+    WTZLVMSG(316, g_open.name.trimmed(), p.row, 2);
+    WTZLVMSG(317, " ", p.row, 2);
+    return false;
+}
 
+// The display hooks: a changed grid sets the area up again (IER -1), the
+// first file sets it up (after a new frame outside the menus), a file on
+// the same grid reads its window and map fields.
+void set_up_display(const PassCall& p, const Admitted& f) {
     const auto& hooks = g_display_hooks;
     if (XSCOM.GRDCHG) {
         int32_t st = 0;
         if (hooks.area) hooks.area(999, 999, 999, st);
-        IER = -1;
-    } else if (first_file) {
+        p.ier = -1;
+    } else if (f.first_file) {
         if (!MODEFLG.MENUON && hooks.new_frame) hooks.new_frame();
-        if (hooks.area) hooks.area(999, 999, 999, IER);
+        if (hooks.area) hooks.area(999, 999, 999, p.ier);
     } else {
         if (hooks.read_window) hooks.read_window();
-        MPFLTN1(IER);
+        MPFLTN1(p.ier);
     }
-    gf.IDIRP = 2;
+}
+
+Pass switch_to(const PassCall& p, const Admitted& f, int32_t& NX, int32_t& NY,
+               std::span<float> WORK) {
+    if (!walk_file(p, f, NX, NY, WORK)) return p.after_failure();
+    if (!has_latitudes(p, WORK)) return Pass::Return;
+    set_up_display(p, f);
+    GRDFILE.IDIRP = 2;
     return Pass::Return;
+}
+
+Pass one_pass(bool NEWFILE, int32_t& NX, int32_t& NY, std::span<float> WORK, int32_t& IER,
+              int16_t row) {
+    const PassCall p{NEWFILE, row, IER};
+    IER = 999;
+    XSCOM.GRDCHG = false;
+    if (Step end = take_name(p)) return *end;
+    Admitted f;
+    if (Step end = admit_file(p, f)) return *end;
+    return switch_to(p, f, NX, NY, WORK);
 }
 
 }  // namespace
@@ -308,7 +420,7 @@ void set_open_display_hooks(const OpenDisplayHooks& hooks) { g_display_hooks = h
 
 std::string grid_file_path(std::string_view name) {
     const std::string n = trim(name);
-    if (n.find(':') != std::string::npos || n.find('\\') != std::string::npos) return n;
+    if (plat::names_a_path(n)) return n;
     const std::string dir = trim(SETUP.DATDIR.view());
     if (dir.empty()) return n;
     return dir + "\\" + n;

@@ -12,6 +12,7 @@
 #include "support/text_utils.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +20,7 @@
 
 #include "common/blocks_plot.h"
 #include "platform/listio.h"
+#include "support/coordinate_text.h"
 #include "support/messages.h"
 
 namespace zlv {
@@ -125,6 +127,20 @@ void RL2DEG(float value, int16_t n, int32_t itype, std::span<char> text, char& h
 
 namespace {
 
+// The mixes of the letter form that IN2RL accepts: for each count of
+// values asked for, the last slot its latitudes, longitudes and plain
+// number must have reached (the latitude slot counts -1, 1, 3, the
+// longitude slot 0, 2, 4, the plain slot stays 2 until its number is read).
+struct LetterMix {
+    int32_t nval;
+    int lat, lon, plain;
+};
+constexpr std::array<LetterMix, 3> kLetterMixes{{
+    {2, 1, 2, 2},  // latitude, longitude
+    {3, 1, 2, 3},  // latitude, longitude, a plain number (a distance)
+    {4, 3, 4, 2},  // two positions: latitude, longitude, latitude, longitude
+}};
+
 // A message on the prompt row for 3 seconds ends IN2RL with IERR "1".
 void in2rl_fail(int16_t msg, char& ierr) {
     WTZLVMSG(msg, " ", 0, 1);
@@ -217,12 +233,9 @@ void IN2RL(std::span<char> text, int32_t nval, std::span<float> values, char& ie
     if (!letter_form) {
         ok = (nread == nv);
     } else {
-        switch (nval) {
-            case 2: ok = lat_slot == 1 && lon_slot == 2 && plain_slot == 2; break;
-            case 3: ok = lat_slot == 1 && lon_slot == 2 && plain_slot == 3; break;
-            case 4: ok = lat_slot == 3 && lon_slot == 4 && plain_slot == 2; break;
-            default: ok = false; break;
-        }
+        for (const LetterMix& m : kLetterMixes)
+            if (m.nval == nval)
+                ok = lat_slot == m.lat && lon_slot == m.lon && plain_slot == m.plain;
     }
     if (!ok) return in2rl_fail(kMsgWrongMix, ierr);
     ierr = '0';

@@ -350,7 +350,7 @@ TEST_F(Interpreter, SlinEndsTheStatementAtOnce) {
     EXPECT_EQ(runlog_text().find(" CTOUR-NC"), std::string::npos);
 }
 
-TEST_F(Interpreter, WordsOfPartsNotBuiltNameThemselvesAndFail) {
+TEST_F(Interpreter, WordsNotBuiltYetNameThemselvesAndFail) {
     EXPECT_EQ(run("GEOS HGHT"), 11);
     EXPECT_NE(runlog_text().find(" GEOS: GEOSTROPHIC WIND (WGEOSX) NOT BUILT YET"),
               std::string::npos);
@@ -362,6 +362,43 @@ TEST_F(Interpreter, WordsOfPartsNotBuiltNameThemselvesAndFail) {
     EXPECT_TRUE(fetches_.empty());
     EXPECT_NE(runlog_text().find("XSCT: CROSS SECTIONS (CRSSCTNSETUP) NOT BUILT YET"),
               std::string::npos);
+}
+
+// The section-component words are late words only once a cross section
+// has been drawn (its length known); before, they pass down the late list
+// to the general fetch. The stand-ins, last in the list, take the file
+// switches and the "?VCT" words.
+TEST_F(Interpreter, LateListRulesTakeTheirWordsInOrder) {
+    struct Row {
+        const char* line;
+        float xslen;                        // length of the last cross section
+        int32_t ierr;
+        std::vector<std::string> fetched;
+        const char* logged;                 // a run-log text ("" none looked for)
+    };
+    const Row rows[] = {
+        {"XREL HGHT", 0.0f, 11, {"HGHT", "XREL"}, ""},
+        {"VCR2 HGHT", 0.0f, 11, {"HGHT", "VCR2"}, ""},
+        {"XREL HGHT", 100.0f, 11, {"HGHT"}, "TOO FEW ARRAY FOR XREL"},
+        {"NORM HGHT", 100.0f, 11, {"HGHT"}, "TOO FEW ARRAY FOR NORM/VNRM"},
+        {"VCR2 HGHT", 100.0f, 11, {"HGHT"}, "TOO FEW ARRAY FOR TANG/VTNG"},
+        {"EREL VGRD UGRD", 100.0f, 0, {"UGRD", "VGRD"}, ""},
+        {"FIL2", 0.0f, 11, {}, " FIL2: FILE SWITCH (REOPEN) NOT BUILT YET"},
+        {"QVCT HGHT", 0.0f, 11, {"HGHT"}, " QVCT: Q-VECTORS (QFVECTOR) NOT BUILT YET"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::string(r.line) + " XSLEN " + std::to_string(r.xslen));
+        reset_interpreter_state();
+        SECTN.XSLEN = r.xslen;
+        io::close(kUnitRunLog);
+        ASSERT_EQ(io::open_text(kUnitRunLog, "M.OUT", io::Status::Replace), io::kOk);
+        EXPECT_EQ(run(r.line), r.ierr);
+        EXPECT_EQ(codes(), r.fetched);
+        if (*r.logged) {
+            EXPECT_NE(runlog_text().find(r.logged), std::string::npos) << runlog_text();
+        }
+    }
+    SECTN.XSLEN = 0.0f;
 }
 
 TEST_F(Interpreter, DumpWritesTheFetchedGridAndRefusesAnEmptyStack) {

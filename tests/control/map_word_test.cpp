@@ -5,6 +5,7 @@
 
 #include "common/blocks.h"
 #include "control/grid_words.h"
+#include "control/map_word.h"
 #include "platform/keyboard.h"
 #include "tests/support/console_fixture.h"
 
