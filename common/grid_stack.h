@@ -1,8 +1,8 @@
 // The grid stack GRDWRK, the names of its slots and the identifiers of the
 // picture being built.
 //
-// GRDWRK itself is one std::vector<float> of kGridStackSize values owned by
-// the main program and handed down as std::span<float>. It is viewed as
+// GRDWRK itself is one block of kGridStackSize values owned by the main
+// program (make_grid_stack) and handed down as std::span<float>. It is viewed as
 // slots of NX*NY values: slot k (1-based) starts at (k-1)*NX*NY, and
 // element (i, j) of slot k is at (k-1)*NX*NY + (j-1)*NX + (i-1), i along x
 // fastest. NSTK, the number of grids on the stack, is kept by whoever
@@ -13,6 +13,9 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <new>
 #include <span>
 
 #include "common/constants.h"
@@ -44,6 +47,20 @@ struct LblIds {
     int32_t IFUSED = 0;   // grid file number used by the last request
 };
 inline LblIds LBLIDS;
+
+// Storage of the grid stack: zeroed values from calloc, whose pages the
+// system maps only when a slot is first used, so a run pays for the slots
+// it touches and not for the whole 10 MB at start-up.
+struct GridStackFree {
+    void operator()(float* p) const { std::free(p); }
+};
+using GridStackStorage = std::unique_ptr<float[], GridStackFree>;
+
+inline GridStackStorage make_grid_stack(std::size_t n = kGridStackSize) {
+    GridStackStorage p(static_cast<float*>(std::calloc(n, sizeof(float))));
+    if (!p) throw std::bad_alloc();
+    return p;
+}
 
 // Number of whole slots of nx*ny values that g holds (0 for an empty grid size).
 inline int32_t slot_count(std::span<const float> g, int32_t nx, int32_t ny) {

@@ -1,5 +1,6 @@
 // ZELVAROX32: interactive display and analysis of gridded model output.
 #include "control/main_program.h"
+#include "control/startup.h"
 #include "platform/system.h"
 
 int main(int argc, char** argv) {

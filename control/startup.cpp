@@ -11,9 +11,11 @@
 #include "common/blocks.h"
 #include "common/blocks_grid.h"
 #include "common/blocks_plot.h"
+#include "common/grid_stack.h"
 #include "control/command_line.h"
 #include "control/main_program.h"
 #include "control/program_hooks.h"
+#include "control/startup.h"
 #include "control/user_settings.h"
 #include "platform/keyboard.h"
 #include "platform/listio.h"
@@ -198,7 +200,7 @@ void ISENT_SV(int32_t& ier) {
     name = (a == std::string::npos) ? std::string() : name.substr(a);
     while (!name.empty() && name.back() == ' ') name.pop_back();
     Text<90> path;
-    if (name.find(':') != std::string::npos || name.find('\\') != std::string::npos) {
+    if (plat::names_a_path(name)) {
         path = name;
     } else {
         path = SETUP.DATDIR.trimmed() + "\\" + name;
@@ -227,19 +229,42 @@ void take_error_exit(LoopState& s) {
     plat::sys_stop("ZELVAROX32 ERROR EXIT", 1);
 }
 
+namespace {
+
+// Whether an argument fits its 44-character field (blanks after it do not
+// count).
+bool fits_automatic_field(std::string_view arg) {
+    const std::size_t last = arg.find_last_not_of(' ');
+    return last == std::string_view::npos || last < DIAGSET.AUTOFILE.size();
+}
+
+}  // namespace
+
 void automatic_step(LoopState& s, std::span<float> g) {
     std::size_t n = s.args.size();
     std::size_t i = s.next_arg;
+    // An argument longer than its field is passed over with a message,
+    // never cut into the name of another file.
+    while (i <= n && !fits_automatic_field(s.args[i - 1])) {
+        runlog((i < n ? "ZELVAROX32 AUTOFILE = " : "ZELVAROX32 AUTOMACRO = ") + s.args[i - 1]);
+        runlog(" NAME LONGER THAN 44 CHARACTERS - PASSED OVER");
+        WTZLVMSG(i < n ? 133 : 282, "NAME LONGER THAN 44 CHARACTERS", 1, 1);
+        s.next_arg = ++i;
+    }
     if (i < n) {
         DIAGSET.AUTOFILE = s.args[i - 1];
         runlog("ZELVAROX32 AUTOFILE = " + s.args[i - 1]);
         s.next_arg = i + 1;
         s.NPASS = 0;
     } else if (i == n) {
-        DIAGSET.AUTOMACRO = s.args[i - 1];
-        runlog("ZELVAROX32 AUTOMACRO = " + s.args[i - 1]);
+        const std::string& arg = s.args[i - 1];
+        DIAGSET.AUTOMACRO = arg;
+        runlog("ZELVAROX32 AUTOMACRO = " + arg);
         s.next_arg = i + 1;
         s.CMDLIN[0] = std::string_view(DIAGSET.AUTOMACRO.view()).substr(0, 4);
+        // A macro named by a path is opened at that path; a plain name is a
+        // macro word, looked up in MACROS\.
+        s.macro_path = plat::names_a_path(arg) ? DIAGSET.AUTOMACRO.trimmed() : std::string();
         PLTSTAT.ICOLOR = -1;
         start_macro_now(s, g, Delim(":"));
     } else {
@@ -250,8 +275,8 @@ void automatic_step(LoopState& s, std::span<float> g) {
 void ZELVAROX32() {
     LoopState s;
     for (int i = 1; i <= plat::sys_arg_count(); ++i) s.args.push_back(plat::sys_get_arg(i));
-    std::vector<float> grid_stack(kGridStackSize, 0.0f);
-    std::span<float> g(grid_stack);
+    const GridStackStorage grid_stack = make_grid_stack();
+    std::span<float> g(grid_stack.get(), kGridStackSize);
 
     try {
         // 1. run-time and run flags

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <limits>
 
+#include "platform/units.h"
 #include "platform/window.h"
 #include "platform/window_internal.h"
 
@@ -78,115 +79,165 @@ void copy_in(Framebuffer& fb, const Image& img, int x, int y) {
     }
 }
 
-void encode_bmp(const Image& img, std::vector<uint8_t>& b) {
-    const uint32_t stride = (uint32_t(img.width) * 3 + 3) & ~3u;
-    const uint32_t data = stride * uint32_t(img.height);
+// Pixel rows go to and from files through one kept block of about this
+// many bytes, so that neither a save nor a load holds a whole picture.
+constexpr size_t kBlockBytes = size_t(1) << 16;
+constexpr uint64_t kLargestFile = uint64_t(kMaxPixels) * 4 + (1 << 20);
+
+// The two headers of a saved width x height picture.
+void encode_header(uint32_t width, uint32_t height, std::vector<uint8_t>& b) {
+    const uint32_t stride = (width * 3 + 3) & ~3u;
+    const uint32_t data = stride * height;
     const uint32_t offset = kFileHeaderSize + kInfoHeaderSize;
     b.clear();
-    b.reserve(offset + data);
     b.push_back('B');
     b.push_back('M');
     put32(b, offset + data);
     put32(b, 0);  // two reserved words
     put32(b, offset);
     put32(b, kInfoHeaderSize);
-    put32(b, uint32_t(img.width));
-    put32(b, uint32_t(img.height));  // positive: bottom row first
-    put16(b, 1);                     // planes
-    put16(b, 24);                    // bits per pixel
+    put32(b, width);
+    put32(b, height);  // positive: bottom row first
+    put16(b, 1);       // planes
+    put16(b, 24);      // bits per pixel
     put32(b, kBiRgb);
     put32(b, data);
     put32(b, uint32_t(kPixelsPerMetre));
     put32(b, uint32_t(kPixelsPerMetre));
     put32(b, 0);  // colours used
     put32(b, 0);  // important colours
-    b.resize(size_t(offset) + data);
-    uint8_t* out = b.data() + offset;
-    for (int r = img.height - 1; r >= 0; --r, out += stride) {
-        const uint32_t* row = img.pixels.data() + size_t(r) * size_t(img.width);
-        for (int c = 0; c < img.width; ++c) {
-            const uint32_t p = row[c];
-            out[3 * c] = uint8_t(blue_of(p));
-            out[3 * c + 1] = uint8_t(green_of(p));
-            out[3 * c + 2] = uint8_t(red_of(p));
+}
+
+// Encodes `count` file rows of the width-wide rectangle at (x, y), starting
+// with rectangle row `row` and going up, each as `stride` bytes; parts
+// outside the window are black.
+void encode_rows(const Framebuffer& fb, int64_t x, int64_t y, int64_t width, int64_t row, int64_t count,
+                 size_t stride, uint8_t* out) {
+    const int64_t c0 = std::clamp<int64_t>(-x, 0, width);
+    const int64_t c1 = std::clamp<int64_t>(int64_t(fb.width) - x, c0, width);
+    for (int64_t k = 0; k < count; ++k, out += stride) {
+        const int64_t fy = y + row - k;
+        std::fill(out, out + stride, uint8_t(0));
+        if (fy < 0 || fy >= fb.height || c0 == c1) continue;
+        const uint32_t* px = fb.pixels.data() + size_t(fy) * size_t(fb.width) + size_t(x + c0);
+        uint8_t* o = out + size_t(c0) * 3;
+        for (int64_t c = c0; c < c1; ++c, o += 3) {
+            const uint32_t p = *px++;
+            o[0] = uint8_t(blue_of(p));
+            o[1] = uint8_t(green_of(p));
+            o[2] = uint8_t(red_of(p));
         }
-        std::fill(out + size_t(img.width) * 3, out + stride, uint8_t(0));
     }
 }
 
-bool read_file(const std::filesystem::path& file, std::vector<uint8_t>& bytes) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return false;
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    constexpr std::streamoff kLargest = kMaxPixels * 4 + (1 << 20);
-    if (size < 0 || size > kLargest) return false;
-    in.seekg(0);
-    bytes.resize(size_t(size));
-    in.read(reinterpret_cast<char*>(bytes.data()), size);
-    return in.gcount() == size;
+// What the headers of a file to load say about its pixel rows.
+struct BmpLayout {
+    int64_t width = 0, height = 0;
+    bool top_down = false;
+    uint32_t bpp = 0;
+    uint32_t colours = 0;  // palette entries (8 bits per pixel)
+    uint64_t offset = 0;   // first byte of the pixel rows
+    uint64_t stride = 0;   // bytes per stored row
+    std::array<uint32_t, 256> palette{};
+};
+
+bool read_at(std::istream& in, uint64_t at, uint8_t* to, uint64_t n) {
+    in.seekg(std::streamoff(at));
+    in.read(reinterpret_cast<char*>(to), std::streamsize(n));
+    return in && uint64_t(in.gcount()) == n;
 }
 
-// Decodes a BMP file; false for anything unsupported or damaged.
-bool decode_bmp(const std::vector<uint8_t>& b, Image& img) {
-    if (b.size() < kFileHeaderSize + kInfoHeaderSize || b[0] != 'B' || b[1] != 'M') return false;
+// Reads and checks the headers (and palette) of a file of `size` bytes;
+// false for anything unsupported or damaged, or a file too short for the
+// rows its header claims.
+bool read_layout(std::istream& in, uint64_t size, BmpLayout& l) {
+    std::vector<uint8_t> b(kFileHeaderSize + kInfoHeaderSize);
+    if (size < b.size() || !read_at(in, 0, b.data(), b.size()) || b[0] != 'B' || b[1] != 'M') return false;
     const uint32_t offset = get32(b, 10), info = get32(b, 14);
-    if (info < kInfoHeaderSize || info > b.size() - kFileHeaderSize) return false;
+    if (info < kInfoHeaderSize || info > size - kFileHeaderSize) return false;
     const int64_t width = int32_t(get32(b, 18));
     const int64_t height_field = int32_t(get32(b, 22));
     const uint32_t planes = get16(b, 26), bpp = get16(b, 28), compression = get32(b, 30);
     uint32_t colours = get32(b, 46);
-    const bool top_down = height_field < 0;
-    const int64_t height = top_down ? -height_field : height_field;
+    l.top_down = height_field < 0;
+    const int64_t height = l.top_down ? -height_field : height_field;
     if (planes != 1 || compression != kBiRgb) return false;
     if (bpp != 8 && bpp != 24 && bpp != 32) return false;
     if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide || width * height > kMaxPixels) return false;
 
-    std::array<uint32_t, 256> palette{};
     if (bpp == 8) {
         if (colours == 0) colours = 256;
         if (colours > 256) return false;
         const uint64_t at = uint64_t(kFileHeaderSize) + info;
-        if (at + uint64_t(colours) * 4 > b.size()) return false;
+        if (at + uint64_t(colours) * 4 > size) return false;
+        std::array<uint8_t, 256 * 4> entries{};
+        if (!read_at(in, at, entries.data(), uint64_t(colours) * 4)) return false;
         for (uint32_t i = 0; i < colours; ++i) {
-            const size_t e = size_t(at) + size_t(i) * 4;
-            palette[i] = rgb(b[e + 2], b[e + 1], b[e]);
+            const size_t e = size_t(i) * 4;
+            l.palette[i] = rgb(entries[e + 2], entries[e + 1], entries[e]);
         }
     }
     const uint64_t stride = ((uint64_t(width) * bpp + 31) / 32) * 4;
-    if (uint64_t(offset) + stride * uint64_t(height) > b.size()) return false;
+    if (uint64_t(offset) + stride * uint64_t(height) > size) return false;
+    l.width = width;
+    l.height = height;
+    l.bpp = bpp;
+    l.colours = colours;
+    l.offset = offset;
+    l.stride = stride;
+    return true;
+}
 
-    img.width = int(width);
-    img.height = int(height);
-    img.pixels.assign(size_t(width) * size_t(height), 0);
-    img.slots.assign(img.pixels.size(), -1);
-    // Pictures are long runs of one colour: the slot of the last colour
-    // seen saves the palette search for most pixels.
-    uint32_t last = 0;
-    int8_t last_slot = detail::palette_slot_of(0);
-    for (int64_t r = 0; r < height; ++r) {
-        const size_t src = size_t(offset) + size_t(top_down ? r : height - 1 - r) * size_t(stride);
-        const size_t dst = size_t(r) * size_t(width);
-        for (int64_t c = 0; c < width; ++c) {
-            uint32_t p = 0;
-            if (bpp == 8) {
-                const uint8_t index = b[src + size_t(c)];
-                if (index >= colours) return false;
-                p = palette[index];
-            } else {
-                const size_t e = src + size_t(c) * (bpp / 8);
-                p = rgb(b[e + 2], b[e + 1], b[e]);
-            }
-            if (p != last) {
-                last = p;
-                last_slot = detail::palette_slot_of(p);
-            }
-            img.pixels[dst + size_t(c)] = p;
-            img.slots[dst + size_t(c)] = last_slot;
-        }
+// Reads the stored rows in file order, whole rows at a time into `block`,
+// and calls fn(first file row, rows, bytes) for each read; false when a
+// read fails or fn says so.
+template <class Fn>
+bool for_each_block(std::istream& in, const BmpLayout& l, std::vector<uint8_t>& block, Fn fn) {
+    const int64_t per_block = std::max<int64_t>(1, int64_t(kBlockBytes / l.stride));
+    block.resize(size_t(std::min(per_block, l.height) * int64_t(l.stride)));
+    for (int64_t first = 0; first < l.height; first += per_block) {
+        const int64_t rows = std::min(per_block, l.height - first);
+        const uint64_t n = uint64_t(rows) * l.stride;
+        if (!read_at(in, l.offset + uint64_t(first) * l.stride, block.data(), n)) return false;
+        if (!fn(first, rows, block.data())) return false;
     }
     return true;
 }
+
+// Decodes stored rows into the window with the image's top left at (x, y),
+// clipped to the window. Pictures are long runs of one colour: the slot of
+// the last colour seen saves the palette search for most pixels.
+struct RowDecoder {
+    const BmpLayout& l;
+    int64_t x, y;
+    uint32_t last = 0;
+    int8_t last_slot = detail::palette_slot_of(0);
+
+    void decode(Framebuffer& fb, int64_t first, int64_t rows, const uint8_t* bytes) {
+        const int64_t c0 = std::clamp<int64_t>(-x, 0, l.width);
+        const int64_t c1 = std::clamp<int64_t>(int64_t(fb.width) - x, c0, l.width);
+        if (c0 == c1) return;
+        const size_t step = l.bpp / 8;  // bytes per stored pixel
+        for (int64_t k = 0; k < rows; ++k) {
+            const int64_t r = l.top_down ? first + k : l.height - 1 - (first + k);
+            const int64_t fy = y + r;
+            if (fy < 0 || fy >= fb.height) continue;
+            const size_t at = size_t(fy * int64_t(fb.width) + x + c0);
+            uint32_t* px = fb.pixels.data() + at;
+            int8_t* slot = fb.slots.data() + at;
+            const uint8_t* src = bytes + size_t(k) * size_t(l.stride) + size_t(c0) * step;
+            for (int64_t c = c0; c < c1; ++c, src += step) {
+                const uint32_t p = step == 1 ? l.palette[*src] : rgb(src[2], src[1], src[0]);
+                if (p != last) {
+                    last = p;
+                    last_slot = detail::palette_slot_of(p);
+                }
+                *px++ = p;
+                *slot++ = last_slot;
+            }
+        }
+    }
+};
 
 }  // namespace
 
@@ -216,30 +267,58 @@ void img_put(const Image& img, int x, int y) {
 }
 
 bool img_save_bmp(const std::filesystem::path& file, int x1, int y1, int x2, int y2) {
-    // The picture of every statement is saved: buffers kept between calls.
-    thread_local Image img;
-    thread_local std::vector<uint8_t> bytes;
+    // Rows go from the window to the file a block at a time; the block is
+    // kept, as the picture of every statement is saved.
+    thread_local std::vector<uint8_t> block;
     int64_t w = 0, h = 0;
     if (!rect_size(x1, y1, x2, y2, w, h)) return false;
-    img.width = int(w);
-    img.height = int(h);
-    detail::read_framebuffer([&](const Framebuffer& fb) { copy_out(fb, x1, y1, img); });
-    encode_bmp(img, bytes);
+    const size_t stride = (size_t(w) * 3 + 3) & ~size_t(3);
+    const int64_t per_block = std::max<int64_t>(1, int64_t(kBlockBytes / stride));
+    // The file is written by name: a unit open on it writes out first and
+    // reads it again after.
+    io::flush_files(file);
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     if (!out) return false;
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    encode_header(uint32_t(w), uint32_t(h), block);
+    out.write(reinterpret_cast<const char*>(block.data()), std::streamsize(block.size()));
+    block.resize(size_t(std::min(per_block, h)) * stride);
+    // Bottom row first.
+    for (int64_t row = h - 1; row >= 0 && out; row -= per_block) {
+        const int64_t rows = std::min(per_block, row + 1);
+        detail::read_framebuffer(
+            [&](const Framebuffer& fb) { encode_rows(fb, x1, y1, w, row, rows, stride, block.data()); });
+        out.write(reinterpret_cast<const char*>(block.data()), std::streamsize(size_t(rows) * stride));
+    }
     out.close();
+    io::files_changed(file);
     return bool(out);
 }
 
 bool img_load_bmp(const std::filesystem::path& file, int x, int y) {
-    // Every new frame loads the same background: the buffers are kept so
-    // that a load does not fault in fresh pages each time.
-    thread_local std::vector<uint8_t> bytes;
-    thread_local Image img;
-    if (!read_file(file, bytes) || !decode_bmp(bytes, img)) return false;
-    img_put(img, x, y);
-    return true;
+    // Every new frame loads the same background: the block is kept.
+    thread_local std::vector<uint8_t> block;
+    io::flush_files(file);  // what a unit wrote to the file is read too
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) return false;
+    const uintmax_t size = std::filesystem::file_size(file, ec);
+    if (ec || size > kLargestFile) return false;
+    std::ifstream in(file, std::ios::binary);
+    BmpLayout l;
+    if (!in || !read_layout(in, size, l)) return false;
+    // Every colour index is checked before the window is touched.
+    if (l.bpp == 8 && !for_each_block(in, l, block, [&](int64_t, int64_t rows, const uint8_t* bytes) {
+            for (int64_t k = 0; k < rows; ++k) {
+                const uint8_t* src = bytes + size_t(k) * size_t(l.stride);
+                if (std::any_of(src, src + l.width, [&](uint8_t i) { return i >= l.colours; })) return false;
+            }
+            return true;
+        }))
+        return false;
+    RowDecoder dec{l, x, y};
+    return for_each_block(in, l, block, [&](int64_t first, int64_t rows, const uint8_t* bytes) {
+        detail::modify_framebuffer([&](Framebuffer& fb) { dec.decode(fb, first, rows, bytes); });
+        return true;
+    });
 }
 
 }  // namespace zlv::plat

@@ -5,10 +5,8 @@
 // whenever its generation moves (polled about 60 times a second) and turns
 // key events into the byte stream of the keyboard: printable text from
 // text input, Enter 13, Backspace 8, Tab 9, Esc 27, and extended keys as a
-// 0 or 224 byte followed by the scan code.
-#define SDL_MAIN_HANDLED
-#include <SDL.h>
-
+// 0 or 224 byte followed by the scan code. SDL itself is loaded only for
+// this window and called through platform/sdl_library.h.
 #include <atomic>
 #include <memory>
 #include <optional>
@@ -16,6 +14,7 @@
 #include <utility>
 
 #include "platform/keyboard.h"
+#include "platform/sdl_library.h"
 #include "platform/window_internal.h"
 
 namespace zlv::plat::detail {
@@ -30,19 +29,19 @@ constexpr std::array<uint8_t, 26> kLetterScan = {30, 48, 46, 32, 18, 33, 34, 35,
                                                  49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
 
 struct WindowDeleter {
-    void operator()(SDL_Window* w) const { SDL_DestroyWindow(w); }
-    void operator()(SDL_Renderer* r) const { SDL_DestroyRenderer(r); }
-    void operator()(SDL_Texture* t) const { SDL_DestroyTexture(t); }
+    void operator()(SDL_Window* w) const { sdl().DestroyWindow(w); }
+    void operator()(SDL_Renderer* r) const { sdl().DestroyRenderer(r); }
+    void operator()(SDL_Texture* t) const { sdl().DestroyTexture(t); }
 };
 using WindowPtr = std::unique_ptr<SDL_Window, WindowDeleter>;
 using RendererPtr = std::unique_ptr<SDL_Renderer, WindowDeleter>;
 using TexturePtr = std::unique_ptr<SDL_Texture, WindowDeleter>;
 
 struct SdlVideo {
-    bool ok = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    bool ok = sdl().InitSubSystem(SDL_INIT_VIDEO) == 0;
     ~SdlVideo() {
-        if (ok) SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        SDL_Quit();
+        if (ok) sdl().QuitSubSystem(SDL_INIT_VIDEO);
+        sdl().Quit();
     }
 };
 
@@ -143,22 +142,22 @@ public:
             int w = 0, h = 0;
             shown_ = framebuffer_snapshot(pixels_, w, h);
             if (!texture_ || w != tex_w_ || h != tex_h_) {
-                texture_.reset(SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_BGR888, SDL_TEXTUREACCESS_STREAMING, w, h));
+                texture_.reset(sdl().CreateTexture(renderer_, SDL_PIXELFORMAT_BGR888, SDL_TEXTUREACCESS_STREAMING, w, h));
                 tex_w_ = w;
                 tex_h_ = h;
             }
             if (texture_) {
-                SDL_UpdateTexture(texture_.get(), nullptr, pixels_.data(), w * int(sizeof(uint32_t)));
-                SDL_RenderClear(renderer_);
-                SDL_RenderCopy(renderer_, texture_.get(), nullptr, nullptr);
-                SDL_RenderPresent(renderer_);
+                sdl().UpdateTexture(texture_.get(), nullptr, pixels_.data(), w * int(sizeof(uint32_t)));
+                sdl().RenderClear(renderer_);
+                sdl().RenderCopy(renderer_, texture_.get(), nullptr, nullptr);
+                sdl().RenderPresent(renderer_);
             }
             redraw_ = false;
         }
         std::string title = window_title();
         if (title.empty()) title = kFallbackTitle;
         if (title != title_) {
-            SDL_SetWindowTitle(window_, title.c_str());
+            sdl().SetWindowTitle(window_, title.c_str());
             title_ = std::move(title);
         }
     }
@@ -169,7 +168,7 @@ private:
     void close() {
         if (closed_) return;
         closed_ = true;
-        SDL_HideWindow(window_);
+        sdl().HideWindow(window_);
         kbd_end("window closed");
     }
 
@@ -189,6 +188,7 @@ private:
 
 bool sdl_video_available() {
     static const bool available = [] {
+        if (!sdl_api()) return false;
         const SdlVideo video;
         return video.ok;
     }();
@@ -196,21 +196,22 @@ bool sdl_video_available() {
 }
 
 bool sdl_run(const std::function<void()>& program, int& exit_code) {
+    if (!sdl_api()) return false;
     const SdlVideo video;
     if (!video.ok) return false;
     std::string title = window_title();
     if (title.empty()) title = kFallbackTitle;
-    WindowPtr window(SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kMaxWidth,
+    WindowPtr window(sdl().CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kMaxWidth,
                                       kMaxHeight, SDL_WINDOW_SHOWN));
     if (!window) return false;
-    RendererPtr renderer(SDL_CreateRenderer(window.get(), -1, 0));
-    if (!renderer) renderer.reset(SDL_CreateRenderer(window.get(), -1, SDL_RENDERER_SOFTWARE));
+    RendererPtr renderer(sdl().CreateRenderer(window.get(), -1, 0));
+    if (!renderer) renderer.reset(sdl().CreateRenderer(window.get(), -1, SDL_RENDERER_SOFTWARE));
     if (!renderer) return false;
 
     kbd_use_window();
-    SDL_StartTextInput();
+    sdl().StartTextInput();
     Presenter presenter(window.get(), renderer.get());
-    const Uint32 wake = SDL_RegisterEvents(1);
+    const Uint32 wake = sdl().RegisterEvents(1);
     std::atomic<bool> done{false};
     int code = 0;
     std::thread worker([&] {
@@ -219,7 +220,7 @@ bool sdl_run(const std::function<void()>& program, int& exit_code) {
         if (wake != Uint32(-1)) {
             SDL_Event e{};
             e.type = wake;
-            SDL_PushEvent(&e);
+            sdl().PushEvent(&e);
         }
     });
 
@@ -227,15 +228,15 @@ bool sdl_run(const std::function<void()>& program, int& exit_code) {
     // when the exit mode asks for it, until the user closes it.
     for (;;) {
         SDL_Event e;
-        if (SDL_WaitEventTimeout(&e, int(kPollMs))) {
+        if (sdl().WaitEventTimeout(&e, int(kPollMs))) {
             presenter.handle(e);
-            while (SDL_PollEvent(&e)) presenter.handle(e);
+            while (sdl().PollEvent(&e)) presenter.handle(e);
         }
         if (!presenter.closed()) presenter.present();
         if (done && (presenter.closed() || window_exit_mode() == 2)) break;
     }
     worker.join();
-    SDL_StopTextInput();
+    sdl().StopTextInput();
     exit_code = code;
     return true;
 }

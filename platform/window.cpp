@@ -12,6 +12,9 @@
 #include <cstring>
 #include <limits>
 #include <mutex>
+#include <new>
+
+#include <sys/mman.h>
 
 #include "platform/font.h"
 #include "platform/window.h"
@@ -36,6 +39,18 @@ constexpr int32_t kFontSize = (kCellW << 16) | kCellH;  // cell width and height
 constexpr std::string_view kDefaultTitle = "ZELVAROX32";
 constexpr std::string_view kFontFace = "Lat15-VGA14";
 constexpr uint32_t kWhite = rgb(255, 255, 255);
+
+// Fills n pixels: a few one by one, then by doubling copies of what is
+// filled (a whole-screen clear is a handful of block copies).
+void fill_run(uint32_t* p, size_t n, uint32_t c) {
+    size_t done = std::min<size_t>(n, 16);
+    std::fill(p, p + done, c);
+    while (done < n) {
+        const size_t k = std::min(done, n - done);
+        std::memcpy(p + done, p, k * sizeof(uint32_t));
+        done += k;
+    }
+}
 
 struct WindowState {
     std::mutex m;
@@ -119,10 +134,18 @@ struct WindowState {
         y1 = std::max<int64_t>(y1, 0);
         x2 = std::min<int64_t>(x2, fb.width - 1);
         y2 = std::min<int64_t>(y2, fb.height - 1);
+        if (x1 > x2 || y1 > y2) return;  // wholly outside
+        const size_t w = size_t(fb.width), n = size_t(x2 - x1 + 1);
+        if (n == w) {  // whole rows are one run
+            const size_t at = size_t(y1) * w, len = size_t(y2 - y1 + 1) * w;
+            fill_run(fb.pixels.data() + at, len, c);
+            std::memset(fb.slots.data() + at, slot, len);
+            return;
+        }
         for (int64_t y = y1; y <= y2; ++y) {
-            const size_t row = size_t(y) * size_t(fb.width);
-            std::fill(fb.pixels.begin() + ptrdiff_t(row + size_t(x1)), fb.pixels.begin() + ptrdiff_t(row + size_t(x2) + 1), c);
-            std::fill(fb.slots.begin() + ptrdiff_t(row + size_t(x1)), fb.slots.begin() + ptrdiff_t(row + size_t(x2) + 1), slot);
+            const size_t at = size_t(y) * w + size_t(x1);
+            fill_run(fb.pixels.data() + at, n, c);
+            std::memset(fb.slots.data() + at, slot, n);
         }
     }
     void draw_glyph(int64_t x, int64_t y, unsigned char ch, uint32_t c, int8_t slot) {
@@ -395,6 +418,12 @@ void gfx_set_bk_color_rgb(uint32_t color) {
     s.bk_slot = detail::palette_slot_of(s.bk);
 }
 
+uint32_t gfx_get_bk_color_rgb() {
+    auto& s = state();
+    std::lock_guard lock(s.m);
+    return s.bk;
+}
+
 void gfx_clear_screen() {
     auto& s = state();
     detail::TextEcho echo;
@@ -536,6 +565,38 @@ void window_reset() {
 
 namespace detail {
 
+namespace {
+constexpr size_t kHugePage = size_t(2) << 20;
+constexpr size_t kHugeFrom = size_t(512) << 10;  // smaller planes use the heap
+size_t huge_length(size_t bytes) { return (bytes + kHugePage - 1) & ~(kHugePage - 1); }
+}  // namespace
+
+void* plane_allocate(size_t bytes) {
+    if (bytes < kHugeFrom) return ::operator new(bytes);
+    // Map one huge page more than needed and unmap the ends around the
+    // first 2 MB boundary.
+    const size_t len = huge_length(bytes);
+    void* raw = mmap(nullptr, len + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED) throw std::bad_alloc();
+    const uintptr_t start = reinterpret_cast<uintptr_t>(raw);
+    const uintptr_t aligned = (start + kHugePage - 1) & ~uintptr_t(kHugePage - 1);
+    const size_t head = size_t(aligned - start);
+    if (head > 0) munmap(raw, head);
+    if (kHugePage - head > 0) munmap(reinterpret_cast<void*>(aligned + len), kHugePage - head);
+    // Advice only: where the system has no huge pages the plane gets small ones.
+    madvise(reinterpret_cast<void*>(aligned), len, MADV_HUGEPAGE);
+    return reinterpret_cast<void*>(aligned);
+}
+
+void plane_free(void* p, size_t bytes) noexcept {
+    if (!p) return;
+    if (bytes < kHugeFrom) {
+        ::operator delete(p);
+    } else {
+        munmap(p, huge_length(bytes));
+    }
+}
+
 int8_t palette_slot_of(uint32_t color) {
     for (size_t i = 0; i < kStandardPalette.size(); ++i)
         if (kStandardPalette[i] == (color & 0xFFFFFF)) return int8_t(i);
@@ -558,7 +619,7 @@ void modify_framebuffer(const std::function<void(Framebuffer&)>& fn) {
 uint64_t framebuffer_snapshot(std::vector<uint32_t>& pixels, int& width, int& height) {
     auto& s = state();
     std::lock_guard lock(s.m);
-    pixels = s.fb.pixels;
+    pixels.assign(s.fb.pixels.begin(), s.fb.pixels.end());
     width = s.fb.width;
     height = s.fb.height;
     return s.generation.load(std::memory_order_relaxed);

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <string_view>
@@ -71,6 +72,7 @@ void gfx_set_pixel(int x, int y);            // current colour
 uint32_t gfx_get_pixel_rgb(int x, int y);    // 0 outside the window
 int gfx_get_pixel_index(int x, int y);       // palette slot, -1 other RGB or outside
 void gfx_set_bk_color_rgb(uint32_t color);
+uint32_t gfx_get_bk_color_rgb();
 void gfx_clear_screen();                     // whole window in the background colour
 // Graphics text in the 8 x 14 font at the pen (top left of the first cell),
 // current drawing colour, background left unchanged; the pen moves right.
@@ -105,10 +107,31 @@ Image img_get(int x1, int y1, int x2, int y2);
 void img_put(const Image& img, int x, int y);
 
 // ---- for presenters and tests --------------------------------------------
+// Storage of the framebuffer planes. A full window's planes are a few MB
+// that every picture writes all over: they start on 2 MB boundaries and are
+// offered to the system as huge pages, so that their first use costs a few
+// page faults instead of about a thousand. Small planes use the heap.
+namespace detail {
+void* plane_allocate(std::size_t bytes);
+void plane_free(void* p, std::size_t bytes) noexcept;
+}  // namespace detail
+template <class T>
+struct PlaneAllocator {
+    using value_type = T;
+    PlaneAllocator() = default;
+    template <class U>
+    PlaneAllocator(const PlaneAllocator<U>&) noexcept {}
+    T* allocate(std::size_t n) { return static_cast<T*>(detail::plane_allocate(n * sizeof(T))); }
+    void deallocate(T* p, std::size_t n) noexcept { detail::plane_free(p, n * sizeof(T)); }
+    friend bool operator==(PlaneAllocator, PlaneAllocator) { return true; }
+};
+template <class T>
+using Plane = std::vector<T, PlaneAllocator<T>>;
+
 struct Framebuffer {
     int width = 0, height = 0;
-    std::vector<uint32_t> pixels;
-    std::vector<int8_t> slots;
+    Plane<uint32_t> pixels;
+    Plane<int8_t> slots;
 };
 const Framebuffer& framebuffer();
 // Incremented on every change; presenters redraw when it moves.

@@ -198,6 +198,46 @@ TEST_F(BmpTest, DamagedFilesFailWithoutTouchingTheWindow) {
     EXPECT_EQ(gfx_get_pixel_rgb(1, 1), rgb(255, 255, 255));
 }
 
+// Pixel (c, r) of a saved 24-bit file, r counted from the top.
+uint32_t file_pixel(const std::vector<uint8_t>& b, int c, int r) {
+    const int w = int(le32(b, 18)), h = int(le32(b, 22));
+    const size_t stride = (size_t(w) * 3 + 3) & ~size_t(3);
+    const size_t at = 54 + size_t(h - 1 - r) * stride + size_t(c) * 3;
+    return rgb(b[at + 2], b[at + 1], b[at]);
+}
+
+TEST_F(BmpTest, SavesAndLoadsAreClippedToTheWindow) {
+    draw_pattern(990, 740, 1023, 767);
+    // Past the right and bottom edges: what lies outside is saved black.
+    const fs::path file = dir_ / "EDGE.BMP";
+    ASSERT_TRUE(img_save_bmp(file, 1000, 750, 1039, 779));
+    const auto b = read_bytes(file);
+    ASSERT_EQ(le32(b, 18), 40u);
+    ASSERT_EQ(le32(b, 22), 30u);
+    for (int r = 0; r < 30; ++r)
+        for (int c = 0; c < 40; ++c) {
+            const int x = 1000 + c, y = 750 + r;
+            const uint32_t want = x < 1024 && y < 768 ? gfx_get_pixel_rgb(x, y) : 0u;
+            ASSERT_EQ(file_pixel(b, c, r), want) << c << "," << r;
+        }
+    // Loaded across each edge, only the part inside the window is drawn.
+    struct At { int x, y; };
+    for (const At at : {At{-7, -5}, At{1010, 760}, At{-10, 700}, At{1000, -10}}) {
+        window_reset();
+        ASSERT_TRUE(img_load_bmp(file, at.x, at.y));
+        size_t lit = 0;
+        for (int y = 0; y < 768; ++y)
+            for (int x = 0; x < 1024; ++x) {
+                const int c = x - at.x, r = y - at.y;
+                const uint32_t want = c >= 0 && c < 40 && r >= 0 && r < 30 ? file_pixel(b, c, r) : 0u;
+                const uint32_t got = gfx_get_pixel_rgb(x, y);
+                lit += got != 0;
+                if (got != want) FAIL() << "at " << at.x << "," << at.y << ": pixel " << x << "," << y;
+            }
+        EXPECT_GT(lit, 0u) << at.x << "," << at.y;
+    }
+}
+
 TEST_F(BmpTest, SaveFailuresAreReported) {
     EXPECT_FALSE(img_save_bmp(dir_ / "NO_SUCH_FOLDER" / "X.BMP", 0, 0, 9, 9));
     EXPECT_FALSE(img_save_bmp(dir_ / "HUGE.BMP", INT_MIN, INT_MIN, INT_MAX, INT_MAX));
@@ -214,8 +254,8 @@ TEST_F(BmpTest, ImagesCopyRectanglesPartlyOutsideTheWindow) {
     EXPECT_EQ(whole.pixels.back(), 0u);
     EXPECT_EQ(whole.slots.back(), -1);
     const Image corner = img_get(-4, -3, 5, 6);
-    const std::vector<uint32_t> saved = framebuffer().pixels;
-    const std::vector<int8_t> saved_slots = framebuffer().slots;
+    const Plane<uint32_t> saved = framebuffer().pixels;
+    const Plane<int8_t> saved_slots = framebuffer().slots;
     text_clear(0);
     img_put(whole, 0, 0);
     EXPECT_EQ(framebuffer().pixels, saved);

@@ -155,6 +155,8 @@ TEST_F(WindowTest, ClippingFarOutsideIsExactAndStaysInTheBuffer) {
     gfx_set_pixel(0, 768);
     gfx_rectangle(3, INT_MIN, INT_MIN, -1, INT_MAX);
     gfx_rectangle(2, 1024, 768, INT_MAX, INT_MAX);
+    gfx_rectangle(3, 2000, 10, 2100, 20);  // right of the window, rows inside
+    gfx_rectangle(2, -300, 10, -200, 20);  // left of it
     gfx_move_to(INT_MAX - 3, 10);
     gfx_out_text("text beyond the right edge");
     gfx_move_to(10, INT_MIN);

@@ -4,6 +4,7 @@
 // and south), Lambert and latitude/longitude grids, and with bad input.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -792,6 +793,7 @@ TEST_F(DisplayAreaTest, ScreenIsPutBackAfterTheSetUp) {
     plat::gfx_set_pixel(500, 400);
     area(45.0f, 100.0f, 20.0f);
     EXPECT_EQ(plat::gfx_get_pixel_index(500, 400), 12);
+    const uint32_t map_bk = plat::gfx_get_bk_color_rgb();  // left by the map build
 
     MODEFLG.MENUON = false;  // otherwise the window ends empty
     plat::gfx_set_pixel(500, 400);
@@ -800,15 +802,14 @@ TEST_F(DisplayAreaTest, ScreenIsPutBackAfterTheSetUp) {
 
     // Empty means all in the background it was cleared with, though the
     // map was built on another one; the map's background stays set.
-    SECTN.IDSPMD = 1;
-    CLRSTY.ICLRBK = 2;
+    ASSERT_NE(map_bk, plat::kStandardPalette[1]);
     plat::gfx_set_bk_color_rgb(plat::kStandardPalette[1]);
     plat::gfx_set_pixel(500, 400);
     area(45.0f, 100.0f, 20.0f);
     const auto& fb = plat::framebuffer();
     EXPECT_EQ(std::count(fb.pixels.begin(), fb.pixels.end(), plat::kStandardPalette[1]), 1024 * 768);
     EXPECT_EQ(std::count(fb.slots.begin(), fb.slots.end(), int8_t(1)), 1024 * 768);
-    EXPECT_EQ(plat::gfx_get_bk_color_rgb(), plat::kStandardPalette[2]);
+    EXPECT_EQ(plat::gfx_get_bk_color_rgb(), map_bk);
 }
 
 // ---- contour interval prompt ---------------------------------------------
