@@ -39,8 +39,10 @@
 #include "platform/window.h"
 #include "plot/contour.h"
 #include "plot/display_area.h"
+#include "plot/display_window.h"
 #include "plot/grid_values.h"
 #include "plot/pen.h"
+#include "plot/stroke_glyphs.h"
 #include "support/runlog.h"
 
 namespace {

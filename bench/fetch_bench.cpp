@@ -40,6 +40,7 @@
 #include "control/interpreter.h"
 #include "control/run_state.h"
 #include "gridfile/field_read.h"
+#include "gridfile/field_search.h"
 #include "gridfile/grid_cache.h"
 #include "gridfile/grid_open.h"
 #include "platform/keyboard.h"

@@ -22,6 +22,7 @@
 #include "common/blocks_plot.h"
 #include "plot/display_area.h"
 #include "plot/map_background.h"
+#include "plot/map_layers.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 // buffers). Text<N> holds exactly N characters. Assigning a shorter string
 // pads with blanks, a longer one is cut. A default-constructed Text is
 // "empty": all NUL bytes, which is distinct from all blanks.
-// Indexing is 0-based in C++; the Parts count columns from 1, so column c
-// is t[c - 1] (or t.col(c)).
+// Indexing is 0-based; file layouts and messages count columns from 1, so
+// column c is t[c - 1] (or t.col(c)).
 #pragma once
 
 #include <algorithm>

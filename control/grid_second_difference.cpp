@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstddef>
 
+#include "control/grid_second_difference.h"
 #include "support/text_utils.h"
 
 namespace zlv {

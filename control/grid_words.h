@@ -14,10 +14,6 @@ namespace zlv {
 void FINDIT(std::span<Word> words, std::span<Delim> delims, int32_t n, std::span<float> g,
             int32_t& nx, int32_t& ny, int32_t& ier);
 void CMDOPEN(std::span<float> g, int32_t& nx, int32_t& ny, int32_t& ier);
-// "BSMP": the map background named on the typed line (or asked for) becomes
-// MAPPTH/MAPNAM when its file exists, and the display area is redrawn with
-// it; an empty answer to the prompt leaves the background as it was.
-void BSMP_WORD(int32_t& ier);
 // PATH (15 characters) = "MACROS\" + NAME without blanks + ".CMD".
 void CMDFNAM(const Word& name, Text<15>& path);
 

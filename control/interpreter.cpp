@@ -26,6 +26,7 @@
 #include "platform/listio.h"
 #include "plot/colours.h"
 #include "plot/display_area.h"
+#include "plot/display_window.h"
 #include "plot/labels.h"
 #include "plot/pen.h"
 #include "plot/plot_page.h"

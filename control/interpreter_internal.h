@@ -83,7 +83,7 @@ bool word_number(const Word& w, float& value);
 bool is_layer_or_time_operator(const Word& w);
 bool is_section_pv_word(const Word& w);
 
-// ---- word stages (interpreter_words.cpp and the seams) --------------------
+// ---- word stages (interpreter_words.cpp and stand_ins.cpp) --------------------
 // DOIT's early words: labels, operator conversion, colours, display
 // options, "CONT", "LAST", "LST" + digit, map words.
 WordOutcome early_words(Statement& s);

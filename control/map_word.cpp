@@ -13,6 +13,7 @@
 #include "common/blocks.h"
 #include "common/unit_numbers.h"
 #include "control/grid_words.h"
+#include "control/map_word.h"
 #include "gridfile/map_aux_grids.h"
 #include "platform/paths.h"
 #include "platform/units.h"

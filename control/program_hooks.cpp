@@ -2,6 +2,7 @@
 
 #include "gridfile/grid_open.h"
 #include "plot/display_area.h"
+#include "plot/display_window.h"
 #include "plot/pen.h"
 #include "plot/plot_page.h"
 #include "support/console.h"

@@ -1,11 +1,17 @@
 #include "control/run_state.h"
 
-#include "control/program_hooks.h"
 
+#include "common/blocks.h"
+#include "common/blocks_grid.h"
+#include "common/blocks_plot.h"
+#include "common/grid_stack.h"
+#include "control/display_mode.h"
 #include "control/interpreter.h"
+#include "control/program_hooks.h"
 #include "control/settings_words.h"
 #include "fields/field_request.h"
 #include "gridfile/field_read.h"
+#include "gridfile/field_search.h"
 #include "gridfile/grid_geometry.h"
 #include "gridfile/grid_open.h"
 #include "gridfile/map_aux_grids.h"
@@ -19,12 +25,6 @@
 #include "plot/plot_page.h"
 #include "plot/scalar_plot.h"
 #include "support/plot_lists.h"
-
-#include "common/blocks.h"
-#include "common/blocks_grid.h"
-#include "common/blocks_plot.h"
-#include "common/grid_stack.h"
-#include "control/interpreter.h"
 
 namespace zlv {
 

@@ -13,6 +13,7 @@
 #include "common/grid_stack.h"
 #include "diagnostics/grid_operators.h"
 #include "diagnostics/grid_statistics.h"
+#include "gridfile/field_listing.h"
 #include "gridfile/level_hour_lists.h"
 #include "gridfile/stand_ins.h"
 #include "support/messages.h"

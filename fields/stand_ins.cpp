@@ -1,5 +1,5 @@
 // Stand-ins for the derived fields that are not built yet; see
-// derived_seams.h. Each names the code it was asked for in the run log and
+// stand_ins.h. Each names the code it was asked for in the run log and
 // fails, so the request takes its ordinary failure path.
 #include "fields/stand_ins.h"
 

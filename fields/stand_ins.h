@@ -2,7 +2,7 @@
 // work to: the temperature and moisture derivations, the constant-height
 // fields, the stability codes and the isentropic interpolation.
 //
-// Until each derivation is built, its stand-in in derived_seams.cpp writes
+// Until each derivation is built, its stand-in in stand_ins.cpp writes
 // a run-log line naming the code and the routine (" ... NOT BUILT YET") and
 // returns a failure status, so the request fails as any absent field does;
 // no stand-in ever returns a made-up grid. Where the routine first takes a

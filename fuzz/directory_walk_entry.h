@@ -23,6 +23,7 @@
 #include "common/blocks_grid.h"
 #include "control/run_state.h"
 #include "gridfile/field_read.h"
+#include "gridfile/field_search.h"
 #include "gridfile/grid_cache.h"
 #include "gridfile/grid_open.h"
 #include "platform/keyboard.h"

@@ -18,6 +18,7 @@
 #include "common/blocks.h"
 #include "control/run_state.h"
 #include "gridfile/field_read.h"
+#include "gridfile/field_search.h"
 #include "platform/paths.h"
 #include "platform/system.h"
 #include "platform/units.h"

@@ -20,6 +20,7 @@
 #include "common/blocks.h"
 #include "common/blocks_grid.h"
 #include "gridfile/code_sort.h"
+#include "gridfile/directory_walk.h"
 #include "gridfile/grid_cache.h"
 #include "gridfile/grid_file_check.h"
 #include "gridfile/grid_format.h"

@@ -15,6 +15,7 @@
 #include "common/blocks.h"
 #include "common/blocks_grid.h"
 #include "common/unit_numbers.h"
+#include "gridfile/field_search.h"
 #include "gridfile/field_unpack.h"
 #include "gridfile/grid_format.h"
 #include "platform/listio.h"

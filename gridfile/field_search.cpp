@@ -14,6 +14,7 @@
 #include "common/blocks_grid.h"
 #include "common/unit_numbers.h"
 #include "gridfile/field_read.h"
+#include "gridfile/field_search.h"
 #include "gridfile/grid_format.h"
 #include "platform/listio.h"
 #include "platform/units.h"

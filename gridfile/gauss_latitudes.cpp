@@ -11,6 +11,7 @@
 #include <cmath>
 #include <vector>
 
+#include "gridfile/gauss_latitudes.h"
 #include "gridfile/projections.h"
 #include "support/runlog.h"
 

@@ -24,6 +24,7 @@
 #include <span>
 #include <vector>
 
+#include "gridfile/grid_catalogue.h"
 #include "gridfile/projections.h"
 #include "support/runlog.h"
 

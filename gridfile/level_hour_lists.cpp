@@ -20,6 +20,7 @@
 #include "common/blocks_grid.h"
 #include "common/unit_numbers.h"
 #include "gridfile/field_read.h"
+#include "gridfile/field_search.h"
 #include "gridfile/grid_format.h"
 #include "gridfile/level_order.h"
 #include "platform/listio.h"

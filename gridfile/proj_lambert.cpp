@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "gridfile/proj_internal.h"
+#include "gridfile/proj_lambert.h"
 #include "gridfile/projections.h"
 
 namespace zlv {

@@ -7,6 +7,7 @@
 // ORIENT by one turn when it lies above it, so every point of the earth
 // falls east of the first column (XI >= 0) and a global grid never splits.
 #include "common/blocks_grid.h"
+#include "gridfile/proj_latlon.h"
 #include "gridfile/projections.h"
 
 namespace zlv {

@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "gridfile/proj_internal.h"
+#include "gridfile/proj_mercator.h"
 #include "gridfile/projections.h"
 
 namespace zlv {

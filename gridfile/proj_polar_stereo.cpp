@@ -14,6 +14,7 @@
 #include <string>
 
 #include "gridfile/proj_internal.h"
+#include "gridfile/proj_polar_stereo.h"
 #include "gridfile/projections.h"
 #include "platform/listio.h"
 #include "platform/window.h"

@@ -9,6 +9,10 @@
 //   anything else   outputs unchanged
 #include "common/blocks_grid.h"
 #include "gridfile/proj_internal.h"
+#include "gridfile/proj_lambert.h"
+#include "gridfile/proj_latlon.h"
+#include "gridfile/proj_mercator.h"
+#include "gridfile/proj_polar_stereo.h"
 #include "gridfile/projections.h"
 
 namespace zlv {

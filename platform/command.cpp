@@ -18,6 +18,7 @@
 
 #include "platform/paths.h"
 #include "platform/system.h"
+#include "platform/units.h"
 
 namespace zlv::plat {
 
@@ -405,18 +406,27 @@ int run_batch(const fs::path& program, const Tokens& args) {
     return run_program(program, args);
 }
 
+int run_tokens(const Tokens& tokens) {
+    const std::string word = upper(tokens.front());
+    Tokens args(tokens.begin() + 1, tokens.end());
+    if (word == "DIR") return run_dir(std::move(args));
+    if (word == "COPY") return run_copy(std::move(args));
+    if (word == "DEL") return run_del(std::move(args));
+    if (auto program = batch_program(tokens.front())) return run_batch(*program, args);
+    return kRefused;
+}
+
 }  // namespace
 
 int sys_run_command(std::string_view command) {
     auto tokens = tokenize(command);
     if (!tokens || tokens->empty()) return kRefused;
-    const std::string word = upper(tokens->front());
-    Tokens args(tokens->begin() + 1, tokens->end());
-    if (word == "DIR") return run_dir(std::move(args));
-    if (word == "COPY") return run_copy(std::move(args));
-    if (word == "DEL") return run_del(std::move(args));
-    if (auto program = batch_program(tokens->front())) return run_batch(*program, args);
-    return kRefused;
+    // A command reads and writes files by name: it sees what the units
+    // wrote, and the units see what it changed.
+    io::flush_files();
+    const int status = run_tokens(*tokens);
+    io::files_changed();
+    return status;
 }
 
 }  // namespace zlv::plat

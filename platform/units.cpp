@@ -1,12 +1,30 @@
 // The record file service: a registry of numbered logical units, each an
 // open POSIX file descriptor with its access, form and position.
 //
-// Positions: sequential units keep their own byte position (pos) and read
-// and write with pread/pwrite at it, so a read, a rewind or a backspace
-// followed by a write replaces the rest of the file (the file is truncated
-// behind the written line or record). Direct records sit at byte offset
-// recl * (rec - 1) without any framing. Binary units have no position:
-// every access names its offset.
+// Positions: sequential units keep their own byte position (pos), so a
+// read, a rewind or a backspace followed by a write replaces the rest of
+// the file (the file is truncated behind the written line or record).
+// Direct records sit at byte offset recl * (rec - 1) without any framing.
+// Binary units have no position: every access names its offset.
+//
+// Buffering: each unit has one window of the file (64 KiB) that reads are
+// served from and writes go into, so a record costs no system call of its
+// own; the window is written out (pwrite) when a write falls outside it,
+// when the unit refills it, and at flush, rewind, backspace and close. The
+// units open on one file share one record of its size (Share): the size
+// including what is still buffered, and the size on disk, so no operation
+// asks the system for the size, and a truncation is carried out when the
+// buffered bytes go out. Coherence between units on one file: only the
+// unit that wrote last (the share's writer) may hold unwritten bytes; a
+// write through another unit first writes those out and drops every other
+// unit's window, and a unit that refills its window first writes out the
+// writer's. A failed write is kept with its unit: every later write, flush,
+// rewind, backspace and the close report it (kErrWrite).
+//
+// Code that reads or writes files by name instead of through a unit (the
+// command runner, the bitmap files) calls flush_files before and
+// files_changed after, so that it sees what the units wrote and the units
+// see what it wrote.
 //
 // End of file on a sequential unit: the read that finds no more data
 // returns kEof and leaves the unit "after the end". A backspace then puts
@@ -29,7 +47,10 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstring>
+#include <initializer_list>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <system_error>
 
@@ -44,9 +65,10 @@ namespace {
 // Longest text line read_line accepts; a longer one is a read error rather
 // than an unbounded allocation.
 constexpr std::size_t kMaxLineLength = std::size_t{1} << 20;
-// Bytes fetched at a time for line reading and backward line search.
-constexpr std::size_t kChunk = 64 * 1024;
-constexpr std::size_t kBackChunk = 4096;
+// Bytes of a unit's window: one read from the file fills it, buffered
+// writes go out when it is full. A single access of at least this size
+// goes straight to the file.
+constexpr std::size_t kBufferBytes = 64 * 1024;
 
 // Owns one file descriptor.
 class Fd {
@@ -79,6 +101,21 @@ private:
     int fd_ = -1;
 };
 
+struct Unit;
+
+// What the units open on one file know of it together.
+struct Share {
+    dev_t dev = 0;             // identity of the file
+    ino_t ino = 0;
+    int64_t size = 0;          // bytes, with every unit's buffered writes
+    int64_t disk_size = 0;     // bytes on disk; above size: a truncation is due
+    bool known = true;         // false: sizes to be read again (fstat)
+    Unit* writer = nullptr;    // the unit that wrote last, until another one
+                               // fills a window: the only one that may hold
+                               // unwritten bytes, and then the only one with
+                               // a window. Null: no unwritten bytes anywhere.
+};
+
 struct Unit {
     Fd fd;
     fs::path path;            // host path; empty for a scratch unit
@@ -87,29 +124,38 @@ struct Unit {
     int32_t recl = 0;
     bool writable = true;
     int64_t pos = 0;          // sequential position in bytes
-    int64_t size = 0;         // file size as this unit's own writes left it
     bool after_end = false;   // a sequential read found the end of file
-    std::vector<char> cache;  // read-ahead of a sequential formatted unit
-    int64_t cache_off = 0;    // file offset of cache[0]
-    dev_t dev = 0;            // identity of the file, so that a write through
-    ino_t ino = 0;            // one unit drops the read-ahead of the others
+    bool failed = false;      // a buffered write was lost: kErrWrite from now on
+    std::shared_ptr<Share> share;
+    // The window: file bytes [off, off + len) as the unit sees them, the
+    // part [dirty_lo, dirty_hi) not yet written to the file.
+    std::unique_ptr<char[]> mem;  // kBufferBytes, allocated at first use
+    int64_t off = 0;
+    int64_t len = 0;
+    int64_t dirty_lo = 0;
+    int64_t dirty_hi = 0;
+    std::vector<char> record;  // a direct record being composed
+
+    int64_t end() const { return off + len; }
+    bool holds(int64_t at) const { return at >= off && at < off + len; }
+    bool dirty() const { return dirty_hi > dirty_lo; }
+};
+
+// Buffered bytes still in a unit at the end of the process go out then.
+struct Registry {
+    std::map<int, Unit> units;
+    ~Registry();
 };
 
 std::mutex g_mutex;
 std::map<int, Unit>& units() {
-    static std::map<int, Unit> u;
-    return u;
+    static Registry r;
+    return r.units;
 }
 
 Unit* find(int unit) {
     auto it = units().find(unit);
     return it == units().end() ? nullptr : &it->second;
-}
-
-int64_t stat_size(const Unit& u) {
-    struct stat st {};
-    if (::fstat(u.fd.get(), &st) != 0) return -1;
-    return static_cast<int64_t>(st.st_size);
 }
 
 // Reads up to n bytes at off; returns the count (short only at the end of
@@ -142,23 +188,188 @@ bool pwrite_full(int fd, const char* buf, std::size_t n, int64_t off) {
     return true;
 }
 
-// Called before every write: no unit keeps a read-ahead of the file that
-// is about to change (the same file may be open on two units).
-void drop_read_ahead(Unit& u) {
-    for (auto& [n, other] : units())
-        if (other.dev == u.dev && other.ino == u.ino) other.cache.clear();
+// ---- the window ---------------------------------------------------------------
+
+void drop_window(Unit& u) {
+    u.len = 0;
+    u.dirty_lo = u.dirty_hi = 0;
 }
 
-// Writes at the sequential position and cuts the file behind what was
-// written: sequential files end at their last written record.
-int sequential_write(Unit& u, const char* data, std::size_t n) {
-    if (!u.writable) return kErrWrite;
-    drop_read_ahead(u);
-    if (!pwrite_full(u.fd.get(), data, n, u.pos)) return kErrWrite;
-    u.pos += static_cast<int64_t>(n);
-    if (u.size > u.pos && ::ftruncate(u.fd.get(), static_cast<off_t>(u.pos)) != 0) return kErrWrite;
-    u.size = u.pos;
+void ensure_memory(Unit& u) {
+    if (!u.mem) u.mem.reset(new char[kBufferBytes]);
+}
+
+// A write to the file failed: what the unit held is lost, so the unit
+// reports kErrWrite from now on and the sizes are read again.
+int lose_buffer(Unit& u) {
+    u.failed = true;
+    drop_window(u);
+    u.share->known = false;
+    return kErrWrite;
+}
+
+// Writes out the unit's unwritten bytes, then cuts the file when a
+// sequential write left it shorter than the disk has it. kErrWrite when
+// this or an earlier write of the unit failed.
+int flush_unit(Unit& u) {
+    Share& f = *u.share;
+    if (u.dirty()) {
+        const int64_t hi = u.dirty_hi;
+        const bool ok = pwrite_full(u.fd.get(), u.mem.get() + (u.dirty_lo - u.off),
+                                    static_cast<std::size_t>(hi - u.dirty_lo), u.dirty_lo);
+        u.dirty_lo = u.dirty_hi = 0;
+        if (!ok) return lose_buffer(u);
+        f.disk_size = std::max(f.disk_size, hi);
+    }
+    if (u.writable && f.known && f.disk_size > f.size) {
+        if (::ftruncate(u.fd.get(), static_cast<off_t>(f.size)) != 0) return lose_buffer(u);
+        f.disk_size = f.size;
+    }
+    return u.failed ? kErrWrite : kOk;
+}
+
+// The sizes of the unit's file, asked of the system only when they are not
+// known (after files_changed, a second unit opened on the file, or a
+// failed write: no unit holds unwritten bytes then). False when the system
+// cannot tell.
+bool know_size(Unit& u) {
+    Share& f = *u.share;
+    if (f.known) return true;
+    struct stat st {};
+    if (::fstat(u.fd.get(), &st) != 0) return false;
+    f.size = f.disk_size = static_cast<int64_t>(st.st_size);
+    f.known = true;
+    return true;
+}
+
+// Before the unit reads from the file: the writer's unwritten bytes, another
+// unit's or its own, go out first. A failure stays with the writer.
+void settle(Unit& u) {
+    Share& f = *u.share;
+    if (f.writer && f.writer != &u) {
+        flush_unit(*f.writer);
+        f.writer = nullptr;  // several units may hold windows from now on
+    }
+    flush_unit(u);
+}
+
+// Before the unit writes: another writer's bytes go out and no other unit
+// keeps a window of the file that is about to change.
+void become_writer(Unit& u) {
+    Share& f = *u.share;
+    if (f.writer == &u) return;
+    for (auto& [n, other] : units()) {
+        if (&other == &u || other.share != u.share) continue;
+        flush_unit(other);
+        drop_window(other);
+    }
+    f.writer = &u;
+}
+
+// For a read that finds less than the share says is there: the size is
+// read again, in case another process grew the file.
+bool reread_size(Unit& u) {
+    settle(u);
+    u.share->known = false;
+    return know_size(u);
+}
+
+// Loads the window with the file bytes from start; an empty window at the
+// end of the file.
+int fill(Unit& u, int64_t start) {
+    settle(u);
+    ensure_memory(u);
+    drop_window(u);
+    const int64_t got = pread_full(u.fd.get(), u.mem.get(), kBufferBytes, start);
+    if (got < 0) return kErrRead;
+    u.off = start;
+    u.len = got;
+    Share& f = *u.share;
+    if (f.known && u.end() > f.size) f.size = f.disk_size = u.end();  // grown by another process
+    return kOk;
+}
+
+// Copies the bytes [at, at + n) as the unit sees them; got is short only at
+// the end of the file.
+int read_at(Unit& u, int64_t at, char* dst, std::size_t n, std::size_t& got) {
+    got = 0;
+    while (got < n) {
+        const int64_t p = at + static_cast<int64_t>(got);
+        if (!u.holds(p)) {
+            if (n - got >= kBufferBytes) {  // a long read goes straight to dst
+                settle(u);
+                const int64_t r = pread_full(u.fd.get(), dst + got, n - got, p);
+                if (r < 0) return kErrRead;
+                got += static_cast<std::size_t>(r);
+                return kOk;
+            }
+            if (int st = fill(u, p); st != kOk) return st;
+            if (u.len == 0) return kOk;  // end of the file
+        }
+        const auto k = static_cast<std::size_t>(std::min<int64_t>(static_cast<int64_t>(n - got), u.end() - p));
+        std::memcpy(dst + got, u.mem.get() + (p - u.off), k);
+        got += k;
+    }
+    return kOk;
+}
+
+// Puts n bytes at file offset at: into the window when they continue or
+// overlap it and it has room, else the window goes out and starts again
+// at them.
+int write_at(Unit& u, int64_t at, const char* data, std::size_t n) {
+    if (u.failed) return kErrWrite;
+    if (n == 0) return kOk;
+    become_writer(u);
+    if (!know_size(u)) return lose_buffer(u);
+    Share& f = *u.share;
+    const int64_t end = at + static_cast<int64_t>(n);
+    if (n >= kBufferBytes) {  // a long write goes straight to the file
+        if (flush_unit(u) != kOk) return kErrWrite;
+        drop_window(u);
+        if (!pwrite_full(u.fd.get(), data, n, at)) return lose_buffer(u);
+        f.disk_size = std::max(f.disk_size, end);
+    } else {
+        const bool fits = u.len > 0 && at >= u.off && at <= u.end() &&
+                          end - u.off <= static_cast<int64_t>(kBufferBytes);
+        if (!fits) {
+            if (flush_unit(u) != kOk) return kErrWrite;
+            ensure_memory(u);
+            u.off = at;
+            u.len = 0;
+        }
+        std::memcpy(u.mem.get() + (at - u.off), data, n);
+        u.len = std::max(u.len, end - u.off);
+        if (u.dirty()) {
+            u.dirty_lo = std::min(u.dirty_lo, at);
+            u.dirty_hi = std::max(u.dirty_hi, end);
+        } else {
+            u.dirty_lo = at;
+            u.dirty_hi = end;
+        }
+    }
+    f.size = std::max(f.size, end);
+    return kOk;
+}
+
+// Writes one record at the sequential position and cuts the file behind
+// it: sequential files end at their last written record. The cut itself
+// is made when the unit's bytes go out.
+int sequential_write(Unit& u, std::initializer_list<std::span<const char>> parts) {
+    if (!u.writable || u.failed) return kErrWrite;
+    int64_t p = u.pos;
+    for (const std::span<const char> part : parts) {
+        if (int st = write_at(u, p, part.data(), part.size()); st != kOk) return st;
+        p += static_cast<int64_t>(part.size());
+    }
+    u.pos = p;
     u.after_end = false;
+    Share& f = *u.share;
+    if (f.size > p) {
+        f.size = p;
+        if (u.end() > p) u.len = std::max<int64_t>(0, p - u.off);
+        u.dirty_hi = std::min(u.dirty_hi, p);
+        if (u.dirty_hi <= u.dirty_lo) u.dirty_lo = u.dirty_hi = 0;
+    }
     return kOk;
 }
 
@@ -167,7 +378,7 @@ bool exists_path(const fs::path& p) {
     return fs::exists(p, ec);
 }
 
-int open_scratch(Unit& u) {
+int open_scratch(Unit& u, struct stat& st) {
     std::error_code ec;
     fs::path dir = fs::temp_directory_path(ec);
     if (ec) dir = plat::home_dir();
@@ -176,16 +387,12 @@ int open_scratch(Unit& u) {
     if (fd < 0) return kErrOpen;
     ::unlink(templ.c_str());
     u.fd = Fd(fd);
-    struct stat st {};
-    if (::fstat(fd, &st) == 0) {
-        u.dev = st.st_dev;
-        u.ino = st.st_ino;
-    }
+    if (::fstat(fd, &st) != 0) return kErrOpen;
     u.path.clear();
     return kOk;
 }
 
-int open_named(Unit& u, const OpenSpec& spec) {
+int open_named(Unit& u, const OpenSpec& spec, struct stat& st) {
     if (spec.file.empty()) return kErrOpen;
     // resolve_existing also finds the folders of a new file in any letter
     // case, leaving the missing name as given.
@@ -209,6 +416,10 @@ int open_named(Unit& u, const OpenSpec& spec) {
         case Status::Scratch:
             return kErrOpen;  // handled by open_scratch
     }
+    // What the units buffered for this file goes out before the open may
+    // empty it.
+    for (auto& [n, other] : units())
+        if (other.path == target) flush_unit(other);
     int fd = -1;
     bool writable = !spec.read_only;
     if (writable) {
@@ -228,17 +439,37 @@ int open_named(Unit& u, const OpenSpec& spec) {
         return kErrOpen;
     }
     Fd owner(fd);
-    struct stat st {};
     if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) return kErrOpen;
     u.fd = std::move(owner);
-    u.dev = st.st_dev;
-    u.ino = st.st_ino;
     u.path = target;
     u.writable = writable;
     return kOk;
 }
 
+// The new unit shares the sizes of the units already open on its file.
+// Its open may have emptied or created the file, so they write out what
+// they hold and forget their windows, and the sizes are read again.
+void join_share(Unit& u, const struct stat& st) {
+    for (auto& [n, other] : units()) {
+        if (other.share->dev != st.st_dev || other.share->ino != st.st_ino) continue;
+        u.share = other.share;
+        flush_unit(other);
+        drop_window(other);
+    }
+    if (u.share) {
+        u.share->writer = nullptr;
+        u.share->known = false;
+        return;
+    }
+    u.share = std::make_shared<Share>();
+    u.share->dev = st.st_dev;
+    u.share->ino = st.st_ino;
+    u.share->size = u.share->disk_size = static_cast<int64_t>(st.st_size);
+}
+
 void close_unit(Unit& u, bool delete_file, int& status) {
+    if (flush_unit(u) != kOk) status = kErrWrite;
+    if (u.share->writer == &u) u.share->writer = nullptr;
     if (!u.fd.reset()) status = kErrWrite;
     if (delete_file && !u.path.empty()) {
         std::error_code ec;
@@ -246,26 +477,18 @@ void close_unit(Unit& u, bool delete_file, int& status) {
     }
 }
 
-// Sequential formatted line read through the read-ahead cache.
+// Sequential formatted line read through the window.
 int read_line_at(Unit& u, std::string& line) {
     line.clear();
     int64_t p = u.pos;
     bool ended = false;  // a line end was found
     for (;;) {
-        const int64_t cache_end = u.cache_off + static_cast<int64_t>(u.cache.size());
-        if (p < u.cache_off || p >= cache_end) {
-            u.cache.resize(kChunk);
-            int64_t got = pread_full(u.fd.get(), u.cache.data(), kChunk, p);
-            if (got < 0) {
-                u.cache.clear();
-                return kErrRead;
-            }
-            u.cache.resize(static_cast<std::size_t>(got));
-            u.cache_off = p;
-            if (got == 0) break;  // end of the data
+        if (!u.holds(p)) {
+            if (fill(u, p) != kOk) return kErrRead;
+            if (u.len == 0) break;  // end of the data
         }
-        const char* b = u.cache.data() + (p - u.cache_off);
-        const char* e = u.cache.data() + u.cache.size();
+        const char* b = u.mem.get() + (p - u.off);
+        const char* e = u.mem.get() + u.len;
         const char* lf = std::find(b, e, '\n');
         line.append(b, lf);
         p += lf - b;
@@ -287,21 +510,25 @@ int read_line_at(Unit& u, std::string& line) {
     return kOk;
 }
 
-// Start of the line that ends just before byte offset end (exclusive).
-int line_start_before(const Unit& u, int64_t end, int64_t& start) {
-    std::array<char, kBackChunk> buf{};
+// Start of the line that ends just before byte offset end (exclusive),
+// searched backwards through the window; a refill takes the window that
+// ends at the bytes still to search.
+int line_start_before(Unit& u, int64_t end, int64_t& start) {
     int64_t hi = end;  // search bytes [.., hi)
     while (hi > 0) {
-        int64_t lo = std::max<int64_t>(0, hi - static_cast<int64_t>(buf.size()));
-        int64_t n = hi - lo;
-        if (pread_full(u.fd.get(), buf.data(), static_cast<std::size_t>(n), lo) != n) return kErrRead;
-        for (int64_t i = n; i-- > 0;) {
-            if (buf[static_cast<std::size_t>(i)] == '\n') {
-                start = lo + i + 1;
+        if (!u.holds(hi - 1)) {
+            if (int st = fill(u, std::max<int64_t>(0, hi - static_cast<int64_t>(kBufferBytes))); st != kOk)
+                return st;
+            if (!u.holds(hi - 1)) return kErrRead;  // the file is shorter than the position
+        }
+        const char* b = u.mem.get();
+        for (int64_t i = hi - u.off; i-- > 0;) {
+            if (b[i] == '\n') {
+                start = u.off + i + 1;
                 return kOk;
             }
         }
-        hi = lo;
+        hi = u.off;
     }
     start = 0;
     return kOk;
@@ -322,6 +549,42 @@ bool is_sequential(const Unit& u, Form form) {
     return u.access == Access::Sequential && u.form == form;
 }
 
+// Backspace: before the end-of-file record, or one line or frame back.
+int step_back(Unit& u) {
+    if (u.after_end) {  // back before the end of file
+        u.after_end = false;
+        return kOk;
+    }
+    if (u.pos == 0) return kOk;
+    std::size_t got = 0;
+    if (u.form == Form::Unformatted) {
+        if (u.pos < 8) return kErrRead;
+        std::array<char, 4> tail{};
+        if (read_at(u, u.pos - 4, tail.data(), 4, got) != kOk || got != 4) return kErrRead;
+        const int64_t len = get_le32(tail.data());
+        if (len > u.pos - 8) return kErrRead;
+        u.pos -= len + 8;
+        return kOk;
+    }
+    // The previous line ends with the LF just before pos, or (last line
+    // without one) at pos itself.
+    char last = 0;
+    if (read_at(u, u.pos - 1, &last, 1, got) != kOk || got != 1) return kErrRead;
+    const int64_t end = last == '\n' ? u.pos - 1 : u.pos;
+    int64_t start = 0;
+    if (int st = line_start_before(u, end, start); st != kOk) return st;
+    u.pos = start;
+    return kOk;
+}
+
+}  // namespace
+
+Registry::~Registry() {
+    for (auto& [n, u] : units) flush_unit(u);
+}
+
+namespace {
+
 }  // namespace
 
 // ---- opening and closing ---------------------------------------------------
@@ -338,10 +601,14 @@ int open(int unit, const OpenSpec& spec) {
     u.access = spec.access;
     u.form = spec.form;
     u.recl = spec.recl;
-    int st = spec.status == Status::Scratch ? open_scratch(u) : open_named(u, spec);
-    if (st != kOk) return st;
-    u.size = std::max<int64_t>(0, stat_size(u));
-    if (spec.append && u.access == Access::Sequential) u.pos = u.size;
+    struct stat st {};
+    const int status = spec.status == Status::Scratch ? open_scratch(u, st) : open_named(u, spec, st);
+    if (status != kOk) return status;
+    join_share(u, st);
+    if (spec.append && u.access == Access::Sequential) {
+        if (!know_size(u)) return kErrOpen;
+        u.pos = u.share->size;
+    }
     units().emplace(unit, std::move(u));
     return kOk;
 }
@@ -390,7 +657,9 @@ int rewind(int unit) {
     if (u->access != Access::Sequential) return kErrBadAccess;
     u->pos = 0;
     u->after_end = false;
-    return kOk;
+    // The window stays for the reads that follow; its bytes go out now so
+    // that a failed write is reported here.
+    return flush_unit(*u);
 }
 
 int backspace(int unit) {
@@ -398,29 +667,10 @@ int backspace(int unit) {
     Unit* u = find(unit);
     if (!u) return kErrNotOpen;
     if (u->access != Access::Sequential) return kErrBadAccess;
-    if (u->after_end) {  // back before the end of file
-        u->after_end = false;
-        return kOk;
-    }
-    if (u->pos == 0) return kOk;
-    if (u->form == Form::Unformatted) {
-        if (u->pos < 8) return kErrRead;
-        std::array<char, 4> tail{};
-        if (pread_full(u->fd.get(), tail.data(), 4, u->pos - 4) != 4) return kErrRead;
-        int64_t len = get_le32(tail.data());
-        if (len > u->pos - 8) return kErrRead;
-        u->pos -= len + 8;
-        return kOk;
-    }
-    // The previous line ends with the LF just before pos, or (last line
-    // without one) at pos itself.
-    std::array<char, 1> last{};
-    if (pread_full(u->fd.get(), last.data(), 1, u->pos - 1) != 1) return kErrRead;
-    int64_t end = last[0] == '\n' ? u->pos - 1 : u->pos;
-    int64_t start = 0;
-    if (int st = line_start_before(*u, end, start); st != kOk) return st;
-    u->pos = start;
-    return kOk;
+    // A failed write is reported here, after the step back.
+    const int flushed = flush_unit(*u);
+    const int st = step_back(*u);
+    return st != kOk ? st : flushed;
 }
 
 bool file_exists(std::string_view dos_path) {
@@ -444,11 +694,7 @@ int write_line(int unit, std::string_view line) {
     Unit* u = find(unit);
     if (!u) return kErrNotOpen;
     if (!is_sequential(*u, Form::Formatted)) return kErrBadAccess;
-    std::string buf;
-    buf.reserve(line.size() + 1);
-    buf.append(line);
-    buf.push_back('\n');
-    return sequential_write(*u, buf.data(), buf.size());
+    return sequential_write(*u, {std::span<const char>(line.data(), line.size()), std::span<const char>("\n", 1)});
 }
 
 int skip_lines(int unit, int count) {
@@ -465,8 +711,8 @@ int skip_lines(int unit, int count) {
 
 int flush(int unit) {
     std::lock_guard lock(g_mutex);
-    // Writes go straight to the system; there is nothing to flush.
-    return find(unit) ? kOk : kErrNotOpen;
+    Unit* u = find(unit);
+    return u ? flush_unit(*u) : kErrNotOpen;
 }
 
 // ---- direct access ---------------------------------------------------------
@@ -479,13 +725,12 @@ int read_record(int unit, int32_t rec, std::span<char> buf) {
     if (rec < 1) return kErrNoRecord;
     if (buf.size() > static_cast<std::size_t>(u->recl)) return kErrRecordLength;
     const int64_t off = static_cast<int64_t>(u->recl) * (rec - 1);
-    const int64_t size = stat_size(*u);
-    if (size < 0) return kErrRead;
-    if (off >= size) return kErrNoRecord;
-    int64_t got = pread_full(u->fd.get(), buf.data(), buf.size(), off);
-    if (got < 0) return kErrRead;
+    if (!know_size(*u)) return kErrRead;
+    if (off >= u->share->size && (!reread_size(*u) || off >= u->share->size)) return kErrNoRecord;
+    std::size_t got = 0;
+    if (read_at(*u, off, buf.data(), buf.size(), got) != kOk) return kErrRead;
     // The missing tail of a partial last record reads as fill.
-    std::fill(buf.begin() + got, buf.end(), u->form == Form::Formatted ? ' ' : '\0');
+    std::fill(buf.begin() + static_cast<std::ptrdiff_t>(got), buf.end(), u->form == Form::Formatted ? ' ' : '\0');
     return kOk;
 }
 
@@ -497,21 +742,19 @@ int write_record(int unit, int32_t rec, std::span<const char> data) {
     if (!u->writable) return kErrWrite;
     if (rec < 1) return kErrNoRecord;
     if (data.size() > static_cast<std::size_t>(u->recl)) return kErrRecordLength;
-    std::vector<char> record(static_cast<std::size_t>(u->recl), u->form == Form::Formatted ? ' ' : '\0');
+    std::vector<char>& record = u->record;
+    record.assign(static_cast<std::size_t>(u->recl), u->form == Form::Formatted ? ' ' : '\0');
     std::copy(data.begin(), data.end(), record.begin());
     const int64_t off = static_cast<int64_t>(u->recl) * (rec - 1);
-    drop_read_ahead(*u);
     // Writing past the end extends the file; the system fills a gap with zeros.
-    if (!pwrite_full(u->fd.get(), record.data(), record.size(), off)) return kErrWrite;
-    u->size = std::max(u->size, off + static_cast<int64_t>(record.size()));
-    return kOk;
+    return write_at(*u, off, record.data(), record.size());
 }
 
 int32_t record_count(int unit) {
     std::lock_guard lock(g_mutex);
-    const Unit* u = find(unit);
-    if (!u || u->access != Access::Direct) return 0;
-    const int64_t size = stat_size(*u);
+    Unit* u = find(unit);
+    if (!u || u->access != Access::Direct || !know_size(*u)) return 0;
+    const int64_t size = u->share->size;
     if (size <= 0) return 0;
     return static_cast<int32_t>(std::min<int64_t>(size / u->recl, INT32_MAX));
 }
@@ -524,21 +767,21 @@ int read_unformatted(int unit, std::vector<char>& data) {
     if (!u) return kErrNotOpen;
     if (!is_sequential(*u, Form::Unformatted)) return kErrBadAccess;
     std::array<char, 4> head{};
-    const int64_t got = pread_full(u->fd.get(), head.data(), 4, u->pos);
-    if (got < 0) return kErrRead;
+    std::size_t got = 0;
+    if (read_at(*u, u->pos, head.data(), 4, got) != kOk) return kErrRead;
     if (got == 0) {
         u->after_end = true;
         return kEof;
     }
-    if (got < 4) return kErrRead;
+    if (got < 4 || !know_size(*u)) return kErrRead;
     const int64_t len = get_le32(head.data());
-    const int64_t size = stat_size(*u);
     // The frame must lie wholly inside the file before anything is allocated.
-    if (size < 0 || u->pos + 8 + len > size) return kErrRead;
+    const int64_t frame_end = u->pos + 8 + len;
+    if (frame_end > u->share->size && (!reread_size(*u) || frame_end > u->share->size)) return kErrRead;
     data.resize(static_cast<std::size_t>(len));
-    if (pread_full(u->fd.get(), data.data(), data.size(), u->pos + 4) != len) return kErrRead;
+    if (read_at(*u, u->pos + 4, data.data(), data.size(), got) != kOk || got != data.size()) return kErrRead;
     std::array<char, 4> tail{};
-    if (pread_full(u->fd.get(), tail.data(), 4, u->pos + 4 + len) != 4) return kErrRead;
+    if (read_at(*u, u->pos + 4 + len, tail.data(), 4, got) != kOk || got != 4) return kErrRead;
     if (get_le32(tail.data()) != static_cast<uint32_t>(len)) return kErrRead;
     u->pos += len + 8;
     u->after_end = false;
@@ -551,12 +794,9 @@ int write_unformatted(int unit, std::span<const char> data) {
     if (!u) return kErrNotOpen;
     if (!is_sequential(*u, Form::Unformatted)) return kErrBadAccess;
     if (data.size() > static_cast<std::size_t>(INT32_MAX)) return kErrRecordLength;
-    std::vector<char> frame(data.size() + 8);
-    const auto len = static_cast<uint32_t>(data.size());
-    put_le32(frame.data(), len);
-    std::copy(data.begin(), data.end(), frame.begin() + 4);
-    put_le32(frame.data() + 4 + data.size(), len);
-    return sequential_write(*u, frame.data(), frame.size());
+    std::array<char, 4> mark{};
+    put_le32(mark.data(), static_cast<uint32_t>(data.size()));
+    return sequential_write(*u, {mark, data, mark});
 }
 
 // ---- binary ----------------------------------------------------------------
@@ -567,9 +807,7 @@ int read_bytes(int unit, int64_t offset, std::span<char> buf, std::size_t& got) 
     Unit* u = find(unit);
     if (!u) return kErrNotOpen;
     if (offset < 0) return kErrRead;
-    const int64_t n = pread_full(u->fd.get(), buf.data(), buf.size(), offset);
-    if (n < 0) return kErrRead;
-    got = static_cast<std::size_t>(n);
+    if (read_at(*u, offset, buf.data(), buf.size(), got) != kOk) return kErrRead;
     return got < buf.size() ? kEof : kOk;
 }
 
@@ -578,16 +816,45 @@ int write_bytes(int unit, int64_t offset, std::span<const char> data) {
     Unit* u = find(unit);
     if (!u) return kErrNotOpen;
     if (!u->writable || offset < 0) return kErrWrite;
-    drop_read_ahead(*u);
-    if (!pwrite_full(u->fd.get(), data.data(), data.size(), offset)) return kErrWrite;
-    u->size = std::max(u->size, offset + static_cast<int64_t>(data.size()));
-    return kOk;
+    return write_at(*u, offset, data.data(), data.size());
 }
 
 int64_t file_size(int unit) {
     std::lock_guard lock(g_mutex);
-    const Unit* u = find(unit);
-    return u ? stat_size(*u) : -1;
+    Unit* u = find(unit);
+    return u && know_size(*u) ? u->share->size : -1;
+}
+
+// ---- files used by name ----------------------------------------------------
+
+namespace {
+
+// The units a by-name access concerns: all for an empty path, else those
+// open on that file (found by identity, whatever the letter case or path
+// spelling it was opened with); none when the file does not exist.
+template <class F>
+void for_units_on(const fs::path& file, F&& f) {
+    struct stat st {};
+    if (!file.empty() && ::stat(file.c_str(), &st) != 0) return;
+    for (auto& [n, u] : units())
+        if (file.empty() || (u.share->dev == st.st_dev && u.share->ino == st.st_ino)) f(u);
+}
+
+}  // namespace
+
+void flush_files(const fs::path& file) {
+    std::lock_guard lock(g_mutex);
+    for_units_on(file, [](Unit& u) { flush_unit(u); });
+}
+
+void files_changed(const fs::path& file) {
+    std::lock_guard lock(g_mutex);
+    for_units_on(file, [](Unit& u) {
+        flush_unit(u);
+        drop_window(u);
+        u.share->writer = nullptr;
+        u.share->known = false;
+    });
 }
 
 }  // namespace zlv::io

@@ -12,6 +12,13 @@
 // are read with LF or CR LF endings and written with LF. Writing a
 // sequential file after a rewind, a backspace or a read truncates the file
 // there, as sequential files do.
+//
+// Units buffer: reads and writes go through a window of the file held by
+// the unit, and the written bytes reach the file at the latest at flush,
+// rewind, backspace and close (and when the process ends normally). So a
+// failed write (the disk full) is reported by the call that writes the
+// bytes out: one of those, or a later write through the unit (kErrWrite
+// from then on). Units open on the same file see each other's writes.
 #pragma once
 
 #include <cstdint>
@@ -60,10 +67,12 @@ int open(int unit, const OpenSpec& spec);
 int open_text(int unit, std::string_view file, Status status);
 bool is_open(int unit);
 std::filesystem::path unit_path(int unit);   // host path; empty for scratch or not open
-int close(int unit, bool delete_file = false);  // a unit not open: no error
+// A unit not open: no error. kErrWrite when buffered bytes could not be
+// written (or an earlier write of the unit failed).
+int close(int unit, bool delete_file = false);
 void close_all();
-int rewind(int unit);
-int backspace(int unit);
+int rewind(int unit);      // kErrWrite as close
+int backspace(int unit);   // kErrWrite as close
 // Does the file exist (after the case-insensitive fallback)? A folder is
 // not a file.
 bool file_exists(std::string_view dos_path);
@@ -73,6 +82,7 @@ bool file_exists(std::string_view dos_path);
 int read_line(int unit, std::string& line);
 int write_line(int unit, std::string_view line);
 int skip_lines(int unit, int count);                 // -1 when the file ends first
+// Writes out what the unit holds; kErrWrite as close.
 int flush(int unit);
 
 // ---- direct access (formatted or unformatted) -----------------------------
@@ -96,6 +106,17 @@ int write_unformatted(int unit, std::span<const char> data);
 // at the end of the file is kEof with got < size.
 int read_bytes(int unit, int64_t offset, std::span<char> buf, std::size_t& got);
 int write_bytes(int unit, int64_t offset, std::span<const char> data);
-int64_t file_size(int unit);
+int64_t file_size(int unit);   // with the bytes still buffered
+
+// ---- files used by name ---------------------------------------------------
+// For code that reads or writes files by name rather than through a unit
+// (commands that copy or list, bitmap files, programs started), about one
+// file or, with an empty path, all. Before it reads or writes:
+// flush_files writes out what the units buffered. After it wrote:
+// files_changed makes the units forget what they read ahead and the sizes
+// they keep, and look at the files again. A failed write stays with its
+// unit and is reported there.
+void flush_files(const std::filesystem::path& file = {});
+void files_changed(const std::filesystem::path& file = {});
 
 }  // namespace zlv::io

@@ -3,6 +3,8 @@
 // logs the pass and runs tracing and drawing level by level.
 // All level arithmetic is single precision: the levels and their labels
 // depend on it.
+#include "plot/contour.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -13,7 +15,6 @@
 #include "common/blocks_plot.h"
 #include "diagnostics/grid_statistics.h"
 #include "platform/listio.h"
-#include "plot/contour.h"
 #include "support/runlog.h"
 
 namespace zlv {

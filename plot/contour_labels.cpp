@@ -9,8 +9,10 @@
 #include "plot/contour.h"
 
 #include "plot/display_area.h"
+#include "plot/display_window.h"
 #include "plot/grid_values.h"
 #include "plot/pen.h"
+#include "plot/stroke_glyphs.h"
 
 namespace zlv {
 

@@ -19,13 +19,6 @@ namespace zlv {
 void SETQCN(float FLAT, float FLON, float BLOWUP, int32_t& ISTAT);
 // The area set-up proper (ISTAT untouched).
 void STQCN1(float FLAT, float FLON, float BLOWUP, int32_t& ISTAT);
-// Read window and stride for the display mode, from MAPCTR in the plan view
-// and from the section ends or point otherwise.
-void SUBSET();
-// N grid positions, counted from the first column and row of the displayed
-// sub-area (0-based), to unit-square coordinates in place; NC, NR: size of
-// the grid drawn (default frame only, when there is no plan window).
-void CTRANS(std::span<float> XA, std::span<float> YA, int32_t N, int32_t NC, int32_t NR);
 // Shows the contour interval on row 0 and reads a new one into CINTU;
 // ISTAT 0.
 void SETQCV(int32_t& ISTAT);

@@ -20,6 +20,7 @@
 #include "platform/listio.h"
 #include "plot/display_area.h"
 #include "plot/display_area_internal.h"
+#include "plot/display_window.h"
 #include "support/messages.h"
 #include "support/runlog.h"
 

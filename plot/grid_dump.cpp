@@ -66,7 +66,7 @@ bool open_dump_file() {
         return true;
     }
     if (io::is_open(kUnitGridDump)) return true;
-    // Closed behind this Part's back: go on at the end of what was written.
+    // Closed behind the dump's back: go on at the end of what was written.
     io::OpenSpec spec;
     spec.file = kGridDumpFile;
     spec.status = io::Status::Unknown;

@@ -16,7 +16,9 @@
 #include "platform/listio.h"
 #include "platform/window.h"
 #include "plot/display_area.h"
+#include "plot/display_window.h"
 #include "plot/grid_values.h"
+#include "plot/stroke_glyphs.h"
 #include "support/console.h"
 #include "support/runlog.h"
 

@@ -16,18 +16,6 @@ namespace zlv {
 // in column and row spacings; CINT is not used.
 void PRTVAL(std::span<const float> A, int32_t NC, int32_t NR, float CINT, float SZ, float XOFF,
             float YOFF, const Word& CDOPT, const Word& CVOPT);
-// The number V with its lower left corner at (X, Y), always solid; the
-// fifth argument is not used.
-void PLTDIG(float X, float Y, float V, float SIZE, int16_t UNUSED = 0);
-// The stroke drawing behind PLTDIG; ISGN the sign rule (1 plus signs only,
-// 0 minus signs only).
-void PLOTDG(float X, float Y, float V, float SIZE, int16_t ISGN);
-// Marker letter CH ("L", "H", "X", "N") with its lower left corner at (X, Y),
-// always solid.
-void PLTMXN(float X, float Y, float SIZE, char CH);
-void PLOTXN(float X, float Y, float SIZE, char CH);
-// Box centred on (X, Y) of size S.
-void PLTBOX(float X, float Y, float S);
 // Minimum and maximum of columns I1..I2, rows J1..J2 of A (rows of NX
 // values) on text row 1; the seventh argument is not used.
 void PRTMXN(std::span<const float> A, int32_t NX, int16_t I1, int16_t I2, int32_t J1,

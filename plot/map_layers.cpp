@@ -20,6 +20,7 @@
 #include "plot/colours.h"
 #include "plot/map_background.h"
 #include "plot/map_internal.h"
+#include "plot/map_layers.h"
 #include "plot/pen.h"
 #include "support/console.h"
 #include "support/runlog.h"

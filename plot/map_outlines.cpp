@@ -20,6 +20,8 @@
 #include "platform/units.h"
 #include "plot/map_background.h"
 #include "plot/map_internal.h"
+#include "plot/map_layers.h"
+#include "plot/map_outlines.h"
 #include "support/console.h"
 #include "support/messages.h"
 #include "support/runlog.h"

@@ -24,6 +24,7 @@
 #include "plot/display_area.h"
 #include "plot/grid_values.h"
 #include "plot/map_background.h"
+#include "plot/map_layers.h"
 #include "plot/pen.h"
 #include "plot/plot_page.h"
 #include "support/plot_lists.h"

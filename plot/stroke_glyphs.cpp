@@ -23,6 +23,7 @@
 #include "plot/grid_values.h"
 #include "plot/pen.h"
 #include "plot/plot_page.h"
+#include "plot/stroke_glyphs.h"
 
 namespace zlv {
 

@@ -63,16 +63,6 @@ void MSTWAIT(int32_t n);
 void INKEY32(char& c1, char& c2);
 void GETCHAR(int16_t mode, KeyCode& key);
 
-// ---- line editor ----------------------------------------------------------
-// TEXT is the field (at least NCHR characters), edited in place.
-void GETSTR(int16_t mode, std::span<char> text, int16_t nchr, int16_t ifg, int16_t ibg,
-            KeyCode& key);
-void CSRCNTRL(int16_t just, const KeyCode& key, std::span<char> text, int16_t nchr,
-              int16_t& pos, int16_t& cpos, int16_t& xcol, bool& insflg, char& ierr);
-void INSCHR(int16_t just, std::span<char> text, int16_t nchr, int16_t& pos, int16_t& cpos,
-            char ch, int16_t& xcol);
-void INSSWTCH(bool& insflg);
-
 // Reads one line typed at the console cursor (echoed as console text),
 // the window library's line input: at most max characters are kept, the
 // rest of an over-long line is read and dropped. Enter ends the line;

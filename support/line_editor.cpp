@@ -13,6 +13,7 @@
 
 #include "platform/window.h"
 #include "support/console.h"
+#include "support/line_editor.h"
 #include "support/messages.h"
 
 namespace zlv {

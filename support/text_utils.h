@@ -20,14 +20,9 @@ void UPRCS1(std::span<char> text, int32_t n);
 void PARSE1(std::string_view text, int32_t nchar, int16_t nwords, int16_t width,
             std::span<char> words, char& ierr);
 void SUBSTR(std::span<char> text, int16_t& istart, int16_t& iend, int16_t& ierr);
-void DEG2RL(int16_t n, std::string_view text, char hemi, int32_t itype, float& value, char& ierr);
-void RL2DEG(float value, int16_t n, int32_t itype, std::span<char> text, char& hemi);
-void IN2RL(std::span<char> text, int32_t nval, std::span<float> values, char& ierr);
 void IN2CHR(int16_t ival, Word& word);
 // FIELDS: the form's fields, 72 characters each (field k at k-1).
 void CHKLIM(int16_t ifld, std::span<Text<72>> fields, char type, std::string_view lower,
             std::string_view upper, int16_t nchr, char& ierr);
-void TEST2(std::span<float> a, std::span<float> b, std::span<const float> c,
-           std::span<const float> d, int32_t nx, int32_t ny, std::span<const float> e);
 
 }  // namespace zlv

@@ -15,6 +15,7 @@
 #include "control/interpreter_internal.h"
 #include "control/run_state.h"
 #include "gridfile/field_read.h"
+#include "gridfile/field_search.h"
 #include "gridwrite/grid_file_writer.h"
 #include "platform/units.h"
 #include "support/runlog.h"
@@ -105,6 +106,40 @@ TEST_F(MapGridWords, AbsentMapFieldFailsTheStatementButMsg0HasItsSubstitute) {
     EXPECT_EQ(DOITSV.NSTKSV, 1);
     EXPECT_EQ(STKLBL.CSTKLB[0], "MSG0");
     for (int p = 0; p < kN; ++p) EXPECT_EQ(g_[std::size_t(p)], 1.0f) << p;
+}
+
+// "XLTN" and "XLNT" are rewritten by the early list and reach the late
+// list's map-grid words as "ALON" or "ALAT" (the file has only "ALAT").
+TEST_F(MapGridWords, SectionDirectionWordsBecomeALatitudeOrLongitudeGrid) {
+    struct Row {
+        float lat1, lon1, lat2, lon2;
+        const char* word;
+        const char* becomes;
+    };
+    const Row rows[] = {
+        {40.0f, -100.0f, 40.0f, -90.0f, "XLTN", "ALON"},   // east-west section
+        {40.0f, -100.0f, 40.0f, -90.0f, "XLNT", "ALAT"},
+        {30.0f, -100.0f, 45.0f, -100.0f, "XLTN", "ALAT"},  // north-south section
+        {30.0f, -100.0f, 45.0f, -100.0f, "XLNT", "ALON"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::string(r.word) + " -> " + r.becomes);
+        SECTN.XLAT1 = r.lat1;
+        SECTN.XLON1 = r.lon1;
+        SECTN.XLAT2 = r.lat2;
+        SECTN.XLON2 = r.lon2;
+        io::close(kUnitRunLog);
+        ASSERT_EQ(io::open_text(kUnitRunLog, "M.OUT", io::Status::Replace), io::kOk);
+        if (std::string_view(r.becomes) == "ALAT") {
+            ASSERT_EQ(run(r.word), 0);
+            EXPECT_EQ(STKLBL.CSTKLB[0], "ALAT");
+            EXPECT_FLOAT_EQ(g_[0], decoded("ALAT")[0]);
+        } else {
+            EXPECT_EQ(run(r.word), 11);
+            io::flush(kUnitRunLog);
+            EXPECT_NE(home.read_file("M.OUT").find("ALON  SFC   0 NOT FOUND"), std::string::npos);
+        }
+    }
 }
 
 }  // namespace

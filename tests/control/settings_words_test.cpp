@@ -14,6 +14,7 @@
 #include "common/blocks.h"
 #include "common/blocks_grid.h"
 #include "common/blocks_plot.h"
+#include "control/display_mode.h"
 #include "control/run_state.h"
 #include "platform/keyboard.h"
 #include "platform/units.h"
@@ -385,16 +386,24 @@ TEST_F(SettingsWords, CountAndIncrementOperands) {
 }
 
 TEST_F(SettingsWords, ThinningWords) {
-    GRDGEO.ISTRID = 16;
+    // A 60 x 60 grid, small enough for every stride under the point cap:
+    // SUBSET takes the factor the word set (and clears it) and thins the read
+    // window with the stride it gives, the largest power of two not above it
+    // (64 from 256 on).
+    auto& geo = GRDGEO;
+    geo.NXF = geo.NYF = 60;
+    geo.IGRWIN = {1, 60, 1, 60};
     struct Row {
         const char* word;
-        int16_t iskip;
+        int32_t stride;
     };
-    for (const Row& r : {Row{"THNA", 16}, Row{"THN3", 3}, Row{"THNC", 64}, Row{"THNK", 16384}}) {
+    for (const Row& r : {Row{"THNA", 16}, Row{"THN3", 2}, Row{"THNC", 64}, Row{"THNK", 64},
+                         Row{"THN1", 1}}) {
         PLTSTAT.ISKIP = 0;
+        geo.ISTRID = 4;
         EXPECT_EQ(call(r.word, 1), 999) << r.word;
-        // SUBSET clears the factor once it has used it; the seam may not yet.
-        EXPECT_TRUE(PLTSTAT.ISKIP == r.iskip || PLTSTAT.ISKIP == 0) << r.word;
+        EXPECT_EQ(PLTSTAT.ISKIP, 0) << r.word;  // one SUBSET call only
+        EXPECT_EQ(geo.ISTRID, r.stride) << r.word;
     }
     EXPECT_NE(console_text().find("DISPLAY MODE / THINNING:  M/"), std::string::npos);
 

@@ -1,7 +1,7 @@
 // The field request layer on files made by the writer tool: stored fields
 // at a level and hour, temperatures, the level and time operators, the
 // failure report and its operator reset, the quiet probe, the label log,
-// the substitutes of GETLVL and the seams of the derivations not built yet.
+// the substitutes of GETLVL and the stand-ins of the derivations not built yet.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -17,6 +17,7 @@
 #include "control/run_state.h"
 #include "fields/field_request.h"
 #include "gridfile/field_read.h"
+#include "gridfile/field_search.h"
 #include "gridwrite/grid_file_writer.h"
 #include "platform/system.h"
 #include "platform/units.h"
@@ -374,7 +375,7 @@ TEST_F(FieldRequestTest, SubstitutesAndFloorsOfTheStoredRead) {
     for (std::size_t i = 0; i < kN; ++i) ASSERT_FLOAT_EQ(at(i), std::max(rh[i], 1.0e-5f)) << i;
 }
 
-TEST_F(FieldRequestTest, DerivationsNotBuiltFailThroughTheirSeams) {
+TEST_F(FieldRequestTest, DerivationsNotBuiltFailThroughTheirStandIns) {
     struct Case {
         const char* code;
         const char* level;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fuzz/directory_walk_entry.h"
+#include "gridfile/directory_walk.h"
 
 namespace {
 

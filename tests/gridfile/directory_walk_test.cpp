@@ -5,6 +5,7 @@
 
 #include "grid_fixture.h"
 #include "gridfile/code_sort.h"
+#include "gridfile/directory_walk.h"
 #include "gridfile/grid_format.h"
 #include "open_env.h"
 

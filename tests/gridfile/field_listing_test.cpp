@@ -11,6 +11,7 @@
 
 #include "common/blocks.h"
 #include "common/blocks_grid.h"
+#include "gridfile/field_listing.h"
 #include "gridfile/level_hour_lists.h"
 #include "inventory_fixture.h"
 #include "platform/keyboard.h"

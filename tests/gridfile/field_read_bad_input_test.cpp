@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+#include "gridfile/field_search.h"
 #include "reader_env.h"
 
 namespace zlv::rdtest {
@@ -96,6 +97,7 @@ TEST_F(ReaderTest, DamagedFilesAndBlocksAreRefused) {
         reset_field_search();
         open_file(small_desc());
         c.damage(*this);
+        io::files_changed();  // a damage done by name, behind the open units
         clear_log();
         std::vector<float> grid(30 * 20 + GRDFILE.IRECL / 4 + 64, 5.0F);
         const std::vector<float> before = grid;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "gridfile/field_search.h"
 #include "platform/listio.h"
 #include "reader_env.h"
 

@@ -8,6 +8,7 @@
 #include <map>
 #include <vector>
 
+#include "gridfile/field_search.h"
 #include "gridfile/field_unpack.h"
 #include "reader_env.h"
 

@@ -12,6 +12,8 @@
 
 #include "common/blocks_grid.h"
 #include "common/unit_numbers.h"
+#include "gridfile/grid_catalogue.h"
+#include "gridfile/proj_polar_stereo.h"
 #include "gridfile/projections.h"
 #include "platform/listio.h"
 #include "platform/units.h"

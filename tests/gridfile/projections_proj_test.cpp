@@ -30,6 +30,10 @@
 
 #include "common/blocks_grid.h"
 #include "control/run_state.h"
+#include "gridfile/proj_lambert.h"
+#include "gridfile/proj_latlon.h"
+#include "gridfile/proj_mercator.h"
+#include "gridfile/proj_polar_stereo.h"
 #include "gridfile/projections.h"
 #include "tests/common/proj_tool.h"
 

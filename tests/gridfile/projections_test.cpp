@@ -14,7 +14,13 @@
 
 #include "common/blocks_grid.h"
 #include "control/run_state.h"
+#include "gridfile/gauss_latitudes.h"
+#include "gridfile/grid_catalogue.h"
 #include "gridfile/grid_geometry.h"
+#include "gridfile/proj_lambert.h"
+#include "gridfile/proj_latlon.h"
+#include "gridfile/proj_mercator.h"
+#include "gridfile/proj_polar_stereo.h"
 
 namespace zlv {
 namespace {

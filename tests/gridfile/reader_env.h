@@ -14,6 +14,7 @@
 #include "control/run_state.h"
 #include "grid_fixture.h"
 #include "gridfile/field_read.h"
+#include "gridfile/field_search.h"
 #include "gridwrite/grid_file_writer.h"
 #include "platform/system.h"
 #include "support/runlog.h"

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/paths.h"
+#include "platform/system.h"
 #include "platform/units.h"
 
 namespace zlv::io {
@@ -299,6 +300,7 @@ TEST_F(UnitsTest, DirectRecordsBeyondTheEndAndGaps) {
     const std::string abc = "abc";
     ASSERT_EQ(write_record(29, 3, abc), kOk);
     EXPECT_EQ(record_count(29), 3);
+    ASSERT_EQ(flush(29), kOk);  // the record reaches the file
     EXPECT_EQ(get("GRIDRCTY.DAT"), std::string(16, '\0') + "abc" + std::string(5, '\0'));
 
     buf.fill('?');
@@ -404,6 +406,294 @@ TEST_F(UnitsTest, BinaryBytesAtOffsets) {
     EXPECT_EQ(got, 2U);
     EXPECT_EQ(std::string(buf.data(), 2), "ta");
     EXPECT_EQ(read_bytes(85, -1, buf, got), kErrRead);
+}
+
+// ---- buffering ---------------------------------------------------------------
+// Units hold a 64 KiB window of their file; these cases cross its edges,
+// share files between units and make the file system refuse the bytes.
+
+std::string frame(const std::string& data) {
+    std::string len(4, '\0');
+    for (int i = 0; i < 4; ++i) len[std::size_t(i)] = char((data.size() >> (8 * i)) & 0xFF);
+    return len + data + len;
+}
+
+TEST_F(UnitsTest, WritesReadBackOnTheSameUnitBeforeTheyReachTheFile) {
+    // Records of many sizes across several windows, one longer than a window.
+    std::vector<std::string> recs;
+    for (int i = 0; i < 6000; ++i) recs.emplace_back(std::size_t(i % 37), char('a' + i % 26));
+    recs.insert(recs.begin() + 3000, std::string(100000, 'L'));
+    ASSERT_EQ(open(40, unformatted("MANY.GRD")), kOk);
+    for (const std::string& r : recs) ASSERT_EQ(write_unformatted(40, r), kOk);
+    ASSERT_EQ(rewind(40), kOk);
+    std::vector<char> data;
+    for (std::size_t i = 0; i < recs.size(); ++i) {
+        ASSERT_EQ(read_unformatted(40, data), kOk) << "record " << i;
+        ASSERT_EQ(std::string(data.begin(), data.end()), recs[i]) << "record " << i;
+    }
+    EXPECT_EQ(read_unformatted(40, data), kEof);
+    ASSERT_EQ(close(40), kOk);
+    std::string expected;
+    for (const std::string& r : recs) expected += frame(r);
+    EXPECT_EQ(get("MANY.GRD"), expected);
+
+    // Text: the lines just written are stepped back over and read again.
+    ASSERT_EQ(open_text(41, "LOG.TXT", Status::Replace), kOk);
+    for (const char* l : {"one", "two", "three"}) ASSERT_EQ(write_line(41, l), kOk);
+    ASSERT_EQ(backspace(41), kOk);
+    ASSERT_EQ(backspace(41), kOk);
+    std::string line;
+    ASSERT_EQ(read_line(41, line), kOk);
+    EXPECT_EQ(line, "two");
+
+    // Direct and binary: a record and bytes far behind the window come back,
+    // the gaps as zeros.
+    ASSERT_EQ(open(42, direct("REC.DAT", 1000, Form::Unformatted)), kOk);
+    ASSERT_EQ(write_record(42, 1, std::string_view("first")), kOk);
+    ASSERT_EQ(write_record(42, 200, std::string_view("far")), kOk);
+    std::array<char, 1000> rec{};
+    ASSERT_EQ(read_record(42, 1, rec), kOk);
+    EXPECT_EQ(std::string(rec.data(), 6), std::string("first\0", 6));
+    ASSERT_EQ(read_record(42, 100, rec), kOk);
+    EXPECT_EQ(rec, (std::array<char, 1000>{}));
+    EXPECT_EQ(record_count(42), 200);
+    OpenSpec bin;
+    bin.file = "RAW.BIN";
+    bin.access = Access::Binary;
+    bin.form = Form::Unformatted;
+    ASSERT_EQ(open(43, bin), kOk);
+    ASSERT_EQ(write_bytes(43, 70000, std::string_view("xyz")), kOk);
+    EXPECT_EQ(file_size(43), 70003);
+    std::array<char, 5> bytes{};
+    std::size_t got = 0;
+    ASSERT_EQ(read_bytes(43, 69999, bytes, got), kEof);
+    EXPECT_EQ(std::string(bytes.data(), got), std::string("\0xyz", 4));
+    // A read longer than the window, through this unit and another one,
+    // takes the bytes still buffered.
+    ASSERT_EQ(write_bytes(43, 10, std::string_view("head")), kOk);
+    std::vector<char> whole(100000, '?');
+    ASSERT_EQ(read_bytes(43, 0, whole, got), kEof);
+    EXPECT_EQ(got, 70003U);
+    EXPECT_EQ(std::string(whole.data() + 10, 4), "head");
+    ASSERT_EQ(open(44, bin), kOk);
+    ASSERT_EQ(write_bytes(43, 20, std::string_view("more")), kOk);
+    ASSERT_EQ(read_bytes(44, 0, whole, got), kEof);
+    EXPECT_EQ(std::string(whole.data() + 20, 4), "more");
+}
+
+TEST_F(UnitsTest, WritingPastTheEndLeavesZerosWhateverTheWindowHeld) {
+    // The window first holds the file's 'A's, then only its last 10 bytes.
+    put("TAIL.BIN", std::string(65546, 'A'));
+    OpenSpec bin;
+    bin.file = "TAIL.BIN";
+    bin.access = Access::Binary;
+    bin.form = Form::Unformatted;
+    ASSERT_EQ(open(45, bin), kOk);
+    std::array<char, 10> buf{};
+    std::size_t got = 0;
+    ASSERT_EQ(read_bytes(45, 0, buf, got), kOk);
+    ASSERT_EQ(read_bytes(45, 65536, buf, got), kOk);
+    ASSERT_EQ(write_bytes(45, 65636, std::string_view("x")), kOk);
+    std::array<char, 91> gap{};
+    gap.fill('?');
+    ASSERT_EQ(read_bytes(45, 65546, gap, got), kOk);
+    EXPECT_EQ(std::string(gap.data(), gap.size()), std::string(90, '\0') + "x");
+    ASSERT_EQ(close(45), kOk);
+    EXPECT_EQ(get("TAIL.BIN"), std::string(65546, 'A') + std::string(90, '\0') + "x");
+}
+
+TEST_F(UnitsTest, DirectRecordsOverwrittenInTheMiddle) {
+    // 20 records of 10000 bytes: the file is three windows long.
+    constexpr int32_t kRecl = 10000;
+    std::string expected;
+    for (int k = 0; k < 20; ++k) expected += std::string(kRecl, char('A' + k));
+    put("BIG.DAT", expected);
+    ASSERT_EQ(open(50, direct("BIG.DAT", kRecl, Form::Unformatted)), kOk);
+    std::vector<char> rec(kRecl);
+    struct Step {
+        int32_t read_first;           // read before the writes (moves the window)
+        std::vector<int32_t> writes;  // records overwritten with their number as text
+    };
+    const Step steps[] = {{20, {3}}, {3, {4}}, {4, {19}}, {1, {10}}, {12, {10}}, {1, {5, 2}}};
+    for (const Step& st : steps) {
+        ASSERT_EQ(read_record(50, st.read_first, rec), kOk);
+        EXPECT_EQ(std::string(rec.begin(), rec.end()),
+                  expected.substr(std::size_t(kRecl) * std::size_t(st.read_first - 1), kRecl));
+        for (int32_t w : st.writes) {
+            const std::string text = "rec " + std::to_string(w);
+            ASSERT_EQ(write_record(50, w, text), kOk);
+            expected.replace(std::size_t(kRecl) * std::size_t(w - 1), kRecl,
+                             text + std::string(kRecl - text.size(), '\0'));
+        }
+        for (int32_t w : st.writes) {
+            for (int32_t r : {w - 1, w, w + 1}) {
+                ASSERT_EQ(read_record(50, r, rec), kOk);
+                EXPECT_EQ(std::string(rec.begin(), rec.end()),
+                          expected.substr(std::size_t(kRecl) * std::size_t(r - 1), kRecl))
+                    << "record " << r << " after writing " << w;
+            }
+        }
+    }
+    EXPECT_EQ(record_count(50), 20);
+    ASSERT_EQ(close(50), kOk);
+    EXPECT_EQ(get("BIG.DAT"), expected);
+}
+
+TEST_F(UnitsTest, TwoUnitsOnOneFileSeeEachOthersWrites) {
+    // Text: a reader on the file the run log writes.
+    ASSERT_EQ(open_text(60, "RUN.LOG", Status::Replace), kOk);
+    for (const char* l : {"1", "2", "3"}) ASSERT_EQ(write_line(60, l), kOk);
+    ASSERT_EQ(open_text(61, "RUN.LOG", Status::Old), kOk);
+    EXPECT_EQ(read_all(61), (std::vector<std::string>{"1", "2", "3"}));
+    ASSERT_EQ(write_line(60, "4"), kOk);
+    std::string line;
+    ASSERT_EQ(read_line(61, line), kOk);
+    EXPECT_EQ(line, "4");
+
+    // Direct: a shared read-only unit beside a writing one; both writing.
+    ASSERT_EQ(open(62, direct("CACHE.DAT", 4, Form::Unformatted)), kOk);
+    OpenSpec ro = direct("CACHE.DAT", 4, Form::Unformatted);
+    ro.read_only = true;
+    ASSERT_EQ(open(63, ro), kOk);
+    std::array<char, 4> buf{};
+    EXPECT_EQ(read_record(63, 1, buf), kErrNoRecord);
+    ASSERT_EQ(write_record(62, 1, std::string_view("aaaa")), kOk);
+    ASSERT_EQ(read_record(63, 1, buf), kOk);
+    EXPECT_EQ(std::string(buf.data(), 4), "aaaa");
+    ASSERT_EQ(write_record(62, 1, std::string_view("bbbb")), kOk);  // unit 63 holds the old bytes
+    ASSERT_EQ(read_record(63, 1, buf), kOk);
+    EXPECT_EQ(std::string(buf.data(), 4), "bbbb");
+    ASSERT_EQ(open(64, direct("CACHE.DAT", 4, Form::Unformatted)), kOk);
+    ASSERT_EQ(write_record(64, 2, std::string_view("cccc")), kOk);
+    ASSERT_EQ(read_record(62, 2, buf), kOk);
+    EXPECT_EQ(std::string(buf.data(), 4), "cccc");
+    ASSERT_EQ(write_record(62, 3, std::string_view("dddd")), kOk);
+    EXPECT_EQ(record_count(63), 3);
+    EXPECT_EQ(record_count(64), 3);
+    for (int u : {62, 63, 64}) EXPECT_EQ(close(u), kOk);
+    EXPECT_EQ(get("CACHE.DAT"), "bbbbccccdddd");
+
+    // A second unit that replaces the file empties what the first one wrote.
+    ASSERT_EQ(open_text(65, "TWICE.TXT", Status::Replace), kOk);
+    ASSERT_EQ(write_line(65, "first"), kOk);
+    ASSERT_EQ(open_text(66, "TWICE.TXT", Status::Replace), kOk);
+    EXPECT_EQ(file_size(66), 0);
+    ASSERT_EQ(write_line(66, "second"), kOk);
+    EXPECT_EQ(close(65), kOk);
+    EXPECT_EQ(close(66), kOk);
+    EXPECT_EQ(get("TWICE.TXT"), "second\n");
+}
+
+TEST_F(UnitsTest, TruncationOfFilesLongerThanTheWindow) {
+    std::string lines;
+    for (int i = 0; i < 20000; ++i) lines += "line " + std::to_string(i) + "\n";
+    struct Case {
+        const char* name;
+        Status status;
+        int skip;                // lines read before the write
+        bool rewind_first;
+        const char* expected_head;  // the file: these lines, then "X"
+    };
+    const Case cases[] = {
+        {"reopened and written at once", Status::Unknown, 0, false, ""},
+        {"after three reads", Status::Old, 3, false, "line 0\nline 1\nline 2\n"},
+        {"after reading far and a rewind", Status::Old, 15000, true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        put("LONG.TXT", lines);
+        ASSERT_EQ(open_text(70, "LONG.TXT", c.status), kOk);
+        ASSERT_EQ(skip_lines(70, c.skip), kOk);
+        if (c.rewind_first) {
+            ASSERT_EQ(rewind(70), kOk);
+        }
+        ASSERT_EQ(write_line(70, "X"), kOk);
+        const std::string expected = std::string(c.expected_head) + "X\n";
+        EXPECT_EQ(file_size(70), int64_t(expected.size()));
+        // Read back through the same unit: nothing of the old tail is left.
+        ASSERT_EQ(rewind(70), kOk);
+        std::string back;
+        for (const std::string& l : read_all(70)) back += l + "\n";
+        EXPECT_EQ(back, expected);
+        ASSERT_EQ(close(70), kOk);
+        EXPECT_EQ(get("LONG.TXT"), expected);
+    }
+
+    // Unformatted: the last record replaced after a backspace.
+    ASSERT_EQ(open(71, unformatted("FRAMES.GRD")), kOk);
+    for (const char* r : {"one", "two", "three"}) ASSERT_EQ(write_unformatted(71, std::string_view(r)), kOk);
+    ASSERT_EQ(backspace(71), kOk);
+    ASSERT_EQ(write_unformatted(71, std::string_view("3")), kOk);
+    ASSERT_EQ(close(71), kOk);
+    EXPECT_EQ(get("FRAMES.GRD"), frame("one") + frame("two") + frame("3"));
+}
+
+TEST_F(UnitsTest, AFailedWriteIsReportedWhereTheCallerChecks) {
+    // /dev/full takes no byte: every write to it fails (ENOSPC).
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    fs::create_symlink("/dev/full", dir_ / "FULL.DAT");
+    struct Case {
+        const char* name;
+        int (*check)(int unit);  // the call that writes the buffered bytes out
+    };
+    const Case cases[] = {
+        {"flush", [](int u) { return flush(u); }},
+        {"rewind", [](int u) { return rewind(u); }},
+        {"backspace", [](int u) { return backspace(u); }},
+        {"close", [](int u) { return close(u); }},
+        {"a write that fills the window",
+         [](int u) {
+             for (int i = 0; i < 10000; ++i)
+                 if (int st = write_line(u, std::string(80, 'w')); st != kOk) return st;
+             return kOk;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(open_text(80, "FULL.DAT", Status::Old), kOk);
+        ASSERT_EQ(write_line(80, "lost"), kOk);  // buffered
+        EXPECT_EQ(c.check(80), kErrWrite);
+        if (is_open(80)) {
+            // The unit stays failed: later writes and the close say so.
+            EXPECT_EQ(write_line(80, "more"), kErrWrite);
+            EXPECT_EQ(flush(80), kErrWrite);
+            EXPECT_EQ(close(80), kErrWrite);
+        }
+    }
+
+    // A record longer than the window fails at once; direct records at close.
+    ASSERT_EQ(open(81, unformatted("FULL.DAT")), kOk);
+    EXPECT_EQ(write_unformatted(81, std::string(100000, 'u')), kErrWrite);
+    EXPECT_EQ(close(81), kErrWrite);
+    ASSERT_EQ(open(82, direct("FULL.DAT", 8, Form::Unformatted)), kOk);
+    ASSERT_EQ(write_record(82, 1, std::string_view("rec")), kOk);
+    EXPECT_EQ(close(82), kErrWrite);
+}
+
+TEST_F(UnitsTest, CommandsSeeWhatUnitsWroteAndUnitsSeeWhatCommandsWrote) {
+    ASSERT_EQ(open_text(90, "SRC.TXT", Status::Replace), kOk);
+    for (const char* l : {"a", "b"}) ASSERT_EQ(write_line(90, l), kOk);
+    EXPECT_EQ(plat::sys_run_command("COPY SRC.TXT DST.TXT >NUL"), 0);
+    EXPECT_EQ(get("DST.TXT"), "a\nb\n");
+
+    put("LIST.DAT", "old listing\n");
+    ASSERT_EQ(open_text(91, "LIST.DAT", Status::Old), kOk);
+    std::string line;
+    ASSERT_EQ(read_line(91, line), kOk);  // the unit has read the file ahead
+    EXPECT_EQ(plat::sys_run_command("DIR *.TXT /b /o > LIST.DAT"), 0);
+    ASSERT_EQ(rewind(91), kOk);
+    EXPECT_EQ(read_all(91), (std::vector<std::string>{"DST.TXT", "SRC.TXT"}));
+}
+
+TEST_F(UnitsTest, BufferedBytesReachTheFileWhenTheProcessEnds) {
+    EXPECT_EXIT(
+        {
+            open_text(95, "END.TXT", Status::Replace);
+            write_line(95, "last words");
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(get("END.TXT"), "last words\n");
 }
 
 }  // namespace

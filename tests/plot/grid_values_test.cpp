@@ -24,6 +24,7 @@
 #include "plot/grid_values.h"
 #include "plot/pen.h"
 #include "plot/plot_page.h"
+#include "plot/stroke_glyphs.h"
 #include "support/runlog.h"
 #include "tests/support/console_fixture.h"
 

@@ -69,11 +69,19 @@ public:
         }
         write_file("DATA/MESSAGES.FTN", bytes);
     }
+    // Written and read by name, as the command runner does: a unit open on
+    // the file writes out what it buffers first, and reads the file again
+    // after it was written.
     void write_file(const std::string& rel, const std::string& bytes) const {
-        std::ofstream out(dir_ / rel, std::ios::binary);
-        out << bytes;
+        io::flush_files(dir_ / rel);
+        {
+            std::ofstream out(dir_ / rel, std::ios::binary);
+            out << bytes;
+        }
+        io::files_changed(dir_ / rel);
     }
     std::string read_file(const std::string& rel) const {
+        io::flush_files(dir_ / rel);
         std::ifstream in(dir_ / rel, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }

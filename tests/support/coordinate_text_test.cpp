@@ -16,6 +16,7 @@
 #include "platform/keyboard.h"
 #include "platform/paths.h"
 #include "platform/system.h"
+#include "support/coordinate_text.h"
 #include "support/text_utils.h"
 #include "tests/support/console_fixture.h"
 

@@ -7,6 +7,7 @@
 #include "platform/keyboard.h"
 #include "platform/window.h"
 #include "support/console.h"
+#include "support/line_editor.h"
 #include "tests/support/console_fixture.h"
 
 namespace zlv {

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "control/grid_second_difference.h"
 #include "control/run_state.h"
 #include "platform/keyboard.h"
 #include "platform/paths.h"
