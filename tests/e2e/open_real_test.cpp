@@ -17,17 +17,6 @@
 namespace zlv::e2e {
 namespace {
 
-
-int find_line(const std::vector<std::string>& lines, const std::string& text, int from = 0) {
-    for (int i = std::max(from, 0); i < int(lines.size()); ++i)
-        if (lines[std::size_t(i)] == text) return i;
-    return -1;
-}
-int find_prefix(const std::vector<std::string>& lines, const std::string& prefix, int from = 0) {
-    for (int i = std::max(from, 0); i < int(lines.size()); ++i)
-        if (lines[std::size_t(i)].rfind(prefix, 0) == 0) return i;
-    return -1;
-}
 int count_prefix_between(const std::vector<std::string>& lines, const std::string& prefix,
                          int from, int to) {
     int n = 0;

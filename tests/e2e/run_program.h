@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -157,6 +158,19 @@ inline RunResult run_program(const Home& home, const std::vector<std::string>& a
     r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     r.stderr_text = home.read(".stderr");
     return r;
+}
+
+// The index of the first line from FROM on that equals TEXT (or starts with
+// PREFIX), -1 when there is none.
+inline int find_line(const std::vector<std::string>& lines, const std::string& text, int from = 0) {
+    for (int i = std::max(from, 0); i < int(lines.size()); ++i)
+        if (lines[std::size_t(i)] == text) return i;
+    return -1;
+}
+inline int find_prefix(const std::vector<std::string>& lines, const std::string& prefix, int from = 0) {
+    for (int i = std::max(from, 0); i < int(lines.size()); ++i)
+        if (lines[std::size_t(i)].rfind(prefix, 0) == 0) return i;
+    return -1;
 }
 
 }  // namespace zlv::e2e

@@ -18,17 +18,6 @@ std::string pad(std::string s, std::size_t n) {
     return s;
 }
 
-// Index of the first line at or after from that equals text, or -1.
-int find_line(const std::vector<std::string>& lines, const std::string& text, int from = 0) {
-    for (int i = from; i < int(lines.size()); ++i)
-        if (lines[std::size_t(i)] == text) return i;
-    return -1;
-}
-int find_prefix(const std::vector<std::string>& lines, const std::string& prefix, int from = 0) {
-    for (int i = from; i < int(lines.size()); ++i)
-        if (lines[std::size_t(i)].rfind(prefix, 0) == 0) return i;
-    return -1;
-}
 int count_prefix(const std::vector<std::string>& lines, const std::string& prefix) {
     return int(std::count_if(lines.begin(), lines.end(),
                              [&](const std::string& l) { return l.rfind(prefix, 0) == 0; }));
