@@ -16,9 +16,9 @@
 #include <limits>
 #include <vector>
 
-#include "common/blocks_grid.h"
 #include "common/grid_stack.h"
 #include "diagnostics/grid_operators.h"
+#include "diagnostics/thermo_functions.h"
 
 namespace zlv {
 
@@ -72,10 +72,10 @@ std::span<const float> unaliased(std::span<const float> in, std::span<const floa
 
 // The constant y spacing: the grid length DXM of the working grid when it is
 // set (latitude-longitude and Mercator grids), else 0, meaning "use D at the
-// point". Read straight from the geometry block.
+// point".
 float constant_y_spacing() {
-    const auto& geo = GRDGEO;
-    return geo.DXM >= kDxmMinimum ? geo.DXM : 0.0f;
+    const float dxm = YGDIST();
+    return dxm >= kDxmMinimum ? dxm : 0.0f;
 }
 
 inline float y_spacing(float dxm, float d) { return dxm > 0.0f ? dxm : d; }
