@@ -12,6 +12,7 @@
 
 #include "common/constants.h"
 #include "common/grid_stack.h"
+#include "diagnostics/grid_window.h"
 #include "platform/listio.h"
 #include "support/runlog.h"
 
@@ -19,28 +20,7 @@ namespace zlv {
 
 namespace {
 
-// Number of values of one grid; 0 for dimensions that describe no grid.
-std::size_t grid_size(int32_t nx, int32_t ny) {
-    if (nx <= 0 || ny <= 0) return 0;
-    return std::size_t(nx) * std::size_t(ny);
-}
-
-// A window clipped to the grid, 0-based and half-open.
-struct Window {
-    std::size_t i0 = 0, i1 = 0, j0 = 0, j1 = 0, nx = 0;
-    bool empty() const { return i0 >= i1 || j0 >= j1; }
-};
-
-Window clip(int32_t nx, int32_t ny, int16_t i1, int16_t i2, int16_t j1, int16_t j2) {
-    Window w;
-    if (nx <= 0 || ny <= 0) return w;
-    w.nx = std::size_t(nx);
-    w.i0 = std::size_t(std::max<int32_t>(i1, 1) - 1);
-    w.i1 = std::size_t(std::clamp<int32_t>(i2, 0, nx));
-    w.j0 = std::size_t(std::max<int32_t>(j1, 1) - 1);
-    w.j1 = std::size_t(std::clamp<int32_t>(j2, 0, ny));
-    return w;
-}
+using namespace grid_window;
 
 // Runs f(index) over the window, rows outer and columns inner, when every
 // grid holds at least NX*NY values.
@@ -78,10 +58,6 @@ bool stack_ok(std::span<float> g, int32_t nx, int32_t ny, int32_t nstk, int32_t 
     const std::size_t n = grid_size(nx, ny);
     if (n == 0 || nstk < need) return false;
     return std::size_t(nstk) <= g.size() / n;
-}
-
-void name_slot(int32_t k, std::string_view name) {
-    if (k >= 1 && k <= kStackLabels) STKLBL.CSTKLB[std::size_t(k - 1)] = name;
 }
 
 // The arithmetic of GSUMDF at one point.

@@ -6,15 +6,13 @@
 #include <cstddef>
 
 #include "diagnostics/grid_operators.h"
+#include "diagnostics/grid_window.h"
 
 namespace zlv {
 
 namespace {
 
-std::size_t grid_size(int32_t nx, int32_t ny) {
-    if (nx <= 0 || ny <= 0) return 0;
-    return std::size_t(nx) * std::size_t(ny);
-}
+using grid_window::grid_size;
 
 inline float finite_or_missing(float r) { return std::isfinite(r) ? r : kCalcMissing; }
 

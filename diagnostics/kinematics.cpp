@@ -18,40 +18,14 @@
 
 #include "common/grid_stack.h"
 #include "diagnostics/grid_operators.h"
+#include "diagnostics/grid_window.h"
 #include "diagnostics/thermo_functions.h"
 
 namespace zlv {
 
 namespace {
 
-std::size_t grid_size(int32_t nx, int32_t ny) {
-    if (nx <= 0 || ny <= 0) return 0;
-    return std::size_t(nx) * std::size_t(ny);
-}
-
-// A window clipped to the grid, 0-based and half-open.
-struct Window {
-    std::size_t i0 = 0, i1 = 0, j0 = 0, j1 = 0;
-    bool empty() const { return i0 >= i1 || j0 >= j1; }
-};
-
-Window clip(int32_t nx, int32_t ny, int16_t i1, int16_t i2, int16_t j1, int16_t j2) {
-    Window w;
-    if (nx <= 0 || ny <= 0) return w;
-    w.i0 = std::size_t(std::max<int32_t>(i1, 1) - 1);
-    w.i1 = std::size_t(std::clamp<int32_t>(i2, 0, nx));
-    w.j0 = std::size_t(std::max<int32_t>(j1, 1) - 1);
-    w.j1 = std::size_t(std::clamp<int32_t>(j2, 0, ny));
-    return w;
-}
-
-// True when every listed grid holds at least n values (n > 0).
-bool long_enough(std::size_t n, std::initializer_list<std::size_t> sizes) {
-    if (n == 0) return false;
-    for (std::size_t s : sizes)
-        if (s < n) return false;
-    return true;
-}
+using namespace grid_window;
 
 // True when the first n values of the two arrays share memory.
 bool overlaps(std::span<const float> a, std::span<const float> b, std::size_t n) {
@@ -211,7 +185,7 @@ void ADVECT(std::span<float> g, int32_t nx, int32_t ny, std::span<const float> d
     }
     // The corner point takes the value of the point above it.
     if (ny >= 2) top[0] = top[std::size_t(nx)];
-    if (nstk >= 1 && nstk <= kStackLabels) STKLBL.CSTKLB[std::size_t(nstk - 1)] = "ADVT";
+    name_slot(nstk, "ADVT");
     status = 0;
 }
 

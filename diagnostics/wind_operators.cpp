@@ -14,44 +14,14 @@
 #include "common/constants.h"
 #include "common/grid_stack.h"
 #include "diagnostics/grid_operators.h"
+#include "diagnostics/grid_window.h"
 #include "diagnostics/kinematics.h"
 
 namespace zlv {
 
 namespace {
 
-std::size_t grid_size(int32_t nx, int32_t ny) {
-    if (nx <= 0 || ny <= 0) return 0;
-    return std::size_t(nx) * std::size_t(ny);
-}
-
-// A window clipped to the grid, 0-based and half-open.
-struct Window {
-    std::size_t i0 = 0, i1 = 0, j0 = 0, j1 = 0;
-    bool empty() const { return i0 >= i1 || j0 >= j1; }
-};
-
-Window clip(int32_t nx, int32_t ny, int32_t i1, int32_t i2, int32_t j1, int32_t j2) {
-    Window w;
-    if (nx <= 0 || ny <= 0) return w;
-    w.i0 = std::size_t(std::max<int32_t>(i1, 1) - 1);
-    w.i1 = std::size_t(std::clamp<int32_t>(i2, 0, nx));
-    w.j0 = std::size_t(std::max<int32_t>(j1, 1) - 1);
-    w.j1 = std::size_t(std::clamp<int32_t>(j2, 0, ny));
-    return w;
-}
-
-// True when every listed grid holds at least n values (n > 0).
-bool long_enough(std::size_t n, std::initializer_list<std::size_t> sizes) {
-    if (n == 0) return false;
-    for (std::size_t s : sizes)
-        if (s < n) return false;
-    return true;
-}
-
-void name_slot(int32_t k, const char* name) {
-    if (k >= 1 && k <= kStackLabels) STKLBL.CSTKLB[std::size_t(k - 1)] = name;
-}
+using namespace grid_window;
 
 // One geostrophic component g*derivative/f (sign applied by the caller):
 // missing where the derivative is missing, f is missing or too close to 0,

@@ -12,6 +12,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "common/blocks_grid.h"
 #include "control/run_state.h"
 #include "platform/paths.h"
 #include "platform/units.h"
@@ -93,5 +94,35 @@ public:
 private:
     std::filesystem::path dir_, old_cwd_;
 };
+
+// Sets the grid length DXM of the working grid for one test and restores it.
+class DxmGuard {
+public:
+    explicit DxmGuard(float dxm) : saved_(GRDGEO.DXM) { GRDGEO.DXM = dxm; }
+    ~DxmGuard() { GRDGEO.DXM = saved_; }
+    DxmGuard(const DxmGuard&) = delete;
+    DxmGuard& operator=(const DxmGuard&) = delete;
+
+private:
+    float saved_;
+};
+
+// A grid of NX x NY values C.
+inline std::vector<float> filled(int32_t nx, int32_t ny, float c) {
+    return std::vector<float>(std::size_t(nx * ny), c);
+}
+
+// Value by value: missing markers and other huge values exactly, numbers
+// within tol.
+inline void expect_values(const std::vector<float>& got, const std::vector<float>& want, float tol,
+                   const std::string& what) {
+    ASSERT_EQ(got.size(), want.size()) << what;
+    for (std::size_t k = 0; k < want.size(); ++k) {
+        if (std::fabs(want[k]) >= 1.0e20f)
+            EXPECT_FLOAT_EQ(got[k], want[k]) << what << " at value " << k;
+        else
+            EXPECT_NEAR(got[k], want[k], tol) << what << " at value " << k;
+    }
+}
 
 }  // namespace zlv::test

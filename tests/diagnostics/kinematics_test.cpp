@@ -18,35 +18,14 @@ namespace {
 
 using test::draw;
 using test::Drawn;
+using test::DxmGuard;
+using test::expect_values;
+using test::filled;
 
 constexpr float kM = kDerivMissing;  // 9.9E31, a skipped difference
 constexpr float kSum = 1.0e30f;      // what GSUMDF makes of a skipped difference
 constexpr float kOld = -7.0f;        // a value that must survive untouched
 const float kJustAbove29 = std::nextafter(1.0e29f, 1.0e38f);
-
-// Sets the grid length of the working grid for one test and restores it.
-class DxmGuard {
-public:
-    explicit DxmGuard(float dxm) : saved_(GRDGEO.DXM) { GRDGEO.DXM = dxm; }
-    ~DxmGuard() { GRDGEO.DXM = saved_; }
-    DxmGuard(const DxmGuard&) = delete;
-    DxmGuard& operator=(const DxmGuard&) = delete;
-
-private:
-    float saved_;
-};
-
-// Value by value: missing markers exactly, numbers within tol.
-void expect_values(const std::vector<float>& got, const std::vector<float>& want, float tol,
-                   const std::string& what) {
-    ASSERT_EQ(got.size(), want.size()) << what;
-    for (std::size_t k = 0; k < want.size(); ++k) {
-        if (std::fabs(want[k]) >= 1.0e20f)
-            EXPECT_FLOAT_EQ(got[k], want[k]) << what << " at value " << k;
-        else
-            EXPECT_NEAR(got[k], want[k], tol) << what << " at value " << k;
-    }
-}
 
 // A grid of f(i, j), i and j 1-based.
 std::vector<float> field(int32_t nx, int32_t ny, const std::function<float(int, int)>& f) {
@@ -54,10 +33,6 @@ std::vector<float> field(int32_t nx, int32_t ny, const std::function<float(int, 
     for (int j = 1; j <= ny; ++j)
         for (int i = 1; i <= nx; ++i) g.push_back(f(i, j));
     return g;
-}
-
-std::vector<float> filled(int32_t nx, int32_t ny, float c) {
-    return std::vector<float>(std::size_t(nx * ny), c);
 }
 
 // ---- DDX and DDY ----------------------------------------------------------------

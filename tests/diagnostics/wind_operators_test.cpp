@@ -22,35 +22,11 @@ namespace {
 
 using test::draw;
 using test::Drawn;
+using test::DxmGuard;
+using test::expect_values;
+using test::filled;
 
 constexpr float kOld = -7.0f;  // a value that must survive untouched
-
-class DxmGuard {
-public:
-    explicit DxmGuard(float dxm) : saved_(GRDGEO.DXM) { GRDGEO.DXM = dxm; }
-    ~DxmGuard() { GRDGEO.DXM = saved_; }
-    DxmGuard(const DxmGuard&) = delete;
-    DxmGuard& operator=(const DxmGuard&) = delete;
-
-private:
-    float saved_;
-};
-
-std::vector<float> filled(int32_t nx, int32_t ny, float c) {
-    return std::vector<float>(std::size_t(nx * ny), c);
-}
-
-// Missing markers and other huge values exactly, numbers within tol.
-void expect_values(const std::vector<float>& got, const std::vector<float>& want, float tol,
-                   const std::string& what) {
-    ASSERT_EQ(got.size(), want.size()) << what;
-    for (std::size_t k = 0; k < want.size(); ++k) {
-        if (std::fabs(want[k]) >= 1.0e20f)
-            EXPECT_FLOAT_EQ(got[k], want[k]) << what << " at value " << k;
-        else
-            EXPECT_NEAR(got[k], want[k], tol) << what << " at value " << k;
-    }
-}
 
 std::vector<float> slot(const std::vector<float>& g, std::size_t n, int32_t k) {
     return {g.begin() + std::ptrdiff_t((k - 1) * n), g.begin() + std::ptrdiff_t(k * n)};
