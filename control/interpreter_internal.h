@@ -81,6 +81,14 @@ bool stack_room(Statement& s, int32_t more, std::string_view word);
 // blanks around it ignored); false when it is not one.
 bool word_number(const Word& w, float& value);
 bool is_layer_or_time_operator(const Word& w);
+// Slots k+1..k+n exist in g (scratch slots above the top, not named);
+// otherwise the refusal is reported.
+bool scratch_room(Statement& s, int32_t n);
+// The index window 1..n of the element operators, n at most 32767.
+int16_t whole_window(int32_t n);
+// A word whose routine is not built yet: named in the run log, then the
+// failure path.
+WordOutcome not_built(Statement& s, std::string_view what);
 bool is_section_pv_word(const Word& w);
 
 // ---- word stages (interpreter_words.cpp and stand_ins.cpp) --------------------
@@ -91,6 +99,16 @@ WordOutcome early_words(Statement& s);
 WordOutcome number_stage(Statement& s);
 // DOIT's late words: file, level and hour steps, diagnostics, map grids.
 WordOutcome late_words(Statement& s);
+// The wind, kinematic and dynamic words of the late list
+// (interpreter_wind_words.cpp): derivatives, vorticity, divergence,
+// deformation, advection, the geostrophic and thermal wind, direction and
+// speed, frontogenesis, the isallobaric and inertial-advective winds,
+// Q-vectors, the Jacobian, the distance grid, the components along a cross
+// section and the stability words.
+bool is_wind_word(const Statement& s);
+WordOutcome wind_words(Statement& s);
+// The distance grid from (lat, lon) into slot nstk+1; nstk + 1.
+WordOutcome distance_grid(Statement& s, float lat, float lon);
 // The general fetch of s.cword into slot nstk+1.
 WordOutcome fetch_word(Statement& s, const Word& code);
 

@@ -15,11 +15,13 @@
 #include "common/grid_stack.h"
 #include "common/unit_numbers.h"
 #include "control/interpreter_internal.h"
-#include "control/stand_ins.h"
+#include "diagnostics/wind_operators.h"
+#include "gridfile/map_aux_grids.h"
 #include "platform/paths.h"
 #include "platform/units.h"
 #include "platform/window.h"
 #include "plot/scalar_plot.h"
+#include "plot/wind_plot.h"
 #include "support/runlog.h"
 
 namespace zlv {
@@ -44,16 +46,25 @@ void by_columns(std::size_t nx, std::size_t ny, F f) {
         for (std::size_t j = 0; j < ny; ++j) f(i * ny + j, j * nx + i);
 }
 
-// Two grids: u (slot 1) saved column by column, v (slot 2) in array order.
+// Two grids: u (slot 1) saved column by column, v (slot 2) in array order;
+// v marked with the hemisphere of each point from the latitudes in slot 3,
+// then drawn as arrows, barbs or streamlines.
 void draw_vector(Statement& s) {
+    if (s.slots() < 3) {
+        runlog(" WIND PLOT: NO ROOM ON THE GRID STACK FOR THE LATITUDES - PLOT NOT DONE");
+        return;
+    }
     std::span<float> u = s.slot(1), v = s.slot(2);
     const auto nx = std::size_t(s.nx), ny = std::size_t(s.ny);
     std::vector<float> ucols(u.size());
     by_columns(nx, ny, [&](std::size_t c, std::size_t a) { ucols[c] = u[a]; });
     gridscratch_write(ucols, true);
     gridscratch_write(v, false);
-    stand_in_not_built(STKLBL.CSTKLB[0].trimmed() + " " + STKLBL.CSTKLB[1].trimmed() +
-                   ": WIND ARROWS, BARBS AND STREAMLINES (VECTOR)");
+    int32_t n = s.nx * s.ny;
+    int32_t st = 0;
+    MPFLTN(s.slot(3), n, "ALAT", st);
+    HEMIFL(v, s.slot(3), s.nx, s.ny, 'P');
+    VECTOR(u, v, u, v, s.from(3), s.from(3), s.nx, s.ny, 0.0f, 'M', s.ierr);
     gridscratch_read(ucols, true);
     gridscratch_read(v, false);
     by_columns(nx, ny, [&](std::size_t c, std::size_t a) { u[a] = ucols[c]; });

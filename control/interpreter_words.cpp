@@ -53,27 +53,7 @@ bool prefix_one_of(const Word& w, std::initializer_list<const char*> list) {
     return false;
 }
 
-// The index window of the whole grid for the element operators.
-int16_t win(int32_t n) { return int16_t(std::min<int32_t>(n, 32767)); }
-
-// A word whose routine is not built yet: named in the run log, then the
-// failure path.
-WordOutcome not_built(Statement& s, std::string_view what) {
-    std::string text = s.cword.str();
-    text += ": ";
-    text += what;
-    stand_in_not_built(text);
-    return WordOutcome::Fail;
-}
-
-// Slots k+1..k+n exist in G (scratch slots above the top, not named).
-bool scratch_room(Statement& s, int32_t n) {
-    if (s.nstk + n <= s.slots()) return true;
-    std::string text = " ---- NO ROOM ON THE GRID STACK FOR " + s.cword.trimmed() + " ----";
-    WTZLVLN(0, text);
-    runlog(text);
-    return false;
-}
+int16_t win(int32_t n) { return whole_window(n); }
 
 // The constant operators ("SADC", "SSBC", "SMLC", "SDVC" on the top grid,
 // the "V" words on the two top grids): grids they need.
@@ -116,6 +96,24 @@ FetchStandIn& fetch_stand_in() {
 }  // namespace
 
 void set_fetch_stand_in(FetchStandIn f) { fetch_stand_in() = std::move(f); }
+
+int16_t whole_window(int32_t n) { return int16_t(std::min<int32_t>(n, 32767)); }
+
+WordOutcome not_built(Statement& s, std::string_view what) {
+    std::string text = s.cword.str();
+    text += ": ";
+    text += what;
+    stand_in_not_built(text);
+    return WordOutcome::Fail;
+}
+
+bool scratch_room(Statement& s, int32_t n) {
+    if (s.nstk + n <= s.slots()) return true;
+    std::string text = " ---- NO ROOM ON THE GRID STACK FOR " + s.cword.trimmed() + " ----";
+    WTZLVLN(0, text);
+    runlog(text);
+    return false;
+}
 
 void request_field(const Word& code, std::span<float> grid, int32_t nx, int32_t ny,
                    int32_t& ier) {
@@ -368,9 +366,10 @@ WordOutcome number_stage(Statement& s) {
 
     if (s.i > 2 && s.word(s.i - 2) == "DIST") {
         float lat = 0.0f;
-        if (number && word_number(s.word(s.i - 1), lat))
-            return not_built(s, "DISTANCE GRID (MPFLTN, HDIST)");
-        return WordOutcome::NotTaken;
+        if (!number || !word_number(s.word(s.i - 1), lat)) return WordOutcome::NotTaken;
+        const WordOutcome out = distance_grid(s, lat, value);
+        if (out == WordOutcome::Done) s.nskip = 2;
+        return out;
     }
 
     const Word op = s.word(s.i - 1);
@@ -443,10 +442,6 @@ constexpr LateStandIn kLateStandIns[] = {
     {"PVTA", "POTENTIAL VORTICITY (CALCPV)"}, {"PVTE", "POTENTIAL VORTICITY (CALCPV)"},
     {"ISAL", "ISALLOBARIC WIND (CALCISAL)"}, {"INAD", "INERTIAL-ADVECTIVE WIND (CALCINAD)"},
     {"JCBN", "JACOBIAN (CALCJCBN)"}, {"FRTG", "FRONTOGENESIS (CALCFRTG)"},
-    {"GEOS", "GEOSTROPHIC WIND (WGEOSX)"}, {"WGEO", "GEOSTROPHIC WIND (WGEOSX)"},
-    {"TWND", "THERMAL WIND (WGEOSX)"},
-    {"DDFF", "DIRECTION AND SPEED (GDRCTN)"}, {"DRCT", "DIRECTION (GDRCTN)"},
-    {"DDDD", "DIRECTION (GDRCTN)"},
     {"TCSH", "SHEAR (GETSHEAR)"}, {"SRHL", "SHEAR (GETSHEAR)"}, {"SRHR", "SHEAR (GETSHEAR)"},
     {"LMDR", "SHEAR (GETSHEAR)"}, {"LMSP", "SHEAR (GETSHEAR)"}, {"LMSV", "SHEAR (GETSHEAR)"},
     {"LMSU", "SHEAR (GETSHEAR)"}, {"RMDR", "SHEAR (GETSHEAR)"}, {"RMSP", "SHEAR (GETSHEAR)"},
@@ -455,19 +450,10 @@ constexpr LateStandIn kLateStandIns[] = {
     {"BRSH", "SHEAR (GETSHEAR)"}, {"UAVG", "SHEAR (GETSHEAR)"}, {"SRWL", "SHEAR (GETSHEAR)"},
     {"SRWR", "SHEAR (GETSHEAR)"}, {"TSHR", "SHEAR (GETSHEAR)"}, {"LMSS", "SHEAR (GETSHEAR)"},
     {"WAVG", "SHEAR (GETSHEAR)"}, {"RMSS", "SHEAR (GETSHEAR)"},
-    {"ADVT", "ADVECTION (ADVECT)"},
-    {"SHDF", "KINEMATICS (KNMTCS)"}, {"RVRT", "KINEMATICS (KNMTCS)"},
-    {"DVRG", "KINEMATICS (KNMTCS)"}, {"STDF", "KINEMATICS (KNMTCS)"},
-    {"DFCP", "SECOND DIFFERENCES (G2G13)"}, {"GRAD", "GRADIENT (GRAD)"},
-    {"DSDX", "DERIVATIVES (DDX, DDY)"}, {"DSDY", "DERIVATIVES (DDX, DDY)"},
-    {"DVDX", "DERIVATIVES (DDX, DDY)"}, {"DVDY", "DERIVATIVES (DDX, DDY)"},
     {"THTE", "EQUIVALENT POTENTIAL TEMPERATURE (THETAE)"},
     {"THTS", "EQUIVALENT POTENTIAL TEMPERATURE (THETAE)"},
     {"TTHE", "EQUIVALENT POTENTIAL TEMPERATURE (THETAE)"},
-    {"STAB", "STABILITY (SMLTDV OF PRES AND THTA)"},
-    {"IMAS", "STABILITY (SMLTDV OF PRES AND THTA)"},
-    {"DIST", "DISTANCE GRID (MPFLTN, HDIST)"},
-};
+    };
 
 const char* late_stand_in(const Word& w) {
     for (const LateStandIn& e : kLateStandIns)
@@ -594,20 +580,6 @@ WordOutcome hour_grid(Statement& s) {
     return WordOutcome::Done;
 }
 
-// "WIND": u and v of the current request, the pair on top of the stack.
-WordOutcome wind_pair(Statement& s) {
-    if (!stack_room(s, 2, s.cword.view())) return WordOutcome::Fail;
-    int32_t st = 0;
-    request_field("UGRD", s.from(s.nstk + 1), s.nx, s.ny, st);
-    if (st != 0) return WordOutcome::Fail;
-    request_field("VGRD", s.from(s.nstk + 2), s.nx, s.ny, st);
-    if (st != 0) return WordOutcome::Fail;
-    s.nstk += 2;
-    STKLBL.CSTKLB[std::size_t(s.nstk - 2)] = "UGRD";
-    STKLBL.CSTKLB[std::size_t(s.nstk - 1)] = "VGRD";
-    return WordOutcome::Done;
-}
-
 // "SDIF", "VDIF": the difference of two scalars or two vector pairs;
 // "STND", "VTND" divide it by the time between the hour pair.
 WordOutcome pair_difference(Statement& s) {
@@ -685,27 +657,6 @@ WordOutcome thickness(Statement& s) {
     return WordOutcome::Done;
 }
 
-// A cross section has been drawn (its length is known).
-bool section_drawn(const Statement&) { return SECTN.XSLEN >= 1e-25f; }
-
-// "XREL", "EREL", "TANG", "VTNG", "NORM", "VNRM", "VCR" + #: components
-// along the last cross section, from the vector pair on top.
-WordOutcome section_components(Statement& s) {
-    const Word& w = s.cword;
-    if (s.nstk < 2) {
-        const char* text = (w == "XREL" || w == "EREL")
-                               ? "  ----------  TOO FEW ARRAY FOR XREL ----------"
-                           : (w == "NORM" || w == "VNRM")
-                               ? "  ------   TOO FEW ARRAY FOR NORM/VNRM  ------ "
-                               : "  ------  TOO FEW ARRAY FOR TANG/VTNG  ------  ";
-        WTZLVLN(0, text);
-        runlog(text);
-        return WordOutcome::Fail;
-    }
-    if (w == "EREL") return WordOutcome::Done;
-    return not_built(s, "SECTION COMPONENTS (ROTATE)");
-}
-
 // "WAIT": the statement ends at once.
 WordOutcome end_at_once(Statement&) { return WordOutcome::EndNoTail; }
 
@@ -715,17 +666,18 @@ WordOutcome late_not_built(Statement& s) { return not_built(s, late_stand_in(s.c
 
 // The late list, tried in this order. No two rules take the same word
 // today; the order is kept as it is, with two rules whose place matters:
-// the section components take their words only while a cross section has
-// been drawn, and otherwise pass them on down the list (nothing below
-// names them, so they reach the general fetch); the stand-ins come last,
-// as their prefixes ("FI+", "FIL") and their "?VCT" test are the widest.
+// the wind words (interpreter_wind_words.cpp) take the section components
+// only while a cross section has been drawn, and otherwise pass them on
+// down the list (nothing below names them, so they reach the general
+// fetch); the stand-ins come last, as their prefixes ("FI+", "FIL") and
+// their "?VCT" test are the widest.
 constexpr auto kLateRules = std::to_array<ListRule>({
     {.prefixes = {"LV+", "LV-", "LS+", "LS-"}, .handle = step_level},
     {.prefixes = {"LY+", "LY-"}, .handle = layer_around_level},
     {.words = {"LVL0"}, .handle = level_of_pass},
     {.prefixes = {"FH+", "FH-"}, .handle = step_hour},
     {.words = {"HOUR"}, .handle = hour_grid},
-    {.words = {"WIND"}, .handle = wind_pair},
+    {.when = is_wind_word, .handle = wind_words},
     {.words = {"VDIF", "VTND", "SDIF", "STND"}, .handle = pair_difference},
     {.words = {"FLUX"}, .handle = flux_divergence},
     {.words = {"SADC", "SSBC", "VADC", "VSBC", "SMLC", "SDVC", "VMLC", "VDVC"},
@@ -735,10 +687,6 @@ constexpr auto kLateRules = std::to_array<ListRule>({
      .prefixes = {"LPC", "CPC", "TPC"},
      .handle = surface_fetch},
     {.words = {"THCK"}, .handle = thickness},
-    {.words = {"XREL", "EREL", "TANG", "VTNG", "NORM", "VNRM"},
-     .prefixes = {"VCR"},
-     .when = section_drawn,
-     .handle = section_components},
     {.words = {"WAIT"}, .handle = end_at_once},
     {.words = {"GRDY", "GRDX", "DMAP", "FFFF", "MSG1", "MSG0", "ALON", "EDIR", "ALAT"},
      .handle = map_grid_fetch},

@@ -218,6 +218,22 @@ void SUBSET() {
     }
 }
 
+PlotArea plan_sub_area(int32_t NC, int32_t NR) {
+    const auto& ps = PLTSTAT;
+    const auto& gf = GRDFILE;
+    PlotArea a;
+    const int32_t i1 = ps.IXWST - gf.IXS + 1, j1 = ps.IYSTH - gf.IYS + 1;
+    if (i1 < 1 || j1 < 1) return a;
+    const int32_t i2 = std::min(ps.IXEST - gf.IXS + 1, NC);
+    const int32_t j2 = std::min(ps.IYNTH - gf.IYS + 1, NR);
+    if (i2 < i1 || j2 < j1) return a;
+    a.i1 = i1;
+    a.j1 = j1;
+    a.nc = i2 - i1 + 1;
+    a.nr = j2 - j1 + 1;
+    return a;
+}
+
 void CTRANS(std::span<float> XA, std::span<float> YA, int32_t N, int32_t NC, int32_t NR) {
     const auto& win = PLTWIN;
     const auto& st = PLTSTAT;

@@ -2,10 +2,25 @@
 // grid-to-window coordinates.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
 namespace zlv {
+
+// A displayed area of a grid in memory: its first column and row (1-based)
+// and its size.
+struct PlotArea {
+    int32_t i1 = 1, j1 = 1, nc = 0, nr = 0;
+    std::size_t size() const { return std::size_t(nc) * std::size_t(nr); }
+};
+
+// The plan-view sub-area of PLTSTAT (IXWST..IXEST, IYSTH..IYNTH of the file
+// grid) in the columns and rows of the NC by NR grid in memory, whose first
+// point is IXS, IYS of GRDFILE; cut at the grid's far edges, and empty when
+// it does not start inside the grid (the drawing is placed on the window
+// from the area's first point, so only its far edges may be cut).
+PlotArea plan_sub_area(int32_t NC, int32_t NR);
 
 // N grid positions, counted from the first column and row of the displayed
 // sub-area (0-based), to unit-square coordinates in place; NC, NR: size of

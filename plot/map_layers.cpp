@@ -22,6 +22,7 @@
 #include "plot/map_internal.h"
 #include "plot/map_layers.h"
 #include "plot/pen.h"
+#include "plot/plot_page.h"
 #include "support/console.h"
 #include "support/runlog.h"
 
@@ -241,6 +242,21 @@ void DUMPMP() {
     PLOTPX(0.0f, 0.0f, 18);
     DMPXYMAP();
     CLRBAR();
+}
+
+void start_plot(char MODE) {
+    auto& ps = PLTSTAT;
+    if (RUNSET.IFRCLR == 1) ps.ICOLOR = RUNSET.IOVCLR;
+    if (ps.ICOLOR != 0) {
+        ++ps.NPLOT;
+        return;
+    }
+    PLOTS();
+    ps.NPLOT = 1;
+    if (MODE != 'M') {
+        PLOTPX(0.0f, 0.0f, kPenFrame);
+        CLRBAR();
+    }
 }
 
 }  // namespace zlv

@@ -14,6 +14,12 @@ void DMPXYMAP();
 // New frame on the background: frame marker, bitmap, colour strip.
 void DUMPMP();
 
+// The start of a plot: with the forced colour on (IFRCLR 1) ICOLOR takes
+// IOVCLR; a colour other than 0 is an overlay (NPLOT + 1), colour 0 a new
+// frame (PLOTS, NPLOT 1, and in the section modes the frame marker and the
+// colour strip). The background is the caller's (DUMPMP at NPLOT 1).
+void start_plot(char MODE);
+
 // A degree label centred on X at height Y; MODE 2 longitude (W, E), other
 // latitude (N, S); SIZE the character advance (at least 0.005).
 void PLDGMP(float X, float Y, float DEG, float SIZE, int32_t MODE);

@@ -22,6 +22,7 @@
 #include "plot/colours.h"
 #include "plot/contour.h"
 #include "plot/display_area.h"
+#include "plot/display_window.h"
 #include "plot/grid_values.h"
 #include "plot/map_background.h"
 #include "plot/map_layers.h"
@@ -69,15 +70,9 @@ DriverState& state() {
     return s;
 }
 
-// The displayed area of GRID: first column and row (1-based) and size.
-struct Area {
-    int32_t i1 = 1, j1 = 1, nc = 0, nr = 0;
-    std::size_t size() const { return std::size_t(nc) * std::size_t(nr); }
-};
-
 // Copies the area row by row into WORK (packed) and finds the minimum and
 // maximum of its values below 1E25.
-void copy_area(std::span<const float> grid, int32_t nc, const Area& a, std::span<float> work,
+void copy_area(std::span<const float> grid, int32_t nc, const PlotArea& a, std::span<float> work,
                float& vmin, float& vmax) {
     vmin = 9.0e31f;
     vmax = -9.0e31f;
@@ -95,29 +90,8 @@ void copy_area(std::span<const float> grid, int32_t nc, const Area& a, std::span
     }
 }
 
-// The plan-view sub-area of PLTSTAT in the columns and rows of the grid in
-// memory (whose first point is IXS, IYS of the read window), cut at the
-// grid's far edges; empty when it does not start inside the grid.
-Area plan_area(int32_t nc, int32_t nr) {
-    const auto& ps = PLTSTAT;
-    const auto& gf = GRDFILE;
-    Area a;
-    const int32_t i1 = ps.IXWST - gf.IXS + 1, j1 = ps.IYSTH - gf.IYS + 1;
-    // The copy is placed on the window from its first point (IXWST, IYSTH),
-    // so it must start inside the grid; only its far edges may be cut.
-    if (i1 < 1 || j1 < 1) return a;
-    const int32_t i2 = std::min(ps.IXEST - gf.IXS + 1, nc);
-    const int32_t j2 = std::min(ps.IYNTH - gf.IYS + 1, nr);
-    if (i2 < i1 || j2 < j1) return a;
-    a.i1 = i1;
-    a.j1 = j1;
-    a.nc = i2 - i1 + 1;
-    a.nr = j2 - j1 + 1;
-    return a;
-}
-
 // One contour pass over the area in WORK with the driver's work arrays.
-void contour_pass(std::span<const float> work, const Area& a, float& c) {
+void contour_pass(std::span<const float> work, const PlotArea& a, float& c) {
     auto& st = state();
     std::vector<int16_t> iw(a.size());  // edge marks, for this call only
     CTOUR(work, a.nc, a.nr, st.x, st.y, st.xs, st.ys, iw, c);
@@ -150,16 +124,16 @@ void DOQCON(std::span<float> GRID, std::span<float> WORK, int32_t NC, int32_t NR
     }
 
     // The area to draw.
-    Area area;
+    PlotArea area;
     if (MODE == 'M') {
         if (ps.NPLOT == 0) {
             int32_t status = 0;
             SETQCN(float(kAreaFromInitmap), float(kAreaFromInitmap), float(kAreaFromInitmap),
                    status);
         }
-        area = plan_area(NC, NR);
+        area = plan_sub_area(NC, NR);
     } else {
-        area = Area{1, 1, NC, NR};
+        area = PlotArea{1, 1, NC, NR};
         if (!values_word && !box_word) VFILL(GRID, NC, NR);
     }
     if (area.size() == 0) {
@@ -179,17 +153,7 @@ void DOQCON(std::span<float> GRID, std::span<float> WORK, int32_t NC, int32_t NR
 
     // A new frame or an overlay.
     if (DIAGSET.LONECT) --ps.NPLOT;
-    if (RUNSET.IFRCLR == 1) ps.ICOLOR = RUNSET.IOVCLR;
-    if (ps.ICOLOR != 0) {
-        ++ps.NPLOT;
-    } else {
-        PLOTS();
-        ps.NPLOT = 1;
-        if (MODE != 'M') {
-            PLOTPX(0.0f, 0.0f, kPenFrame);
-            CLRBAR();
-        }
-    }
+    start_plot(MODE);
     if (ps.NPLOT == 1) DUMPMP();
 
     // Colour: a cross section on its map layers takes the section colour.

@@ -58,6 +58,9 @@ if [[ "$MODE" != "--no-pictures" ]]; then
   one_picture GFS.GRD GFS500 "HGHT 500 F72 C060"
   one_picture CMCPS.GRD CMC300 "SPED 300 F12"
   one_picture NGMPS.GRD NGMSFC "PRES SFC F48"
+  # The 250 hPa jet: barbs in knots over the heights, and streamlines.
+  one_picture ETA.GRD ETABARB $'LOOP\nAREA 40 90 14\nBARB VMLC 1.94 WIND 250 F24 & HGHT 250 F24 C060\nENDL'
+  one_picture ETA.GRD ETASTRM $'LOOP\nAREA 40 95 30\nSTRM WIND 250 F24\nENDL'
   rm -f MACROS/PICT.CMD
   mv M.OUT.DEMO M.OUT 2>/dev/null || true
 fi

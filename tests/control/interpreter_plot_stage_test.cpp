@@ -177,12 +177,13 @@ TEST_F(PlotStage, TwoGridsGoToTheWindDrawingAndThreeDrawNothing) {
         io::close(kUnitRunLog);
         ASSERT_EQ(io::open_text(kUnitRunLog, "M.OUT", io::Status::Replace), io::kOk);
         fs::remove(picture());
+        PLTSTAT.FSTAT = {};
         ASSERT_EQ(run(r.line), 0);
         for (std::size_t s = 0; s < r.slots.size(); ++s)
             EXPECT_TRUE(slot_is(int(s) + 1, r.slots[s])) << "slot " << s + 1;
         const std::string log = runlog_text();
         EXPECT_EQ(log.find(" CTOUR-NC") != std::string::npos, r.contours) << log;
-        EXPECT_EQ(log.find("(VECTOR) NOT BUILT YET") != std::string::npos, r.vector) << log;
+        EXPECT_EQ(PLTSTAT.FSTAT[0] > 0.0f, r.vector);  // the wind statistics of the field
         EXPECT_TRUE(fs::exists(picture()));  // every plan-view picture refreshes it
         EXPECT_EQ(DOITSV.NSTKSV, int32_t(r.slots.size()));
     }

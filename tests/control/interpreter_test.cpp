@@ -351,8 +351,8 @@ TEST_F(Interpreter, SlinEndsTheStatementAtOnce) {
 }
 
 TEST_F(Interpreter, WordsNotBuiltYetNameThemselvesAndFail) {
-    EXPECT_EQ(run("GEOS HGHT"), 11);
-    EXPECT_NE(runlog_text().find(" GEOS: GEOSTROPHIC WIND (WGEOSX) NOT BUILT YET"),
+    EXPECT_EQ(run("THTE HGHT"), 11);
+    EXPECT_NE(runlog_text().find(" THTE: EQUIVALENT POTENTIAL TEMPERATURE (THETAE) NOT BUILT YET"),
               std::string::npos);
     EXPECT_EQ(DOITSV.NSTKSV, 0);
     // A section set-up that is not built refuses: back to the plan view.
@@ -412,6 +412,50 @@ TEST_F(Interpreter, DumpWritesTheFetchedGridAndRefusesAnEmptyStack) {
     const std::string dump = home.read_file("GRIDS.OUT");
     EXPECT_NE(dump.find(" NX,NY,PARAM,LV1,LV2,HR1,HR2=    3    2  HGHT  500"), std::string::npos)
         << dump;
+}
+
+// The wind and kinematic words: what each asks for, the grids it needs
+// and the depth it leaves (the values are the operators' own tests).
+TEST_F(Interpreter, WindAndKinematicWordsLeaveTheirGrids) {
+    struct Row {
+        const char* line;
+        int32_t ierr;
+        int32_t depth;  // NSTKSV afterwards
+        std::vector<std::string> fetched;
+        const char* top;  // name of the top slot ("" not looked at)
+    };
+    const Row rows[] = {
+        {"RVRT VGRD UGRD", 0, 1, {"UGRD", "VGRD"}, ""},
+        {"DVRG UGRD", 11, 0, {"UGRD"}, ""},  // one grid where two are needed
+        {"GEOS", 0, 2, {"HGHT"}, "VGEO"},
+        {"WGEO HGHT", 0, 2, {"HGHT"}, "VGEO"},
+        {"WGEO", 11, 0, {}, ""},
+        {"WIND", 0, 2, {"UGRD", "VGRD"}, "VGRD"},
+        {"DDFF VGRD UGRD", 0, 1, {"UGRD", "VGRD"}, ""},
+        {"DRCT VGRD UGRD", 0, 1, {"UGRD", "VGRD"}, "DRCT"},
+        {"GRAD HGHT", 0, 2, {"HGHT"}, ""},
+        {"DSDX HGHT", 0, 1, {"HGHT"}, "HGHT"},
+        {"DVDY VGRD UGRD", 0, 2, {"UGRD", "VGRD"}, ""},
+        {"ADVT TEMP VGRD UGRD", 0, 1, {"UGRD", "VGRD", "TEMP"}, "ADVT"},
+        {"ADVT VGRD UGRD", 11, 0, {"UGRD", "VGRD"}, ""},
+        {"DFCP VGRD UGRD", 0, 2, {"UGRD", "VGRD"}, ""},
+        {"DIST 40 -100", 0, 1, {}, "DIST"},
+        {"STAB", 11, 0, {"PRES", "THTA"}, ""},  // no potential temperature here
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.line);
+        reset_interpreter_state();
+        EXPECT_EQ(run(r.line), r.ierr);
+        EXPECT_EQ(codes(), r.fetched);
+        EXPECT_EQ(DOITSV.NSTKSV, r.depth);
+        if (*r.top && r.depth > 0) EXPECT_EQ(STKLBL.CSTKLB[std::size_t(r.depth - 1)], r.top);
+    }
+    // "TWND": the height of the layer (a layer difference).
+    reset_interpreter_state();
+    EXPECT_EQ(run("TWND"), 0);
+    ASSERT_EQ(fetches_.size(), 1u);
+    EXPECT_EQ(fetches_[0].lvlop, 4);
+    EXPECT_EQ(FLDSPEC.LVLOP, 0);
 }
 
 TEST_F(Interpreter, WindWordFetchesBothComponents) {

@@ -13,6 +13,7 @@
 
 #include "gridwrite/grid_file_writer.h"
 #include "gridwrite/map_grid.h"
+#include "tests/e2e/grid_dump_reader.h"
 #include "tests/e2e/run_program.h"
 
 namespace zlv::e2e {
@@ -86,47 +87,6 @@ std::map<std::string, double> write_known_file(const fs::path& path) {
         err[key(parm.c_str(), std::atoi(gw::code_text(f.level).c_str()), f.hour)] = f.pack.max_error;
     }
     return err;
-}
-
-// One dump of "GRIDS.OUT".
-struct Dump {
-    std::string line1, line2, line3;
-    int nx = 0, ny = 0;
-    std::string param, lv1, lv2, hr1, hr2;
-    std::vector<double> values;
-    bool ended = false;
-};
-
-std::vector<Dump> parse_dumps(const std::vector<std::string>& lines) {
-    std::vector<Dump> out;
-    std::size_t k = 0;
-    while (k + 2 < lines.size()) {
-        Dump d;
-        d.line1 = lines[k];
-        d.line2 = lines[k + 1];
-        d.line3 = lines[k + 2];
-        k += 3;
-        std::string l3 = d.line3;
-        l3.resize(std::max<std::size_t>(l3.size(), 65), ' ');
-        d.nx = std::atoi(l3.substr(29, 5).c_str());
-        d.ny = std::atoi(l3.substr(34, 5).c_str());
-        d.param = l3.substr(41, 4);
-        d.lv1 = l3.substr(46, 4);
-        d.lv2 = l3.substr(51, 4);
-        d.hr1 = l3.substr(55, 5);
-        d.hr2 = l3.substr(60, 5);
-        for (; k < lines.size(); ++k) {
-            if (lines[k] == " ----END GRID----") {
-                d.ended = true;
-                ++k;
-                break;
-            }
-            for (std::size_t c = 0; c + 11 <= lines[k].size(); c += 11)
-                d.values.push_back(std::strtod(lines[k].substr(c, 11).c_str(), nullptr));
-        }
-        out.push_back(std::move(d));
-    }
-    return out;
 }
 
 // The stride that maps a dump of NX x NY points back to the whole grid

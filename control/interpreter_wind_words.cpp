@@ -1,0 +1,338 @@
+// The wind, kinematic and dynamic words of DOIT's late list and the
+// distance grid of "DIST".
+//
+// Notation as in interpreter_words.cpp: k = s.nstk before the word, slot
+// k+1 the first free slot; a vector pair is u in slot k-1, v in slot k. The
+// spacing grid "DMAP" and the other map grids go into scratch slots above
+// the top, which are not named. Every word checks the grids it needs and
+// the scratch slots it uses before it changes anything.
+#include <cmath>
+#include <span>
+#include <string>
+
+#include "common/blocks.h"
+#include "common/grid_stack.h"
+#include "control/interpreter_internal.h"
+#include "control/word_rules.h"
+#include "diagnostics/grid_operators.h"
+#include "diagnostics/kinematics.h"
+#include "diagnostics/wind_operators.h"
+#include "fields/field_request.h"
+#include "gridfile/map_aux_grids.h"
+#include "support/console.h"
+#include "support/runlog.h"
+
+namespace zlv {
+
+namespace {
+
+using ListRule = WordRule<Statement, WordOutcome>;
+
+int16_t wx(const Statement& s) { return whole_window(s.nx); }
+int16_t wy(const Statement& s) { return whole_window(s.ny); }
+
+// A map grid of the file into slot n; its status is not acted on (a file
+// without it leaves the slot as it was, as for the other map-grid users).
+void map_grid(Statement& s, const char* code, int32_t n) {
+    int32_t count = s.nx * s.ny;
+    int32_t st = 0;
+    MPFLTN(s.slot(n), count, code, st);
+}
+
+// The word needs `grids` grids on the stack and `scratch` slots above it.
+bool needs(Statement& s, int32_t grids, int32_t scratch) {
+    if (s.nstk < grids) return false;
+    return scratch_room(s, scratch);
+}
+
+void name_top(Statement& s, const Word& name) {
+    if (s.nstk >= 1 && s.nstk <= kStackLabels) STKLBL.CSTKLB[std::size_t(s.nstk - 1)] = name;
+}
+
+// ---- derivatives and kinematics ---------------------------------------------
+
+// "DSDX", "DSDY": the top grid's derivative along x or y.
+void derivative_of(Statement& s, int32_t slot, bool along_x) {
+    const int32_t k = s.nstk;
+    auto d = s.slot(k + 2);
+    if (along_x)
+        DDX(s.slot(slot), s.slot(k + 1), d, s.nx, s.ny, 1, wx(s), 1, wy(s));
+    else
+        DDY(s.slot(slot), s.slot(k + 1), d, s.nx, s.ny, 1, wx(s), 1, wy(s));
+    SGRCPY(s.slot(k + 1), s.slot(slot), s.nx, s.ny);
+}
+
+WordOutcome scalar_derivative(Statement& s) {
+    if (!needs(s, 1, 2)) return WordOutcome::Fail;
+    map_grid(s, "DMAP", s.nstk + 2);
+    derivative_of(s, s.nstk, s.cword == "DSDX");
+    return WordOutcome::Done;
+}
+
+// "DVDX", "DVDY": both components of the vector on top differentiated.
+WordOutcome vector_derivative(Statement& s) {
+    if (!needs(s, 2, 2)) return WordOutcome::Fail;
+    const int32_t k = s.nstk;
+    const bool along_x = s.cword == "DVDX";
+    map_grid(s, "DMAP", k + 2);
+    derivative_of(s, k, along_x);
+    SGRSWP(s.slot(k - 1), s.slot(k), s.nx, s.ny);
+    derivative_of(s, k, along_x);
+    SGRSWP(s.slot(k - 1), s.slot(k), s.nx, s.ny);
+    return WordOutcome::Done;
+}
+
+// "GRAD": the top grid becomes its x derivative, the y derivative above it.
+WordOutcome gradient(Statement& s) {
+    if (!needs(s, 1, 3)) return WordOutcome::Fail;
+    const int32_t k = s.nstk;
+    map_grid(s, "DMAP", k + 3);
+    int32_t st = 0;
+    GRAD(s.from(k), s.nx, s.ny, s.nstk, s.slot(k + 3), 1, wx(s), 1, wy(s), st);
+    return st == 0 ? WordOutcome::Done : WordOutcome::Fail;
+}
+
+// "ADVT": the advection of the top scalar by the vector below it.
+WordOutcome advection(Statement& s) {
+    if (!needs(s, 3, 2)) return WordOutcome::Fail;
+    const int32_t k = s.nstk;
+    map_grid(s, "DMAP", k + 2);
+    int32_t st = 0;
+    ADVECT(s.g, s.nx, s.ny, s.slot(k + 2), s.nstk, 1, wx(s), 1, wy(s), st);
+    return st == 0 ? WordOutcome::Done : WordOutcome::Fail;
+}
+
+// "SHDF", "RVRT", "DVRG", "STDF": shearing deformation, relative vorticity,
+// divergence and stretching deformation of the vector on top.
+WordOutcome kinematics(Statement& s) {
+    if (!needs(s, 2, 2)) return WordOutcome::Fail;
+    const int32_t k = s.nstk;
+    map_grid(s, "DMAP", k + 2);
+    int32_t st = 0;
+    KNMTCS(s.g, s.nx, s.ny, s.slot(k + 2), s.nstk, 1, wx(s), 1, wy(s), s.cword, st);
+    return st == 0 ? WordOutcome::Done : WordOutcome::Fail;
+}
+
+// "DFCP": the vector on top replaced by its axis of dilatation, a vector
+// whose length is the total deformation (interior points; the border is
+// missing).
+WordOutcome dilatation_axis(Statement& s) {
+    if (!needs(s, 2, 4)) return WordOutcome::Fail;
+    const int32_t k = s.nstk;
+    map_grid(s, "DMAP", k + 2);
+    CALGRIDINT(s.slot(k + 2), s.slot(k + 2), s.slot(k + 3), s.nx, s.ny);
+    G2G13(s.slot(k - 1), s.slot(k), s.slot(k + 4), s.slot(k + 2), s.slot(k + 3), s.nx, s.ny,
+          s.slot(k + 1));
+    SGRCPY(s.slot(k + 1), s.slot(k - 1), s.nx, s.ny);
+    SGRCPY(s.slot(k + 4), s.slot(k), s.nx, s.ny);
+    return WordOutcome::Done;
+}
+
+// ---- winds ------------------------------------------------------------------
+
+// The geostrophic wind of the top grid (heights), with the spacing and the
+// Coriolis grids fetched two and three slots above the vector it makes.
+WordOutcome geostrophic_of_top(Statement& s) {
+    const int32_t k = s.nstk;
+    map_grid(s, "DMAP", k + 3);
+    map_grid(s, "FFFF", k + 4);
+    int32_t st = 0;
+    WGEOSX(s.g, s.nx, s.ny, s.nstk, s.slot(k + 3), s.slot(k + 4), 1, wx(s), 1, wy(s), st);
+    return st == 0 ? WordOutcome::Done : WordOutcome::Fail;
+}
+
+// The height of the request ("HGHT", else "PSYM") into the first free slot.
+bool fetch_height(Statement& s) {
+    int32_t st = kQuietRequest;
+    request_field("HGHT", s.from(s.nstk + 1), s.nx, s.ny, st);
+    if (st != 0) {
+        st = 0;
+        request_field("PSYM", s.from(s.nstk + 1), s.nx, s.ny, st);
+        if (st != 0) return false;
+    }
+    ++s.nstk;
+    name_top(s, "HGHT");
+    return true;
+}
+
+// "GEOS": the geostrophic wind of the height field; "TWND" the same of the
+// layer's height difference (the thermal wind).
+WordOutcome geostrophic_wind(Statement& s) {
+    if (!stack_room(s, 2, s.cword.view()) || !scratch_room(s, 5)) return WordOutcome::Fail;
+    auto& fs = FLDSPEC;
+    const int16_t lvlop_saved = fs.LVLOP;
+    if (s.cword == "TWND") fs.LVLOP = 4;
+    const bool got = fetch_height(s);
+    fs.LVLOP = lvlop_saved;
+    if (!got) return WordOutcome::Fail;
+    return geostrophic_of_top(s);
+}
+
+// "WGEO": the geostrophic wind of the grid already on top.
+WordOutcome geostrophic_of_stack(Statement& s) {
+    if (s.nstk < 1 || !stack_room(s, 1, s.cword.view()) || !scratch_room(s, 4))
+        return WordOutcome::Fail;
+    return geostrophic_of_top(s);
+}
+
+// "WIND": the stored wind of the request.
+WordOutcome stored_wind(Statement& s) {
+    if (!stack_room(s, 2, s.cword.view())) return WordOutcome::Fail;
+    int32_t st = 0;
+    WIND(s.g, s.nx, s.ny, s.nstk, 1, wx(s), 1, wy(s), st,
+         [](const Word& name, std::span<float> grid, int32_t nx, int32_t ny, int32_t& ier) {
+             request_field(name, grid, nx, ny, ier);
+         });
+    return st == 0 ? WordOutcome::Done : WordOutcome::Fail;
+}
+
+// "DDFF": the vector on top becomes one grid of direction and speed codes
+// (shown as values below the point); "DRCT", "DDDD": the direction alone.
+WordOutcome direction_speed(Statement& s) {
+    if (!needs(s, 2, 2)) return WordOutcome::Fail;
+    const int32_t k = s.nstk;
+    auto u = s.slot(k - 1), v = s.slot(k);
+    GMGNTD(u, v, s.slot(k + 1), s.nx, s.ny, 1, wx(s), 1, wy(s));
+    map_grid(s, "EDIR", k + 2);
+    GDRCTN(u, v, s.slot(k + 2), u, s.nx, s.ny, 1, wx(s), 1, wy(s));
+    F2DDFF(s.slot(k + 1), u, u, s.nx, s.ny, 1, s.nx, 1, s.ny);
+    --s.nstk;
+    s.cdopt = "DATB";
+    return WordOutcome::Done;
+}
+
+WordOutcome direction(Statement& s) {
+    if (!needs(s, 2, 1)) return WordOutcome::Fail;
+    const int32_t k = s.nstk;
+    auto u = s.slot(k - 1), v = s.slot(k);
+    map_grid(s, "EDIR", k + 1);
+    GDRCTN(u, v, s.slot(k + 1), u, s.nx, s.ny, 1, wx(s), 1, wy(s));
+    --s.nstk;
+    name_top(s, s.cword);
+    if (s.cword == "DDDD") s.cdopt = "DATB";
+    return WordOutcome::Done;
+}
+
+// ---- the distance grid --------------------------------------------------------
+
+// "DIST" alone: the distance from the left end of the cross section.
+WordOutcome distance_from_section(Statement& s) {
+    return distance_grid(s, SECTN.XLAT1, SECTN.XLON1);
+}
+
+// ---- components along a cross section -------------------------------------------
+
+// A cross section has been drawn (its length is known).
+bool section_drawn(const Statement&) { return SECTN.XSLEN >= 1e-25f; }
+
+// "XREL", "EREL", "TANG", "VTNG", "NORM", "VNRM", "VCR" + #: the vector on
+// top in the frame of the last cross section, u along it, v across it.
+WordOutcome section_components(Statement& s) {
+    const Word& w = s.cword;
+    if (s.nstk < 2) {
+        const char* text = (w == "XREL" || w == "EREL")
+                               ? "  ----------  TOO FEW ARRAY FOR XREL ----------"
+                           : (w == "NORM" || w == "VNRM")
+                               ? "  ------   TOO FEW ARRAY FOR NORM/VNRM  ------ "
+                               : "  ------  TOO FEW ARRAY FOR TANG/VTNG  ------  ";
+        WTZLVLN(0, text);
+        runlog(text);
+        return WordOutcome::Fail;
+    }
+    if (w == "EREL") return WordOutcome::Done;
+    if (w.starts_with("VCR")) return not_built(s, "SECTION VERTICAL CIRCULATION (VV2CMS)");
+    const auto& e = SECTN.XSEND;
+    const int32_t k = s.nstk;
+    auto u = s.slot(k - 1), v = s.slot(k);
+    ROTATE(u, v, s.nx, s.ny, e[0], e[1], e[2], e[3]);
+    if (w == "VTNG") ACONST(v, s.nx, s.ny, 0.0f);
+    if (w == "VNRM") ACONST(u, s.nx, s.ny, 0.0f);
+    if (w == "TANG") --s.nstk;
+    if (w == "NORM") {
+        SGRCPY(v, u, s.nx, s.ny);
+        --s.nstk;
+    }
+    return WordOutcome::Done;
+}
+
+// ---- stability ---------------------------------------------------------------------
+
+// "STAB": the static stability -dTheta/dp of the layer; "IMAS" its
+// inverse, the isentropic mass (values of the stability near 0 kept off 0).
+WordOutcome stability(Statement& s) {
+    if (!stack_room(s, 2, s.cword.view())) return WordOutcome::Fail;
+    auto& fs = FLDSPEC;
+    const int16_t lvlop_saved = fs.LVLOP;
+    fs.LVLOP = 4;
+    const int32_t k = s.nstk;
+    int32_t st = 0;
+    request_field("PRES", s.from(k + 1), s.nx, s.ny, st);
+    if (st == 0) {
+        GMULTC(s.slot(k + 1), s.slot(k + 1), -1.0f, s.nx, s.ny, 1, wx(s), 1, wy(s));
+        request_field("THTA", s.from(k + 2), s.nx, s.ny, st);
+    }
+    fs.LVLOP = lvlop_saved;
+    if (st != 0) return WordOutcome::Fail;
+    s.nstk = k + 2;
+    SMLTDV(s.g, s.nx, s.ny, s.nstk, -1, 1, wx(s), 1, wy(s), st);
+    if (st != 0) return WordOutcome::Fail;
+    name_top(s, s.cword);
+    if (s.cword == "IMAS") {
+        auto top = s.slot(s.nstk);
+        GADDC(top, top, -0.01f, s.nx, s.ny, 1, wx(s), 1, wy(s));
+        ZEROPM(top, s.nx, s.ny, 1, wx(s), 1, wy(s), -1);
+        GADDC(top, top, 0.01f, s.nx, s.ny, 1, wx(s), 1, wy(s));
+        GMATH(top, top, "INVS", s.nx, s.ny, 1, wx(s), 1, wy(s));
+    }
+    return WordOutcome::Done;
+}
+
+// The words of this file, in the order of the late list.
+constexpr auto kWindRules = std::to_array<ListRule>({
+    {.words = {"GEOS", "TWND"}, .handle = geostrophic_wind},
+    {.words = {"WGEO"}, .handle = geostrophic_of_stack},
+    {.words = {"DDFF"}, .handle = direction_speed},
+    {.words = {"DRCT", "DDDD"}, .handle = direction},
+    {.words = {"WIND"}, .handle = stored_wind},
+    {.words = {"ADVT"}, .handle = advection},
+    {.words = {"SHDF", "RVRT", "DVRG", "STDF"}, .handle = kinematics},
+    {.words = {"DFCP"}, .handle = dilatation_axis},
+    {.words = {"GRAD"}, .handle = gradient},
+    {.words = {"DSDX", "DSDY"}, .handle = scalar_derivative},
+    {.words = {"DVDX", "DVDY"}, .handle = vector_derivative},
+    {.words = {"STAB", "IMAS"}, .handle = stability},
+    {.words = {"XREL", "EREL", "TANG", "VTNG", "NORM", "VNRM"},
+     .prefixes = {"VCR"},
+     .when = section_drawn,
+     .handle = section_components},
+    {.words = {"DIST"}, .handle = distance_from_section},
+});
+
+}  // namespace
+
+bool is_wind_word(const Statement& s) {
+    for (const ListRule& r : kWindRules)
+        if (r.takes(s)) return true;
+    return false;
+}
+
+WordOutcome wind_words(Statement& s) {
+    for (const ListRule& r : kWindRules)
+        if (r.takes(s)) return r.handle(s);
+    return WordOutcome::NotTaken;
+}
+
+WordOutcome distance_grid(Statement& s, float lat, float lon) {
+    if (!stack_room(s, 1, s.cword.view()) || !scratch_room(s, 3)) return WordOutcome::Fail;
+    const int32_t k = s.nstk;
+    map_grid(s, "ALAT", k + 2);
+    map_grid(s, "ALON", k + 3);
+    // HDIST leaves the reference point itself unwritten: its distance is 0.
+    ACONST(s.slot(k + 1), s.nx, s.ny, 0.0f);
+    HDIST(s.slot(k + 2), s.slot(k + 3), s.nx, s.ny, lat, lon, s.slot(k + 1));
+    ++s.nstk;
+    name_top(s, "DIST");
+    return WordOutcome::Done;
+}
+
+}  // namespace zlv

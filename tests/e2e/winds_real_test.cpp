@@ -1,0 +1,319 @@
+// Winds and kinematics on the converted regional run, checked from
+// outside: relative vorticity plus the Coriolis parameter against the
+// model's own absolute vorticity, the geostrophic wind of the 500 hPa
+// heights against the model's wind, and the barbs and streamlines of a
+// recorded plot page read back and compared with ecCodes' u and v of the
+// same GRIB message (grid-relative, as the file holds them).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#ifdef ZLV_HAVE_ECCODES
+#include <eccodes.h>
+#endif
+
+#include "tests/e2e/converted_samples.h"
+#include "tests/e2e/grid_dump_reader.h"
+#include "tests/e2e/plan_window.h"
+#include "tests/e2e/run_program.h"
+#include "tests/plot/page_records.h"
+
+namespace zlv::e2e {
+namespace {
+
+constexpr int kNx = 93, kNy = 65;  // NCEP grid 211 of the regional run
+
+// Dumps of one run of MACRO (a list of statements inside LOOP ... ENDL).
+std::vector<Dump> dumps_of(Home& home, const std::string& statements) {
+    home.write("MACROS/W.CMD", "LOOP\n" + statements + "ENDL\n");
+    RunResult r = run_program(home, {"ETA.GRD", "W"}, "");
+    EXPECT_EQ(r.exit_code, 0) << r.stderr_text;
+    return parse_dumps(home.lines("GRIDS.OUT"));
+}
+
+// Points of a dump away from its edges (B points in from every side).
+template <typename F>
+void interior(const Dump& d, int b, F f) {
+    for (int j = b; j < d.ny - b; ++j)
+        for (int i = b; i < d.nx - b; ++i) f(std::size_t(j) * std::size_t(d.nx) + std::size_t(i));
+}
+
+bool valid(double v) { return std::fabs(v) < 1.0e20; }
+
+TEST(WindsRealE2E, RelativeVorticityPlusCoriolisIsTheModelsAbsoluteVorticity) {
+    REQUIRE_CONVERTER();
+    Home home;
+    ASSERT_TRUE(convert(home, by_name("ETA.GRD")));
+    const auto d = dumps_of(home,
+                            "FULG\n"
+                            "DUMP RVRT VGRD UGRD 500 F24\nDUMP AVOR 500 F24\n"
+                            "DUMP RVRT VGRD UGRD 250 F24\nDUMP AVOR 250 F24\nDUMP FFFF\n");
+    ASSERT_EQ(d.size(), 5u) << home.read("M.OUT");
+    const Dump& f = d[4];
+    for (int level = 0; level < 2; ++level) {
+        const Dump &rv = d[std::size_t(2 * level)], &av = d[std::size_t(2 * level + 1)];
+        SCOPED_TRACE(rv.line3);
+        ASSERT_EQ(rv.values.size(), av.values.size());
+        ASSERT_EQ(rv.values.size(), f.values.size());
+        // Correlation, spread and the root-mean-square difference.
+        double n = 0, sx = 0, sy = 0, sxx = 0, syy = 0, sxy = 0, sdd = 0;
+        interior(rv, 2, [&](std::size_t p) {
+            const double x = rv.values[p] + f.values[p], y = av.values[p];
+            if (!valid(rv.values[p]) || !valid(y)) return;
+            n += 1;
+            sx += x;
+            sy += y;
+            sxx += x * x;
+            syy += y * y;
+            sxy += x * y;
+            sdd += (x - y) * (x - y);
+        });
+        ASSERT_GT(n, 3000);
+        const double cov = sxy / n - sx / n * sy / n;
+        const double vx = sxx / n - sx / n * sx / n, vy = syy / n - sy / n * sy / n;
+        const double corr = cov / std::sqrt(vx * vy);
+        EXPECT_GE(corr, 0.95);
+        EXPECT_LT(std::sqrt(sdd / n), 0.25 * std::sqrt(vy));
+    }
+}
+
+TEST(WindsRealE2E, GeostrophicWindOfTheHeightsFollowsTheModelsStrongFlow) {
+    REQUIRE_CONVERTER();
+    Home home;
+    ASSERT_TRUE(convert(home, by_name("ETA.GRD")));
+    const auto d = dumps_of(home,
+                            "FULG\n"
+                            "DUMP UCMP GEOS 500 F24\nDUMP VCMP GEOS 500 F24\n"
+                            "DUMP UGRD 500 F24\nDUMP VGRD 500 F24\nDUMP ALAT\n");
+    ASSERT_EQ(d.size(), 5u) << home.read("M.OUT");
+    const Dump &ug = d[0], &vg = d[1], &u = d[2], &v = d[3], &lat = d[4];
+    std::vector<double> angle, ratio;
+    interior(u, 2, [&](std::size_t p) {
+        const double s = std::hypot(u.values[p], v.values[p]);
+        if (lat.values[p] < 25.0 || s < 20.0 || !valid(ug.values[p]) || !valid(vg.values[p]))
+            return;
+        const double g = std::hypot(ug.values[p], vg.values[p]);
+        angle.push_back(std::fabs(std::atan2(u.values[p] * vg.values[p] - v.values[p] * ug.values[p],
+                                             u.values[p] * ug.values[p] + v.values[p] * vg.values[p])) *
+                        57.29578);
+        ratio.push_back(g / s);
+    });
+    ASSERT_GT(angle.size(), 500u);
+    std::sort(angle.begin(), angle.end());
+    std::sort(ratio.begin(), ratio.end());
+    // Gradient-wind and friction-free departures of a few degrees and a few
+    // per cent at 500 hPa; the tails are the curved flow.
+    EXPECT_LT(angle[angle.size() / 2], 10.0);
+    EXPECT_LT(angle[angle.size() * 9 / 10], 25.0);
+    EXPECT_GT(ratio[ratio.size() / 2], 0.85);
+    EXPECT_LT(ratio[ratio.size() / 2], 1.15);
+}
+
+#ifdef ZLV_HAVE_ECCODES
+
+// u or v at 250 hPa, hour 24 of the regional run, as ecCodes decodes it,
+// rows from the south, columns from the west (as the converter writes it).
+bool eccodes_wind(const std::string& short_name, std::vector<double>& out) {
+    FILE* f = std::fopen((kSamples + "/eta.grb").c_str(), "rb");
+    if (!f) return false;
+    // The regional run writes u and v as two fields of one message.
+    codes_grib_multi_support_on(nullptr);
+    int err = 0;
+    bool found = false;
+    while (codes_handle* h = codes_handle_new_from_file(nullptr, f, PRODUCT_GRIB, &err)) {
+        char name[64] = {}, type[64] = {};
+        size_t len = sizeof name, tlen = sizeof type;
+        long level = 0, step = 0;
+        codes_get_string(h, "shortName", name, &len);
+        codes_get_string(h, "typeOfLevel", type, &tlen);
+        codes_get_long(h, "level", &level);
+        codes_get_long(h, "endStep", &step);
+        if (short_name == name && std::string(type) == "isobaricInhPa" && level == 250 &&
+            step == 24) {
+            size_t n = 0;
+            codes_get_size(h, "values", &n);
+            std::vector<double> v(n);
+            long i_neg = 0, j_pos = 0, j_cons = 0;
+            codes_get_double_array(h, "values", v.data(), &n);
+            codes_get_long(h, "iScansNegatively", &i_neg);
+            codes_get_long(h, "jScansPositively", &j_pos);
+            codes_get_long(h, "jPointsAreConsecutive", &j_cons);
+            if (n == std::size_t(kNx) * kNy) {
+                out.assign(n, 0.0);
+                for (int j = 0; j < kNy; ++j)
+                    for (int i = 0; i < kNx; ++i) {
+                        const int ii = i_neg ? kNx - 1 - i : i, jj = j_pos ? j : kNy - 1 - j;
+                        const std::size_t src = j_cons ? std::size_t(ii) * kNy + std::size_t(jj)
+                                                       : std::size_t(jj) * kNx + std::size_t(ii);
+                        out[std::size_t(j) * kNx + std::size_t(i)] = v[src];
+                    }
+                found = true;
+            }
+        }
+        codes_handle_delete(h);
+        if (found) break;
+    }
+    std::fclose(f);
+    return found;
+}
+
+// The regional grid as PROJ knows it (as in the picture checks).
+const GridProj kEta{{"+proj=lcc", "+lat_1=25", "+lat_2=25", "+lat_0=25", "+lon_0=-95",
+                     "+R=6371200"},
+                    12.19, -133.459, 81271.0, 95.0};
+
+struct Pixel {
+    double x, y;
+};
+// One polyline of the page: a move and the draws that follow it.
+using Polyline = std::vector<Pixel>;
+
+// The polylines recorded after the colour strip (the wind field itself;
+// the map background comes before it).
+std::vector<Polyline> wind_polylines(const std::vector<test::PenRecord>& recs) {
+    std::size_t from = 0;
+    for (std::size_t k = 0; k < recs.size(); ++k)
+        if (recs[k].pen == 20) from = k + 1;
+    std::vector<Polyline> out;
+    for (std::size_t k = from; k < recs.size(); ++k) {
+        if (recs[k].pen == 3) out.push_back({{double(recs[k].x), double(recs[k].y)}});
+        else if (recs[k].pen == 2 && !out.empty())
+            out.back().push_back({double(recs[k].x), double(recs[k].y)});
+    }
+    return out;
+}
+
+// Runs STATEMENT on the area 42 N 100 W, 12 degrees north to south (a grid
+// interval of about 37 pixels, no thinning) with its page recorded.
+bool recorded_page(Home& home, const std::string& statement, std::vector<Polyline>& lines,
+                   Window& w) {
+    home.write("MACROS/P.CMD",
+               "LOOP\nAREA 42 100 12\nSAVE TEST\n" + statement + "\nENDS\nENDL\n");
+    RunResult res = run_program(home, {"ETA.GRD", "P"}, "");
+    if (res.exit_code == -2) return false;
+    double lat = 0, lon = 0, dist = 0;
+    if (!read_area(home, lat, lon, dist) || !plan_window(kEta, lat, lon, dist, w)) return false;
+    lines = wind_polylines(test::pen_records(home.read("PRTFIL/TEST.SVG")));
+    return !lines.empty();
+}
+
+// A pixel offset as a vector in grid intervals (x east along the columns,
+// y north along the rows).
+Pixel grid_vector(const Window& w, double dx, double dy) {
+    return {dx * (w.xr - w.xl) / 1023.0, -dy * (w.yr - w.yl) / 767.0};
+}
+
+double angle_between(double ax, double ay, double bx, double by) {
+    return std::fabs(std::atan2(ax * by - ay * bx, ax * bx + ay * by)) * 57.29578;
+}
+
+// A recorded page of the 250 hPa wind and ecCodes' u and v beside it.
+class WindPage : public ::testing::Test {
+protected:
+    void SetUp() override {
+        REQUIRE_CONVERTER();
+        if (!test::on_path("proj")) GTEST_SKIP() << "proj-bin missing";
+        ASSERT_TRUE(eccodes_wind("u", u) && eccodes_wind("v", v));
+        ASSERT_TRUE(convert(home, by_name("ETA.GRD")));
+    }
+    void record(const std::string& statement) {
+        ASSERT_TRUE(recorded_page(home, statement, lines, w)) << home.read("M.OUT");
+    }
+    Home home;
+    std::vector<double> u, v;
+    std::vector<Polyline> lines;
+    Window w;
+};
+
+TEST_F(WindPage, BarbsReadBackFromThePageGiveTheWindOfTheirPoints) {
+    record("BARB WIND 250 F24");
+    const std::vector<Polyline>& barbs = lines;
+
+    int checked = 0, direction_bad = 0, speed_bad = 0;
+    for (const Polyline& b : barbs) {
+        if (b.size() < 3) continue;
+        // The barb starts at its grid point.
+        const GridPos g = pixel_to_grid(w, b[0].x, b[0].y);
+        const int i = int(std::lround(g.col)), j = int(std::lround(g.row));
+        if (i < 1 || i > kNx || j < 1 || j > kNy) continue;
+        ASSERT_LT(std::fabs(g.col - i) + std::fabs(g.row - j), 0.2) << "not on a grid point";
+        const std::size_t p = std::size_t(j - 1) * kNx + std::size_t(i - 1);
+        const double s = std::sqrt(u[p] * u[p] + v[p] * v[p] + 1e-6);
+        // The staff points to where the wind comes from.
+        const Pixel staff = grid_vector(w, b[1].x - b[0].x, b[1].y - b[0].y);
+        const double len = std::hypot(staff.x, staff.y);
+        if (angle_between(-staff.x, -staff.y, u[p], v[p]) > 6.0) ++direction_bad;
+        // Pennants (tip, then a point one seventh further in) and feathers
+        // (tip, then back to their base), told apart by the point after the
+        // tip; full and half feathers by their length across the staff.
+        const double ex = staff.x / len, ey = staff.y / len;
+        int pennants = 0, full = 0, half = 0;
+        for (std::size_t k = 2; k + 1 < b.size(); ++k) {
+            const Pixel off = grid_vector(w, b[k].x - b[0].x, b[k].y - b[0].y);
+            const double across = std::fabs(ex * off.y - ey * off.x);
+            if (across < 0.06) continue;  // on the staff
+            const bool back = std::hypot(b[k + 1].x - b[k - 1].x, b[k + 1].y - b[k - 1].y) < 1.5;
+            if (!back) ++pennants;
+            else if (across > 0.15) ++full;
+            else ++half;
+        }
+        const int drawn = 50 * pennants + 10 * full + 5 * half;
+        const int want = 5 * int(std::floor((s + 2.5) / 5.0));
+        // Speeds within the packing step of the file (a tenth) of a rounding
+        // edge may go either way: the program draws the packed values.
+        const double edge = std::fabs(std::fmod(s + 2.5, 5.0));
+        if (drawn != want && edge > 0.1 && edge < 4.9) ++speed_bad;
+        ++checked;
+    }
+    EXPECT_GT(checked, 150);
+    EXPECT_EQ(direction_bad, 0);
+    EXPECT_EQ(speed_bad, 0);
+}
+
+TEST_F(WindPage, StreamlinesRunAlongTheInterpolatedWind) {
+    record("STRM WIND 250 F24");
+
+    // Bilinear wind at a full-grid position.
+    auto wind_at = [&](double x, double y, double& wu, double& wv) {
+        const int i = int(std::floor(x)), j = int(std::floor(y));
+        if (i < 1 || j < 1 || i >= kNx || j >= kNy) return false;
+        const double fx = x - i, fy = y - j;
+        auto at = [&](const std::vector<double>& a, int ii, int jj) {
+            return a[std::size_t(jj - 1) * kNx + std::size_t(ii - 1)];
+        };
+        auto bil = [&](const std::vector<double>& a) {
+            return (1 - fx) * ((1 - fy) * at(a, i, j) + fy * at(a, i, j + 1)) +
+                   fx * ((1 - fy) * at(a, i + 1, j) + fy * at(a, i + 1, j + 1));
+        };
+        wu = bil(u);
+        wv = bil(v);
+        return true;
+    };
+    std::vector<double> errors;
+    for (const Polyline& l : lines) {
+        if (l.size() < 5) continue;  // arrowheads are three points
+        for (std::size_t k = 0; k + 1 < l.size(); ++k) {
+            const Pixel d = grid_vector(w, l[k + 1].x - l[k].x, l[k + 1].y - l[k].y);
+            if (std::hypot(d.x, d.y) < 0.2) continue;  // too short to carry a direction
+            const GridPos m = pixel_to_grid(w, 0.5 * (l[k].x + l[k + 1].x), 0.5 * (l[k].y + l[k + 1].y));
+            double wu = 0, wv = 0;
+            if (!wind_at(m.col, m.row, wu, wv) || std::hypot(wu, wv) < 2.0) continue;
+            // Forward and backward passes: the line may run either way.
+            const double a = angle_between(d.x, d.y, wu, wv);
+            errors.push_back(std::min(a, 180.0 - a));
+        }
+    }
+    ASSERT_GT(errors.size(), 300u);
+    std::sort(errors.begin(), errors.end());
+    EXPECT_LT(errors[errors.size() / 2], 4.0);
+    EXPECT_LT(errors[errors.size() * 9 / 10], 10.0);
+}
+
+#endif  // ZLV_HAVE_ECCODES
+
+}  // namespace
+}  // namespace zlv::e2e
