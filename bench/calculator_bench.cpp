@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/ratio_reporter.h"
 #include "common/constants.h"
 #include "diagnostics/grid_calculator.h"
 
@@ -84,37 +85,12 @@ void BM_Copy_HalfGrid(benchmark::State& state) {
 }
 BENCHMARK(BM_Copy_HalfGrid)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-// Console output as usual, with the real time per iteration kept by name.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& r : runs)
-            if (r.run_type == Run::RT_Iteration && !r.error_occurred)
-                times_[r.benchmark_name()] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void print_ratio(const char* what, const std::string& word, const std::string& copy) const {
-        const auto a = find(word);
-        const auto b = find(copy);
-        if (a <= 0.0 || b <= 0.0) return;
-        std::printf("%-44s %8.2f x memory copy\n", what, a / b);
-    }
-
-private:
-    double find(const std::string& prefix) const {
-        for (const auto& [name, t] : times_)
-            if (name.rfind(prefix, 0) == 0) return t;
-        return -1.0;
-    }
-    std::map<std::string, double> times_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
+    zlv::bench::RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\nCalculator word against a plain copy of the same grid:\n");
     reporter.print_ratio("HRLY, 2,500,000 values (full stack):", "BM_HRLY_FullStack",

@@ -10,6 +10,9 @@ conformal, NCEP grid 211, eta.grb converted to ETA.GRD) and the global one
   picture    open, 500 hPa heights contoured every 60 m, picture saved
              (ours: PRTFIL/SCRN1.BMP written by the program; GrADS: gxprint
              to a 1024 x 768 PNG)
+  barbs      open, u and v of 250 hPa fetched and drawn as wind barbs,
+             picture saved (regional sample only; GrADS: set gxout barb,
+             d u;v, gxprint)
 
 The regional sample holds hour 24 only and the global one hour 72 only, so
 the global picture is of hour 72.
@@ -95,6 +98,8 @@ def lay_out_home(home, build):
     for name, *_, hour, _, _, _ in CASES:
         with open(os.path.join(macros, f"H{name[0].upper()}{hour:02d}.CMD"), "w") as f:
             f.write(f"HGHT 500 F{hour} C060\n")
+        with open(os.path.join(macros, f"B{name[0].upper()}{hour:02d}.CMD"), "w") as f:
+            f.write(f"BARB WIND 250 F{hour}\n")
 
 
 def lay_out_grads(gdir):
@@ -106,18 +111,24 @@ def lay_out_grads(gdir):
         lines = [f"dset ^{grib}", f"index ^{base}.idx", "undef 9.999E+20",
                  f"title {name} sample", "dtype grib2", *geometry,
                  f"zdef {len(levels)} levels {' '.join(map(str, levels))}",
-                 f"tdef 1 linear {valid} 1hr", "vars 1",
-                 f"hgt {len(levels)},100 0,3,5 geopotential height [gpm]", "endvars"]
+                 f"tdef 1 linear {valid} 1hr", "vars 3",
+                 f"hgt {len(levels)},100 0,3,5 geopotential height [gpm]",
+                 f"u {len(levels)},100 0,2,2 u wind [m/s]",
+                 f"v {len(levels)},100 0,2,3 v wind [m/s]", "endvars"]
         with open(os.path.join(gdir, f"{base}.ctl"), "w") as f:
             f.write("\n".join(lines) + "\n")
         out = run_checked(["gribmap", "-v", "-i", f"{base}.ctl"], gdir, f"gribmap {base}.ctl")
-        if out.count("MATCH") != len(levels):
-            die(f"gribmap matched {out.count('MATCH')} of {len(levels)} height records in {grib}")
+        if out.count("MATCH") < len(levels):
+            die(f"gribmap matched {out.count('MATCH')} records in {grib}, "
+                f"fewer than its {len(levels)} height levels")
         with open(os.path.join(gdir, f"{base}_quit.gs"), "w") as f:
             f.write(f"'open {base}.ctl'\n'quit'\n")
         with open(os.path.join(gdir, f"{base}_pict.gs"), "w") as f:
             f.write(f"'open {base}.ctl'\n'set lev 50000'\n'set t 1'\n'set cint 60'\n"
                     f"'d hgt'\n'gxprint {base}.png x1024 y768'\n'quit'\n")
+        with open(os.path.join(gdir, f"{base}_barb.gs"), "w") as f:
+            f.write(f"'open {base}.ctl'\n'set lev 25000'\n'set t 1'\n'set gxout barb'\n"
+                    f"'d u;v'\n'gxprint {base}.png x1024 y768'\n'quit'\n")
 
 
 class Side:
@@ -199,11 +210,16 @@ def main(argv):
         lay_out_grads(gdir)
         print(f"whole-process wall time, {args.runs} runs each, ours and GrADS in turn; "
               "median (min); ratio = ours / GrADS of the medians")
-        for task in ("open+quit", "picture"):
+        for task in ("open+quit", "picture", "barbs"):
             for name, grib, grid, _, hour, *_ in CASES:
                 base = os.path.splitext(grib)[0]
+                if task == "barbs" and name != "regional":
+                    continue
                 if task == "open+quit":
                     macro, gs, product, gprod = "NONE", f"{base}_quit.gs", None, None
+                elif task == "barbs":
+                    macro = f"B{name[0].upper()}{hour:02d}"
+                    gs, product, gprod = f"{base}_barb.gs", "PRTFIL/SCRN1.BMP", f"{base}.png"
                 else:
                     macro = f"H{name[0].upper()}{hour:02d}"
                     gs, product, gprod = f"{base}_pict.gs", "PRTFIL/SCRN1.BMP", f"{base}.png"
@@ -216,7 +232,7 @@ def main(argv):
                 grads.check(label)
                 measure(ours, grads, args.runs)
                 mo, mg = statistics.median(ours.times), statistics.median(grads.times)
-                what = task if task == "open+quit" else f"picture F{hour}"
+                what = task if task == "open+quit" else f"{task} F{hour}"
                 print(f"{what:<12}{name:<10}ours {ms(mo)} ({ms(min(ours.times))})  "
                       f"grads {ms(mg)} ({ms(min(grads.times))})  ratio {mo / mg:.2f}",
                       flush=True)
