@@ -11,8 +11,11 @@ conformal, NCEP grid 211, eta.grb converted to ETA.GRD) and the global one
              (ours: PRTFIL/SCRN1.BMP written by the program; GrADS: gxprint
              to a 1024 x 768 PNG)
   barbs      open, u and v of 250 hPa fetched and drawn as wind barbs,
-             picture saved (regional sample only; GrADS: set gxout barb,
-             d u;v, gxprint)
+             picture saved (regional sample only; ours one barb per grid
+             point, 6045; GrADS on its half-degree box every second point
+             in both directions, about 4600 barbs of one degree spacing
+             against the grid's 0.73: set gxout barb, d skip(u,2,2);v,
+             gxprint)
 
 The regional sample holds hour 24 only and the global one hour 72 only, so
 the global picture is of hour 72.
@@ -128,7 +131,7 @@ def lay_out_grads(gdir):
                     f"'d hgt'\n'gxprint {base}.png x1024 y768'\n'quit'\n")
         with open(os.path.join(gdir, f"{base}_barb.gs"), "w") as f:
             f.write(f"'open {base}.ctl'\n'set lev 25000'\n'set t 1'\n'set gxout barb'\n"
-                    f"'d u;v'\n'gxprint {base}.png x1024 y768'\n'quit'\n")
+                    f"'d skip(u,2,2);v'\n'gxprint {base}.png x1024 y768'\n'quit'\n")
 
 
 class Side:
