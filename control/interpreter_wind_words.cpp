@@ -17,6 +17,8 @@
 #include "diagnostics/grid_operators.h"
 #include "diagnostics/kinematics.h"
 #include "diagnostics/wind_operators.h"
+#include "control/interpreter.h"
+#include "fields/dynamic_fields.h"
 #include "fields/field_request.h"
 #include "gridfile/map_aux_grids.h"
 #include "support/console.h"
@@ -213,6 +215,84 @@ WordOutcome direction(Statement& s) {
     return WordOutcome::Done;
 }
 
+// ---- frontogenesis, isallobaric and inertial-advective winds, Jacobian, Q-vectors --
+
+// The fields come through the interpreter's fetch (GRDGET, or the tests'
+// stand-in), the map grids from the file.
+const DynamicSources& interpreter_sources() {
+    static const DynamicSources src{
+        [](const Word& name, std::span<float> grid, int32_t nx, int32_t ny, int32_t& ier) {
+            request_field(name, grid, nx, ny, ier);
+        },
+        [](std::span<float> grid, int32_t& n, const Word& name, int32_t& ier) {
+            MPFLTN(grid, n, name, ier);
+        }};
+    return src;
+}
+
+// "FRTG": the frontogenesis of the potential temperature by the wind on
+// top replaces it (in the u slot, keeping its name).
+WordOutcome frontogenesis(Statement& s) {
+    if (s.nstk < 2) return WordOutcome::Fail;
+    const int32_t k = s.nstk;
+    int32_t st = 0;
+    CALCFRTG(s.slot(k - 1), s.slot(k), s.slot(k - 1), s.from(k), s.nx, s.ny, {}, k, st,
+             interpreter_sources());
+    if (st != 0) return WordOutcome::Fail;
+    s.nstk = k - 1;
+    return WordOutcome::Done;
+}
+
+// "ISAL", "INAD": the isallobaric and the inertial-advective wind of the
+// hour pair pushed as a vector.
+WordOutcome hour_pair_wind(Statement& s) {
+    if (!stack_room(s, 2, s.cword.view())) return WordOutcome::Fail;
+    const int32_t k = s.nstk;
+    s.nstk = k + 1;
+    int32_t st = 0;
+    if (s.cword == "ISAL")
+        CALCISAL(s.g, s.nx, s.ny, s.nstk, st, interpreter_sources());
+    else
+        CALCINAD(s.g, s.nx, s.ny, s.nstk, st, interpreter_sources());
+    if (st != 0) {
+        s.nstk = k;
+        return WordOutcome::Fail;
+    }
+    return WordOutcome::Done;
+}
+
+// "JCBN": the Jacobian of the two top grids replaces them.
+WordOutcome jacobian(Statement& s) {
+    if (s.nstk < 2) return WordOutcome::Fail;
+    int32_t st = 0;
+    CALCJCBN(s.g, s.nx, s.ny, s.nstk, st, interpreter_sources());
+    return st == 0 ? WordOutcome::Done : WordOutcome::Fail;
+}
+
+bool ends_in_vct(const Statement& s) { return s.cword.view().substr(1, 3) == "VCT"; }
+
+// "QVCT" (geostrophic wind of the heights), "FVCT" (stored wind), other
+// "?VCT" words with the wind of the last one: the Q-vector pushed.
+WordOutcome q_vectors(Statement& s) {
+    auto& sv = DOITSV;
+    if (s.cword == "QVCT") sv.OPT = 2;
+    if (s.cword == "FVCT") sv.OPT = 1;
+    if (!stack_room(s, 2, s.cword.view())) return WordOutcome::Fail;
+    int32_t st = 0;
+    QFVECTOR(s.g, s.nx, s.ny, sv.OPT, s.nstk, {}, {}, st, interpreter_sources());
+    if (st != 0) {
+        if (st == kDynNoWindChoice) {
+            const std::string text =
+                " ---- " + s.cword.trimmed() + ": NO WIND CHOSEN YET - USE QVCT OR FVCT ----";
+            WTZLVLN(0, text);
+            runlog(text);
+        }
+        return WordOutcome::Fail;
+    }
+    s.nstk += 2;
+    return WordOutcome::Done;
+}
+
 // ---- the distance grid --------------------------------------------------------
 
 // "DIST" alone: the distance from the left end of the cross section.
@@ -289,6 +369,10 @@ WordOutcome stability(Statement& s) {
 
 // The words of this file, in the order of the late list.
 constexpr auto kWindRules = std::to_array<ListRule>({
+    {.words = {"ISAL", "INAD"}, .handle = hour_pair_wind},
+    {.words = {"JCBN"}, .handle = jacobian},
+    {.words = {"FRTG"}, .handle = frontogenesis},
+    {.when = ends_in_vct, .handle = q_vectors},
     {.words = {"GEOS", "TWND"}, .handle = geostrophic_wind},
     {.words = {"WGEO"}, .handle = geostrophic_of_stack},
     {.words = {"DDFF"}, .handle = direction_speed},

@@ -440,8 +440,6 @@ constexpr LateStandIn kLateStandIns[] = {
     {"PVSA", "POTENTIAL VORTICITY (CALCPV)"}, {"PVEA", "POTENTIAL VORTICITY (CALCPV)"},
     {"PVAA", "POTENTIAL VORTICITY (CALCPV)"}, {"PVTS", "POTENTIAL VORTICITY (CALCPV)"},
     {"PVTA", "POTENTIAL VORTICITY (CALCPV)"}, {"PVTE", "POTENTIAL VORTICITY (CALCPV)"},
-    {"ISAL", "ISALLOBARIC WIND (CALCISAL)"}, {"INAD", "INERTIAL-ADVECTIVE WIND (CALCINAD)"},
-    {"JCBN", "JACOBIAN (CALCJCBN)"}, {"FRTG", "FRONTOGENESIS (CALCFRTG)"},
     {"TCSH", "SHEAR (GETSHEAR)"}, {"SRHL", "SHEAR (GETSHEAR)"}, {"SRHR", "SHEAR (GETSHEAR)"},
     {"LMDR", "SHEAR (GETSHEAR)"}, {"LMSP", "SHEAR (GETSHEAR)"}, {"LMSV", "SHEAR (GETSHEAR)"},
     {"LMSU", "SHEAR (GETSHEAR)"}, {"RMDR", "SHEAR (GETSHEAR)"}, {"RMSP", "SHEAR (GETSHEAR)"},
@@ -459,7 +457,6 @@ const char* late_stand_in(const Word& w) {
     for (const LateStandIn& e : kLateStandIns)
         if (w == e.word) return e.what;
     if (prefix_one_of(w, {"FI+", "FI-", "FIL"})) return "FILE SWITCH (REOPEN)";
-    if (w.view().substr(1, 3) == "VCT") return "Q-VECTORS (QFVECTOR)";
     return nullptr;
 }
 
@@ -669,8 +666,8 @@ WordOutcome late_not_built(Statement& s) { return not_built(s, late_stand_in(s.c
 // the wind words (interpreter_wind_words.cpp) take the section components
 // only while a cross section has been drawn, and otherwise pass them on
 // down the list (nothing below names them, so they reach the general
-// fetch); the stand-ins come last, as their prefixes ("FI+", "FIL") and
-// their "?VCT" test are the widest.
+// fetch); the stand-ins come last, as their prefixes ("FI+", "FIL") are
+// the widest.
 constexpr auto kLateRules = std::to_array<ListRule>({
     {.prefixes = {"LV+", "LV-", "LS+", "LS-"}, .handle = step_level},
     {.prefixes = {"LY+", "LY-"}, .handle = layer_around_level},

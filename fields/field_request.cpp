@@ -14,6 +14,7 @@
 #include "common/blocks_plot.h"
 #include "common/constants.h"
 #include "diagnostics/grid_operators.h"
+#include "fields/derived_fields.h"
 #include "fields/stand_ins.h"
 #include "gridfile/field_read.h"
 #include "platform/listio.h"

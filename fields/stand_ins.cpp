@@ -40,22 +40,6 @@ void derivation_not_built(std::string_view what) {
     runlog(line);
 }
 
-void PRES(std::span<float>, int32_t, int32_t, const Word& LEVEL, int32_t HOUR, int32_t& IER) {
-    not_built("PRES", field_text("PRES", LEVEL, HOUR));
-    IER = kDerivationNotBuilt;
-}
-
-void THETA(std::span<float> G, int32_t NX, int32_t NY, const Word& LEVEL, int32_t HOUR,
-           int32_t& IER) {
-    IER = 0;
-    if (LEVEL[0] != 'I') {
-        GETLVL(Word("THTA"), G, NX, NY, LEVEL, HOUR, IER);
-        if (IER == 0) return;
-    }
-    not_built("THETA", field_text("THTA", LEVEL, HOUR));
-    IER = kDerivationNotBuilt;
-}
-
 void MIXR(std::span<float> G, int32_t NX, int32_t NY, const Word& LEVEL, int32_t HOUR,
           const Word& NAME, int32_t& IER) {
     IER = 0;

@@ -6,8 +6,9 @@
 // a run-log line naming the code and the routine (" ... NOT BUILT YET") and
 // returns a failure status, so the request fails as any absent field does;
 // no stand-in ever returns a made-up grid. Where the routine first takes a
-// stored field of the requested name (THETA, MIXR), the stand-in does that
-// much for real, so a stored "THTA", "DWPT" or "RELH" is still delivered.
+// stored field of the requested name (MIXR), the stand-in does that
+// much for real, so a stored "DWPT" or "RELH" is still delivered. The
+// pressure and the potential temperature are built (derived_fields.h).
 //
 // Every GRID argument starts at the routine's result plane; the planes
 // after it are the routine's scratch, as the request layer lays them out.
@@ -24,12 +25,6 @@ namespace zlv {
 // Status of a derivation that is not built yet.
 inline constexpr int32_t kDerivationNotBuilt = 301;
 
-// Pressure (hPa) on LEVEL in plane 1.
-void PRES(std::span<float> G, int32_t NX, int32_t NY, const Word& LEVEL, int32_t HOUR,
-          int32_t& IER);
-// Potential temperature (K) in plane 1.
-void THETA(std::span<float> G, int32_t NX, int32_t NY, const Word& LEVEL, int32_t HOUR,
-           int32_t& IER);
 // The moisture quantity NAME in plane 1.
 void MIXR(std::span<float> G, int32_t NX, int32_t NY, const Word& LEVEL, int32_t HOUR,
           const Word& NAME, int32_t& IER);

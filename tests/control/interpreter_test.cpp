@@ -46,7 +46,8 @@ struct Fetch {
 
 // Base value of each code the stand-in knows; others are absent (301).
 const std::map<std::string, float> kBase = {
-    {"HGHT", 5000.0f}, {"TEMP", 100.0f}, {"UGRD", 10.0f}, {"VGRD", 20.0f}, {"PRES", 900.0f}};
+    {"HGHT", 5000.0f}, {"TEMP", 100.0f}, {"UGRD", 10.0f}, {"VGRD", 20.0f}, {"PRES", 900.0f},
+    {"THTA", 300.0f}};
 
 // Value of point p (0-based) of code at hour h (a range the contouring
 // draws, and whose minimum names the field in its run-log line).
@@ -367,7 +368,7 @@ TEST_F(Interpreter, WordsNotBuiltYetNameThemselvesAndFail) {
 // The section-component words are late words only once a cross section
 // has been drawn (its length known); before, they pass down the late list
 // to the general fetch. The stand-ins, last in the list, take the file
-// switches and the "?VCT" words.
+// switches and the words of later work.
 TEST_F(Interpreter, LateListRulesTakeTheirWordsInOrder) {
     struct Row {
         const char* line;
@@ -384,7 +385,7 @@ TEST_F(Interpreter, LateListRulesTakeTheirWordsInOrder) {
         {"VCR2 HGHT", 100.0f, 11, {"HGHT"}, "TOO FEW ARRAY FOR TANG/VTNG"},
         {"EREL VGRD UGRD", 100.0f, 0, {"UGRD", "VGRD"}, ""},
         {"FIL2", 0.0f, 11, {}, " FIL2: FILE SWITCH (REOPEN) NOT BUILT YET"},
-        {"QVCT HGHT", 0.0f, 11, {"HGHT"}, " QVCT: Q-VECTORS (QFVECTOR) NOT BUILT YET"},
+        {"TTHE HGHT", 0.0f, 11, {"HGHT"}, " TTHE: EQUIVALENT POTENTIAL TEMPERATURE (THETAE) NOT BUILT YET"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(std::string(r.line) + " XSLEN " + std::to_string(r.xslen));
@@ -440,7 +441,18 @@ TEST_F(Interpreter, WindAndKinematicWordsLeaveTheirGrids) {
         {"ADVT VGRD UGRD", 11, 0, {"UGRD", "VGRD"}, ""},
         {"DFCP VGRD UGRD", 0, 2, {"UGRD", "VGRD"}, ""},
         {"DIST 40 -100", 0, 1, {}, "DIST"},
-        {"STAB", 11, 0, {"PRES", "THTA"}, ""},  // no potential temperature here
+        {"STAB", 0, 1, {"PRES", "THTA"}, "STAB"},
+        // The dynamic words need the file's map grids, which this fixture
+        // has not: they fail with the stack as it was (the values are the
+        // diagnostics' tests and the runs on the regional sample).
+        {"FRTG VGRD UGRD", 11, 0, {"UGRD", "VGRD"}, ""},
+        {"FRTG UGRD", 11, 0, {"UGRD"}, ""},
+        {"JCBN HGHT TEMP", 11, 0, {"TEMP", "HGHT"}, ""},
+        {"ISAL", 11, 0, {}, ""},
+        {"INAD", 11, 0, {}, ""},
+        {"XVCT", 11, 0, {}, ""},  // no wind chosen yet
+        {"QVCT", 11, 0, {}, ""},
+        {"FVCT", 11, 0, {}, ""},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.line);

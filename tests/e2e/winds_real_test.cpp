@@ -44,6 +44,27 @@ void interior(const Dump& d, int b, F f) {
 
 bool valid(double v) { return std::fabs(v) < 1.0e20; }
 
+// Pearson correlation of pairs (x, y), the spread of y and the
+// root-mean-square difference.
+struct Correlation {
+    double n = 0, sx = 0, sy = 0, sxx = 0, syy = 0, sxy = 0, sdd = 0;
+    void add(double x, double y) {
+        n += 1;
+        sx += x;
+        sy += y;
+        sxx += x * x;
+        syy += y * y;
+        sxy += x * y;
+        sdd += (x - y) * (x - y);
+    }
+    double spread_y() const { return std::sqrt(syy / n - sy / n * sy / n); }
+    double rms_difference() const { return std::sqrt(sdd / n); }
+    double value() const {
+        const double c = sxy / n - sx / n * sy / n;
+        return c / std::sqrt((sxx / n - sx / n * sx / n) * (syy / n - sy / n * sy / n));
+    }
+};
+
 TEST(WindsRealE2E, RelativeVorticityPlusCoriolisIsTheModelsAbsoluteVorticity) {
     REQUIRE_CONVERTER();
     Home home;
@@ -59,25 +80,14 @@ TEST(WindsRealE2E, RelativeVorticityPlusCoriolisIsTheModelsAbsoluteVorticity) {
         SCOPED_TRACE(rv.line3);
         ASSERT_EQ(rv.values.size(), av.values.size());
         ASSERT_EQ(rv.values.size(), f.values.size());
-        // Correlation, spread and the root-mean-square difference.
-        double n = 0, sx = 0, sy = 0, sxx = 0, syy = 0, sxy = 0, sdd = 0;
+        Correlation c;
         interior(rv, 2, [&](std::size_t p) {
-            const double x = rv.values[p] + f.values[p], y = av.values[p];
-            if (!valid(rv.values[p]) || !valid(y)) return;
-            n += 1;
-            sx += x;
-            sy += y;
-            sxx += x * x;
-            syy += y * y;
-            sxy += x * y;
-            sdd += (x - y) * (x - y);
+            if (valid(rv.values[p]) && valid(av.values[p]))
+                c.add(rv.values[p] + f.values[p], av.values[p]);
         });
-        ASSERT_GT(n, 3000);
-        const double cov = sxy / n - sx / n * sy / n;
-        const double vx = sxx / n - sx / n * sx / n, vy = syy / n - sy / n * sy / n;
-        const double corr = cov / std::sqrt(vx * vy);
-        EXPECT_GE(corr, 0.95);
-        EXPECT_LT(std::sqrt(sdd / n), 0.25 * std::sqrt(vy));
+        ASSERT_GT(c.n, 3000);
+        EXPECT_GE(c.value(), 0.95);
+        EXPECT_LT(c.rms_difference(), 0.25 * c.spread_y());
     }
 }
 
@@ -111,6 +121,63 @@ TEST(WindsRealE2E, GeostrophicWindOfTheHeightsFollowsTheModelsStrongFlow) {
     EXPECT_LT(angle[angle.size() * 9 / 10], 25.0);
     EXPECT_GT(ratio[ratio.size() / 2], 0.85);
     EXPECT_LT(ratio[ratio.size() / 2], 1.15);
+}
+
+// Centred differences of a dump in grid space divided by the spacing grid
+// D (metres), as the textbook forms below take them; interior points only.
+struct Gradient {
+    const Dump& a;
+    const Dump& d;
+    double x(std::size_t p) const { return (a.values[p + 1] - a.values[p - 1]) / (2.0 * d.values[p]); }
+    double y(std::size_t p) const {
+        const std::size_t r = std::size_t(a.nx);
+        return (a.values[p + r] - a.values[p - r]) / (2.0 * d.values[p]);
+    }
+};
+
+// Frontogenesis of the 850 hPa potential temperature (derived from the
+// stored temperature) by the 850 hPa wind, and the Q-vector of the stored
+// 500 hPa wind, against the textbook forms as MetPy documents them:
+// F = 1/2 |grad theta| (D cos 2 beta - div), beta the angle between the
+// axis of dilatation (psi = 1/2 atan2(shearing, stretching)) and the
+// isentropes, sin beta = (-cos psi dtheta/dx - sin psi dtheta/dy) /
+// |grad theta|; Q = -(dV/dx . grad theta, dV/dy . grad theta). The dumps
+// carry five digits, so the comparison is statistical.
+TEST(WindsRealE2E, FrontogenesisAndQVectorsOfTheRegionalRunFollowTheTextbookForms) {
+    REQUIRE_CONVERTER();
+    Home home;
+    ASSERT_TRUE(convert(home, by_name("ETA.GRD")));
+    const auto d = dumps_of(home,
+                            "FULG\n"
+                            "DUMP FRTG WIND 850 F24\nDUMP THTA 850 F24\n"
+                            "DUMP UGRD 850 F24\nDUMP VGRD 850 F24\nDUMP DMAP\n"
+                            "DUMP UCMP FVCT 500 F24\nDUMP VCMP FVCT 500 F24\nDUMP THTA 500 F24\n"
+                            "DUMP UGRD 500 F24\nDUMP VGRD 500 F24\n");
+    ASSERT_EQ(d.size(), 10u) << home.read("M.OUT");
+    const Dump &fr = d[0], &th8 = d[1], &u8 = d[2], &v8 = d[3], &dm = d[4];
+    const Dump &q1 = d[5], &q2 = d[6], &th5 = d[7], &u5 = d[8], &v5 = d[9];
+
+    Correlation f, qa, qb;
+    const Gradient t8{th8, dm}, uu8{u8, dm}, vv8{v8, dm}, t5{th5, dm}, uu5{u5, dm}, vv5{v5, dm};
+    interior(fr, 2, [&](std::size_t p) {
+        const double tx = t8.x(p), ty = t8.y(p), g = std::hypot(tx, ty);
+        const double ux = uu8.x(p), uy = uu8.y(p), vx = vv8.x(p), vy = vv8.y(p);
+        if (g > 1e-6 && valid(fr.values[p])) {
+            const double psi = 0.5 * std::atan2(vx + uy, ux - vy);
+            const double sb = std::clamp((-std::cos(psi) * tx - std::sin(psi) * ty) / g, -1.0, 1.0);
+            const double beta = std::asin(sb);
+            const double want =
+                0.5 * g * (std::hypot(ux - vy, vx + uy) * std::cos(2 * beta) - (ux + vy)) * 1.08e10;
+            f.add(fr.values[p], want);
+        }
+        const double sx = t5.x(p), sy = t5.y(p);
+        qa.add(q1.values[p], -(uu5.x(p) * sx + vv5.x(p) * sy));
+        qb.add(q2.values[p], -(uu5.y(p) * sx + vv5.y(p) * sy));
+    });
+    ASSERT_GT(f.n, 2000);
+    EXPECT_GT(f.value(), 0.999);
+    EXPECT_GT(qa.value(), 0.99);
+    EXPECT_GT(qb.value(), 0.99);
 }
 
 #ifdef ZLV_HAVE_ECCODES

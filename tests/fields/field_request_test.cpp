@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -385,10 +386,9 @@ TEST_F(FieldRequestTest, DerivationsNotBuiltFailThroughTheirStandIns) {
     };
     const Case cases[] = {
         {"KINX", " 500", 301, "KINX AT  500 F24 (GETSTAB) NOT BUILT YET", true},
-        {"VTMK", " 500", 301, "PRES AT  500 F24 (PRES) NOT BUILT YET", true},
+        {"VTMK", " 500", 301, "DERIVED FIELD VTMK (CALCVTEMP) NOT BUILT YET", true},
         {"PWBZ", " 500", 301, "PWBZ AT  500 F24 (CALCWBZ) NOT BUILT YET", true},
         {"MIXR", " 500", 301, "MIXR AT  500 F24 (MIXR) NOT BUILT YET", true},
-        {"THTA", " 500", 301, "THTA AT  500 F24 (THETA) NOT BUILT YET", true},
         {"HGHT", "H030", 301, "HGHT AT H030 F24 (GETCONSTHGHT) NOT BUILT YET", true},
         {"HGHT", "I310", 301, "HGHT AT I310 F24 (MAKTHT) NOT BUILT YET", false},
         {"HGHT", "I3X0", 99, nullptr, true},
@@ -420,6 +420,42 @@ TEST_F(FieldRequestTest, DerivationsNotBuiltFailThroughTheirStandIns) {
     EXPECT_EQ(request("THTE"), 301);
     EXPECT_EQ(run_log().find("NOT FOUND", log_before), std::string::npos);
     EXPECT_EQ(FLDSPEC.LVLOP, 3);
+}
+
+// Pressure and potential temperature derived from the stored fields:
+// pressure levels are their own value, "B" and "S" levels and heights
+// above ground come from the surface pressure, the potential temperature
+// from the temperature and the pressure of the level.
+TEST_F(FieldRequestTest, PressureAndPotentialTemperatureOfLevelsAreDerived) {
+    FLDSPEC.IFHR = 24;
+    const auto& ps = decoded("PRES", " SFC", 24);
+    const auto& t = decoded("TEMP", " 500", 24);
+    struct Case {
+        const char* code;
+        const char* level;
+        int32_t status;
+        std::function<double(std::size_t)> want;  // value at point i
+    };
+    const Case cases[] = {
+        {"PRES", " 500", 0, [](std::size_t) { return 500.0; }},
+        {"PRES", "B030", 0, [&](std::size_t i) { return ps[i] - 30.0; }},
+        {"PRES", "S900", 0, [&](std::size_t i) { return 0.9 * ps[i]; }},
+        // 30 m above ground: 4 hPa (one per 7.5 m, rounded).
+        {"PRES", "030M", 0, [&](std::size_t i) { return ps[i] - 4.0; }},
+        {"THTA", " 500", 0,
+         [&](std::size_t i) { return t[i] * std::pow(1000.0 / 500.0, 0.2857143); }},
+        {"THTA", "I310", 0, [](std::size_t) { return 310.0; }},
+        {"THTA", "I3X0", 99, nullptr},
+        {"PRES", "BX30", 99, nullptr},
+        {"THTA", " 700", 301, nullptr},  // no temperature stored there
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.code) + " at " + c.level);
+        FLDSPEC.CLVL = c.level;
+        ASSERT_EQ(request(c.code), c.status);
+        if (!c.want) continue;
+        for (std::size_t i = 0; i < kN; ++i) ASSERT_NEAR(at(i), c.want(i), 1e-3 * std::fabs(c.want(i))) << i;
+    }
 }
 
 TEST_F(FieldRequestTest, AnimationHourOverridesTheRequest) {
