@@ -8,20 +8,28 @@
 //          section layers projected again), then XFERMAP (layers drawn on
 //          the cleared window, "PLAN.BMP" saved);
 //   Load   DMPXYMAP ("PLAN.BMP" loaded at pixel 0, 0), what every new frame
-//          does instead of the build.
-// The last line printed is the ratio build / load measured in this run.
+//          does instead of the build;
+//   Cache  the same area opened again with its map in the map cache:
+//          QCNMP1 with its last build forgotten finds the area in
+//          "MAPFIL\MAP.IDX" and copies the two layers back instead of
+//          projecting them, then XFERMAP as in Build.
+// The last lines printed are the ratios build / load and build / cache
+// measured in this run.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "bench/bench_home.h"
 #include "common/blocks.h"
+#include "common/blocks_grid.h"
 #include "common/blocks_plot.h"
 #include "plot/display_area.h"
 #include "plot/map_background.h"
+#include "plot/map_cache.h"
 #include "plot/map_layers.h"
 
 namespace {
@@ -78,7 +86,7 @@ MapFixture& fixture() {
     return f;
 }
 
-double build_seconds = 0, load_seconds = 0;
+double build_seconds = 0, load_seconds = 0, cache_seconds = 0;
 
 bool usable(benchmark::State& state) {
     if (fixture().why.empty()) return true;
@@ -102,6 +110,7 @@ double timed_loop(benchmark::State& state, F&& body) {
 void BM_MapBackground_BuildAndSave(benchmark::State& state) {
     if (!usable(state)) return;
     MapFixture& f = fixture();
+    std::filesystem::remove(f.home.dir / "MAPFIL/MAP.IDX");  // nothing cached: every open builds
     build_seconds = timed_loop(state, [&] { f.build(); });
     state.counters["outline_bytes"] = double(f.home.file_size("QCONTEMP.OUT"));
     state.counters["line_bytes"] = double(f.home.file_size("QCONLTLN.OUT"));
@@ -116,6 +125,23 @@ void BM_MapBackground_Load(benchmark::State& state) {
 }
 BENCHMARK(BM_MapBackground_Load)->Unit(benchmark::kMillisecond);
 
+void BM_MapBackground_FromCacheAndSave(benchmark::State& state) {
+    if (!usable(state)) return;
+    MapFixture& f = fixture();
+    f.build();
+    zlv::LSDMAP(0);
+    bool found = false;
+    zlv::GETMAP(found, zlv::GRDGEO.ORIENW);
+    if (!found) {
+        state.SkipWithError("the area was not found in the map cache");
+        for (auto _ : state) {}
+        return;
+    }
+    cache_seconds = timed_loop(state, [&] { f.build(); });
+    std::filesystem::remove(f.home.dir / "MAPFIL/MAP.IDX");
+}
+BENCHMARK(BM_MapBackground_FromCacheAndSave)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -127,7 +153,12 @@ int main(int argc, char** argv) {
         std::printf("map background (grid 211, %s): build+save %.3f ms, load %.3f ms, ratio build/load %.1f\n",
                     fixture().home.map_source.c_str(), 1e3 * build_seconds, 1e3 * load_seconds,
                     build_seconds / load_seconds);
-    } else {
+    }
+    if (build_seconds > 0 && cache_seconds > 0) {
+        std::printf("map cache (grid 211): build+save %.3f ms, from the cache+save %.3f ms, ratio build/cache %.1f\n",
+                    1e3 * build_seconds, 1e3 * cache_seconds, build_seconds / cache_seconds);
+    }
+    if (build_seconds <= 0 || load_seconds <= 0 || cache_seconds <= 0) {
         std::printf("map background: ratio not measured (%s)\n",
                     fixture().why.empty() ? "a benchmark did not run" : fixture().why.c_str());
     }

@@ -20,6 +20,7 @@
 #include "control/interpreter_internal.h"
 #include "control/settings_words.h"
 #include "control/stand_ins.h"
+#include "plot/page_replay.h"
 #include "diagnostics/grid_calculator.h"
 #include "fields/field_request.h"
 #include "gridfile/map_aux_grids.h"
@@ -27,9 +28,12 @@
 #include "plot/colours.h"
 #include "plot/display_area.h"
 #include "plot/display_window.h"
+#include "plot/label_composition.h"
 #include "plot/labels.h"
+#include "plot/map_cache.h"
 #include "plot/pen.h"
 #include "plot/plot_page.h"
+#include "plot/screen_text.h"
 #include "support/console.h"
 #include "support/messages.h"
 #include "support/runlog.h"
@@ -107,7 +111,7 @@ void tail() {
 void failure_path(Statement& s) {
     s.ierr = kStatFailed;
     DOITSV.NSTKSV = 0;
-    stand_in_clblflg();
+    CLBLFLG();
     CTMPLBL();
     if (s.nw >= 1 && s.delim(s.nw) == "&") PLTSTAT.ICOLOR = int16_t(PLTSTAT.ICOLOR - 1);
     resets();
@@ -202,7 +206,7 @@ bool inner_plot_stage(Statement& s) {
         return false;
     }
     plan_drawing(s);
-    stand_in_wrtlbl(s, 0.0f, 0.0f, 0.0f, 0.0f);
+    WRTLBL(s.lblsw, s.lwords, s.ldelims, kLabelCommandWords, 0.0f, 0.0f, 0.0f, 0.0f);
     DOITSV.CDLMCN = Delim::blanks();
     s.lblsw = 1;
     DOITSV.NSTKSV = s.nstk;
@@ -321,7 +325,7 @@ void plan_end_stage(Statement& s) {
     }
     plan_drawing(s);
     save_picture();
-    stand_in_wrtlbl(s, 0.0f, 0.0f, 0.0f, 0.0f);
+    WRTLBL(s.lblsw, s.lwords, s.ldelims, kLabelCommandWords, 0.0f, 0.0f, 0.0f, 0.0f);
     DOITSV.CDLMCN = Delim::blanks();
     DOITSV.NSTKSV = s.nstk;
     resets();
@@ -350,10 +354,11 @@ void section_end_stage(Statement& s) {
     const auto& sec = SECTN;
     if (sec.NTIMES != 1) {
         const int32_t last = std::clamp<int32_t>(sec.NTIMES, 1, int32_t(RUNSET.TIM.size()));
-        stand_in_wrtlbl(s, sec.TLAT, sec.TLON, float(RUNSET.TIM[0]),
-                    float(RUNSET.TIM[std::size_t(last - 1)]));
+        WRTLBL(s.lblsw, s.lwords, s.ldelims, kLabelCommandWords, sec.TLAT, sec.TLON,
+               float(RUNSET.TIM[0]), float(RUNSET.TIM[std::size_t(last - 1)]));
     } else {
-        stand_in_wrtlbl(s, sec.XLAT1, sec.XLON1, sec.XLAT2, sec.XLON2);
+        WRTLBL(s.lblsw, s.lwords, s.ldelims, kLabelCommandWords, sec.XLAT1, sec.XLON1,
+               sec.XLAT2, sec.XLON2);
     }
     DOITSV.CDLMCN = Delim::blanks();
     DOITSV.NSTKSV = s.nstk;
@@ -408,9 +413,9 @@ bool run_passes(Statement& s) {
             const Word w1 = s.first();
             if (w1 == "TEXT" || w1.starts_with("TXT") || w1.starts_with("LTX")) {
                 if (w1 == "TEXT") {
-                    stand_in_scrntxt("TXT", 1, s);
+                    SCRNTXT("TXT", 1, s.words, s.delims, s.nw);
                 } else {
-                    stand_in_scrntxt(w1.view().substr(0, 3), char_value(w1[3]), s);
+                    SCRNTXT(w1.view().substr(0, 3), char_value(w1[3]), s.words, s.delims, s.nw);
                 }
                 tail();
                 return false;
@@ -637,9 +642,9 @@ void DOIT(std::span<Word> cmdgrp, std::span<Delim> dlmgrp, int32_t ncmgrp,
         return;
     }
     if (w1 == "POPT" || w1 == "LSVG" || w1 == "SVMP") {
-        if (w1 == "POPT") stand_in_popt(s);
-        if (w1 == "LSVG") stand_in_lstsvg(s);
-        if (w1 == "SVMP") stand_in_lsdmap(s);
+        if (w1 == "POPT") SETPOPT(w2, 1);
+        if (w1 == "LSVG") LSTSVG();
+        if (w1 == "SVMP") LSDMAP(0);
         tail();
         return;
     }

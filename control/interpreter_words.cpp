@@ -31,6 +31,7 @@
 #include "platform/listio.h"
 #include "platform/units.h"
 #include "plot/grid_dump.h"
+#include "plot/label_composition.h"
 #include "plot/map_background.h"
 #include "plot/map_layers.h"
 #include "plot/pen.h"
@@ -131,7 +132,8 @@ namespace {
 // Label requests ("LDEF", "LNDF", "LSN" + # ...): at the first time and
 // level; then, as word 1 on an empty stack, the statement ends.
 WordOutcome label_request(Statement& s) {
-    if (s.t == 1 && s.k == 1) return not_built(s, "LABEL REQUESTS (LBLCMD)");
+    if (s.t == 1 && s.k == 1)
+        LBLCMD(s.cword.view().substr(0, 3), std::clamp<int32_t>(s.vals[3], 1, 29));
     if (s.nstk == 0 && s.i == 1) return WordOutcome::EndTail;
     return WordOutcome::Done;
 }

@@ -21,9 +21,11 @@
 #include "plot/grid_dump.h"
 #include "plot/grid_values.h"
 #include "plot/map_background.h"
+#include "plot/page_replay.h"
 #include "plot/pen.h"
 #include "plot/plot_page.h"
 #include "plot/scalar_plot.h"
+#include "plot/valid_dates.h"
 #include "support/plot_lists.h"
 
 namespace zlv {
@@ -77,6 +79,8 @@ void reset_run_state() {
     reset_grid_values_state();
     reset_map_aux_state();
     reset_display_area_state();
+    reset_valid_date_words();
+    PAGREC = PagRec{};
     install_program_hooks();
 }
 

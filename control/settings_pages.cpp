@@ -13,7 +13,9 @@
 #include "common/blocks_plot.h"
 #include "control/settings_words_internal.h"
 #include "control/stand_ins.h"
+#include "plot/page_replay.h"
 #include "gridfile/map_aux_grids.h"
+#include "plot/bitmaps.h"
 #include "plot/colours.h"
 #include "plot/display_area.h"
 #include "plot/grid_values.h"
@@ -51,7 +53,6 @@ void save_bitmap(Call& c) {
     Word name = c.word(2);
     if (name.blank()) name = asked_name();
     SAVEBMP(name);
-    if (stand_in_missing(c, c.word(1))) return;
     // At word 2 the name is the operand: "SAVS" itself is not run again.
     if (c.i == 2) c.nskip = 1;
     c.status = 1000;
@@ -67,7 +68,6 @@ void save_page(Call& c) {
     if (option_is(4)) {
         int16_t ierr = 0;
         AUTONAM(name, ierr);
-        if (stand_in_missing(c, w1)) return;
         if (ierr != 0) {
             c.status = 900;
             return;

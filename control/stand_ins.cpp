@@ -27,21 +27,6 @@ void stand_in_help(const Word& first, const Word& second, Statement& s) {
     s.ierr = 11;
 }
 
-void stand_in_popt(Statement& s) {
-    stand_in_not_built("POPT: PAGE-SAVE OPTION (SETPOPT)");
-    s.ierr = 11;
-}
-
-void stand_in_lstsvg(Statement& s) {
-    stand_in_not_built("LSVG: LIST OF SAVED PAGES (LSTSVG)");
-    s.ierr = 11;
-}
-
-void stand_in_lsdmap(Statement& s) {
-    stand_in_not_built("SVMP: MAP CACHE (LSDMAP)");
-    s.ierr = 11;
-}
-
 void stand_in_crssctnsetup(Statement& s, int32_t& ierr) {
     stand_in_not_built(s.first().trimmed() + ": CROSS SECTIONS (CRSSCTNSETUP)");
     WTZLVLN(0, " CROSS SECTIONS NOT BUILT YET");
@@ -54,21 +39,9 @@ void stand_in_timsctnsetup(Statement& s, int32_t& ierr) {
     ierr = 2;
 }
 
-void stand_in_scrntxt(std::string_view code, int32_t number, Statement& s) {
-    stand_in_not_built(std::string(code) + " " + std::to_string(number) +
-                   ": SCREEN TEXT (SCRNTXT)");
-    s.ierr = 11;
-}
-
 void stand_in_section_drawing(Statement&) { stand_in_not_built("SECTION DRAWING (DOQCON, VECTOR)"); }
 
-void stand_in_wrtlbl(Statement&, float, float, float, float) {
-    stand_in_not_built("LABEL COMPOSITION (WRTLBL)");
-}
-
 void stand_in_xscout(Statement&) { stand_in_not_built("SECTION INTERPOLATION (XSCOUT)"); }
-
-void stand_in_clblflg() { stand_in_not_built("LABEL FLAGS (CLBLFLG)"); }
 
 // ---- command loop ------------------------------------------------------------
 
@@ -92,13 +65,6 @@ void GRIDMENU32(std::span<Word> cmdlin, std::span<Delim> dlmlin, int32_t, std::s
     cmdlin[0] = "CMND";
 }
 
-void PRINTSCREEN() { stand_in_not_built("PRNT: PRINTING"); }
-void PRTONE(const Text<4>&) { stand_in_not_built("PAGE PRINTING"); }
-void SEEPAG(const Text<4>&, int32_t& status) {
-    stand_in_not_built("PLOT PAGE REPLAY");
-    status = 1;
-}
-void SETPAG(const Text<4>&) {}
 
 // ---- settings words ------------------------------------------------------------
 
@@ -131,12 +97,6 @@ void STLTLN(const Word&, float& lat, float& lon, int32_t& ierr) {
     ierr = 1;
 }
 
-void SAVEBMP(const Word&) { settings_not_built("SAVEBMP"); }
 
-void AUTONAM(Word& name, int16_t& ierr) {
-    settings_not_built("AUTONAM");
-    name = Word::blanks();
-    ierr = 1;
-}
 
 }  // namespace zlv

@@ -1,8 +1,8 @@
 // Stand-ins for the routines that the command loop, the interpreter and
 // the settings words hand work to and that are not built yet: aliases,
-// animation, the menu loop, printing and page replay, help paging, the
-// station table, bitmaps by name, automatic page names, the map cache, the
-// section set-ups and drawing, screen text and the label composition.
+// animation, the menu loop, page replay, help paging, the
+// station table, automatic page names, the
+// section set-ups and drawing.
 //
 // Each stand-in writes a run-log line naming what is missing (" ... NOT
 // BUILT YET") and does nothing the caller could take for the real work: no
@@ -36,11 +36,6 @@ void ANIMATION(std::span<float> g, std::span<Word> cmdlin, std::span<Delim> dlml
 // Menu loop: returns a command line; until the menus exist it hands back "CMND".
 void GRIDMENU32(std::span<Word> cmdlin, std::span<Delim> dlmlin, int32_t n,
                 std::span<float> g, bool& lfilok);
-// Printing, pages and frames.
-void PRINTSCREEN();
-void PRTONE(const Text<4>& name);
-void SEEPAG(const Text<4>& name, int32_t& status);
-void SETPAG(const Text<4>& name);
 
 // ---- settings words ------------------------------------------------------------
 // Pages through "HELP\" + FILE.
@@ -48,10 +43,6 @@ void HELPX(std::string_view file);
 // Latitude and longitude (west positive) of a station of "DATA\STNID.DAT";
 // IERR 0 found, 1 not found or the table unreadable (LAT = LON = 0).
 void STLTLN(const Word& id, float& lat, float& lon, int32_t& ierr);
-// Writes the window as CBMPDR + NAME + ".BMP".
-void SAVEBMP(const Word& name);
-// The next free automatic page name; IERR 0 found, 1 failed.
-void AUTONAM(Word& name, int16_t& ierr);
 
 // The name of the routine whose stand-in ran last since the previous call
 // (empty when none did); the note is cleared.
@@ -62,19 +53,12 @@ std::string take_missing_routine();
 void stand_in_not_built(std::string_view what);
 // First-word actions.
 void stand_in_help(const Word& first, const Word& second, Statement& s);
-void stand_in_popt(Statement& s);
-void stand_in_lstsvg(Statement& s);
-void stand_in_lsdmap(Statement& s);
 // Section set-ups: IERR 1 done, 2 no section (the plan view), else evaluate.
 void stand_in_crssctnsetup(Statement& s, int32_t& ierr);
 void stand_in_timsctnsetup(Statement& s, int32_t& ierr);
-void stand_in_scrntxt(std::string_view code, int32_t number, Statement& s);
-// The label composition; the section drawing of the section array.
+// The section drawing of the section array.
 void stand_in_section_drawing(Statement& s);
-void stand_in_wrtlbl(Statement& s, float r1, float r2, float r3, float r4);
 // Section pass end: the top grids interpolated along the section into XSDAT.
 void stand_in_xscout(Statement& s);
-// Label flags after an abandoned statement.
-void stand_in_clblflg();
 
 }  // namespace zlv

@@ -294,26 +294,59 @@ bool img_save_bmp(const std::filesystem::path& file, int x1, int y1, int x2, int
     return bool(out);
 }
 
-bool img_load_bmp(const std::filesystem::path& file, int x, int y) {
-    // Every new frame loads the same background: the block is kept.
-    thread_local std::vector<uint8_t> block;
+namespace {
+
+// Opens FILE and reads its headers, checking every colour index of an
+// 8-bit file, so that decoding cannot fail half-way through.
+bool open_checked(const std::filesystem::path& file, std::ifstream& in, BmpLayout& l,
+                  std::vector<uint8_t>& block) {
     io::flush_files(file);  // what a unit wrote to the file is read too
     std::error_code ec;
     if (!std::filesystem::is_regular_file(file, ec)) return false;
     const uintmax_t size = std::filesystem::file_size(file, ec);
     if (ec || size > kLargestFile) return false;
-    std::ifstream in(file, std::ios::binary);
-    BmpLayout l;
+    in.open(file, std::ios::binary);
     if (!in || !read_layout(in, size, l)) return false;
-    // Every colour index is checked before the window is touched.
-    if (l.bpp == 8 && !for_each_block(in, l, block, [&](int64_t, int64_t rows, const uint8_t* bytes) {
-            for (int64_t k = 0; k < rows; ++k) {
-                const uint8_t* src = bytes + size_t(k) * size_t(l.stride);
-                if (std::any_of(src, src + l.width, [&](uint8_t i) { return i >= l.colours; })) return false;
-            }
+    return l.bpp != 8 || for_each_block(in, l, block, [&](int64_t, int64_t rows, const uint8_t* bytes) {
+               for (int64_t k = 0; k < rows; ++k) {
+                   const uint8_t* src = bytes + size_t(k) * size_t(l.stride);
+                   if (std::any_of(src, src + l.width, [&](uint8_t i) { return i >= l.colours; })) return false;
+               }
+               return true;
+           });
+}
+
+}  // namespace
+
+bool img_read_bmp(const std::filesystem::path& file, Image& img) {
+    std::vector<uint8_t> block;
+    std::ifstream in;
+    BmpLayout l;
+    if (!open_checked(file, in, l, block)) return false;
+    Framebuffer fb;
+    fb.width = int(l.width);
+    fb.height = int(l.height);
+    fb.pixels.assign(size_t(l.width) * size_t(l.height), 0);
+    fb.slots.assign(fb.pixels.size(), -1);
+    RowDecoder dec{l, 0, 0};
+    if (!for_each_block(in, l, block, [&](int64_t first, int64_t rows, const uint8_t* bytes) {
+            dec.decode(fb, first, rows, bytes);
             return true;
         }))
         return false;
+    img.width = fb.width;
+    img.height = fb.height;
+    img.pixels.assign(fb.pixels.begin(), fb.pixels.end());
+    img.slots.assign(fb.slots.begin(), fb.slots.end());
+    return true;
+}
+
+bool img_load_bmp(const std::filesystem::path& file, int x, int y) {
+    // Every new frame loads the same background: the block is kept.
+    thread_local std::vector<uint8_t> block;
+    std::ifstream in;
+    BmpLayout l;
+    if (!open_checked(file, in, l, block)) return false;
     RowDecoder dec{l, x, y};
     return for_each_block(in, l, block, [&](int64_t first, int64_t rows, const uint8_t* bytes) {
         detail::modify_framebuffer([&](Framebuffer& fb) { dec.decode(fb, first, rows, bytes); });

@@ -2,13 +2,10 @@
 // (folder listings, copies, deletions, the print batch file), parsed and
 // carried out with std::filesystem and fork/exec. No line ever reaches a
 // shell; the accepted forms are listed in system.h.
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <fstream>
 #include <iostream>
 #include <optional>
@@ -17,6 +14,7 @@
 #include <vector>
 
 #include "platform/paths.h"
+#include "platform/process.h"
 #include "platform/system.h"
 #include "platform/units.h"
 
@@ -368,35 +366,10 @@ std::optional<fs::path> batch_program(std::string_view token) {
 int run_program(const fs::path& program, const Tokens& args) {
     std::error_code ec;
     if (!fs::is_regular_file(program, ec) || ::access(program.c_str(), X_OK) != 0) return kRefused;
-
-    // Everything the child needs is built before the fork.
-    std::vector<std::string> storage;
-    storage.push_back(program.string());
-    storage.insert(storage.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& s : storage) argv.push_back(s.data());
-    argv.push_back(nullptr);
-    const std::string home = home_dir().string();
-
-    const pid_t pid = ::fork();
-    if (pid < 0) return kRefused;
-    if (pid == 0) {
-        const int devnull = ::open("/dev/null", O_RDONLY);
-        if (devnull >= 0) {
-            ::dup2(devnull, STDIN_FILENO);
-            if (devnull != STDIN_FILENO) ::close(devnull);
-        }
-        if (::chdir(home.c_str()) != 0) ::_exit(127);
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
-    }
-    int wstatus = 0;
-    while (::waitpid(pid, &wstatus, 0) < 0) {
-        if (errno != EINTR) return kRefused;
-    }
-    if (WIFEXITED(wstatus)) return WEXITSTATUS(wstatus);
-    if (WIFSIGNALED(wstatus)) return 128 + WTERMSIG(wstatus);
-    return kRefused;
+    RunOptions options;
+    options.cwd = home_dir();
+    const int status = sys_run_program(program.string(), args, options);
+    return status == kNotRun ? kRefused : status;
 }
 
 int run_batch(const fs::path& program, const Tokens& args) {

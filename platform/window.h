@@ -103,6 +103,8 @@ struct Image {
 bool img_save_bmp(const std::filesystem::path& file, int x1, int y1, int x2, int y2);
 // Loads a BMP file (24-bit or 8-bit) with its top left at (x, y).
 bool img_load_bmp(const std::filesystem::path& file, int x, int y);
+// Reads a BMP file of the same kinds into IMG without touching the window.
+bool img_read_bmp(const std::filesystem::path& file, Image& img);
 Image img_get(int x1, int y1, int x2, int y2);
 void img_put(const Image& img, int x, int y);
 

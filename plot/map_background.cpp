@@ -2,7 +2,9 @@
 // in latitude and longitude, the spacing of the latitude and longitude
 // lines, the outline layer from the map file or the map list, the line
 // layer with its degree labels, and the section layer, which is rewritten
-// on every call. An unchanged area keeps its outline and line layers.
+// on every call. An unchanged area keeps its outline and line layers; a
+// changed one takes them from the map cache when it holds the area, and is
+// built otherwise.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -18,6 +20,7 @@
 #include "plot/display_area_internal.h"
 #include "plot/display_window.h"
 #include "plot/map_background.h"
+#include "plot/map_cache.h"
 #include "plot/map_internal.h"
 #include "plot/map_layers.h"
 #include "plot/map_outlines.h"
@@ -26,11 +29,14 @@
 namespace zlv {
 namespace {
 
-// What the last build was made for.
+// What the last build was made for. The projection and the file grid
+// belong to it: the same centre on another grid is another map.
 struct LastBuild {
     Text<8> name;
     float cenlat = 99999.0f, cenlon = 99999.0f, nsdist = 99999.0f;
     std::array<int32_t, 4> bounds{};
+    Text<4> proj;
+    uint32_t grid = 0;  // mapcache::grid_key() of the grid projected on
 };
 LastBuild g_last;
 
@@ -283,11 +289,16 @@ void QCNMP1(int32_t JMIN, int32_t JMAX, int32_t IMIN, int32_t IMAX) {
             m.west = std::fmin(PLTWIN.XLLFT, PLTWIN.XURHT) - float(IMIN);
         }
         const std::array<int32_t, 4> bounds{JMIN, JMAX, IMIN, IMAX};
+        const uint32_t grid = mapcache::grid_key();
         const bool same = g_last.name == MAPFILE.MAPNAM && g_last.cenlat == ctr.CENLAT &&
                           g_last.cenlon == ctr.CENLON && g_last.nsdist == ctr.NSDIST &&
-                          g_last.bounds == bounds;
+                          g_last.bounds == bounds && g_last.proj == GRDGEO.PROJ && g_last.grid == grid;
+        bool cached = false;
         if (!same) {
-            g_last = {MAPFILE.MAPNAM, ctr.CENLAT, ctr.CENLON, ctr.NSDIST, bounds};
+            g_last = {MAPFILE.MAPNAM, ctr.CENLAT, ctr.CENLON, ctr.NSDIST, bounds, GRDGEO.PROJ, grid};
+            GETMAP(cached, GRDGEO.ORIENW);  // a cached map needs no rebuilding
+        }
+        if (!same && !cached) {
             const Extent e = area_extent(JMIN, JMAX, IMIN, IMAX);
             const mapbg::Spacing s = mapbg::line_spacing(e.minlat, e.maxlat, e.minlon, e.maxlon);
             outline_layer(s.NT, m);
@@ -307,6 +318,7 @@ void QCNMP1(int32_t JMIN, int32_t JMAX, int32_t IMIN, int32_t IMAX) {
 
 void reset_map_background_state() {
     mapbg::reset_layer_state();
+    mapcache::reset_map_cache_state();
     g_last = LastBuild{};
 }
 

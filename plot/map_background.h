@@ -19,12 +19,12 @@
 namespace zlv {
 
 // Builds the layers for the sub-area rows JMIN..JMAX, columns IMIN..IMAX
-// (skipped when area, map and sub-area are unchanged; the section layer is
-// always rewritten), transfers them when MAPRDR or AREACH asks, clears the
-// window.
+// (skipped when area, map, sub-area and grid are unchanged; restored from
+// the map cache when it holds the area; the section layer is always
+// rewritten), transfers them when MAPRDR or AREACH asks, clears the window.
 void QCNMP1(int32_t JMIN, int32_t JMAX, int32_t IMIN, int32_t IMAX);
 
-// Forgets the last build (new run, tests).
+// Forgets the last build and the map cache's notes (new run, tests).
 void reset_map_background_state();
 
 }  // namespace zlv

@@ -11,6 +11,10 @@ MODE=${2:-}
 HOME_DIR="$BUILD/home"
 mkdir -p "$HOME_DIR"
 cp -r data/. "$HOME_DIR/"
+# The print command of the POST printer type, BATCH\PRINTPS (tools/printps).
+if [[ -x "$BUILD/tools/zlvprintps" ]]; then
+  install -m 755 "$BUILD/tools/zlvprintps" "$HOME_DIR/BATCH/PRINTPS"
+fi
 # The map outline files generated at set-up (scripts/setup.sh).
 if compgen -G "build/deps/maps/*" >/dev/null; then
   cp build/deps/maps/* "$HOME_DIR/DATA/"

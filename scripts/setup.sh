@@ -6,7 +6,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 NEED=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev libsdl2-dev
-      libeccodes-dev proj-bin xvfb xauth python3-contourpy python3-numpy)
+      libeccodes-dev proj-bin xvfb xauth python3-contourpy python3-numpy
+      cups cups-client cups-bsd)
 missing=()
 for p in "${NEED[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

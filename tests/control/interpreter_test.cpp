@@ -42,6 +42,7 @@ struct Fetch {
     int16_t hour;
     int16_t lvlop, timop;
     std::string clvl1, clvl2;
+    int32_t ilbid4;  // the statement's word count while it is evaluated
 };
 
 // Base value of each code the stand-in knows; others are absent (301).
@@ -87,7 +88,7 @@ protected:
             const auto& fs = FLDSPEC;
             const int16_t hour = fs.TIMOP == 1 ? fs.IFHR1 : fs.TIMOP == 2 ? fs.IFHR2 : fs.IFHR;
             fetches_.push_back({code.trimmed(), fs.CLVL.str(), hour, fs.LVLOP, fs.TIMOP,
-                                fs.CLVL1.str(), fs.CLVL2.str()});
+                                fs.CLVL1.str(), fs.CLVL2.str(), LBLIDS.ILBID4});
             if (!kBase.count(code.trimmed()) || grid.size() < std::size_t(kN)) return 301;
             for (int p = 0; p < kN; ++p) grid[std::size_t(p)] = value_of(code.trimmed(), hour, p);
             return 0;
@@ -218,7 +219,7 @@ TEST_F(Interpreter, TimeOperatorsExpandAndCombineBothHours) {
         EXPECT_FLOAT_EQ(at(1, p), 0.5f * (value_of("HGHT", 12, p) + value_of("HGHT", 24, p)));
     EXPECT_NE(runlog_text().find(" WRITE COMMAND SET\n TMAV HGHT FHR2 HGHT FHR1"),
               std::string::npos);
-    EXPECT_EQ(LBLIDS.ILBID4, 5);
+    EXPECT_EQ(fetches_[0].ilbid4, 5);
 
     // The difference is hour 2 minus hour 1 through the late word SDIF.
     ASSERT_EQ(run("TMDF HGHT"), 0);
@@ -239,7 +240,7 @@ TEST_F(Interpreter, LayerOperatorsExpandWithLevelWords) {
     EXPECT_EQ(fetches_[0].timop, 1);
     EXPECT_EQ(fetches_[1].lvlop, 3);
     EXPECT_EQ(fetches_[1].timop, 2);
-    EXPECT_EQ(LBLIDS.ILBID4, 7);
+    EXPECT_EQ(fetches_[0].ilbid4, 7);
     // Nested operators: the inner one finds three grids, which is neither a
     // scalar nor a vector pair, and is fetched as a code.
     EXPECT_EQ(run("TMDF LYAV HGHT"), 11);

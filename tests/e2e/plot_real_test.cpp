@@ -168,7 +168,8 @@ INSTANTIATE_TEST_SUITE_P(ConvertedRuns, PlotRealE2E, ::testing::ValuesIn(runs())
                          });
 
 // A page recorded around the statement: the frame marker first, then the
-// colour of the plot and its contour lines as pen records.
+// colour of the plot and its contour lines as pen records, and the label
+// block of the picture (a pen record with code 10 and its label lines).
 TEST(PlotPageE2E, RecordedPageHoldsTheFrameAndTheContours) {
     REQUIRE_CONVERTER();
     Home home;
@@ -178,7 +179,31 @@ TEST(PlotPageE2E, RecordedPageHoldsTheFrameAndTheContours) {
     ASSERT_NE(res.exit_code, -2) << res.stderr_text;
     const std::string page = home.read("PRTFIL/TEST.SVG");
     ASSERT_GE(page.size(), 16u * 100);
-    ASSERT_EQ(page.size() % 16, 0u);
+    // Every record framed by its byte count: pen records of 8 bytes, and
+    // exactly as many label lines of 134 bytes as the block record before
+    // them says.
+    std::size_t at = 0, lines_due = 0, label_lines = 0;
+    while (at < page.size()) {
+        ASSERT_LE(at + 4, page.size());
+        uint32_t n = 0;
+        std::memcpy(&n, page.data() + at, 4);
+        ASSERT_TRUE(n == 8 || n == 134) << "record of " << n << " bytes at " << at;
+        ASSERT_LE(at + 8 + n, page.size());
+        if (n == 134) {
+            ASSERT_GT(lines_due, 0u) << "a label line outside a label block";
+            --lines_due;
+            ++label_lines;
+        } else {
+            ASSERT_EQ(lines_due, 0u) << "a label block cut short";
+            int16_t x = 0, pen = 0;
+            std::memcpy(&x, page.data() + at + 4, 2);
+            std::memcpy(&pen, page.data() + at + 10, 2);
+            if (pen == 10) lines_due = std::size_t(x);
+        }
+        at += 8 + n;
+    }
+    EXPECT_EQ(lines_due, 0u);
+    EXPECT_GT(label_lines, 0u);
     const auto recs = test::pen_records(page);
     // Frame marker: (IXMAX + 1, IYMAX + 1) with pen 18.
     EXPECT_EQ(recs[0], (test::PenRecord{1024, 768, recs[0].c, 18}));

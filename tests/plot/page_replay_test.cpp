@@ -1,0 +1,229 @@
+// Stored plot pages: replay onto the window with the colour state kept,
+// reopening for appending, the automatic names, the page listing and the
+// page-save option. Pages are written record by record here in the layout
+// of plot/plot_page.h (unformatted records framed by their byte counts).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "common/blocks.h"
+#include "common/blocks_plot.h"
+#include "common/little_endian.h"
+#include "control/run_state.h"
+#include "platform/units.h"
+#include "platform/window.h"
+#include "plot/colours.h"
+#include "plot/page_replay.h"
+#include "plot/pen.h"
+#include "plot/plot_page.h"
+#include "support/runlog.h"
+#include "tests/plot/page_records.h"
+#include "platform/window_internal.h"
+#include "tests/support/console_fixture.h"
+
+namespace zlv {
+namespace {
+
+namespace fs = std::filesystem;
+
+// One unformatted record: 4-byte count, data, 4-byte count.
+std::string framed(const std::string& data) {
+    std::string out(4, '\0');
+    const uint32_t n = uint32_t(data.size());
+    for (int k = 0; k < 4; ++k) out[std::size_t(k)] = char((n >> (8 * k)) & 0xFF);
+    return out + data + out;
+}
+std::string pen(int16_t x, int16_t y, int16_t c, int16_t p) {
+    std::string d(8, '\0');
+    std::span<char> b(d.data(), d.size());
+    le::put_i2(b, 0, x);
+    le::put_i2(b, 2, y);
+    le::put_i2(b, 4, c);
+    le::put_i2(b, 6, p);
+    return framed(d);
+}
+std::string label_line(const std::string& text) {
+    std::string d(134, ' ');
+    std::span<char> b(d.data(), d.size());
+    le::put_i2(b, 0, int16_t(text.size()));
+    d.replace(2, text.size(), text);
+    return framed(d);
+}
+
+class PageReplayTest : public test::ConsoleTest {
+protected:
+    void SetUp() override {
+        test::ConsoleTest::SetUp();
+        fs::create_directories(home.dir() / "PRTFIL");
+        home.write_messages({{14, "NO SAVED PAGES"},
+                             {110, "PAGE OPTION NOW"},
+                             {111, "NO SUCH PAGE OPTION:"},
+                             {113, "SAVED PAGES:"},
+                             {228, "NO AUTOMATIC PAGE NAME"}});
+        ASSERT_EQ(io::open_text(kUnitRunLog, "M.OUT", io::Status::Replace), io::kOk);
+        auto& p = PRTSET;
+        const char* letters = "PMASC";
+        const char* words[] = {"PAGE", "MENU", "ASK", "SEQUENCE", "CONTINUOUS"};
+        for (std::size_t k = 0; k < 5; ++k) {
+            p.POPTL[k] = std::string_view(&letters[k], 1);
+            p.POPTW[k] = words[k];
+        }
+        p.POPTC = "P";
+        SETUP.CMODE = "CMND";
+    }
+    void write_page(const std::string& name, const std::string& bytes) {
+        std::ofstream(home.dir() / "PRTFIL" / (name + ".SVG"), std::ios::binary) << bytes;
+        io::files_changed();
+    }
+    void TearDown() override { plat::detail::set_text_echo({}); }
+    std::string row(int r) { return test::GlyphReader::get().row_text(r, 1, 70); }
+};
+
+TEST_F(PageReplayTest, ReplayDrawsTheRecordsAndKeepsTheColourState) {
+    // Empty page: nothing replayed, the colour state as before.
+    write_page("EMPT", "");
+    CLRSTY.ICLR = 5;
+    CLRSTY.LSTYLE = 1;
+    int32_t st = 0;
+    SEEPAG("EMPT", st);
+    EXPECT_EQ(st, 1);
+    EXPECT_EQ(CLRSTY.ICLR, 5);
+    EXPECT_EQ(CLRSTY.LSTYLE, 1);
+
+    // A move, a line, then a dotted colour (pen 7, colour code 3 in y):
+    // the line lands on the window; the state comes back afterwards.
+    plat::gfx_clear_screen();
+    write_page("LINE", pen(100, 100, 0, 3) + pen(200, 100, 0, 2) + pen(0, 3, 1, 7) +
+                           pen(200, 300, 0, 2));
+    SEEPAG("LINE", st);
+    EXPECT_EQ(st, 0);
+    EXPECT_EQ(PAGREC.NPGREC, 4);
+    EXPECT_NE(plat::gfx_get_pixel_rgb(150, 100), plat::gfx_get_bk_color_rgb());
+    EXPECT_EQ(CLRSTY.ICLR, 5);
+    EXPECT_EQ(CLRSTY.LSTYLE, 1);
+    EXPECT_TRUE(LBLCOM.LREPLY);
+    EXPECT_FALSE(io::is_open(kUnitPlotPage));
+
+    // A label block of three lines counts four records.
+    write_page("LABL", pen(3, 2, 0, 10) + label_line("ONE") + label_line("TWO") +
+                           label_line("THREE"));
+    SEEPAG("LABL", st);
+    EXPECT_EQ(st, 0);
+    EXPECT_EQ(PAGREC.NPGREC, 4);
+
+    // A missing page: the message on row 1; "MENU" in menu mode: nothing.
+    test::capture_console();
+    SEEPAG("NONE", st);
+    EXPECT_EQ(st, 1);
+    EXPECT_NE(test::console_text().find(" GRAPHICS SAVE FILE PRTFIL\\NONE.SVG"), std::string::npos)
+        << test::console_text();
+    test::capture_console();
+    SETUP.CMODE = "MENU";
+    SEEPAG("MENU", st);
+    EXPECT_EQ(st, 1);
+    EXPECT_EQ(test::console_text().find("GRAPHICS SAVE FILE"), std::string::npos);
+}
+
+// After a replay the page reopens behind the records read, and recording
+// appends to it.
+TEST_F(PageReplayTest, SetpagAppendsBehindTheReplayedRecords) {
+    write_page("APND", pen(10, 10, 0, 3) + pen(20, 20, 0, 2));
+    int32_t st = 0;
+    SEEPAG("APND", st);
+    ASSERT_EQ(st, 0);
+    SETPAG("APND");
+    EXPECT_TRUE(PAGEON.LPAGE);
+    EXPECT_TRUE(PRTSET.PAGFUL);
+    write_pen_record(30, 30, 0, 2);
+    DRWSTP();
+    const auto recs = test::pen_records(home.read_file("PRTFIL/APND.SVG"));
+    ASSERT_EQ(recs.size(), 3u);
+    EXPECT_EQ(recs[2], (test::PenRecord{30, 30, 0, 2}));
+    // A missing page changes nothing.
+    PAGEON.LPAGE = false;
+    SETPAG("GONE");
+    EXPECT_FALSE(PAGEON.LPAGE);
+}
+
+TEST_F(PageReplayTest, AutomaticNamesCountUpAndStopWhenAllAreTaken) {
+    struct Row {
+        const char* from;
+        const char* next;
+    };
+    const Row rows[] = {{"!AAA", "!AAB"}, {"!AAB", "!AAC"}, {"!AAZ", "!ABA"},
+                        {"!AZZ", "!BAA"}, {"!ZZY", "!ZZZ"}, {"!ZZZ", "!AAB"}};
+    for (const Row& r : rows) EXPECT_EQ(next_automatic_name(r.from), r.next) << r.from;
+
+    // Only the marker: !AAB; the last listed !AAZ: !ABA.
+    Word name = Word::blanks();
+    int16_t ierr = 0;
+    AUTONAM(name, ierr);
+    EXPECT_EQ(ierr, 0);
+    EXPECT_EQ(name, "!AAB");
+    write_page("!AAZ", pen(1, 1, 0, 3));
+    name = Word::blanks();
+    AUTONAM(name, ierr);
+    EXPECT_EQ(name, "!ABA");
+    EXPECT_FALSE(fs::exists(home.dir() / "PRTFIL" / "TMP1.DAT"));
+
+    // The last name !ZZZ: the first free one from !AAB on.
+    write_page("!ZZZ", pen(1, 1, 0, 3));
+    write_page("!AAB", pen(1, 1, 0, 3));
+    name = Word::blanks();
+    AUTONAM(name, ierr);
+    EXPECT_EQ(name, "!AAC");
+
+    // Every name in use: a message and a failure, not an endless search.
+    for (Word n = "!AAB";; n = next_automatic_name(n)) {
+        std::ofstream(home.dir() / "PRTFIL" / (n.str() + ".SVG"));
+        if (n == "!ZZZ") break;
+    }
+    io::files_changed();
+    name = Word::blanks();
+    AUTONAM(name, ierr);
+    EXPECT_EQ(ierr, 1);
+    io::flush(kUnitRunLog);
+    EXPECT_NE(home.read_file("M.OUT").find("ALL 17575 AUTOMATIC PAGE NAMES ARE IN USE"),
+              std::string::npos);
+}
+
+TEST_F(PageReplayTest, ListingShowsThePagesElevenToARowAndSkipsTheOthers) {
+    for (const char* n : {"MENU", "&PRT", "!AAB", "AB"}) write_page(n, pen(1, 1, 0, 3));
+    // Rows and columns as LOCATE counts them: text from column 1 of the
+    // console's row 1, names every 6 columns.
+    LSTSVG();
+    EXPECT_EQ(row(1).substr(0, 13), " SAVED PAGES:");
+    EXPECT_EQ(row(2).substr(0, 13), "   AB  MENU  ");
+    EXPECT_FALSE(fs::exists(home.dir() / "DIRLST.DAT"));
+    // The marker is no page; a real page "A" is listed and never written over.
+    write_page("A", pen(5, 5, 0, 3));
+    for (const char* n : {"P1", "P2", "P3", "P4", "P5", "P6", "P7", "P8"}) write_page(n, pen(1, 1, 0, 3));
+    plat::gfx_clear_screen();
+    LSTSVG();
+    EXPECT_EQ(home.read_file("PRTFIL/A.SVG").size(), 16u);
+    const std::string full = "    A    AB  MENU    P1    P2    P3    P4    P5    P6    P7    P8";
+    EXPECT_EQ(row(2).substr(0, full.size() + 3), full + "   ");
+    EXPECT_EQ(row(3).substr(0, 5), "     ");
+}
+
+TEST_F(PageReplayTest, PageOptionFollowsTheModeRules) {
+    // In command mode the letter of option 2 ("M") means option 5.
+    SETPOPT("POPM", 1);
+    EXPECT_EQ(PRTSET.POPTC, "C");
+    EXPECT_TRUE(PAGEON.LPAGE);  // the "&PRT" page is recorded
+    // A letter of no option: message 111, nothing changes.
+    test::capture_console();
+    SETPOPT("POPX", 1);
+    EXPECT_EQ(PRTSET.POPTC, "C");
+    // Away from option 5: recording stops and its page is deleted.
+    SETPOPT("POPS", 1);
+    EXPECT_EQ(PRTSET.POPTC, "S");
+    EXPECT_FALSE(PAGEON.LPAGE);
+    EXPECT_FALSE(fs::exists(home.dir() / "PRTFIL" / "&PRT.SVG"));
+}
+
+}  // namespace
+}  // namespace zlv
