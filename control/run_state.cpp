@@ -20,6 +20,7 @@
 #include "plot/display_area.h"
 #include "plot/grid_dump.h"
 #include "plot/grid_values.h"
+#include "plot/label_composition.h"
 #include "plot/map_background.h"
 #include "plot/page_replay.h"
 #include "plot/pen.h"
@@ -80,6 +81,7 @@ void reset_run_state() {
     reset_map_aux_state();
     reset_display_area_state();
     reset_valid_date_words();
+    reset_label_composition();
     PAGREC = PagRec{};
     install_program_hooks();
 }
