@@ -127,6 +127,34 @@ TEST_F(PageReplayTest, ReplayDrawsTheRecordsAndKeepsTheColourState) {
     EXPECT_EQ(test::console_text().find("GRAPHICS SAVE FILE"), std::string::npos);
 }
 
+// Damaged pages: a cut-off record, garbage, a label block that claims more
+// lines than follow or an absurd count: the replay stops or skips, nothing
+// is read past the file and the colour state comes back.
+TEST_F(PageReplayTest, DamagedPagesReplayWhatTheyHoldAndNoMore) {
+    struct Row {
+        const char* name;
+        std::string bytes;
+        int32_t istat;
+    };
+    const std::string good = pen(10, 10, 0, 3) + pen(50, 10, 0, 2);
+    const Row rows[] = {
+        {"CUT1", good + pen(1, 1, 0, 2).substr(0, 9), 0},
+        {"JUNK", std::string("\x07\x00\x00\x00garbage!\x07", 13), 1},
+        {"LBL9", good + pen(9, 2, 0, 10) + label_line("ONLY ONE"), 0},
+        {"LBLX", good + pen(30000, 2, 0, 10) + pen(60, 10, 0, 2), 0},
+    };
+    CLRSTY.ICLR = 7;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        write_page(r.name, r.bytes);
+        int32_t st = -5;
+        SEEPAG(r.name, st);
+        EXPECT_EQ(st, r.istat);
+        EXPECT_EQ(CLRSTY.ICLR, 7);
+        EXPECT_FALSE(io::is_open(kUnitPlotPage));
+    }
+}
+
 // After a replay the page reopens behind the records read, and recording
 // appends to it.
 TEST_F(PageReplayTest, SetpagAppendsBehindTheReplayedRecords) {
