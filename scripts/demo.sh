@@ -41,13 +41,15 @@ set -e
 # One picture per converted grid: each file opened alone with a statement
 # for a field it holds, starting from the grid's own default area.
 pictures=()
-one_picture() {  # one_picture FILE NAME STATEMENT
+one_picture() {  # one_picture FILE NAME STATEMENTS (one or more lines)
   [[ -f "GRIDDATA/$1" ]] || return 0
-  rm -f INITMAP.CRD PRTFIL/SCRN1.BMP "PRTFIL/$2.PNG"
-  printf '%s\n' "$3" > MACROS/PICT.CMD
-  "$BIN" "$1" PICT >/dev/null 2>&1 || true
-  if [[ -f PRTFIL/SCRN1.BMP ]]; then
-    cp PRTFIL/SCRN1.BMP "PRTFIL/$2.BMP"
+  rm -f INITMAP.CRD PRTFIL/PICT.BMP "PRTFIL/$2.PNG"
+  # The window is saved with "SAVS" after the statement, so that the
+  # picture carries its label lines.
+  printf 'LOOP\n%s\nSAVS PICT\nENDL\n' "$3" > MACROS/PICT.CMD
+  "$BIN" "$1" PICT </dev/null >/dev/null 2>&1 || true
+  if [[ -f PRTFIL/PICT.BMP ]]; then
+    mv PRTFIL/PICT.BMP "PRTFIL/$2.BMP"
     pictures+=("PRTFIL/$2.BMP")
     # A PNG copy with python3 alone; a failure only costs the copy.
     if python3 "$BMP2PNG" "PRTFIL/$2.BMP" "PRTFIL/$2.PNG"; then
@@ -63,8 +65,8 @@ if [[ "$MODE" != "--no-pictures" ]]; then
   one_picture CMCPS.GRD CMC300 "SPED 300 F12"
   one_picture NGMPS.GRD NGMSFC "PRES SFC F48"
   # The 250 hPa jet: barbs in knots over the heights, and streamlines.
-  one_picture ETA.GRD ETABARB $'LOOP\nAREA 40 90 14\nBARB VMLC 1.94 WIND 250 F24 & HGHT 250 F24 C060\nENDL'
-  one_picture ETA.GRD ETASTRM $'LOOP\nAREA 40 95 30\nSTRM WIND 250 F24\nENDL'
+  one_picture ETA.GRD ETABARB $'AREA 40 90 14\nBARB VMLC 1.94 WIND 250 F24 & HGHT 250 F24 C060'
+  one_picture ETA.GRD ETASTRM $'AREA 40 95 30\nSTRM WIND 250 F24'
   rm -f MACROS/PICT.CMD
   mv M.OUT.DEMO M.OUT 2>/dev/null || true
 fi
