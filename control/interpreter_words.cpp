@@ -24,6 +24,7 @@
 #include "control/stand_ins.h"
 #include "control/word_rules.h"
 #include "diagnostics/grid_operators.h"
+#include "fields/derived_fields.h"
 #include "fields/field_request.h"
 #include "fields/stand_ins.h"
 #include "gridfile/level_hour_lists.h"
@@ -450,8 +451,6 @@ constexpr LateStandIn kLateStandIns[] = {
     {"BRSH", "SHEAR (GETSHEAR)"}, {"UAVG", "SHEAR (GETSHEAR)"}, {"SRWL", "SHEAR (GETSHEAR)"},
     {"SRWR", "SHEAR (GETSHEAR)"}, {"TSHR", "SHEAR (GETSHEAR)"}, {"LMSS", "SHEAR (GETSHEAR)"},
     {"WAVG", "SHEAR (GETSHEAR)"}, {"RMSS", "SHEAR (GETSHEAR)"},
-    {"THTE", "EQUIVALENT POTENTIAL TEMPERATURE (THETAE)"},
-    {"THTS", "EQUIVALENT POTENTIAL TEMPERATURE (THETAE)"},
     {"TTHE", "EQUIVALENT POTENTIAL TEMPERATURE (THETAE)"},
     };
 
@@ -639,6 +638,20 @@ WordOutcome virtual_temperature(Statement& s) {
     return WordOutcome::Done;
 }
 
+// "THTE", "THTS": the equivalent potential temperature (saturated for
+// "THTS") at the current request, in the new top slot with the scratch
+// slots above it.
+WordOutcome equivalent_potential_temperature(Statement& s) {
+    const Word& w = s.cword;
+    if (!stack_room(s, 1, w.view()) || !scratch_room(s, 5)) return WordOutcome::Fail;
+    int32_t st = 0;
+    THETAE(s.g, s.nx, s.ny, s.nstk + 1, w == "THTS" ? 2 : 1, st);
+    if (st != 0) return WordOutcome::Fail;
+    ++s.nstk;
+    STKLBL.CSTKLB[std::size_t(s.nstk - 1)] = w;
+    return WordOutcome::Done;
+}
+
 // "THCK": the height difference of the layer; absent, the general fetch of
 // "THCK".
 WordOutcome thickness(Statement& s) {
@@ -682,6 +695,7 @@ constexpr auto kLateRules = std::to_array<ListRule>({
     {.words = {"SADC", "SSBC", "VADC", "VSBC", "SMLC", "SDVC", "VMLC", "VDVC"},
      .handle = constant_from_keyboard},
     {.words = {"VTMK"}, .handle = virtual_temperature},
+    {.words = {"THTE", "THTS"}, .handle = equivalent_potential_temperature},
     {.words = {"PSFC", "CPC0", "CRAN", "CPEL", "CZRN", "LFTB", "PMSL", "PWAT", "LIFT", "LFTX"},
      .prefixes = {"LPC", "CPC", "TPC"},
      .handle = surface_fetch},

@@ -3,11 +3,21 @@
 //   theta = T (p0/p)^kappa,   T = theta (p/p0)^kappa,
 // with p0 = 1000 hPa and kappa = R/cp = 0.2857143 (2/7, dry air).
 // Valid wherever the air is unsaturated; pressure in hPa, temperatures in K.
+//
+// O and TDA are the dry-adiabat pair of Stipanuk (1973), "Algorithms for
+// generating a Skew-T, log p diagram and computing selected meteorological
+// quantities", ECOM-5515, with kappa 0.286 and the offset 273.16. The unit
+// conversions use 273.15 and the Fahrenheit scale (5/9 per degree, 32 F at
+// 0 C, -459.67 F at 0 K). VV2CMS is an empirical scale for the displayed
+// vertical motion: quadratic in ln p across the level list.
 #include "diagnostics/thermo_functions.h"
 
 #include <cmath>
 
+#include "common/blocks.h"
 #include "common/blocks_grid.h"
+#include "diagnostics/thermo_checks.h"
+#include "support/plot_lists.h"
 
 namespace zlv {
 namespace {
@@ -28,6 +38,24 @@ KeptFactor thetak_kept{kThetaKStartP, std::pow(kThetaRefPressure / kThetaKStartP
 KeptFactor tempk_kept{kTempKStartP, 0.0f};  // (0.001 * 0)^kappa
 
 float to_kelvin(float t) { return t < kCelsiusBelow ? t + kCelsiusToKelvinTheta : t; }
+
+constexpr double kTh2prsExponent = 3.5;  // 1/kappa, kappa = 2/7
+constexpr double kFahrenheitPerK = 1.8;
+constexpr double kKPerFahrenheit = 0.5555556;
+constexpr double kFahrenheitZeroC = 17.777779;  // 32 F is 0 C: 32 * 5/9
+constexpr double kFahrenheitAtZeroC = 32.0;
+constexpr double kFahrenheitAtZeroK = 459.67;
+constexpr float kNotNumericLevel = 1e29f;  // FLPLVL gives 9.9E31 for a word
+constexpr double kVvSpan = 5200.0;           // 6100 at the last level
+constexpr double kVvFirst = 900.0;           // at the first level
+constexpr float kVvNotNumeric = 1000.0f;
+
+using thermo::bad_positive;
+using thermo::missing;
+using thermo::result;
+
+// Celsius (offset 273.15) below absolute zero, or missing.
+bool bad_celsius(double t, double offset) { return missing(t) || !(t + offset > 0); }
 
 }  // namespace
 
@@ -50,6 +78,84 @@ float TEMPK(float theta, float p) {
         tempk_kept.factor = std::pow(kPerRefPressure * p, kKappa);
     }
     return to_kelvin(theta) * tempk_kept.factor;
+}
+
+float TH2PRS(float theta, float t) {
+    const double th = missing(theta) ? theta : to_kelvin(theta);
+    const double tk = missing(t) ? t : to_kelvin(t);
+    if (bad_positive(th) || bad_positive(tk)) return kMissingField;
+    return result(kThetaRefPressure * std::pow(tk / th, kTh2prsExponent));
+}
+
+float THTA(float t, float p) {
+    if (bad_celsius(t, kCelsiusToKelvin) || bad_positive(p)) return kMissingField;
+    return result((t + double(kCelsiusToKelvin)) * std::pow(kThetaRefPressure / p, double(kKappa)));
+}
+
+float O(float t, float p) {
+    if (bad_celsius(t, kCelsiusToKelvinTheta) || bad_positive(p)) return kMissingField;
+    const double tk = t + double(kCelsiusToKelvinTheta);
+    return result(tk * std::pow(kThetaRefPressure / p, double(kKappaStipanuk)) -
+                  kCelsiusToKelvinTheta);
+}
+
+float TDA(float o, float p) {
+    if (bad_celsius(o, kCelsiusToKelvinTheta) || bad_positive(p)) return kMissingField;
+    const double thk = o + double(kCelsiusToKelvinTheta);
+    return result(thk * std::pow(double(kPerRefPressure) * p, double(kKappaStipanuk)) -
+                  kCelsiusToKelvinTheta);
+}
+
+float TMCK(float t) {
+    if (bad_celsius(t, kCelsiusToKelvin)) return kMissingField;
+    return t + kCelsiusToKelvin;
+}
+
+float TMKC(float t) {
+    if (bad_positive(t)) return kMissingField;
+    return t - kCelsiusToKelvin;
+}
+
+float TMFK(float t) {
+    if (missing(t)) return kMissingField;
+    const double k = kKPerFahrenheit * t - kFahrenheitZeroC + kCelsiusToKelvin;
+    return k > 0 ? static_cast<float>(k) : kMissingField;
+}
+
+float TMFC(float t) {
+    if (missing(t)) return kMissingField;
+    const double c = kKPerFahrenheit * t - kFahrenheitZeroC;
+    return bad_celsius(c, kCelsiusToKelvin) ? kMissingField : static_cast<float>(c);
+}
+
+float TMCF(float t) {
+    if (bad_celsius(t, kCelsiusToKelvin)) return kMissingField;
+    return static_cast<float>(kFahrenheitPerK * t + kFahrenheitAtZeroC);
+}
+
+float TMKF(float t) {
+    if (bad_positive(t)) return kMissingField;
+    return static_cast<float>(kFahrenheitPerK * t - kFahrenheitAtZeroK);
+}
+
+float POW(float a, float b) {
+    if (missing(a) || missing(b)) return kMissingField;
+    return result(std::pow(double(a), double(b)));
+}
+
+float VV2CMS(int32_t k) {
+    const auto& run = RUNSET;
+    if (k < 1 || k > run.NPLVL || run.NPLVL > int32_t(run.PLVL.size())) return kVvNotNumeric;
+    float a = 0, b = 0, c = 0;
+    FLPLVL(run.PLVL[0], a);
+    FLPLVL(run.PLVL[run.NPLVL - 1], b);
+    FLPLVL(run.PLVL[k - 1], c);
+    if (a > kNotNumericLevel || b > kNotNumericLevel || c > kNotNumericLevel) return kVvNotNumeric;
+    // Guards: ln needs positive pressures, and a list whose first and last
+    // levels are equal has no span to scale by.
+    if (!(a > 0 && b > 0 && c > 0) || a == b) return kVvNotNumeric;
+    const double f = std::log(double(a) / c) / std::log(double(a) / b);
+    return static_cast<float>(kVvSpan * f * f + kVvFirst);
 }
 
 }  // namespace zlv

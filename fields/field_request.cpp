@@ -15,6 +15,7 @@
 #include "common/constants.h"
 #include "diagnostics/grid_operators.h"
 #include "fields/derived_fields.h"
+#include "fields/stability_indices.h"
 #include "fields/stand_ins.h"
 #include "gridfile/field_read.h"
 #include "platform/listio.h"

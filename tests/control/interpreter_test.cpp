@@ -353,8 +353,8 @@ TEST_F(Interpreter, SlinEndsTheStatementAtOnce) {
 }
 
 TEST_F(Interpreter, WordsNotBuiltYetNameThemselvesAndFail) {
-    EXPECT_EQ(run("THTE HGHT"), 11);
-    EXPECT_NE(runlog_text().find(" THTE: EQUIVALENT POTENTIAL TEMPERATURE (THETAE) NOT BUILT YET"),
+    EXPECT_EQ(run("IPVO HGHT"), 11);
+    EXPECT_NE(runlog_text().find(" IPVO: ISENTROPIC POTENTIAL VORTICITY (CALCIPV) NOT BUILT YET"),
               std::string::npos);
     EXPECT_EQ(DOITSV.NSTKSV, 0);
     // A section set-up that is not built refuses: back to the plan view.

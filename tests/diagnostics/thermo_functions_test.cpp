@@ -1,6 +1,9 @@
 // THETAK, TEMPK: Poisson's equation and its inverse with kappa 0.2857143,
 // the Celsius rule (below 120 add 273.16) and the kept power factor.
 // YGDIST: the y grid length of the active geometry.
+// TH2PRS, THTA, O, TDA, the unit conversions, POW, VV2CMS: Poisson's
+// equation in its other forms, the Fahrenheit and Celsius scales, the
+// vertical-motion scale of the level list.
 //
 // Expected values are T (1000/p)^0.2857143 (or T (0.001 p)^0.2857143)
 // evaluated in double precision; tolerances allow for single precision.
@@ -10,8 +13,10 @@
 
 #include <cmath>
 
+#include "common/blocks.h"
 #include "common/blocks_grid.h"
 #include "common/constants.h"
+#include "common/text.h"
 
 namespace zlv {
 namespace {
@@ -122,6 +127,67 @@ TEST(Ygdist, ReturnsTheActiveGridLength) {
         EXPECT_EQ(YGDIST(), dxm);
     }
     GRDGEO.DXM = saved;
+}
+
+TEST(DryAdiabats, OtherFormsOfPoissonsEquation) {
+    struct Case {
+        const char* what;
+        float got;
+        double expect, tol;
+    };
+    const Case rows[] = {
+        // 1000 (T/THETA)^3.5: 300 K on the 330 K adiabat is at 716.5 hPa.
+        {"TH2PRS", TH2PRS(330, 300), 1000 * std::pow(300.0 / 330.0, 3.5), 0.01},
+        {"TH2PRS Celsius", TH2PRS(56.84f, 26.84f), 1000 * std::pow(300.0 / 330.0, 3.5), 0.01},
+        {"TH2PRS inverse of THETAK", TH2PRS(THETAK(250, 400), 250), 400, 0.01},
+        {"THTA 273.15", THTA(0, 500), 273.15 * std::pow(2.0, 0.2857143), 2e-3},
+        // Stipanuk: kappa 0.286, offset 273.16.
+        {"O", O(0, 500), 273.16 * std::pow(2.0, 0.286) - 273.16, 2e-3},
+        {"TDA inverse of O", TDA(O(-12.5f, 620), 620), -12.5, 2e-4},
+        {"TDA at 1000 hPa", TDA(15, 1000), 15, 1e-5},
+        {"TMCK", TMCK(0), 273.15, 1e-5},
+        {"TMKC", TMKC(300), 26.85, 2e-5},
+        {"TMFK", TMFK(32), 273.15, 2e-4},
+        {"TMFC", TMFC(212), 100, 2e-4},
+        {"TMCF", TMCF(-40), -40, 0},
+        {"TMKF", TMKF(0.01f), -459.652, 2e-4},
+        {"POW", POW(2, 10), 1024, 0},
+        {"POW fraction", POW(1000.0f / 500, 0.2857143f), 1.2190136, 1e-6},
+    };
+    for (const Case& c : rows) EXPECT_NEAR(c.got, c.expect, c.tol) << c.what;
+}
+
+TEST(DryAdiabats, BadInputGivesMissing) {
+    const float rows[] = {
+        THTA(20, 0),     THTA(-300, 500), O(20, -1),       TDA(-300, 500), TH2PRS(-300, 300),
+        TH2PRS(300, -300), TMCK(-300),    TMKC(-1),        TMKF(0),        TMFK(-500),
+        TMFC(-500),      TMCF(-274),      POW(-2, 0.5f),   POW(0, -1),     POW(kMissingField, 2),
+        THTA(kMissingField, 500),         TMKC(kMissingField),
+    };
+    for (float v : rows) EXPECT_EQ(v, kMissingField);
+}
+
+TEST(Vv2cms, ScaleAcrossTheLevelList) {
+    auto& run = RUNSET;
+    const auto saved_n = run.NPLVL;
+    const auto saved = run.PLVL;
+    const char* levels[] = {"1000", "850", "700", "500", "300"};
+    run.NPLVL = 5;
+    for (int i = 0; i < 5; ++i) run.PLVL[i] = right_justified(levels[i]);
+    const double mid = std::log(1000.0 / 700) / std::log(1000.0 / 300);
+    EXPECT_FLOAT_EQ(VV2CMS(1), 900.0f);
+    EXPECT_FLOAT_EQ(VV2CMS(5), 6100.0f);
+    EXPECT_NEAR(VV2CMS(3), 5200 * mid * mid + 900, 1e-2);
+    EXPECT_FLOAT_EQ(VV2CMS(0), 1000.0f) << "outside the list";
+    EXPECT_FLOAT_EQ(VV2CMS(6), 1000.0f) << "outside the list";
+    // FLPLVL reads " SFC" as the number 2962, so an isentropic code stands
+    // for the non-numeric level here.
+    run.PLVL[4] = right_justified("I300");
+    EXPECT_FLOAT_EQ(VV2CMS(3), 1000.0f) << "a non-numeric level";
+    run.PLVL[4] = right_justified("1000");
+    EXPECT_FLOAT_EQ(VV2CMS(3), 1000.0f) << "first and last level equal: no span";
+    run.NPLVL = saved_n;
+    run.PLVL = saved;
 }
 
 }  // namespace

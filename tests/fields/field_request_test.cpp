@@ -385,11 +385,7 @@ TEST_F(FieldRequestTest, DerivationsNotBuiltFailThroughTheirStandIns) {
         bool not_found;      // the " NOT FOUND" report follows
     };
     const Case cases[] = {
-        {"KINX", " 500", 301, "KINX AT  500 F24 (GETSTAB) NOT BUILT YET", true},
-        {"VTMK", " 500", 301, "DERIVED FIELD VTMK (CALCVTEMP) NOT BUILT YET", true},
-        {"PWBZ", " 500", 301, "PWBZ AT  500 F24 (CALCWBZ) NOT BUILT YET", true},
-        {"MIXR", " 500", 301, "MIXR AT  500 F24 (MIXR) NOT BUILT YET", true},
-        {"HGHT", "H030", 301, "HGHT AT H030 F24 (GETCONSTHGHT) NOT BUILT YET", true},
+        {"CPOS", " 500", 301, "CPOS AT  500 F24 (GETSTAB PARCEL) NOT BUILT YET", true},
         {"HGHT", "I310", 301, "HGHT AT I310 F24 (MAKTHT) NOT BUILT YET", false},
         {"HGHT", "I3X0", 99, nullptr, true},
     };

@@ -1,0 +1,291 @@
+// Saturated adiabats and wet-bulb quantities. Sources:
+//   Stipanuk (1973), "Algorithms for generating a Skew-T, log p diagram and
+//     computing selected meteorological quantities", ECOM-5515: OS, TSA, TW,
+//     OW (kappa 0.286, offset 273.16, 2.6518986 = L/cp / 1000 in K kg/g).
+//     These adiabats run a few tenths of a kelvin colder than a numerically
+//     integrated pseudo-adiabat between 1000 and 500 hPa.
+//   Wobus polynomial (as in SHARP, Hart and Korotky 1991) for WOBUS and
+//     THW, with the condensation-temperature fit in Celsius.
+//   The psychrometric equation with the coefficient 0.0006355 per K of a
+//     ventilated wet bulb (MYTW).
+//   The pseudo-adiabatic lapse rate, e.g. Bakhshaii and Stull (2013), J.
+//     Appl. Meteor. Climatol. 52, with Sonntag (1990) vapour pressure, in
+//     SI units inside (PMALRRHS).
+#include "diagnostics/thermo_adiabats.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "common/constants.h"
+#include "diagnostics/thermo_checks.h"
+#include "diagnostics/thermo_functions.h"
+#include "diagnostics/thermo_moist.h"
+
+namespace zlv {
+namespace {
+
+using thermo::bad_positive;
+using thermo::missing;
+using thermo::result;
+
+constexpr double kC16 = kCelsiusToKelvinTheta;  // 273.16
+constexpr double kC15 = kCelsiusToKelvin;       // 273.15
+constexpr double kLcp = 2.6518986;              // L/cp / 1000, K kg/g
+constexpr double kEpsStipanuk = 622.0;
+constexpr float kTmstFailed = -9999.0f;
+
+// TSA: start 253.16 K, first step 60 K, 12 halvings (last step 0.03 K).
+constexpr double kTsaStart = 253.16, kTsaSpan = 120.0, kTsaTiny = 1e-7;
+constexpr int kTsaPasses = 12;
+// TW: 10 pressure steps, 0.02 per K of the gap, stop below 0.5 K.
+constexpr int kTwPasses = 10;
+constexpr double kTwScale = 0.02, kTwStop = 0.01;
+// TMST: 100 Newton steps, stop below 0.01 K; first-guess fit.
+constexpr int kTmstPasses = 100;
+constexpr double kTmstStop = 0.01, kTmstG0 = 270.0, kTmstG1 = 1.05, kTmstG2 = 0.2;
+// THOTHE: 21 secant passes; first-guess fits between the 380 K and 303 K
+// pseudo-adiabats.
+constexpr int kThotPasses = 21;
+constexpr double kThotMinTol = 0.01, kThotLcp = 2.5, kThotEps = 621.97;
+constexpr double kThotA3 = 5.98e-8, kThotA2 = 1.705e-4, kThotA1 = 0.1973568, kThotA0 = 56.5666;
+constexpr double kThotB3 = 9.6e-8, kThotB2 = 2.889e-4, kThotB1 = 0.3380093;
+constexpr double kThotHigh = 380.0, kThotC = 135.01805, kThotPer77 = 0.012987013;
+// MYTW: psychrometer coefficient, hPa per K per hPa of pressure.
+constexpr double kPsychro = 0.0006355;
+constexpr int kMytwPasses = 10;
+constexpr double kMytwLnLow = -50.0, kMytwLnHigh = 10.0, kMytwTdRaise = 10.0, kMytwStop = 1e-5;
+constexpr double kMytwColdK = 100.0;
+constexpr double kLogB = 0.009137902, kLogC = 6106.396;  // ln es fit, as thermo::ln_es_log
+// Wobus polynomials, below and above 20 C.
+constexpr double kWobT0 = 20.0;
+constexpr double kWobLo[] = {-0.008841661, 1.4714143e-4, -9.671988e-7, -3.260722e-8,
+                             -3.8598072e-10};
+constexpr double kWobHi[] = {0.0036182988, -1.3603273e-5, 4.961892e-7, -6.1059366e-9,
+                             3.940155e-11, -1.258813e-13, 1.668828e-16};
+constexpr double kWobLoA = 15.13, kWobHiA = 29.93, kWobHiB = 0.96, kWobHiC = 14.8;
+// THW condensation-temperature fit (Celsius).
+constexpr double kThwA = 1.2185, kThwB = 0.001278, kThwC = -0.00219, kThwD = 1.173e-5,
+                 kThwE = -5.2e-6, kThwOff = 0.01;
+// PMALRRHS, SI units.
+constexpr double kRd = 287.0586, kCpd = 1005.7, kMw = 0.01801528, kMd = 0.0289645,
+                 kRstarPerEps = 13.3678408625, kL0 = 2501000.0, kL1 = 2370.0;
+
+double exn286(double p) { return std::pow(1000.0 / p, double(kKappaStipanuk)); }
+
+// 1 + x (c0 + x (c1 + ...)), Horner form.
+template <std::size_t N>
+double wobus_poly(double x, const double (&c)[N]) {
+    double s = 0;
+    for (std::size_t i = N; i-- > 0;) s = x * (c[i] + s);
+    return 1 + s;
+}
+
+}  // namespace
+
+float OS(float t, float p) {
+    if (missing(t) || !(t + kC16 > 0) || bad_positive(p)) return kMissingField;
+    const double tk = t + kC16;
+    const double es = thermo::es_nordquist(tk);
+    if (missing(es) || !(p - es > 0)) return kMissingField;
+    const double ws = kEpsStipanuk * es / (p - es);
+    return result(tk * exn286(p) * std::exp(kLcp * ws / tk) - kC16);
+}
+
+float TSA(float os, float p) {
+    if (missing(os) || !(os + kC16 > 0) || bad_positive(p)) return kMissingField;
+    const double a = os + kC16;
+    double tq = kTsaStart;
+    double d = kTsaSpan;
+    // Halving search: ends after 12 passes (last step 0.03 K) or when the
+    // saturated adiabat through TQ matches OS to 1E-7 K.
+    for (int pass = 0; pass < kTsaPasses; ++pass) {
+        d /= 2;
+        const float ws = W(static_cast<float>(tq - kC16), p);
+        // Too warm to be saturated at P (no mixing ratio): step colder.
+        const double moist = ws == kMissingField ? 0.0 : std::exp(-kLcp * ws / tq);
+        const double x = a * moist - tq * exn286(p);
+        if (std::fabs(x) < kTsaTiny) break;
+        tq += x > 0 ? d : -d;
+    }
+    return result(tq - kC16);
+}
+
+float TMST(float the, float p, float g) {
+    if (bad_positive(the) || bad_positive(p) || missing(g)) return kMissingField;
+    const double ts =
+        g == 0 ? (the - 0.5 * std::pow(std::max(0.0, the - kTmstG0), kTmstG1)) *
+                     std::pow(0.001 * p, kTmstG2)
+               : double(g);
+    double t = ts - kC15;
+    // Newton steps with a one-degree difference as the derivative: ends when
+    // a step is below 0.01 K, or after 100 steps with -9999; a step that
+    // leaves the range of OS (no saturation, below 0 K) also ends with -9999.
+    for (int pass = 0; pass < kTmstPasses; ++pass) {
+        const float os0 = OS(static_cast<float>(t), p);
+        const float os1 = OS(static_cast<float>(t + 1), p);
+        if (os0 == kMissingField || os1 == kMissingField) return kTmstFailed;
+        const double a = os0 + kC15;
+        const double b = double(os1) - os0;
+        if (!(b > 0)) return kTmstFailed;
+        const double d = (the - a) / b;
+        t += d;
+        if (std::fabs(d) < kTmstStop) return result(t + kC15);
+    }
+    return kTmstFailed;
+}
+
+namespace {
+
+// Saturation mixing ratio (g/kg) of THOTHE: Tetens with enhancement, TK in K.
+double thothe_ws(double tk, double p) {
+    const double es = thermo::es_tetens(tk - kC16) * thermo::enhance_tetens(p);
+    if (missing(es) || !(p - es > 0)) return kMissingField;
+    return kThotEps * es / (p - es);
+}
+
+}  // namespace
+
+float THOTHE(float p, float the, float g, float tol) {
+    if (bad_positive(p) || bad_positive(the) || missing(g) || missing(tol)) return kMissingField;
+    const double pf = std::pow(1000.0 / p, double(kKappa));
+    const double tl = std::max(double(tol), kThotMinTol);
+    const double bound = 0.01 * tl;
+    double theta;
+    if (g > 0.1f) {
+        theta = g;
+    } else {
+        const double pp = p;
+        const double a = kThotA3 * pp * pp * pp - kThotA2 * pp * pp + kThotA1 * pp - kThotA0;
+        const double b = kThotB3 * pp * pp * pp - kThotB2 * pp * pp + kThotB1 * pp;
+        const double t0 = a - (kThotHigh - the) * (a - b + kThotC) * kThotPer77 + kC16;
+        theta = t0 * pf;
+    }
+    // Secant steps in squared theta-e: ends when the two theta-e values agree
+    // to 0.01 TOL or a step is within TOL (theta then limited to THE); after
+    // 21 passes the last theta is returned as it is.
+    for (int pass = 0; pass < kThotPasses; ++pass) {
+        const double t = theta / pf;
+        const double ws = thothe_ws(t, p);
+        if (!(t > 0) || missing(ws)) return kMissingField;
+        const double a = theta * std::exp(kThotLcp * ws / t);
+        const double t2 = 0.5 * (t + the / (pf * std::exp(kThotLcp * ws / t)));
+        const double theta2 = t2 * pf;
+        const double ws2 = thothe_ws(t2, p);
+        if (missing(ws2)) return kMissingField;
+        const double c = theta2 * std::exp(kThotLcp * ws2 / t2);
+        if (std::fabs(c - a) < bound) return result(std::min(theta, double(the)));
+        const double d = (theta2 - theta) * (double(the) * the - a * a) / (c * c - a * a);
+        if (missing(d)) return kMissingField;
+        theta += d;
+        if (std::fabs(d) <= tl || std::fabs(theta2 - theta) <= tl)
+            return result(std::min(theta, double(the)));
+    }
+    return result(theta);
+}
+
+float TW(float t, float td, float p) {
+    if (missing(t) || missing(td) || bad_positive(p) || td > t) return kMissingField;
+    const float aw = W(td, p);  // the mixing-ratio line through the dew point, g/kg
+    const float ao = O(t, p);   // the dry adiabat through the temperature, Celsius
+    if (aw == kMissingField || ao == kMissingField) return kMissingField;
+    double pi = p;
+    // Pressure steps towards the condensation level: ends when the two lines
+    // meet within 0.5 K (|X| < 0.01), or after 10 steps at the last pressure.
+    for (int pass = 0; pass < kTwPasses; ++pass) {
+        const float tm = TMR(aw, static_cast<float>(pi));
+        const float ta = TDA(ao, static_cast<float>(pi));
+        if (tm == kMissingField || ta == kMissingField) return kMissingField;
+        const double x = kTwScale * (double(tm) - ta);
+        if (std::fabs(x) < kTwStop) break;
+        pi *= std::pow(2.0, x);
+    }
+    const float ti = TDA(ao, static_cast<float>(pi));
+    const float os = OS(ti, static_cast<float>(pi));
+    if (os == kMissingField) return kMissingField;
+    return TSA(os, p);
+}
+
+float OW(float t, float td, float p) {
+    const float tw = TW(t, td, p);
+    if (tw == kMissingField) return kMissingField;
+    const float os = OS(tw, p);
+    if (os == kMissingField) return kMissingField;
+    return TSA(os, 1000.0f);
+}
+
+float MYTW(float t, float td, float p) {
+    if (bad_positive(t) || bad_positive(td) || bad_positive(p)) return kMissingField;
+    if (td >= t) return 0.5f * (t + td);
+    if (t < kMytwColdK) return t;
+    const double tk = t;
+    if (thermo::ln_es_log(tk) > kMytwLnHigh) return 0.5f * (t + td);
+    double tdk = td;
+    if (thermo::ln_es_log(tdk) < kMytwLnLow) tdk += kMytwTdRaise;
+    const double e = std::exp(thermo::ln_es_log(tdk));
+    const double a = kPsychro * p;
+    const double s = (std::exp(thermo::ln_es_log(tk)) - e) / (tk - tdk);
+    double tw = (s * tdk + a * tk) / (s + a);
+    // Newton steps: ends when |f/es| < 1E-5, when es(Tw) leaves the range of
+    // its fit, or after 10 steps with the last Tw.
+    for (int pass = 0; pass < kMytwPasses; ++pass) {
+        if (!(tw > 0)) return kMissingField;
+        const double ln_es = thermo::ln_es_log(tw);
+        if (ln_es < kMytwLnLow || ln_es > kMytwLnHigh) break;
+        const double es = std::exp(ln_es);
+        const double f = a * (tk - tw) + e - es;
+        if (std::fabs(f / es) < kMytwStop) break;
+        const double fp = -a - es * (kLogC / (tw * tw) - kLogB);
+        if (!(fp != 0)) break;
+        tw -= f / fp;
+    }
+    return tw > 0 ? result(tw) : kMissingField;
+}
+
+float WOBUS(float t) {
+    if (missing(t) || !(t + kC16 > 0)) return kMissingField;
+    const double x = t - kWobT0;
+    if (x <= 0) {
+        const double pl = wobus_poly(x, kWobLo);
+        if (!(pl > 0)) return kMissingField;
+        return result(kWobLoA / std::pow(pl, 4));
+    }
+    const double ph = wobus_poly(x, kWobHi);
+    if (!(ph > 0)) return kMissingField;
+    return result(kWobHiA / std::pow(ph, 4) + kWobHiB * x - kWobHiC);
+}
+
+float THW(float t, float p, float td) {
+    if (bad_positive(t) || bad_positive(td) || bad_positive(p) || td > t) return kMissingField;
+    const double theta = (t - kThwOff) * std::pow(1000.0 / p, double(kKappa)) - kC16;  // Celsius
+    // The condensation-temperature fit works in Celsius.
+    const double tc = t - kC16;
+    const double s = double(t) - td;
+    const double tlc = tc - s * (kThwA + kThwB * tc + s * (kThwC + kThwD * s + kThwE * tc));
+    const float w_theta = WOBUS(static_cast<float>(theta));
+    const float w_tl = WOBUS(static_cast<float>(tlc));
+    if (w_theta == kMissingField || w_tl == kMissingField) return kMissingField;
+    return result(theta - w_theta + w_tl);
+}
+
+float THWC(float p, float t) {
+    const float os = OS(t, p);
+    if (os == kMissingField) return kMissingField;
+    const float tk = TMST(static_cast<float>(os + kC15), 1000.0f, 0.0f);
+    if (tk == kTmstFailed || tk == kMissingField) return kMissingField;
+    return result(tk - kC15);
+}
+
+double PMALRRHS(float p, float t) {
+    if (bad_positive(p) || bad_positive(t)) return kMissingField;
+    const double pa = 100.0 * p;  // Pa
+    const double tk = t;
+    const double lv = kL0 - kL1 * (tk - kC15);
+    const float es = VP(t, 0);  // Pa, over water
+    if (es == kMissingField) return kMissingField;
+    const double num = kRd * tk / pa + lv * es * kMw / (kMd * pa * pa);
+    const double den = kCpd + lv * lv * es * kMw / (kRstarPerEps * pa * tk * tk);
+    const double per_pa = num / den;
+    return missing(per_pa) ? double(kMissingField) : 100.0 * per_pa;  // K per hPa
+}
+
+}  // namespace zlv

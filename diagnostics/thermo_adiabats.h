@@ -1,0 +1,77 @@
+// Saturated (pseudo-) adiabats and wet-bulb quantities: the saturated
+// equivalent potential temperature of Stipanuk (1973) and the temperature
+// on it, theta on a pseudo-adiabat of given theta-e, the wet-bulb
+// temperature and the wet-bulb potential temperature, the Wobus function,
+// and the pseudo-adiabatic lapse rate.
+//
+// Units: pressure in hPa; each entry names its temperature unit. Where one
+// of these functions calls another it passes the unit the callee expects.
+//
+// Bad input gives kMissingField (9.9E31): a missing argument (magnitude
+// above 1E30), a pressure of zero or below, a temperature at or below
+// absolute zero, or a dew point above the temperature. Every iteration has a
+// fixed pass limit; the entry says what it returns when it ends there.
+#pragma once
+
+namespace zlv {
+
+// Saturated equivalent potential temperature, Celsius, of T (Celsius) at P
+// (hPa), Stipanuk (1973): TK (1000/P)^0.286 exp(2.6518986 ws/TK) - 273.16,
+// TK = T + 273.16, ws the Nordquist saturation mixing ratio (g/kg).
+// Missing where the air cannot be saturated (vapour pressure >= P).
+float OS(float t, float p);
+
+// Temperature, Celsius, at P (hPa) on the saturated adiabat OS (Celsius, as
+// OS gives it); Stipanuk's halving search, 12 passes (last step 0.03 K).
+// Runs colder than a numerically integrated pseudo-adiabat with height:
+// about 0.25 K by 700 hPa, up to 0.6 K by 300 hPa on warm adiabats.
+float TSA(float os, float p);
+
+// Temperature, K, on the saturated adiabat THE (K: an OS value + 273.15)
+// at P (hPa), from the first guess G (K; 0 for the built-in guess); Newton
+// steps on OS. -9999 when 100 steps do not converge to 0.01 K.
+float TMST(float the, float p, float g);
+
+// Potential temperature, K, at P (hPa) on the pseudo-adiabat of equivalent
+// potential temperature THE (K), from the first guess G (K; 0 or below 0.1
+// for the built-in guess), to tolerance TOL (K, at least 0.01). At most 21
+// secant passes; the last iterate is returned when they do not converge.
+float THOTHE(float p, float the, float g, float tol);
+
+// Wet-bulb temperature, Celsius, of T and TD (Celsius) at P (hPa):
+// Normand's rule on Stipanuk's adiabats (the dry adiabat through T and the
+// mixing-ratio line through TD meet at the condensation level, from which
+// the saturated adiabat leads down to P).
+float TW(float t, float td, float p);
+
+// Wet-bulb potential temperature, Celsius, of T and TD (Celsius) at P (hPa):
+// the saturated adiabat through TW followed to 1000 hPa.
+float OW(float t, float td, float p);
+
+// Wet-bulb temperature, K, of T and TD (K) at P (hPa) from the psychrometric
+// equation A (T - Tw) = es(Tw) - e with A = 0.0006355 P; at most 10 Newton
+// steps. (T + TD)/2 when TD >= T; T itself when T is below 100 K.
+float MYTW(float t, float td, float p);
+
+// The Wobus function, Celsius, of T (Celsius): the difference between the
+// wet-bulb potential temperature of saturated and of dry air at potential
+// temperature T (polynomial fit of Herman Wobus, as used by SHARP, Hart
+// and Korotky 1991).
+float WOBUS(float t);
+
+// Wet-bulb potential temperature, Celsius, of T (K) at P (hPa) with dew
+// point TD (K), by the Wobus method: theta - WOBUS(theta) + WOBUS(TL), with
+// theta and the condensation temperature TL in Celsius.
+float THW(float t, float p, float td);
+
+// Wet-bulb potential temperature, Celsius, of saturated air at T (Celsius)
+// and P (hPa): TMST at 1000 hPa of OS(T, P) + 273.15, back to Celsius.
+// Missing when TMST does not converge.
+float THWC(float p, float t);
+
+// Pseudo-adiabatic lapse rate dT/dp, K per hPa, at P (hPa) and T (K)
+// (e.g. Bakhshaii and Stull 2013), in double precision, with the Sonntag
+// vapour pressure over water and L = 2501000 - 2370 t (J/kg, t in Celsius).
+double PMALRRHS(float p, float t);
+
+}  // namespace zlv

@@ -1,0 +1,327 @@
+// Moisture point functions. Sources of the formulas:
+//   Nordquist (1973), "Numerical approximations of selected meteorological
+//     parameters related to cloud physics", ASL-TR-0010: saturation vapour
+//     pressure over water and its enhancement factor; agrees with Bolton
+//     to 0.2 % from -30 to 35 C.
+//   Tetens (1930) with Murray (1967) constants: 6.1078 exp(17.26939 t /
+//     (t + 237.3)); within 0.4 % of Bolton from -20 to 35 C, 1.7 % low at
+//     -30 C.
+//   Bolton (1980), Mon. Wea. Rev. 108, 1046-1053: eq. 10 vapour pressure
+//     (0.1 % from -30 to 35 C), eq. 21 condensation temperature (0.1 K),
+//     eq. 7 moist Poisson exponent, eq. 43 equivalent potential temperature.
+//   Sonntag (1990), Z. Meteorol. 40, 340-344: vapour pressure over water
+//     and ice, for -100 to 100 C and -100 to 0 C.
+//   Stipanuk (1973), ECOM-5515: mixing ratio with epsilon 0.622, the
+//     mixing-ratio-line temperature fit, the dew-point depression fit.
+// Pressure in hPa, mixing ratio in g/kg, unless an entry says otherwise.
+#include "diagnostics/thermo_moist.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "common/constants.h"
+#include "diagnostics/thermo_checks.h"
+#include "diagnostics/thermo_functions.h"
+
+namespace zlv {
+namespace {
+
+// Nordquist (1973) coefficients.
+constexpr double kNqA = 23.832241, kNqB = 5.02808, kNqC = 1.3816e-7, kNqD = 11.344,
+                 kNqE = 0.0303998, kNqF = 0.0081328, kNqG = 3.49149, kNqH = 1302.8844,
+                 kNqI = 2949.076;
+// Tetens / Murray, Bolton eq. 10.
+constexpr double kTetensE0 = 6.1078, kTetensA = 17.26939, kTetensB = 237.3;
+constexpr double kBoltonE0 = 6.112, kBoltonA = 17.67, kBoltonB = 243.5;
+// Logarithmic fit of ln es.
+constexpr double kLogA = 26.66082, kLogB = 0.009137902, kLogC = 6106.396;
+// Enhancement factors.
+constexpr double kEnhTetens = 5e-7;
+constexpr double kEnhNqP = 4.5e-6, kEnhNqX = 0.0014, kEnhNqScale = 0.02, kEnhNqT0 = 12.5,
+                 kEnhNqPP = 7500.0;
+// Bolton eq. 21: TL = 1/(1/(TD - 56) + ln(T/TD)/800) + 56.
+constexpr double kTconA = 800.0, kTconB = 56.0;
+
+}  // namespace
+
+namespace thermo {
+
+double es_nordquist(double tk) {
+    if (bad_positive(tk)) return kMissingField;
+    const double e = std::pow(10.0, kNqA - kNqB * std::log10(tk) -
+                                        kNqC * std::pow(10.0, kNqD - kNqE * tk) +
+                                        kNqF * std::pow(10.0, kNqG - kNqH / tk) - kNqI / tk);
+    return missing(e) ? kMissingField : e;
+}
+
+double es_tetens(double t) {
+    if (missing(t) || !(t + kTetensB > 0)) return kMissingField;
+    return kTetensE0 * std::exp(kTetensA * t / (t + kTetensB));
+}
+
+double es_bolton(double t) {
+    if (missing(t) || !(t + kBoltonB > 0)) return kMissingField;
+    return kBoltonE0 * std::exp(kBoltonA * t / (t + kBoltonB));
+}
+
+double ln_es_log(double tk) { return kLogA - kLogB * tk - kLogC / tk; }
+
+double enhance_tetens(double p) { return 1 + kEnhTetens * p; }
+
+double enhance_nordquist(double t, double p) {
+    const double x = kEnhNqScale * (t - kEnhNqT0 + kEnhNqPP / p);
+    return 1 + kEnhNqP * p + kEnhNqX * x * x;
+}
+
+double tcon_fit(double tk, double tdk) {
+    const double d = tdk - kTconB;
+    const double den = kTconA + d * std::log(tk / tdk);
+    if (!(den > 0) || !(d > 0)) return kMissingField;
+    return kTconA * d / den;
+}
+
+}  // namespace thermo
+
+namespace {
+
+using thermo::bad_humidity;
+using thermo::bad_positive;
+using thermo::missing;
+using thermo::result;
+
+constexpr double kC16 = kCelsiusToKelvinTheta;  // 273.16
+constexpr double kC15 = kCelsiusToKelvin;       // 273.15
+constexpr float kKelvinAbove = 120.0f;          // the 120 rule
+constexpr float kTconCelsiusBelow = 180.0f;
+constexpr float kDwptKelvinAbove = 200.0f;
+constexpr double kTconOffset = 217.16;  // 273.16 - 56: TCON's fit back to Celsius
+constexpr double kTconToKelvin = 56.0;  // the fit plus 56 is the temperature in K
+
+// Epsilon (Mw/Md) as the different sources round it.
+constexpr double kEpsG = 621.97;         // g/kg
+constexpr double kEpsStipanuk = 622.0;   // g/kg
+constexpr double kEpsKg = 0.62197;       // kg/kg
+constexpr double kEpsSonntag = 621.9784357;  // g/kg, with es in Pa
+constexpr double kVirtual = 1.6077946;   // 1/epsilon
+constexpr double kDpmixrEnh0 = 1.0006223, kDpmixrEnhP = 3.777778e-6;
+constexpr double kDewpntMin = 1e-5;      // kg/kg
+constexpr double kPerTetensE0 = 0.16372508;  // 1/6.1078
+constexpr double kHPaToPa = 100.0;
+// Bolton (1980) eq. 43 and eq. 7.
+constexpr double kBoltonKappa = 0.2854, kBoltonKappaW = 7.9912e-5;
+constexpr double kThtaeKappa = 0.2857143, kThtaeKappaW = 8e-5;
+constexpr double kEq43A = 3.376, kEq43B = 0.00254, kEq43C = 0.00081;
+constexpr double kPconExp = 3.5037, kPrlclExp = 3.4999998;
+constexpr double kEquivA = 2740.0;  // L/cp-like factor of ADIABATIC_TE, K
+constexpr double kEpsUnit = 0.622;
+
+// Sonntag (1990) coefficients: over water, over ice.
+constexpr double kSwA = -6096.9385, kSwB = 21.2409642, kSwC = -0.02711193, kSwD = 1.673952e-5,
+                 kSwE = 2.433502;
+constexpr double kSiA = -6024.5283, kSiB = 29.32707, kSiC = 0.010613868, kSiD = -1.3198825e-5,
+                 kSiE = -0.49382577;
+
+// Stipanuk (1973) dew-point depression fit and mixing-ratio-line fit.
+constexpr double kDpA = 14.55, kDpB = 0.114, kDpC = 2.5, kDpD = 0.007, kDpE = 15.9,
+                 kDpF = 0.117;
+constexpr double kTmrA = 0.049864646, kTmrB = 2.4082966, kTmrC = 280.23474, kTmrD = 38.9114,
+                 kTmrE = 0.0915, kTmrF = 1.2035;
+
+// Celsius value (offset given) at or below absolute zero, or missing.
+bool bad_celsius(double t, double offset) { return missing(t) || !(t + offset > 0); }
+
+// Mixing ratio eps e/(p - e); missing when e is missing or reaches p.
+double mixing(double eps, double e, double p) {
+    if (missing(e) || !(p - e > 0)) return kMissingField;
+    return eps * e / (p - e);
+}
+
+// Celsius by the 120 rule.
+double rule120(double t) { return t > kKelvinAbove ? t - kC16 : t; }
+
+}  // namespace
+
+float ESUBS(float t) {
+    if (missing(t)) return kMissingField;
+    const double tc = rule120(t);
+    if (bad_celsius(tc, kC16)) return kMissingField;
+    return result(thermo::es_tetens(tc));
+}
+
+float ESAT(float t) {
+    if (bad_celsius(t, kC16)) return kMissingField;
+    return result(thermo::es_nordquist(t + kC16));
+}
+
+float VAPRP(float td) {
+    if (bad_celsius(td, kC15)) return kMissingField;
+    return result(thermo::es_bolton(td));
+}
+
+float VP(float t, int32_t ice) {
+    if (bad_positive(t)) return kMissingField;
+    const double tk = t;
+    const double ln_es = ice < 0 ? kSiA / tk + kSiB + kSiC * tk + kSiD * tk * tk + kSiE * std::log(tk)
+                                 : kSwA / tk + kSwB + kSwC * tk + kSwD * tk * tk + kSwE * std::log(tk);
+    return result(std::exp(ln_es));
+}
+
+float AMIXR(float t, float p) {
+    if (missing(t) || bad_positive(p)) return kMissingField;
+    const double tc = rule120(t);
+    if (bad_celsius(tc, kC16)) return kMissingField;
+    return result(mixing(kEpsG, thermo::es_tetens(tc) * thermo::enhance_tetens(p), p));
+}
+
+float DPMIXR(float& td, float p) {
+    if (missing(td) || bad_positive(p)) return kMissingField;
+    if (td > kKelvinAbove) td = static_cast<float>(td - kC16);
+    if (bad_celsius(td, kC16)) return kMissingField;
+    const double e = thermo::es_bolton(td) * (kDpmixrEnh0 + kDpmixrEnhP * p);
+    return result(mixing(kEpsKg, e, p));
+}
+
+float W(float t, float p) {
+    if (bad_celsius(t, kC16) || bad_positive(p)) return kMissingField;
+    return result(mixing(kEpsStipanuk, thermo::es_nordquist(t + kC16), p));
+}
+
+float WMR(float p, float t) {
+    if (bad_celsius(t, kC16) || bad_positive(p)) return kMissingField;
+    const double fe = thermo::enhance_nordquist(t, p) * thermo::es_nordquist(t + kC16);
+    return result(mixing(1000 * kEpsKg, fe, p));
+}
+
+float DMIXR(float t, float p, int32_t ice) {
+    if (bad_positive(t) || bad_positive(p)) return kMissingField;
+    const float es = VP(t, ice);
+    return result(mixing(kEpsSonntag, es, kHPaToPa * p));
+}
+
+float DEWPNT(float w, float p) {
+    if (missing(w) || bad_positive(p)) return kMissingField;
+    const double wk = std::max(double(w), kDewpntMin);
+    const double e = 1000 * wk * p / (1000 * wk + kEpsG);
+    const double x = std::log(kPerTetensE0 * e);
+    if (!(kTetensA - x > 0)) return kMissingField;
+    return result(kTetensB * x / (kTetensA - x));
+}
+
+float DWPTD(float t, float rh) {
+    if (bad_celsius(t, kC16) || bad_humidity(rh)) return kMissingField;
+    const double x = 1 - 0.01 * rh;
+    const double c = (kDpC + kDpD * t) * x;
+    return result((kDpA + kDpB * t) * x + c * c * c + (kDpE + kDpF * t) * std::pow(x, 14));
+}
+
+float DWPT(float& t, float rh) {
+    if (missing(t)) return kMissingField;
+    if (t > kDwptKelvinAbove) t = static_cast<float>(t - kC16);
+    const float d = DWPTD(t, rh);
+    if (d == kMissingField) return kMissingField;
+    return result(t - double(d) + kC16);
+}
+
+float HUM(float t, float td) {
+    if (bad_celsius(t, kC16) || bad_celsius(td, kC16) || td > t) return kMissingField;
+    const double es = thermo::es_nordquist(t + kC16);
+    const double e = thermo::es_nordquist(td + kC16);
+    if (missing(es) || missing(e)) return kMissingField;
+    return result(100 * e / es);
+}
+
+float TMR(float w, float p) {
+    if (bad_positive(w) || bad_positive(p)) return kMissingField;
+    const double x = std::log10(double(w) * p / (kEpsStipanuk + w));
+    const double c = std::pow(10.0, kTmrE * x) - kTmrF;
+    return result(std::pow(10.0, kTmrA * x + kTmrB) - kTmrC + kTmrD * c * c);
+}
+
+float TV(float t, float td, float p) {
+    if (bad_celsius(t, kC16) || bad_celsius(td, kC16) || bad_positive(p) || td > t)
+        return kMissingField;
+    const double fe = thermo::enhance_nordquist(td, p) * thermo::es_nordquist(td + kC16);
+    const double r = mixing(kEpsKg, fe, p);
+    if (missing(r)) return kMissingField;
+    return result((t + kC16) * (1 + kVirtual * r) / (1 + r) - kC16);
+}
+
+float TVRK(float t, float td, float p) {
+    if (missing(td) || bad_positive(p)) return kMissingField;
+    const double tdc = rule120(td);
+    if (bad_celsius(t, kC15) || bad_celsius(tdc, kC16) || tdc > t) return kMissingField;
+    const double w = mixing(0.001 * kEpsG, thermo::es_tetens(tdc) * thermo::enhance_tetens(p), p);
+    if (missing(w)) return kMissingField;
+    return result((t + kC15) * (1 + kVirtual * w) / (1 + w));
+}
+
+float TCON(float& t, float& td) {
+    if (missing(t) || missing(td)) return kMissingField;
+    if (t < kTconCelsiusBelow) t = static_cast<float>(t + kC15);
+    if (td < kTconCelsiusBelow) td = static_cast<float>(td + kC15);
+    if (bad_positive(t) || bad_positive(td) || td > t) return kMissingField;
+    const double fit = thermo::tcon_fit(t, td);
+    if (missing(fit)) return kMissingField;
+    return result(fit - kTconOffset);
+}
+
+float TLCL(float t, float td) {
+    if (bad_celsius(t, kC15) || bad_celsius(td, kC15) || td > t) return kMissingField;
+    const double fit = thermo::tcon_fit(t + kC15, td + kC15);
+    if (missing(fit)) return kMissingField;
+    return result(fit - kTconOffset);
+}
+
+float PCON(float p, float t, float tc) {
+    if (bad_positive(p) || bad_celsius(t, kC16) || bad_celsius(tc, kC16)) return kMissingField;
+    return result(p * std::pow((tc + kC16) / (t + kC16), kPconExp));
+}
+
+float PRLCL(float t, float p, float tl) {
+    if (bad_celsius(t, kC15) || bad_positive(p) || bad_positive(tl)) return kMissingField;
+    return result(p * std::pow(tl / (t + kC15), kPrlclExp));
+}
+
+float POTTEMP(float t, float td, float p, int32_t ice) {
+    if (bad_positive(t) || bad_positive(td) || bad_positive(p) || td > t) return kMissingField;
+    const float w = DMIXR(td, p, ice);
+    if (w == kMissingField) return kMissingField;
+    return result(t * std::pow(1000.0 / p, kBoltonKappa - kBoltonKappaW * w));
+}
+
+float EPT(float t, float td, float p) {
+    if (bad_celsius(t, kC15) || bad_celsius(td, kC15) || bad_positive(p) || td > t)
+        return kMissingField;
+    const double fe = thermo::enhance_nordquist(td, p) * thermo::es_nordquist(td + kC16);
+    const double w = mixing(1000 * kEpsKg, fe, p);
+    // The condensation temperature as TCON gives it (on copies of T and TD,
+    // converted with 273.15), back to kelvin with 273.16.
+    const double fit = thermo::tcon_fit(t + kC15, td + kC15);
+    if (missing(w) || missing(fit)) return kMissingField;
+    const double tl = fit - kTconOffset + kC16;
+    const double pt = (t + kC16) * std::pow(1000.0 / p, kBoltonKappa - kBoltonKappaW * w);
+    return result(pt * std::exp((kEq43A / tl - kEq43B) * w * (1 + kEq43C * w)) - kC16);
+}
+
+float THTAE(float p, float t, float td) {
+    if (missing(td) || bad_positive(p)) return kMissingField;
+    const double tdc = rule120(td);
+    if (bad_celsius(t, kC15) || bad_celsius(tdc, kC15) || tdc > t) return kMissingField;
+    const double w = mixing(kEpsG, thermo::es_tetens(tdc) * thermo::enhance_tetens(p), p);
+    const double fit = thermo::tcon_fit(t + kC15, tdc + kC15);
+    if (missing(w) || missing(fit)) return kMissingField;
+    const double tl = fit + kTconToKelvin;  // K
+    return result((t + kC15) * std::pow(1000.0 / p, kThtaeKappa - kThtaeKappaW * w) *
+                      std::exp((kEq43A / tl - kEq43B) * w * (1 + kEq43C * w)) -
+                  kC15);
+}
+
+float ADIABATIC_TE(float t, float p) {
+    if (bad_positive(t) || bad_positive(p)) return kMissingField;
+    const double es = std::exp(thermo::ln_es_log(t));
+    const double ws = mixing(kEpsUnit, es, p);
+    if (missing(ws)) return kMissingField;
+    return result(t * std::exp(kEquivA * ws / t));
+}
+
+}  // namespace zlv

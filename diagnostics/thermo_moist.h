@@ -1,0 +1,147 @@
+// Moisture point functions: saturation vapour pressure, mixing ratio, dew
+// point, relative humidity, virtual temperature, the condensation (lifting
+// condensation level) temperature and pressure, and the equivalent
+// potential temperature.
+//
+// Units: pressure in hPa (VP returns Pa); each entry names its temperature
+// unit. Some entries accept either unit and decide by the value:
+//   "120 rule": above 120 the value is kelvin and 273.16 is subtracted;
+//   TCON: an argument below 180 is Celsius and 273.15 is added;
+//   DWPT: a temperature above 200 is kelvin and 273.16 is subtracted.
+// DPMIXR, TCON and DWPT write the converted value back into the caller's
+// variable. Mixing ratios are in g/kg unless an entry says kg/kg.
+//
+// Bad input gives kMissingField (9.9E31): a missing argument (magnitude
+// above 1E30), a pressure of zero or below, a temperature at or below
+// absolute zero, a relative humidity of 0 or below or above 100, a dew point
+// above the temperature (where both are arguments), or a vapour pressure
+// that reaches the pressure (no mixing ratio exists there).
+//
+// The shared formula pieces (lower case, namespace thermo) are used by the
+// adiabat functions too (thermo_adiabats.h).
+#pragma once
+
+#include <cstdint>
+
+namespace zlv {
+namespace thermo {
+
+// Nordquist (1973) saturation vapour pressure over water, hPa, of TK (K).
+double es_nordquist(double tk);
+// Tetens (1930) form with Murray's constants, hPa, of t (Celsius):
+// 6.1078 exp(17.26939 t / (t + 237.3)).
+double es_tetens(double t);
+// Bolton (1980) eq. 10, hPa, of t (Celsius): 6.112 exp(17.67 t/(t + 243.5)).
+double es_bolton(double t);
+// ln es (es in hPa) of TK (K): 26.66082 - 0.009137902 TK - 6106.396/TK.
+double ln_es_log(double tk);
+// Enhancement factor of the Tetens forms: 1 + 5E-7 P.
+double enhance_tetens(double p);
+// Enhancement factor of the Nordquist forms: 1 + 4.5E-6 P + 0.0014 X^2,
+// X = 0.02 (t - 12.5 + 7500/P), t Celsius.
+double enhance_nordquist(double t, double p);
+// Bolton (1980) eq. 21 condensation temperature from TK and TDK (K), in K
+// measured from 217.16 + 56: 800 (TDK - 56)/(800 + (TDK - 56) ln(TK/TDK)).
+// Missing when the denominator is not positive.
+double tcon_fit(double tk, double tdk);
+
+}  // namespace thermo
+
+// Saturation vapour pressure, hPa, of T (Celsius, or kelvin by the 120
+// rule); Tetens form. Within 0.4 % of Bolton (1980) from -20 to 35 C;
+// 1.7 % low at -30 C.
+float ESUBS(float t);
+
+// Saturation vapour pressure, hPa, of T (Celsius); Nordquist (1973).
+float ESAT(float t);
+
+// Vapour pressure, hPa, of the dew point TD (Celsius); Bolton (1980) eq. 10.
+float VAPRP(float td);
+
+// Saturation vapour pressure, Pa, of T (K) over ice (ICE < 0) or water
+// (ICE >= 0); Sonntag (1990).
+float VP(float t, int32_t ice);
+
+// Saturation mixing ratio, g/kg, of T (Celsius, or kelvin by the 120 rule)
+// at P (hPa); Tetens vapour pressure with enhancement factor.
+float AMIXR(float t, float p);
+
+// Mixing ratio, kg/kg, of the dew point TD (120 rule, converted to Celsius
+// in place) at P (hPa); Bolton vapour pressure with an enhancement factor.
+float DPMIXR(float& td, float p);
+
+// Saturation mixing ratio, g/kg, of T (Celsius) at P (hPa); Nordquist
+// vapour pressure, epsilon 0.622 (Stipanuk 1973).
+float W(float t, float p);
+
+// Mixing ratio, g/kg, of T (Celsius) at P (hPa); Nordquist vapour pressure
+// with its enhancement factor.
+float WMR(float p, float t);
+
+// Saturation mixing ratio, g/kg, of T (K) at P (hPa) over water (ICE >= 0)
+// or ice (ICE < 0); Sonntag vapour pressure.
+float DMIXR(float t, float p, int32_t ice);
+
+// Dew point, Celsius, of the mixing ratio W (kg/kg; raised to 1E-5 if
+// smaller) at P (hPa); inverse of the Tetens form.
+float DEWPNT(float w, float p);
+
+// Dew point, K, of T (Celsius, or kelvin above 200, converted to Celsius in
+// place) and relative humidity RH (%); dew-point depression fit of the
+// AWS psychrometric tables (Stipanuk 1973), for -40 to 50 C.
+float DWPT(float& t, float rh);
+
+// The dew-point depression, Celsius, of DWPT for T (Celsius) and RH (%).
+float DWPTD(float t, float rh);
+
+// Relative humidity, %, of T and TD (Celsius); Nordquist vapour pressure.
+float HUM(float t, float td);
+
+// Temperature, Celsius, on the saturation mixing-ratio line W (g/kg) at P
+// (hPa); Stipanuk (1973) fit.
+float TMR(float w, float p);
+
+// Virtual temperature, Celsius, of T and TD (Celsius) at P (hPa); Nordquist
+// vapour pressure with its enhancement factor.
+float TV(float t, float td, float p);
+
+// Virtual temperature, K, of T (Celsius), TD (120 rule) at P (hPa); Tetens
+// vapour pressure with its enhancement factor.
+float TVRK(float t, float td, float p);
+
+// Condensation temperature, Celsius, of T and TD (kelvin, or Celsius below
+// 180, converted to kelvin in place with 273.15); Bolton (1980) eq. 21.
+float TCON(float& t, float& td);
+
+// Condensation temperature, Celsius, of T and TD (Celsius); as TCON
+// without the conversion in place.
+float TLCL(float t, float td);
+
+// Condensation pressure, hPa, from P (hPa), T and the condensation
+// temperature TC (Celsius): P ((TC + 273.16)/(T + 273.16))^3.5037.
+float PCON(float p, float t, float tc);
+
+// Condensation pressure, hPa, from T (Celsius), P (hPa) and the
+// condensation temperature TL (K): P (TL/(T + 273.15))^3.4999998.
+float PRLCL(float t, float p, float tl);
+
+// Potential temperature, K, of T (K) with the moisture-dependent exponent
+// of Bolton (1980) eq. 7, the mixing ratio from the dew point TD (K) at P
+// (hPa) over water (ICE >= 0) or ice (ICE < 0).
+float POTTEMP(float t, float td, float p, int32_t ice);
+
+// Equivalent potential temperature, Celsius, of T and TD (Celsius) at P
+// (hPa): the form of Bolton (1980) eq. 43 with Nordquist vapour pressure,
+// the offset 273.16 and the eq. 21 condensation temperature.
+float EPT(float t, float td, float p);
+
+// Equivalent potential temperature, Celsius, from P (hPa), T (Celsius) and
+// TD (120 rule): Bolton's form with a Tetens mixing ratio and the exponent
+// 0.2857143 - 8E-5 w.
+float THTAE(float p, float t, float td);
+
+// Equivalent temperature, K, of T (K) at P (hPa): T exp(2740 ws/T) with the
+// saturation mixing ratio ws (kg/kg) of the logarithmic vapour pressure.
+float ADIABATIC_TE(float t, float p);
+
+}  // namespace zlv

@@ -1,0 +1,159 @@
+// Sounding helpers. HCOUNT interpolates linearly in ln p, the usual vertical
+// coordinate for temperature and height between pressure levels. EMPL sums
+// the parcel's buoyant energy g dz (thP - thE)/thE layer by layer, with the
+// potential temperatures of Stipanuk (1973) (kappa 0.286, offset 273.16),
+// the parcel on the saturated adiabat TSA.
+#include "diagnostics/thermo_sounding.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "common/constants.h"
+#include "diagnostics/thermo_adiabats.h"
+#include "diagnostics/thermo_checks.h"
+#include "diagnostics/thermo_functions.h"
+#include "platform/units.h"
+
+namespace zlv {
+namespace {
+
+using thermo::missing;
+
+constexpr float kHcountMissing = -999.9f;
+constexpr int kEmplLevels = 200;          // working profile
+constexpr float kEmplStepFraction = 0.04f;    // 1/25 of the parcel's path
+constexpr double kGravity = 9.81;         // m/s2
+constexpr double kC16 = kCelsiusToKelvinTheta;
+constexpr double kC15 = kCelsiusToKelvin;
+constexpr int kWarnUnit = 99;
+constexpr const char* kWarnFile = "FORT.99";  // the record service's default for unit 99
+constexpr const char* kWarnText = " EMPL: NO SOUNDING LEVEL AT OR ABOVE THE PARCEL START";
+
+// The index (1-based) of the first sounding level with P <= P0 found by the
+// last successful search; 0 before any, which copies from the first level.
+int32_t empl_k = 0;
+
+// The working profile: height, pressure, temperature (rebuilt every call).
+struct EmplProfile {
+    std::array<float, kEmplLevels> z, p, t;
+};
+EmplProfile empl_work;
+
+void warn_unit99() {
+    if (io::is_open(kWarnUnit)) {
+        io::write_line(kWarnUnit, kWarnText);
+        return;
+    }
+    io::OpenSpec spec;
+    spec.file = kWarnFile;
+    spec.append = true;
+    if (io::open(kWarnUnit, spec) != io::kOk) return;
+    io::write_line(kWarnUnit, kWarnText);
+    io::close(kWarnUnit);
+}
+
+}  // namespace
+
+float INTERP(float y1, float y2, float x1, float x, float x2) {
+    if (missing(y1) || missing(y2) || missing(x1) || missing(x) || missing(x2) || x1 == x2)
+        return kMissingField;
+    return thermo::result(y1 + (double(y2) - y1) * (double(x) - x1) / (double(x2) - x1));
+}
+
+float INTERP1(float y1, float y2, float x1, float x, float x2) {
+    return INTERP(y1, y2, x1, x, x2);
+}
+
+float HCOUNT(std::span<const float> p, std::span<const float> v, int32_t n, float px) {
+    if (!(px > 0)) return kHcountMissing;
+    const int32_t levels = std::min<int32_t>(n, int32_t(std::min(p.size(), v.size())));
+    for (int32_t i = 0; i + 1 < levels; ++i) {
+        if (p[i] >= px && px > p[i + 1]) {
+            if (!(p[i + 1] > 0)) return kHcountMissing;
+            const double lp = std::log(double(px)), l1 = std::log(double(p[i])),
+                         l2 = std::log(double(p[i + 1]));
+            return static_cast<float>(v[i] + (double(v[i + 1]) - v[i]) * (lp - l1) / (l2 - l1));
+        }
+    }
+    return kHcountMissing;
+}
+
+void INTPOS(float dz, std::span<float> z, std::span<float> a, std::span<float> b, int32_t& n) {
+    if (missing(dz) || !(dz > 0)) return;
+    const int32_t room = int32_t(std::min({z.size(), a.size(), b.size()}));
+    n = std::min(n, room);
+    // i is 0-based here: layer i lies between levels i-1 and i. Each pass
+    // either moves i up or inserts a level; insertions stop when the arrays
+    // are full, so the loop ends.
+    int32_t i = 1;
+    while (i < n) {
+        if (!(z[i] - z[i - 1] > dz)) {
+            ++i;
+            continue;
+        }
+        if (n >= room) return;
+        for (int32_t j = n; j > i; --j) {
+            z[j] = z[j - 1];
+            a[j] = a[j - 1];
+            b[j] = b[j - 1];
+        }
+        ++n;
+        const float zl = z[i - 1], zu = z[i + 1];
+        z[i] = 0.5f * (zl + zu);
+        a[i] = INTERP(a[i - 1], a[i + 1], zl, z[i], zu);
+        b[i] = INTERP(b[i - 1], b[i + 1], zl, z[i], zu);
+    }
+}
+
+float EMPL(std::span<const float> p, std::span<const float> z, std::span<const float> t,
+           int32_t n, float os, float p0, float t0, float z0, float e0) {
+    const int32_t levels = std::min<int32_t>(n, int32_t(std::min({p.size(), z.size(), t.size()})));
+    if (levels < 1 || missing(os)) return kMissingField;
+    int32_t k = 0;
+    for (int32_t i = 0; i < levels; ++i) {
+        if (p[i] <= p0) {
+            k = i + 1;
+            break;
+        }
+    }
+    if (k > 0) {
+        empl_k = k;
+    } else {
+        warn_unit99();
+        k = std::clamp<int32_t>(empl_k, 1, levels);
+    }
+    auto& w = empl_work;
+    int32_t nw = 0;
+    w.p[nw] = p0;
+    w.z[nw] = z0;
+    w.t[nw] = t0;
+    ++nw;
+    for (int32_t i = k - 1; i < levels && nw < kEmplLevels; ++i, ++nw) {
+        w.p[nw] = p[i];
+        w.z[nw] = z[i];
+        w.t[nw] = t[i];
+    }
+    INTPOS(kEmplStepFraction * (z[levels - 1] - z0), w.z, w.p, w.t, nw);
+
+    double e = 0, the_prev = 0, thp_prev = 0;
+    for (int32_t i = 0; i < nw; ++i) {
+        const float tp = TSA(os, w.p[i]);
+        if (tp == kMissingField || missing(w.t[i]) || !(w.p[i] > 0)) return kMissingField;
+        const double exn = std::pow(1000.0 / w.p[i], double(kKappaStipanuk));
+        const double th_e = (w.t[i] + kC16) * exn - kC16;
+        const double th_p = (tp + kC16) * exn - kC16;
+        // A layer of no depth (the start on a sounding level) adds no
+        // energy and is not where the parcel stops.
+        if (i > 0 && w.z[i] > w.z[i - 1]) {
+            const double m_p = 0.5 * (thp_prev + th_p), m_e = 0.5 * (the_prev + th_e);
+            e += kGravity * (double(w.z[i]) - w.z[i - 1]) * (m_p - m_e) / (m_e + kC15);
+            if (e + e0 <= 0) return 0.5f * (w.z[i - 1] + w.z[i]);
+        }
+        the_prev = th_e;
+        thp_prev = th_p;
+    }
+    return kMissingField;
+}
+
+}  // namespace zlv

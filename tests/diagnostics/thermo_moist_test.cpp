@@ -1,0 +1,362 @@
+// The moist thermodynamic functions, the adiabats and the sounding helpers
+// against published formulas, with the tolerance each approximation has.
+//
+// thermo_reference.txt is written by make_thermo_reference.py from Bolton
+// (1980) vapour pressure, mixing ratio, Poisson's equation, Bolton's eq. 15
+// condensation temperature and eq. 43 equivalent potential temperature, and
+// a numerically integrated pseudo-adiabat (wet-bulb temperature by
+// Normand's rule, wet-bulb potential temperature at 1000 hPa). The library
+// uses other, older approximations (Nordquist and Tetens vapour pressure,
+// Stipanuk's adiabats, the Wobus fit); each comparison names the tolerance
+// that approximation is known to hold and why.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/blocks.h"
+#include "common/constants.h"
+#include "diagnostics/thermo_adiabats.h"
+#include "diagnostics/thermo_functions.h"
+#include "diagnostics/thermo_moist.h"
+#include "diagnostics/thermo_sounding.h"
+
+namespace zlv {
+namespace {
+
+constexpr float kC15 = 273.15f;
+constexpr float kC16 = 273.16f;
+
+// Rows of the reference table, by their first word.
+std::vector<std::vector<double>> reference_rows(const std::string& kind) {
+    std::ifstream in(std::string(ZLV_SOURCE_DIR) + "/tests/diagnostics/thermo_reference.txt");
+    std::vector<std::vector<double>> rows;
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream words(line);
+        std::string first;
+        if (!(words >> first) || first != kind) continue;
+        std::vector<double> row;
+        for (double v; words >> v;) row.push_back(v);
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// A library value against a reference value: absolute tolerance, or
+// relative when rel is set.
+struct Check {
+    const char* name;
+    double got, want, tol, tol_cold;
+    bool rel;
+    const char* why;
+};
+
+void expect_all(const std::vector<Check>& checks, const std::string& where, bool cold) {
+    for (const Check& c : checks) {
+        const double tol = cold ? c.tol_cold : c.tol;
+        const double lim = c.rel ? tol * std::fabs(c.want) : tol;
+        EXPECT_NEAR(c.got, c.want, lim) << c.name << " at " << where << ": " << c.why;
+    }
+}
+
+TEST(ThermoReference, PointFunctionsAgreeWithPublishedFormulas) {
+    const auto rows = reference_rows("POINT");
+    ASSERT_EQ(rows.size(), 11u);
+    for (const auto& r : rows) {
+        ASSERT_EQ(r.size(), 16u);
+        const float t = r[0], td = r[1], p = r[2];
+        const double es = r[3], ws = r[4], w = r[5], rh = r[6], theta = r[7], tl = r[8],
+                     pl = r[9], tv = r[10], the = r[11], tw = r[12], thw = r[13],
+                     e = r[14], thm = r[15];
+        std::ostringstream where;
+        where << "T " << t << " TD " << td << " P " << p;
+        float tc = t, tdc = td;
+        const float tcon = TCON(tc, tdc);
+        float tdk = td + kC16;
+        const float dpmixr = DPMIXR(tdk, p);
+        float tdw = t;
+        const float dwpt = DWPT(tdw, static_cast<float>(rh));
+        // Tolerances: {warm rows, the cold row (TD -40 C, where Bolton's eq.
+        // 10 itself leaves its 0.3 % range and Tetens drifts low)}.
+        const std::vector<Check> checks = {
+            // Vapour pressure: Nordquist and Sonntag agree with Bolton to
+            // 0.2 % from -30 to 35 C; Tetens (Murray's constants) to 0.4 %,
+            // but it runs 1.7 % low at -30 C.
+            {"ESAT", ESAT(t), es, 2.5e-3, 4e-3, true, "Nordquist vs Bolton eq. 10"},
+            {"ESUBS", ESUBS(t), es, 5e-3, 2e-2, true, "Tetens vs Bolton eq. 10"},
+            {"ESUBS kelvin", ESUBS(t + kC16), es, 5e-3, 2e-2, true, "the 120 rule"},
+            {"VAPRP", VAPRP(td), e, 1e-5, 1e-5, true, "Bolton eq. 10 itself"},
+            {"VP", VP(td + kC15, 0) / 100, e, 2e-3, 5e-3, true, "Sonntag vs Bolton"},
+            // Mixing ratio: as the vapour pressure, plus the enhancement
+            // factor where a form has one (0.05 % for 1 + 5E-7 P; 0.45 % for
+            // Nordquist's and for 1.0006223 + 3.78E-6 P at 1000 hPa).
+            {"W", W(t, p), ws, 2.5e-3, 4e-3, true, "Nordquist, eps 0.622"},
+            {"AMIXR", AMIXR(t, p), ws, 5e-3, 2e-2, true, "Tetens with 1 + 5E-7 P"},
+            {"WMR", WMR(p, td), w, 6e-3, 6e-3, true, "Nordquist with its enhancement"},
+            {"DMIXR", DMIXR(td + kC15, p, 0), w, 2e-3, 5e-3, true, "Sonntag"},
+            {"DPMIXR", 1000 * dpmixr, w, 6e-3, 6e-3, true, "Bolton with enhancement"},
+            {"DEWPNT", DEWPNT(static_cast<float>(w / 1000), p), td, 0.15, 0.35, false,
+             "Tetens inverse of a Bolton mixing ratio"},
+            {"HUM", HUM(t, td), rh, 2e-3, 2e-3, true, "ratio of Nordquist pressures"},
+            {"DWPT", dwpt - kC15, td, 0.2, 0.2, false, "AWS-table fit, 0.2 K"},
+            // Dry adiabat: kappa 0.2857143 vs MetPy's 0.285691; Stipanuk's
+            // 0.286 and the offset 273.16 give up to 0.1 K at 400 hPa.
+            {"THTA", THTA(t, p), theta, 0.01, 0.01, false, "kappa 0.2857143"},
+            {"THETAK", THETAK(t + kC15, p), theta, 0.01, 0.01, false, "kappa 0.2857143"},
+            {"O", O(t, p) + kC15, theta, 0.12, 0.12, false, "kappa 0.286, offset 273.16"},
+            // Condensation level: Bolton's eq. 21 (the library) and eq. 15
+            // each hold to 0.1 K.
+            {"TLCL", TLCL(t, td), tl, 0.1, 0.1, false, "Bolton eq. 21 vs eq. 15"},
+            {"TCON", tcon, tl, 0.1, 0.1, false, "Bolton eq. 21 vs eq. 15"},
+            {"PRLCL", PRLCL(t, p, static_cast<float>(tl + kC15)), pl, 0.05, 0.05, false,
+             "exponent 3.4999998 vs 1/kappa 3.5003"},
+            {"PCON", PCON(p, t, static_cast<float>(tl)), pl, 0.25, 0.25, false,
+             "exponent 3.5037 vs 1/kappa 3.5003"},
+            {"TV", TV(t, td, p) + kC15, tv, 0.03, 0.03, false, "Nordquist with enhancement"},
+            {"TVRK", TVRK(t, td, p), tv, 0.03, 0.03, false, "Tetens with enhancement"},
+            {"TVRK kelvin TD", TVRK(t, td + kC16, p), tv, 0.03, 0.03, false, "the 120 rule"},
+            // Equivalent potential temperature: the form of eq. 43 with other
+            // vapour pressures; Nordquist's enhancement adds 0.5 % to w, so
+            // EPT runs up to 0.35 K warm in moist air.
+            {"EPT", EPT(t, td, p) + kC15, the, 0.4, 0.4, false, "Nordquist+enhancement"},
+            {"THTAE", THTAE(p, t, td) + kC15, the, 0.1, 0.1, false,
+             "Tetens, exponent 0.2857 - 8E-5 w"},
+            {"POTTEMP", POTTEMP(t + kC15, td + kC15, p, 0), thm, 0.01, 0.01, false,
+             "Bolton eq. 7 with a Sonntag mixing ratio"},
+            // Wet bulb: TW stops its search for the condensation level when
+            // the mixing-ratio line and the dry adiabat meet within 0.5 K,
+            // which puts it up to 0.4 K off; the Wobus fit holds to 0.3 K,
+            // the psychrometric equation to 0.2 K of Normand's rule.
+            {"TW", TW(t, td, p), tw, 0.45, 0.45, false, "Stipanuk, 0.5 K stop"},
+            {"MYTW", MYTW(t + kC15, td + kC15, p) - kC15, tw, 0.2, 0.2, false,
+             "psychrometric equation, not Normand"},
+            {"OW", OW(t, td, p), thw, 0.45, 0.45, false, "TW followed to 1000 hPa"},
+            {"THW", THW(t + kC15, p, td + kC15), thw, 0.35, 0.35, false, "Wobus fit"},
+        };
+        expect_all(checks, where.str(), td < -35);
+    }
+}
+
+
+TEST(ThermoReference, SaturatedAdiabatsAgreeWithTheIntegratedPseudoAdiabat) {
+    const auto rows = reference_rows("ADIABAT");
+    ASSERT_EQ(rows.size(), 20u);
+    for (const auto& r : rows) {
+        ASSERT_EQ(r.size(), 5u);
+        const float thw = r[0], p = r[1];
+        const double t = r[2], theta = r[3], the = r[4];
+        std::ostringstream where;
+        where << "thetaw " << thw << " P " << p;
+        const float os = OS(thw, 1000.0f);
+        const float tmst = TMST(os + kC15, p, 0.0f);
+        // Stipanuk's adiabat (L/cp fixed at 2652 K per kg/g, kappa 0.286)
+        // runs cold of the integrated pseudo-adiabat with height: 0.25 K by
+        // 700 hPa, 0.56 K at 300 hPa on the 25 C adiabat. TSA's last
+        // halving step adds 0.03 K.
+        const double stipanuk = p >= 700 ? 0.3 : 0.6;
+        const std::vector<Check> checks = {
+            {"TSA", TSA(os, p), t, stipanuk, stipanuk, false, "Stipanuk adiabat"},
+            {"TMST", tmst - kC15, t, stipanuk, stipanuk, false, "Newton on OS, to 0.01 K"},
+            {"THWC", THWC(p, static_cast<float>(t)), thw, stipanuk, stipanuk, false,
+             "Stipanuk adiabat back to 1000 hPa"},
+            // THOTHE's theta-e is theta exp(2.5 ws/T) (Tetens ws, g/kg),
+            // not eq. 43: with Bolton's theta-e as input its theta lies up
+            // to 0.85 K (25 C adiabat, 1000 hPa) off the pseudo-adiabat.
+            {"THOTHE", THOTHE(p, static_cast<float>(the), 0.0f, 0.01f), theta, 0.9, 0.9, false,
+             "simplified theta-e"},
+        };
+        expect_all(checks, where.str(), false);
+    }
+}
+
+TEST(ThermoReference, LapseRateAgreesWithThePseudoAdiabat) {
+    const auto rows = reference_rows("LAPSE");
+    ASSERT_EQ(rows.size(), 6u);
+    for (const auto& r : rows) {
+        ASSERT_EQ(r.size(), 3u);
+        std::ostringstream where;
+        where << "P " << r[0] << " T " << r[1];
+        // The reference keeps L at 2.50084E6 J/kg; PMALRRHS lets it fall by
+        // 2370 J/kg per K (3 % lower at 30 C), which steepens the rate by up
+        // to 5 % in warm, moist air and flattens it 1 % in cold air.
+        expect_all({{"PMALRRHS", PMALRRHS(static_cast<float>(r[0]), static_cast<float>(r[1])),
+                     r[2], 0.06, 0.06, true, "L(T) vs constant L"}},
+                   where.str(), false);
+    }
+}
+
+TEST(ThermoMoist, UnitRulesAndWriteBack) {
+    // The 120 rule: a value above 120 is kelvin (minus 273.16).
+    EXPECT_FLOAT_EQ(AMIXR(20, 850), AMIXR(293.16f, 850));
+    EXPECT_FLOAT_EQ(ESUBS(-5), ESUBS(268.16f));
+    float td = 293.16f;
+    const float kg = DPMIXR(td, 850);
+    EXPECT_NEAR(td, 20.0f, 1e-4f) << "DPMIXR writes the Celsius value back";
+    float td_c = 20;
+    EXPECT_FLOAT_EQ(kg, DPMIXR(td_c, 850));
+    EXPECT_EQ(td_c, 20.0f) << "a Celsius value is left as it is";
+
+    // TCON: Celsius below 180 becomes kelvin (plus 273.15) in place, and the
+    // converted values give the same result again.
+    float t = 20, d = 10;
+    const float first = TCON(t, d);
+    EXPECT_FLOAT_EQ(t, 293.15f);
+    EXPECT_FLOAT_EQ(d, 283.15f);
+    EXPECT_FLOAT_EQ(TCON(t, d), first);
+    EXPECT_FLOAT_EQ(TLCL(20, 10), first) << "TLCL is TCON without the write-back";
+
+    // DWPT: kelvin above 200 becomes Celsius (minus 273.16) in place.
+    float tk = 293.16f;
+    const float dk = DWPT(tk, 60);
+    EXPECT_NEAR(tk, 20.0f, 1e-4f);
+    float tc = 20;
+    EXPECT_FLOAT_EQ(dk, DWPT(tc, 60));
+    EXPECT_FLOAT_EQ(dk, 20 - DWPTD(20, 60) + 273.16f);
+    EXPECT_FLOAT_EQ(DWPT(tc, 100), 293.16f) << "saturated: no depression";
+
+    // DEWPNT raises a mixing ratio below 1E-5 kg/kg to 1E-5.
+    EXPECT_FLOAT_EQ(DEWPNT(0, 1000), DEWPNT(1e-5f, 1000));
+    EXPECT_FLOAT_EQ(DEWPNT(-1, 1000), DEWPNT(1e-5f, 1000));
+}
+
+TEST(ThermoAdiabats, SpecialResultsAndContinuity) {
+    EXPECT_FLOAT_EQ(MYTW(280, 280, 1000), 280.0f) << "TD = T: (T + TD)/2";
+    EXPECT_FLOAT_EQ(MYTW(280, 285, 1000), 282.5f) << "TD > T: (T + TD)/2";
+    EXPECT_FLOAT_EQ(MYTW(90, 80, 1000), 90.0f) << "below 100 K: T itself";
+    // The Wobus function meets itself at 20 C: 15.13 from both sides.
+    EXPECT_NEAR(WOBUS(20), 15.13f, 1e-4f);
+    EXPECT_NEAR(WOBUS(20.001f), 15.13f, 2e-3f);
+    EXPECT_NEAR(WOBUS(19.999f), 15.13f, 2e-3f);
+    // Saturated air: the wet bulb is the temperature (within TSA's 0.06 K).
+    EXPECT_NEAR(TW(15, 15, 850), 15.0f, 0.06f);
+    // TMST ends with -9999 when its Newton steps leave the range of OS (air
+    // too warm to be saturated at 300 hPa).
+    EXPECT_EQ(TMST(1500, 300, 0), -9999.0f);
+}
+
+// THW takes T and TD in kelvin and feeds its condensation-temperature fit
+// and the Wobus function Celsius, so it agrees with the independent OW over
+// the range of the atmosphere. Fed kelvin, the fit gave values near 230.
+TEST(ThermoAdiabats, ThwKelvinInputGivesCelsiusWetBulbPotentialTemperature) {
+    const float pressures[] = {1000, 850, 700, 500};
+    for (float p : pressures) {
+        for (float t = -30; t <= 30; t += 10) {
+            for (float dep : {0.0f, 5.0f, 15.0f}) {
+                const float thw = THW(t + kC15, p, t - dep + kC15);
+                const float ow = OW(t, t - dep, p);
+                // Two approximations of 0.3 and 0.45 K each (see above).
+                EXPECT_NEAR(thw, ow, 0.75f) << t << " C, depression " << dep << ", " << p;
+            }
+        }
+    }
+}
+
+TEST(ThermoMoist, BadInputGivesMissingNeverNaN) {
+    constexpr float kM = kMissingField;
+    struct Bad {
+        const char* what;
+        float got;
+    };
+    float t_in = 20, td_in = 30;  // dew point above temperature
+    float tr = 20;
+    float td_miss = kM;
+    const Bad rows[] = {
+        {"ESAT below 0 K", ESAT(-300)},
+        {"ESUBS below 0 K", ESUBS(-300)},
+        {"VAPRP below 0 K", VAPRP(-300)},
+        {"VP at 0 K", VP(0, 0)},
+        {"VP ice at -5 K", VP(-5, -1)},
+        {"AMIXR at 0 hPa", AMIXR(20, 0)},
+        {"AMIXR at -5 hPa", AMIXR(20, -5)},
+        {"W with es above P", W(100, 50)},
+        {"W at 0 hPa", W(20, 0)},
+        {"WMR at 0 hPa", WMR(0, 20)},
+        {"DMIXR at 0 hPa", DMIXR(300, 0, 0)},
+        {"DPMIXR missing", DPMIXR(td_miss, 850)},
+        {"DEWPNT at 0 hPa", DEWPNT(0.01f, 0)},
+        {"DEWPNT missing", DEWPNT(kM, 1000)},
+        {"DWPTD RH 0", DWPTD(20, 0)},
+        {"DWPTD RH 101", DWPTD(20, 101)},
+        {"DWPTD RH -5", DWPTD(20, -5)},
+        {"DWPT RH 0", DWPT(tr, 0)},
+        {"HUM TD above T", HUM(10, 20)},
+        {"HUM below 0 K", HUM(-300, -300)},
+        {"TMR W 0", TMR(0, 1000)},
+        {"TMR at 0 hPa", TMR(10, 0)},
+        {"TV TD above T", TV(10, 20, 1000)},
+        {"TV at 0 hPa", TV(20, 10, 0)},
+        {"TVRK TD above T", TVRK(10, 20, 1000)},
+        {"TCON TD above T", TCON(t_in, td_in)},
+        {"TLCL TD above T", TLCL(10, 20)},
+        {"TLCL below 0 K", TLCL(-300, -300)},
+        {"PCON at 0 hPa", PCON(0, 20, 10)},
+        {"PRLCL TL 0 K", PRLCL(20, 1000, 0)},
+        {"POTTEMP TD above T", POTTEMP(300, 310, 1000, 0)},
+        {"EPT TD above T", EPT(10, 20, 1000)},
+        {"EPT at 0 hPa", EPT(20, 10, 0)},
+        {"THTAE at 0 hPa", THTAE(0, 20, 10)},
+        {"ADIABATIC_TE at 0 hPa", ADIABATIC_TE(300, 0)},
+        {"OS at 0 hPa", OS(20, 0)},
+        {"OS not saturable", OS(100, 50)},
+        {"TSA missing", TSA(kM, 500)},
+        {"TSA at 0 hPa", TSA(20, 0)},
+        {"TMST THE 0 K", TMST(0, 500, 0)},
+        {"TMST at -1 hPa", TMST(300, -1, 0)},
+        {"THOTHE at 0 hPa", THOTHE(0, 330, 0, 0.01f)},
+        {"TW TD above T", TW(10, 20, 1000)},
+        {"TW at 0 hPa", TW(20, 10, 0)},
+        {"OW TD above T", OW(10, 20, 1000)},
+        {"MYTW below 0 K", MYTW(-5, 250, 1000)},
+        {"MYTW at 0 hPa", MYTW(300, 290, 0)},
+        {"WOBUS below 0 K", WOBUS(-300)},
+        {"THW TD above T", THW(283, 1000, 293)},
+        {"THW 0 K", THW(0, 1000, 0)},
+        {"THWC at 0 hPa", THWC(0, 20)},
+        {"PMALRRHS at 0 hPa", static_cast<float>(PMALRRHS(0, 300))},
+        {"PMALRRHS below 0 K", static_cast<float>(PMALRRHS(1000, -1))},
+    };
+    for (const Bad& b : rows) EXPECT_EQ(b.got, kM) << b.what;
+    EXPECT_FLOAT_EQ(t_in, 293.15f) << "TCON still converts in place";
+}
+
+// Every function over a spread of ordinary and bad values, NaN and infinity
+// among them: the result is a number (possibly the missing value), and
+// every call returns (the iterations are bounded).
+TEST(ThermoMoist, NoInputGivesNaN) {
+    const float nan = std::nanf("");
+    const float inf = INFINITY;
+    const float vals[] = {-1e10f, -300, -50, -1, 0, 1, 20, 90, 150, 300, 500, 1000, 1e5f,
+                          kMissingField, -kMissingField, nan, inf, -inf};
+    auto ok = [](double v) { return !std::isnan(v) && std::isfinite(v); };
+    for (float a : vals) {
+        for (float b : vals) {
+            float ma = a, mb = b, mc = a;
+            const double two[] = {
+                AMIXR(a, b), DPMIXR(ma, b), W(a, b), WMR(a, b), DMIXR(a, b, 0), DMIXR(a, b, -1),
+                DEWPNT(a, b), DWPT(mc, b), DWPTD(a, b), HUM(a, b), TMR(a, b), TCON(ma, mb),
+                TLCL(a, b), POW(a, b), OS(a, b), TSA(a, b), THWC(a, b), PMALRRHS(a, b),
+                ADIABATIC_TE(a, b), THTA(a, b), O(a, b), TDA(a, b), TH2PRS(a, b),
+            };
+            for (double v : two) EXPECT_TRUE(ok(v)) << a << ", " << b;
+            for (float c : {-300.0f, 10.0f, 300.0f, 850.0f, nan, kMissingField}) {
+                const double three[] = {
+                    TV(a, b, c), TVRK(a, b, c), PCON(a, b, c), PRLCL(a, b, c),
+                    POTTEMP(a, b, c, 0), EPT(a, b, c), THTAE(a, b, c), TMST(a, b, c),
+                    TW(a, b, c), OW(a, b, c), MYTW(a, b, c), THW(a, b, c),
+                    THOTHE(a, b, c, 0.01f), THOTHE(c, a, 0, b),
+                };
+                for (double v : three) EXPECT_TRUE(ok(v)) << a << ", " << b << ", " << c;
+            }
+        }
+        const double one[] = {ESUBS(a), ESAT(a), VAPRP(a), VP(a, 0), VP(a, -1), WOBUS(a),
+                              TMCK(a), TMKC(a), TMFK(a), TMFC(a), TMCF(a), TMKF(a)};
+        for (double v : one) EXPECT_TRUE(ok(v)) << a;
+    }
+}
+
+}  // namespace
+}  // namespace zlv

@@ -1,0 +1,134 @@
+// INTERP, HCOUNT, INTPOS, EMPL: interpolation, the ln p lookup, the layer
+// halving and the height where a lifted parcel's energy is used up.
+#include "diagnostics/thermo_sounding.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "common/constants.h"
+#include "diagnostics/thermo_adiabats.h"
+#include "tests/support/console_fixture.h"
+
+namespace zlv {
+namespace {
+
+TEST(Interp, LinearAndDegenerate) {
+    EXPECT_FLOAT_EQ(INTERP(10, 20, 0, 2.5f, 10), 12.5f);
+    EXPECT_FLOAT_EQ(INTERP(10, 20, 0, 15, 10), 25.0f) << "extrapolates";
+    EXPECT_FLOAT_EQ(INTERP1(10, 20, 0, 2.5f, 10), 12.5f);
+    EXPECT_EQ(INTERP(10, 20, 5, 5, 5), kMissingField) << "X1 = X2";
+    EXPECT_EQ(INTERP(kMissingField, 20, 0, 5, 10), kMissingField);
+}
+
+TEST(Hcount, LinearInLnP) {
+    const std::array<float, 4> p{1000, 850, 700, 500};
+    const std::array<float, 4> v{10, 20, 30, 40};
+    const double mid = std::log(925.0 / 1000) / std::log(850.0 / 1000);
+    struct Case {
+        float px;
+        double expect;
+        const char* why;
+    };
+    const Case rows[] = {
+        {925, 10 + 10 * mid, "between the first two levels, in ln p"},
+        {1000, 10, "the first level"},
+        {850, 20, "an inner level gives its own value"},
+        {500, -999.9, "the last level is not found"},
+        {1050, -999.9, "below the sounding"},
+        {400, -999.9, "above the sounding"},
+        {0, -999.9, "zero pressure"},
+        {-5, -999.9, "negative pressure"},
+    };
+    for (const Case& c : rows) EXPECT_NEAR(HCOUNT(p, v, 4, c.px), c.expect, 1e-4) << c.why;
+    EXPECT_FLOAT_EQ(HCOUNT(p, v, 99, 600), HCOUNT(p, v, 4, 600)) << "N limited to the arrays";
+}
+
+TEST(Intpos, HalvesLayersUntilNoneIsTooDeep) {
+    // One layer three DZ deep: halved, then each half halved again, four
+    // layers of 0.75 DZ.
+    std::array<float, 10> z{0, 300}, a{1000, 700}, b{20, -10};
+    int32_t n = 2;
+    INTPOS(100, z, a, b, n);
+    ASSERT_EQ(n, 5);
+    const float zs[] = {0, 75, 150, 225, 300};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_FLOAT_EQ(z[i], zs[i]);
+        EXPECT_FLOAT_EQ(a[i], 1000 - zs[i]);
+        EXPECT_FLOAT_EQ(b[i], 20 - 0.1f * zs[i]);
+    }
+    // DZ at least the deepest layer: unchanged.
+    std::array<float, 4> z2{0, 100, 150}, a2{1, 2, 3}, b2{4, 5, 6};
+    int32_t n2 = 3;
+    INTPOS(100, z2, a2, b2, n2);
+    EXPECT_EQ(n2, 3);
+    EXPECT_EQ(z2[1], 100.0f);
+    // DZ zero or negative: unchanged (no endless halving).
+    INTPOS(0, z2, a2, b2, n2);
+    INTPOS(-5, z2, a2, b2, n2);
+    EXPECT_EQ(n2, 3);
+    // Full arrays: it stops inserting.
+    std::array<float, 4> z3{0, 1000}, a3{}, b3{};
+    int32_t n3 = 2;
+    INTPOS(1, z3, a3, b3, n3);
+    EXPECT_EQ(n3, 4);
+    for (int i = 1; i < 4; ++i) EXPECT_GT(z3[i], z3[i - 1]);
+}
+
+// A sounding from 1000 to 300 hPa, heights of a standard atmosphere.
+struct Sounding {
+    std::vector<float> p{1000, 900, 800, 700, 600, 500, 400, 300};
+    std::vector<float> z{110, 990, 1950, 3010, 4200, 5570, 7180, 9160};
+    std::vector<float> t;
+    explicit Sounding(float t0) {
+        for (float zi : z) t.push_back(t0 - 0.0065f * (zi - 110));
+    }
+};
+
+TEST(Empl, HeightWhereTheEnergyIsUsedUp) {
+    // A parcel colder than its surroundings from the start, E0 = 0: the
+    // energy turns negative in the first layer, whose mid-height is the
+    // result. Layers are refined to at most (9160 - 110)/25 = 362 m: the
+    // 880 m from 110 m to the 900 hPa level become four of 220 m.
+    Sounding warm(30);
+    const float os_cold = OS(0, 1000);
+    const float first_top = EMPL(warm.p, warm.z, warm.t, 8, os_cold, 1000, 30, 110, 0);
+    EXPECT_FLOAT_EQ(first_top, 220.0f) << "the start on the first level: 110 to 330 m";
+    // From 950 hPa at 550 m: 440 m to the 900 hPa level, halved to 220 m.
+    EXPECT_FLOAT_EQ(EMPL(warm.p, warm.z, warm.t, 8, os_cold, 950, 29, 550, 0), 660.0f);
+    // A parcel warmer than the whole sounding never uses its energy up.
+    Sounding cold(-60);
+    EXPECT_EQ(EMPL(cold.p, cold.z, cold.t, 8, OS(30, 1000), 1000, -60, 110, 0), kMissingField);
+    // Brought energy E0 carries the same cold parcel higher.
+    const float with_e0 = EMPL(warm.p, warm.z, warm.t, 8, os_cold, 1000, 30, 110, 2000);
+    EXPECT_GT(with_e0, first_top);
+    // Bad input: no levels, missing OS.
+    EXPECT_EQ(EMPL(warm.p, warm.z, warm.t, 0, os_cold, 1000, 30, 110, 0), kMissingField);
+    EXPECT_EQ(EMPL(warm.p, warm.z, warm.t, 8, kMissingField, 1000, 30, 110, 0), kMissingField);
+}
+
+TEST(Empl, NoLevelAboveTheStartWarnsOnUnit99AndKeepsTheLastIndex) {
+    test::TempHome home;
+    Sounding warm(30);
+    const float os = OS(0, 1000);
+    // A start at 850 hPa finds the 800 hPa level; a start above the top of
+    // the sounding finds none, writes the warning and goes on with the
+    // levels from 800 hPa up: a height above the start, or missing.
+    const float found = EMPL(warm.p, warm.z, warm.t, 8, os, 850, 20, 1500, 0);
+    EXPECT_GT(found, 1500);
+    EXPECT_FALSE(std::ifstream(home.dir() / "FORT.99").good()) << "no warning yet";
+    const float reused = EMPL(warm.p, warm.z, warm.t, 8, os, 200, 20, 1500, 0);
+    EXPECT_TRUE(reused == kMissingField || (reused > 1500 && reused < 9160)) << reused;
+    std::ifstream in(home.dir() / "FORT.99");
+    std::string line, more;
+    ASSERT_TRUE(std::getline(in, line)) << "the warning line";
+    EXPECT_NE(line.find("EMPL"), std::string::npos) << line;
+    EXPECT_FALSE(std::getline(in, more)) << "one line per call";
+}
+
+}  // namespace
+}  // namespace zlv
