@@ -12,11 +12,9 @@
 #include <string>
 #include <vector>
 
-#ifdef ZLV_HAVE_ECCODES
-#include <eccodes.h>
-#endif
 
 #include "tests/e2e/converted_samples.h"
+#include "tests/e2e/eccodes_fields.h"
 #include "tests/e2e/grid_dump_reader.h"
 #include "tests/e2e/plan_window.h"
 #include "tests/e2e/run_program.h"
@@ -182,50 +180,9 @@ TEST(WindsRealE2E, FrontogenesisAndQVectorsOfTheRegionalRunFollowTheTextbookForm
 
 #ifdef ZLV_HAVE_ECCODES
 
-// u or v at 250 hPa, hour 24 of the regional run, as ecCodes decodes it,
-// rows from the south, columns from the west (as the converter writes it).
+// u or v at 250 hPa, hour 24 of the regional run, as ecCodes decodes it.
 bool eccodes_wind(const std::string& short_name, std::vector<double>& out) {
-    FILE* f = std::fopen((kSamples + "/eta.grb").c_str(), "rb");
-    if (!f) return false;
-    // The regional run writes u and v as two fields of one message.
-    codes_grib_multi_support_on(nullptr);
-    int err = 0;
-    bool found = false;
-    while (codes_handle* h = codes_handle_new_from_file(nullptr, f, PRODUCT_GRIB, &err)) {
-        char name[64] = {}, type[64] = {};
-        size_t len = sizeof name, tlen = sizeof type;
-        long level = 0, step = 0;
-        codes_get_string(h, "shortName", name, &len);
-        codes_get_string(h, "typeOfLevel", type, &tlen);
-        codes_get_long(h, "level", &level);
-        codes_get_long(h, "endStep", &step);
-        if (short_name == name && std::string(type) == "isobaricInhPa" && level == 250 &&
-            step == 24) {
-            size_t n = 0;
-            codes_get_size(h, "values", &n);
-            std::vector<double> v(n);
-            long i_neg = 0, j_pos = 0, j_cons = 0;
-            codes_get_double_array(h, "values", v.data(), &n);
-            codes_get_long(h, "iScansNegatively", &i_neg);
-            codes_get_long(h, "jScansPositively", &j_pos);
-            codes_get_long(h, "jPointsAreConsecutive", &j_cons);
-            if (n == std::size_t(kNx) * kNy) {
-                out.assign(n, 0.0);
-                for (int j = 0; j < kNy; ++j)
-                    for (int i = 0; i < kNx; ++i) {
-                        const int ii = i_neg ? kNx - 1 - i : i, jj = j_pos ? j : kNy - 1 - j;
-                        const std::size_t src = j_cons ? std::size_t(ii) * kNy + std::size_t(jj)
-                                                       : std::size_t(jj) * kNx + std::size_t(ii);
-                        out[std::size_t(j) * kNx + std::size_t(i)] = v[src];
-                    }
-                found = true;
-            }
-        }
-        codes_handle_delete(h);
-        if (found) break;
-    }
-    std::fclose(f);
-    return found;
+    return eccodes_isobaric(short_name, 250, out);
 }
 
 // The regional grid as PROJ knows it (as in the picture checks).

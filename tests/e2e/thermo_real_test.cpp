@@ -1,0 +1,87 @@
+// Derived temperature fields on the converted regional run against values
+// computed here from ecCodes' temperature and relative humidity of the same
+// GRIB messages: the potential temperature (Poisson, kappa 0.2857143) and
+// the dew point from temperature and humidity by the program's common
+// formula (the inverse of es = exp(26.66082 - 0.009137902 T - 6106.396 / T)).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/converted_samples.h"
+#include "tests/e2e/eccodes_fields.h"
+#include "tests/e2e/grid_dump_reader.h"
+#include "tests/e2e/run_program.h"
+
+namespace zlv::e2e {
+namespace {
+
+#ifdef ZLV_HAVE_ECCODES
+
+double dewpoint_k(double t, double rh) {
+    rh = std::clamp(rh, 1.0, 100.0);
+    const double c = 0.009137902 * t + 6106.396 / t - std::log(rh / 100.0);
+    return (c - std::sqrt(c * c - 223.1986)) * 54.71715;
+}
+
+// The largest difference between a dump and a reference of the whole grid,
+// in units of the point's tolerance (1 is at the limit); the dump's rows
+// are a window of the grid's, first row ROW0 (0-based).
+double worst(const Dump& d, const std::vector<double>& want, const std::vector<double>& tol,
+             int row0) {
+    double w = 0;
+    for (int j = 0; j < d.ny; ++j)
+        for (int i = 0; i < d.nx; ++i) {
+            const std::size_t g = std::size_t(j + row0) * kEtaNx + std::size_t(i);
+            const double got = d.values[std::size_t(j) * std::size_t(d.nx) + std::size_t(i)];
+            w = std::max(w, std::fabs(got - want[g]) / tol[g]);
+        }
+    return w;
+}
+
+TEST(ThermoRealE2E, PotentialTemperatureAndDewPointFollowTheStoredFields) {
+    REQUIRE_CONVERTER();
+    Home home;
+    ASSERT_TRUE(convert(home, by_name("ETA.GRD")));
+    home.write("MACROS/T.CMD",
+               "LOOP\nFULG\nDUMP THTA 850 F24\nDUMP DWPT 850 F24\nDUMP THTA 500 F24\n"
+               "DUMP DWPT 500 F24\nENDL\n");
+    RunResult r = run_program(home, {"ETA.GRD", "T"}, "");
+    ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
+    const auto d = parse_dumps(home.lines("GRIDS.OUT"));
+    ASSERT_EQ(d.size(), 4u) << home.read("M.OUT");
+    for (int k = 0; k < 2; ++k) {
+        const long p = k == 0 ? 850 : 500;
+        SCOPED_TRACE(p);
+        std::vector<double> t, rh;
+        ASSERT_TRUE(eccodes_isobaric("t", p, t) && eccodes_isobaric("r", p, rh));
+        // Tolerances: the packing of the file's temperatures (a few
+        // hundredths) and the dump's five digits for the potential
+        // temperature; for the dew point also the packing of the humidity
+        // (within 0.5 %), which at low humidity moves the dew point by
+        // several tenths.
+        std::vector<double> theta(t.size()), td(t.size()), tol_th(t.size()), tol_td(t.size());
+        for (std::size_t i = 0; i < t.size(); ++i) {
+            theta[i] = t[i] * std::pow(1000.0 / double(p), 0.2857143);
+            td[i] = dewpoint_k(t[i], rh[i]) - 273.16;  // the fetch gives Celsius
+            tol_th[i] = 0.15;
+            tol_td[i] = 0.15 + 0.5 * std::fabs(dewpoint_k(t[i], rh[i] + 0.5) -
+                                               dewpoint_k(t[i], std::max(rh[i] - 0.5, 1.0)));
+        }
+        const Dump &th = d[std::size_t(2 * k)], &dp = d[std::size_t(2 * k + 1)];
+        ASSERT_EQ(th.nx, kEtaNx);
+        ASSERT_GE(th.ny, kEtaNy - 1);
+        // The window may leave out the first or the last row.
+        const int last = kEtaNy - th.ny;
+        const int row0 = worst(th, theta, tol_th, 0) <= worst(th, theta, tol_th, last) ? 0 : last;
+        EXPECT_LT(worst(th, theta, tol_th, row0), 1.0);
+        EXPECT_LT(worst(dp, td, tol_td, row0), 1.0);
+    }
+}
+
+#endif  // ZLV_HAVE_ECCODES
+
+}  // namespace
+}  // namespace zlv::e2e
