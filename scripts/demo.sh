@@ -67,6 +67,10 @@ if [[ "$MODE" != "--no-pictures" ]]; then
   # The 250 hPa jet: barbs in knots over the heights, and streamlines.
   one_picture ETA.GRD ETABARB $'AREA 40 90 14\nBARB VMLC 1.94 WIND 250 F24 & HGHT 250 F24 C060'
   one_picture ETA.GRD ETASTRM $'AREA 40 95 30\nSTRM WIND 250 F24'
+  # Derived from the stored temperature and humidity: the 850 hPa
+  # equivalent potential temperature and the lifted index of 850-500 hPa.
+  one_picture ETA.GRD ETATHTE "THTE 850 F24 C004"
+  one_picture ETA.GRD ETALIFT "LIFT F24 C002"
   rm -f MACROS/PICT.CMD
   mv M.OUT.DEMO M.OUT 2>/dev/null || true
 fi
