@@ -15,8 +15,14 @@
 //   Statement_Eta500       DOIT on "HGHT 500 F24": the fetch, the contours
 //                          drawn on the map background and the window
 //                          saved as "PRTFIL/SCRN1.BMP"; counter
-//                          "x_whole_over_fetch" against FetchDisplay.
-// The last line printed is the ratio whole statement / fetch of this run.
+//                          "x_whole_over_fetch" against FetchDisplay;
+//   RequestTemp_Eta850     GRDGET "TEMP" at 850 hPa, hour 24, whole grid:
+//                          the stored temperature alone;
+//   RequestThte_Eta850     GRDGET "THTE" there: the equivalent potential
+//                          temperature derived from the stored temperature
+//                          and humidity.
+// The last lines printed are the ratios whole statement / fetch and
+// derived field / stored temperature of this run.
 // Skips when the sample or the converter is missing.
 #include <benchmark/benchmark.h>
 
@@ -39,6 +45,7 @@
 #include "common/constants.h"
 #include "control/interpreter.h"
 #include "control/run_state.h"
+#include "fields/field_request.h"
 #include "gridfile/field_read.h"
 #include "gridfile/field_search.h"
 #include "gridfile/grid_cache.h"
@@ -336,6 +343,47 @@ void BM_Statement_Eta500(benchmark::State& state) {
 }
 BENCHMARK(BM_Statement_Eta500)->Unit(benchmark::kMicrosecond);
 
+double request_seconds[2] = {0, 0};  // "TEMP", "THTE" at 850 hPa
+
+// One field request of CODE at 850 hPa, hour 24, over the whole grid.
+void request_850(benchmark::State& state, const char* code, double& seconds) {
+    EtaHome& h = eta();
+    if (!h.ok) {
+        state.SkipWithError(h.why.c_str());
+        for (auto _ : state) {}
+        return;
+    }
+    auto& fs = zlv::FLDSPEC;
+    fs.CLVL = " 850";
+    fs.IFHR = 24;
+    fs.LVLOP = 0;
+    fs.TIMOP = 0;
+    auto once = [&] {
+        int32_t ier = 0;
+        zlv::GRDGET(zlv::Word(code), h.work, h.nx, h.ny, ier);
+        return ier == 0;
+    };
+    if (!once()) {
+        state.SkipWithError((std::string(code) + " 850 F24 not delivered").c_str());
+        for (auto _ : state) {}
+        return;
+    }
+    int64_t n = 0;
+    const auto t0 = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        if (!once()) state.SkipWithError("request failed");
+        benchmark::DoNotOptimize(h.work.data());
+        ++n;
+    }
+    seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() /
+              double(std::max<int64_t>(n, 1));
+    state.counters["points"] = double(h.points());
+}
+void BM_RequestTemp_Eta850(benchmark::State& state) { request_850(state, "TEMP", request_seconds[0]); }
+BENCHMARK(BM_RequestTemp_Eta850)->Unit(benchmark::kMicrosecond);
+void BM_RequestThte_Eta850(benchmark::State& state) { request_850(state, "THTE", request_seconds[1]); }
+BENCHMARK(BM_RequestThte_Eta850)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -348,6 +396,12 @@ int main(int argc, char** argv) {
                     "(%zu points), ratio whole/fetch %.1f\n",
                     1e6 * statement_seconds, 1e6 * fetch_display_seconds, eta().display_points(),
                     statement_seconds / fetch_display_seconds);
+    }
+    if (request_seconds[0] > 0 && request_seconds[1] > 0) {
+        std::printf("derived THTE 850 F24 %.1f us, stored TEMP 850 F24 %.1f us (%zu points), "
+                    "ratio derived/stored %.1f\n",
+                    1e6 * request_seconds[1], 1e6 * request_seconds[0], eta().points(),
+                    request_seconds[1] / request_seconds[0]);
     }
     return 0;
 }
