@@ -18,9 +18,9 @@
 //                          "x_whole_over_fetch" against FetchDisplay;
 //   RequestTemp_Eta850     GRDGET "TEMP" at 850 hPa, hour 24, whole grid:
 //                          the stored temperature alone;
-//   RequestThte_Eta850     GRDGET "THTE" there: the equivalent potential
-//                          temperature derived from the stored temperature
-//                          and humidity.
+//   RequestThte_Eta850     THETAE there, as the word "THTE" asks for it:
+//                          the equivalent potential temperature derived
+//                          from the stored temperature and humidity.
 // The last lines printed are the ratios whole statement / fetch and
 // derived field / stored temperature of this run.
 // Skips when the sample or the converter is missing.
@@ -45,6 +45,7 @@
 #include "common/constants.h"
 #include "control/interpreter.h"
 #include "control/run_state.h"
+#include "fields/derived_fields.h"
 #include "fields/field_request.h"
 #include "gridfile/field_read.h"
 #include "gridfile/field_search.h"
@@ -358,9 +359,13 @@ void request_850(benchmark::State& state, const char* code, double& seconds) {
     fs.IFHR = 24;
     fs.LVLOP = 0;
     fs.TIMOP = 0;
+    const bool derived = std::string(code) == "THTE";
     auto once = [&] {
         int32_t ier = 0;
-        zlv::GRDGET(zlv::Word(code), h.work, h.nx, h.ny, ier);
+        if (derived)
+            zlv::THETAE(h.work, h.nx, h.ny, 1, 1, ier);
+        else
+            zlv::GRDGET(zlv::Word(code), h.work, h.nx, h.ny, ier);
         return ier == 0;
     };
     if (!once()) {
