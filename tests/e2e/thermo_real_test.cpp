@@ -81,6 +81,48 @@ TEST(ThermoRealE2E, PotentialTemperatureAndDewPointFollowTheStoredFields) {
     }
 }
 
+// The classic indices of fixed levels against the same indices formed here
+// from ecCodes' temperatures and the dew points of their humidities: K,
+// Total, Vertical and Cross Totals (George 1960, Miller 1972).
+TEST(ThermoRealE2E, FixedLevelIndicesFollowTheirDefinitions) {
+    REQUIRE_CONVERTER();
+    Home home;
+    ASSERT_TRUE(convert(home, by_name("ETA.GRD")));
+    home.write("MACROS/I.CMD",
+               "LOOP\nFULG\nDUMP KINX F24\nDUMP TOTL F24\nDUMP VTOT F24\nDUMP CTOT F24\nENDL\n");
+    RunResult r = run_program(home, {"ETA.GRD", "I"}, "");
+    ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
+    const auto d = parse_dumps(home.lines("GRIDS.OUT"));
+    ASSERT_EQ(d.size(), 4u) << home.read("M.OUT");
+    std::vector<double> t8, t7, t5, r8, r7;
+    ASSERT_TRUE(eccodes_isobaric("t", 850, t8) && eccodes_isobaric("t", 700, t7) &&
+                eccodes_isobaric("t", 500, t5) && eccodes_isobaric("r", 850, r8) &&
+                eccodes_isobaric("r", 700, r7));
+    const std::size_t n = t8.size();
+    std::vector<double> k(n), tt(n), vt(n), ct(n), tol_k(n), tol_t(n), tol_v(n, 0.15);
+    auto td = [](double t, double rh) { return dewpoint_k(t, rh); };
+    auto spread = [&](double t, double rh) {
+        return 0.5 * std::fabs(td(t, rh + 0.5) - td(t, std::max(rh - 0.5, 1.0)));
+    };
+    for (std::size_t i = 0; i < n; ++i) {
+        const double d8 = td(t8[i], r8[i]), d7 = td(t7[i], r7[i]);
+        k[i] = (t8[i] - t5[i]) + (d8 - 273.16) - (t7[i] - d7);  // TD850 in Celsius
+        tt[i] = (d8 - t5[i]) + (t8[i] - t5[i]);
+        vt[i] = t8[i] - t5[i];
+        ct[i] = d8 - t5[i];
+        // Packing of the temperatures and the dump's digits, and of the
+        // humidities through their dew points.
+        tol_t[i] = 0.2 + spread(t8[i], r8[i]);
+        tol_k[i] = tol_t[i] + spread(t7[i], r7[i]);
+    }
+    const int last = kEtaNy - d[2].ny;
+    const int row0 = worst(d[2], vt, tol_v, 0) <= worst(d[2], vt, tol_v, last) ? 0 : last;
+    EXPECT_LT(worst(d[0], k, tol_k, row0), 1.0) << "KINX";
+    EXPECT_LT(worst(d[1], tt, tol_t, row0), 1.0) << "TOTL";
+    EXPECT_LT(worst(d[2], vt, tol_v, row0), 1.0) << "VTOT";
+    EXPECT_LT(worst(d[3], ct, tol_t, row0), 1.0) << "CTOT";
+}
+
 #endif  // ZLV_HAVE_ECCODES
 
 }  // namespace
