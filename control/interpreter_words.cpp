@@ -24,6 +24,7 @@
 #include "control/stand_ins.h"
 #include "control/word_rules.h"
 #include "diagnostics/grid_operators.h"
+#include "diagnostics/thermo_parcel.h"
 #include "fields/derived_fields.h"
 #include "fields/field_request.h"
 #include "fields/stand_ins.h"
@@ -451,7 +452,6 @@ constexpr LateStandIn kLateStandIns[] = {
     {"BRSH", "SHEAR (GETSHEAR)"}, {"UAVG", "SHEAR (GETSHEAR)"}, {"SRWL", "SHEAR (GETSHEAR)"},
     {"SRWR", "SHEAR (GETSHEAR)"}, {"TSHR", "SHEAR (GETSHEAR)"}, {"LMSS", "SHEAR (GETSHEAR)"},
     {"WAVG", "SHEAR (GETSHEAR)"}, {"RMSS", "SHEAR (GETSHEAR)"},
-    {"TTHE", "EQUIVALENT POTENTIAL TEMPERATURE (THETAE)"},
     };
 
 const char* late_stand_in(const Word& w) {
@@ -652,6 +652,29 @@ WordOutcome equivalent_potential_temperature(Statement& s) {
     return WordOutcome::Done;
 }
 
+// "TTHE": the temperature that the equivalent potential temperature of the
+// layer's first level has at the pressure of its second level.
+WordOutcome temperature_on_theta_e(Statement& s) {
+    auto& fs = FLDSPEC;
+    const Word& w = s.cword;
+    if (!stack_room(s, 1, w.view()) || !scratch_room(s, 5)) return WordOutcome::Fail;
+    const int32_t k = s.nstk;
+    const int16_t lvlop_saved = fs.LVLOP;
+    int32_t st = 0;
+    fs.LVLOP = 2;
+    request_field("PRES", s.from(k + 1), s.nx, s.ny, st);
+    if (st == 0) {
+        fs.LVLOP = 1;
+        THETAE(s.g, s.nx, s.ny, k + 2, 1, st);
+    }
+    fs.LVLOP = lvlop_saved;
+    if (st != 0) return WordOutcome::Fail;
+    TMPTHE(s.slot(k + 2), s.slot(k + 1), s.nx, s.ny, s.slot(k + 1));
+    s.nstk = k + 1;
+    STKLBL.CSTKLB[std::size_t(s.nstk - 1)] = w;
+    return WordOutcome::Done;
+}
+
 // "THCK": the height difference of the layer; absent, the general fetch of
 // "THCK".
 WordOutcome thickness(Statement& s) {
@@ -696,6 +719,7 @@ constexpr auto kLateRules = std::to_array<ListRule>({
      .handle = constant_from_keyboard},
     {.words = {"VTMK"}, .handle = virtual_temperature},
     {.words = {"THTE", "THTS"}, .handle = equivalent_potential_temperature},
+    {.words = {"TTHE"}, .handle = temperature_on_theta_e},
     {.words = {"PSFC", "CPC0", "CRAN", "CPEL", "CZRN", "LFTB", "PMSL", "PWAT", "LIFT", "LFTX"},
      .prefixes = {"LPC", "CPC", "TPC"},
      .handle = surface_fetch},

@@ -386,7 +386,7 @@ TEST_F(Interpreter, LateListRulesTakeTheirWordsInOrder) {
         {"VCR2 HGHT", 100.0f, 11, {"HGHT"}, "TOO FEW ARRAY FOR TANG/VTNG"},
         {"EREL VGRD UGRD", 100.0f, 0, {"UGRD", "VGRD"}, ""},
         {"FIL2", 0.0f, 11, {}, " FIL2: FILE SWITCH (REOPEN) NOT BUILT YET"},
-        {"TTHE HGHT", 0.0f, 11, {"HGHT"}, " TTHE: EQUIVALENT POTENTIAL TEMPERATURE (THETAE) NOT BUILT YET"},
+        {"SRHL HGHT", 0.0f, 11, {"HGHT"}, " SRHL: SHEAR (GETSHEAR) NOT BUILT YET"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(std::string(r.line) + " XSLEN " + std::to_string(r.xslen));
@@ -443,6 +443,9 @@ TEST_F(Interpreter, WindAndKinematicWordsLeaveTheirGrids) {
         {"DFCP VGRD UGRD", 0, 2, {"UGRD", "VGRD"}, ""},
         {"DIST 40 -100", 0, 1, {}, "DIST"},
         {"STAB", 0, 1, {"PRES", "THTA"}, "STAB"},
+        // The layer's second-level pressure, then the first level's
+        // equivalent potential temperature (no humidity here: refused).
+        {"TTHE", 11, 0, {"PRES"}, ""},
         // The dynamic words need the file's map grids, which this fixture
         // has not: they fail with the stack as it was (the values are the
         // diagnostics' tests and the runs on the regional sample).
