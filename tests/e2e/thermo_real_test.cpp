@@ -81,6 +81,50 @@ TEST(ThermoRealE2E, PotentialTemperatureAndDewPointFollowTheStoredFields) {
     }
 }
 
+// Equivalent potential temperature (Bolton 1980, eq. 43, with his
+// saturation vapour pressure eq. 10 and condensation temperature eq. 15)
+// and mixing ratio at 850 hPa, formed here from ecCodes' temperature and
+// the dew point of its humidity. The program's forms differ by their
+// vapour-pressure fits: within 0.6 K and 5 %, plus what the packing of the
+// humidity moves.
+TEST(ThermoRealE2E, EquivalentPotentialTemperatureAndMixingRatioAt850) {
+    REQUIRE_CONVERTER();
+    Home home;
+    ASSERT_TRUE(convert(home, by_name("ETA.GRD")));
+    home.write("MACROS/E.CMD", "LOOP\nFULG\nDUMP THTE 850 F24\nDUMP MIXR 850 F24\nDUMP VTOT F24\nENDL\n");
+    RunResult r = run_program(home, {"ETA.GRD", "E"}, "");
+    ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
+    const auto d = parse_dumps(home.lines("GRIDS.OUT"));
+    ASSERT_EQ(d.size(), 3u) << home.read("M.OUT");
+    std::vector<double> t, rh, t5;
+    ASSERT_TRUE(eccodes_isobaric("t", 850, t) && eccodes_isobaric("r", 850, rh) &&
+                eccodes_isobaric("t", 500, t5));
+    auto bolton = [](double tk, double rhp, double& w) {
+        const double td = dewpoint_k(tk, rhp) - 273.15;
+        const double e = 6.112 * std::exp(17.67 * td / (td + 243.5));
+        w = 0.622 * e / (850.0 - e);  // kg/kg
+        const double wg = 1000.0 * w, tdk = td + 273.15;
+        const double tl = 1.0 / (1.0 / (tdk - 56.0) + std::log(tk / tdk) / 800.0) + 56.0;
+        return tk * std::pow(1000.0 / 850.0, 0.2854 * (1.0 - 0.00028 * wg)) *
+               std::exp((3.376 / tl - 0.00254) * wg * (1.0 + 0.00081 * wg));
+    };
+    const std::size_t n = t.size();
+    std::vector<double> the(n), w(n), tol_the(n), tol_w(n), vt(n), tol_v(n, 0.15);
+    for (std::size_t i = 0; i < n; ++i) {
+        double w_hi = 0, w_lo = 0;
+        the[i] = bolton(t[i], rh[i], w[i]);
+        const double hi = bolton(t[i], rh[i] + 0.5, w_hi), lo = bolton(t[i], std::max(rh[i] - 0.5, 1.0), w_lo);
+        tol_the[i] = 0.6 + 0.5 * std::fabs(hi - lo);
+        tol_w[i] = 0.05 * w[i] + 2e-5 + 0.5 * std::fabs(w_hi - w_lo);
+        vt[i] = t[i] - t5[i];
+    }
+    // The window's first row, found from the plain temperature difference.
+    const int last = kEtaNy - d[2].ny;
+    const int row0 = worst(d[2], vt, tol_v, 0) <= worst(d[2], vt, tol_v, last) ? 0 : last;
+    EXPECT_LT(worst(d[0], the, tol_the, row0), 1.0) << "THTE";
+    EXPECT_LT(worst(d[1], w, tol_w, row0), 1.0) << "MIXR";
+}
+
 // The classic indices of fixed levels against the same indices formed here
 // from ecCodes' temperatures and the dew points of their humidities: K,
 // Total, Vertical and Cross Totals (George 1960, Miller 1972).
