@@ -352,22 +352,37 @@ void CALCVTEMP(std::span<float> TV, std::span<const float> T, std::span<const fl
     }
 }
 
-void CONDPR(std::span<float> G, int32_t NX, int32_t NY, const Word& LEVEL, int32_t HOUR,
-            int32_t MODE, int32_t& IER) {
-    const TraceCall traced("condpr");
+namespace {
+
+// Pressure, temperature and relative humidity of LEVEL at HOUR into planes
+// 2, 3 and 4 of G (each handed the rest of G); false with IER set when G is
+// too short or an input is absent.
+bool fetch_p_t_rh(std::span<float> G, int32_t NX, int32_t NY, const Word& LEVEL, int32_t HOUR,
+                  std::span<float>& p, std::span<float>& t, std::span<float>& rh, int32_t& IER) {
     IER = 0;
     const std::size_t n = plane(NX, NY);
     if (n == 0 || G.size() < 4 * n) {
         IER = kFieldAbsent;
-        return;
+        return false;
     }
-    std::span<float> p = G.subspan(n), t = G.subspan(2 * n), rh = G.subspan(3 * n);
-    fetch_input("PRES", p, NX, NY, LEVEL, HOUR, IER);
-    if (IER != 0) return;
-    fetch_input("TEMP", t, NX, NY, LEVEL, HOUR, IER);
-    if (IER != 0) return;
-    fetch_input("RELH", rh, NX, NY, LEVEL, HOUR, IER);
-    if (IER != 0) return;
+    p = G.subspan(n);
+    t = G.subspan(2 * n);
+    rh = G.subspan(3 * n);
+    for (auto [code, grid] : {std::pair{"PRES", p}, std::pair{"TEMP", t}, std::pair{"RELH", rh}}) {
+        fetch_input(code, grid, NX, NY, LEVEL, HOUR, IER);
+        if (IER != 0) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void CONDPR(std::span<float> G, int32_t NX, int32_t NY, const Word& LEVEL, int32_t HOUR,
+            int32_t MODE, int32_t& IER) {
+    const TraceCall traced("condpr");
+    const std::size_t n = plane(NX, NY);
+    std::span<float> p, t, rh;
+    if (!fetch_p_t_rh(G, NX, NY, LEVEL, HOUR, p, t, rh, IER)) return;
     for (std::size_t k = 0; k < n; ++k) {
         if (missing(p[k]) || !(p[k] > 0.0f) || missing(t[k])) {
             G[k] = kMissingField;
@@ -413,19 +428,8 @@ void CWBT(std::span<const float> P, std::span<const float> T, std::span<const fl
 void CALCWBT(std::span<float> G, int32_t NX, int32_t NY, const Word& LEVEL, int32_t HOUR,
              int32_t MODE, int32_t& IER) {
     const TraceCall traced("calcwbt");
-    IER = 0;
-    const std::size_t n = plane(NX, NY);
-    if (n == 0 || G.size() < 4 * n) {
-        IER = kFieldAbsent;
-        return;
-    }
-    std::span<float> p = G.subspan(n), t = G.subspan(2 * n), rh = G.subspan(3 * n);
-    fetch_input("PRES", p, NX, NY, LEVEL, HOUR, IER);
-    if (IER != 0) return;
-    fetch_input("TEMP", t, NX, NY, LEVEL, HOUR, IER);
-    if (IER != 0) return;
-    fetch_input("RELH", rh, NX, NY, LEVEL, HOUR, IER);
-    if (IER != 0) return;
+    std::span<float> p, t, rh;
+    if (!fetch_p_t_rh(G, NX, NY, LEVEL, HOUR, p, t, rh, IER)) return;
     CWBT(p, t, rh, NX, NY, MODE, G);
 }
 

@@ -50,10 +50,16 @@ struct Planes {
     std::span<float> from(int k) const { return g.subspan(std::size_t(k - 1) * n); }
 };
 
-bool room(std::span<float> grid, int32_t nx, int32_t ny, int planes, Planes& p) {
-    if (nx <= 0 || ny <= 0) return false;
-    p = {grid, std::size_t(nx) * std::size_t(ny)};
-    return grid.size() >= p.n * std::size_t(planes + 1);  // one plane more for the reader's buffer
+// The planes of GRID for a routine that uses PLANES of them; IRET 0, or
+// kBadSize (false) when GRID cannot hold them and the reader's buffer.
+bool start(std::span<float> grid, int32_t nx, int32_t ny, int planes, Planes& p, int32_t& iret) {
+    iret = 0;
+    if (nx > 0 && ny > 0) {
+        p = {grid, std::size_t(nx) * std::size_t(ny)};
+        if (grid.size() >= p.n * std::size_t(planes + 1)) return true;
+    }
+    iret = kBadSize;
+    return false;
 }
 
 // A temperature read straight from the grid file into plane k, in Celsius.
@@ -92,6 +98,15 @@ void read_dewpoint(const Planes& p, int k, const char* level, int32_t nx, int32_
         return;
     }
     DPTEMP(p.plane(k), p.plane(k + 1), nx, ny, p.plane(k));
+}
+
+// T850, T500 and TD850 (Celsius) into planes 2, 3 and 4; false when a
+// read failed (its status in IRET).
+bool read_850_500(const Planes& p, int32_t nx, int32_t ny, int32_t hour, int32_t& iret) {
+    read_temperature(p, 2, " 850", hour, iret);
+    read_temperature(p, 3, " 500", hour, iret);
+    read_dewpoint(p, 4, " 850", nx, ny, iret);
+    return iret == 0;
 }
 
 // Grid-relative wind (u, v) as a meteorological direction: where it comes
@@ -151,12 +166,8 @@ float sweat_index(float t850, float td850, float u850, float v850, float t500, f
 
 void CALCLIFT(std::span<float> GRID, int32_t NX, int32_t NY, const Word&, int32_t,
               int32_t& IRET) {
-    IRET = 0;
     Planes p;
-    if (!room(GRID, NX, NY, 6, p)) {
-        IRET = kBadSize;
-        return;
-    }
+    if (!start(GRID, NX, NY, 6, p, IRET)) return;
     auto& fs = FLDSPEC;
     const int16_t lvlop = fs.LVLOP;
     int32_t st = 0;
@@ -192,16 +203,9 @@ void CALCLIFT(std::span<float> GRID, int32_t NX, int32_t NY, const Word&, int32_
 
 void CALCSHOW(std::span<float> GRID, int32_t NX, int32_t NY, const Word&, int32_t HOUR,
               int32_t& IRET) {
-    IRET = 0;
     Planes p;
-    if (!room(GRID, NX, NY, 5, p)) {
-        IRET = kBadSize;
-        return;
-    }
-    read_temperature(p, 2, " 850", HOUR, IRET);
-    read_temperature(p, 3, " 500", HOUR, IRET);
-    read_dewpoint(p, 4, " 850", NX, NY, IRET);
-    if (IRET != 0) return;
+    if (!start(GRID, NX, NY, 5, p, IRET)) return;
+    if (!read_850_500(p, NX, NY, HOUR, IRET)) return;
     // The 850 hPa parcel lifted from its dew point, not as if saturated.
     per_point(
         p.plane(1),
@@ -213,12 +217,8 @@ void CALCSHOW(std::span<float> GRID, int32_t NX, int32_t NY, const Word&, int32_
 
 void CALCKINDX(std::span<float> GRID, int32_t NX, int32_t NY, const Word&, int32_t HOUR,
                int32_t& IRET) {
-    IRET = 0;
     Planes p;
-    if (!room(GRID, NX, NY, 6, p)) {
-        IRET = kBadSize;
-        return;
-    }
+    if (!start(GRID, NX, NY, 6, p, IRET)) return;
     read_temperature(p, 2, " 850", HOUR, IRET);
     read_temperature(p, 3, " 700", HOUR, IRET);
     read_temperature(p, 4, " 500", HOUR, IRET);
@@ -235,16 +235,9 @@ void CALCKINDX(std::span<float> GRID, int32_t NX, int32_t NY, const Word&, int32
 
 void CALCTOTL(std::span<float> GRID, int32_t NX, int32_t NY, const Word&, int32_t HOUR,
               int32_t& IRET) {
-    IRET = 0;
     Planes p;
-    if (!room(GRID, NX, NY, 5, p)) {
-        IRET = kBadSize;
-        return;
-    }
-    read_temperature(p, 2, " 850", HOUR, IRET);
-    read_temperature(p, 3, " 500", HOUR, IRET);
-    read_dewpoint(p, 4, " 850", NX, NY, IRET);
-    if (IRET != 0) return;
+    if (!start(GRID, NX, NY, 5, p, IRET)) return;
+    if (!read_850_500(p, NX, NY, HOUR, IRET)) return;
     per_point(
         p.plane(1),
         [](float t850, float t500, float td850) { return (td850 - t500) + (t850 - t500); },
@@ -253,12 +246,8 @@ void CALCTOTL(std::span<float> GRID, int32_t NX, int32_t NY, const Word&, int32_
 
 void CALCVTOTL(std::span<float> GRID, int32_t NX, int32_t NY, const Word&, int32_t HOUR,
                int32_t& IRET) {
-    IRET = 0;
     Planes p;
-    if (!room(GRID, NX, NY, 3, p)) {
-        IRET = kBadSize;
-        return;
-    }
+    if (!start(GRID, NX, NY, 3, p, IRET)) return;
     read_temperature(p, 2, " 850", HOUR, IRET);
     read_temperature(p, 3, " 500", HOUR, IRET);
     if (IRET != 0) return;
@@ -268,12 +257,8 @@ void CALCVTOTL(std::span<float> GRID, int32_t NX, int32_t NY, const Word&, int32
 
 void CALCCTOTL(std::span<float> GRID, int32_t NX, int32_t NY, const Word&, int32_t HOUR,
                int32_t& IRET) {
-    IRET = 0;
     Planes p;
-    if (!room(GRID, NX, NY, 4, p)) {
-        IRET = kBadSize;
-        return;
-    }
+    if (!start(GRID, NX, NY, 4, p, IRET)) return;
     read_temperature(p, 2, " 500", HOUR, IRET);
     read_dewpoint(p, 3, " 850", NX, NY, IRET);
     if (IRET != 0) return;
@@ -283,12 +268,8 @@ void CALCCTOTL(std::span<float> GRID, int32_t NX, int32_t NY, const Word&, int32
 
 void CALCSWET(std::span<float> GRID, int32_t NX, int32_t NY, const Word&, int32_t HOUR,
               int32_t& IRET) {
-    IRET = 0;
     Planes p;
-    if (!room(GRID, NX, NY, 10, p)) {
-        IRET = kBadSize;
-        return;
-    }
+    if (!start(GRID, NX, NY, 10, p, IRET)) return;
     int32_t n = NX * NY, st = 0;
     MPFLTN(p.plane(2), n, "ALAT", st);
     if (st != 0) {

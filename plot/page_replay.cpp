@@ -132,6 +132,14 @@ void delete_page_file(std::string_view file) {
         io::close(kUnitPageDelete, true);
 }
 
+// The insert of message 98 for LSTSVG: the routine, the file name in 12
+// characters, a blank and the status in four digits.
+std::string open_failure(std::string_view file, int st) {
+    std::string name(file.substr(0, 12));
+    name.resize(12, ' ');
+    return "LSTSVG " + name + " " + io::fmt_i(st, 4, 4);
+}
+
 char letter_after(char c) { return c == 'Z' ? 'A' : char(c + 1); }
 
 std::string upper(std::string s) {
@@ -349,8 +357,7 @@ void LSTSVG() {
     // The marker makes sure the listing finds a file.
     int st = ensure_marker(kListMarker, kListMarkerLine);
     if (st != io::kOk) {
-        WTZLVMSG(kMsgCannotOpen, "LSTSVG " + std::string(kListMarker) + " " + io::fmt_i(st, 4, 4),
-                 0, 1);
+        WTZLVMSG(kMsgCannotOpen, open_failure(kListMarker, st), 0, 1);
         return;
     }
     if (run_listing("DIR PRTFIL\\*.SVG /a:-d /o /b > " + std::string(kPageListing)) != 0) {
@@ -364,8 +371,7 @@ void LSTSVG() {
 
     st = io::open_text(kUnitPageList, kPageListing, io::Status::Old);
     if (st != io::kOk) {
-        WTZLVMSG(kMsgCannotOpen,
-                 "LSTSVG " + std::string(kPageListing) + " " + io::fmt_i(st, 4, 4), 0, 1);
+        WTZLVMSG(kMsgCannotOpen, open_failure(kPageListing, st), 0, 1);
         return;
     }
     const bool list_marker_is_page = !is_marker_file(kListMarker);

@@ -26,6 +26,7 @@
 #include "support/runlog.h"
 #include "tests/gridfile/grid_fixture.h"
 #include "tests/gridfile/open_env.h"
+#include "tests/fields/request_fixture.h"
 #include "tests/support/console_fixture.h"
 
 namespace zlv {
@@ -81,13 +82,8 @@ double thetae_ref(double tdc, double t, double p) {
 class DerivedFieldsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        reset_run_state();
-        reset_field_search();
-        reset_field_request();
-        plat::sys_set_fast_clock(true);
-        test::setup_screen();
-        ASSERT_EQ(io::open_text(kUnitRunLog, path("M.OUT"), io::Status::Replace), io::kOk);
-        DIAGSET.ISTBOK = 1;
+        test::start_request_run(home_);
+        if (HasFatalFailure()) return;
         FLDSPEC.IFHR = 12;
         grid_.assign(12 * kN + 8192, 0.0f);
         write_file();
@@ -97,16 +93,7 @@ protected:
     std::string path(const std::string& name) const { return (home_.dir() / name).string(); }
 
     void write_file() {
-        gw::FileDesc d;
-        d.version = 2;
-        d.grid_id = gw::code4("211E");
-        d.xs = 1;
-        d.xe = kNx;
-        d.ys = 1;
-        d.ye = kNy;
-        d.gds[0] = 3;
-        d.gds[1] = kNx;
-        d.gds[2] = kNy;
+        gw::FileDesc d = test::small_grid_file(kNx, kNy);
         d.fields.push_back(field("ALAT", " SFC", 0, ramp(40, 0.5f, 0.5f)));
         // Hour 12. " 700": humidity stored, 0 and above 100 among it.
         d.fields.push_back(field("TEMP", " 700", 12, ramp(262, 1.5f, 0.8f)));

@@ -28,6 +28,7 @@
 #include "platform/units.h"
 #include "support/runlog.h"
 #include "tests/gridfile/grid_fixture.h"
+#include "tests/fields/request_fixture.h"
 #include "tests/support/console_fixture.h"
 
 namespace zlv {
@@ -461,24 +462,11 @@ TEST_F(DynamicFieldsTest, QVectorRefusalsAndTheCoriolisGuard) {
 class DynamicFieldsFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        reset_run_state();
-        reset_field_search();
-        reset_field_request();
-        plat::sys_set_fast_clock(true);
-        test::setup_screen();
         home_.write_messages({{98, "FILE READ ERROR:"}});
-        ASSERT_EQ(io::open_text(kUnitRunLog, (home_.dir() / "M.OUT").string(), io::Status::Replace),
-                  io::kOk);
-        gw::FileDesc d;
-        d.version = 2;
-        d.grid_id = gw::code4("211E");
-        d.xs = 1;
-        d.xe = kNx;
-        d.ys = 1;
-        d.ye = kNy;
-        d.gds[0] = 3;
-        d.gds[1] = kNx;
-        d.gds[2] = kNy;
+        test::start_request_run(home_);
+        if (HasFatalFailure()) return;
+        DIAGSET.ISTBOK = 0;  // as at start: failed fetches do not wait for a key
+        gw::FileDesc d = test::small_grid_file(kNx, kNy);
         auto add = [&](const char* parm, const char* level, int16_t hour, const Field& f) {
             gw::Field fld;
             fld.parm = gw::code4(parm);

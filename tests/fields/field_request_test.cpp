@@ -26,6 +26,7 @@
 #include "support/runlog.h"
 #include "tests/gridfile/grid_fixture.h"
 #include "tests/gridfile/open_env.h"
+#include "tests/fields/request_fixture.h"
 #include "tests/support/console_fixture.h"
 
 namespace zlv {
@@ -88,16 +89,7 @@ protected:
     std::string path(const std::string& name) const { return (home_.dir() / name).string(); }
 
     void open_fixture() {
-        gw::FileDesc d;
-        d.version = 2;
-        d.grid_id = gw::code4("211E");
-        d.xs = 1;
-        d.xe = kNx;
-        d.ys = 1;
-        d.ye = kNy;
-        d.gds[0] = 3;
-        d.gds[1] = kNx;
-        d.gds[2] = kNy;
+        gw::FileDesc d = test::small_grid_file(kNx, kNy);
         d.fields.push_back(make_field("ALAT", " SFC", 0, wave(40, 5, 0)));
         for (int16_t h : {int16_t(-1), int16_t(12), int16_t(24)}) {
             d.fields.push_back(make_field("HGHT", " 500", h, wave(5600, 60, h + 2)));

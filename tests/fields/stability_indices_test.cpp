@@ -24,6 +24,7 @@
 #include "support/runlog.h"
 #include "tests/gridfile/grid_fixture.h"
 #include "tests/gridfile/open_env.h"
+#include "tests/fields/request_fixture.h"
 #include "tests/support/console_fixture.h"
 
 namespace zlv {
@@ -50,13 +51,8 @@ std::vector<float> flat(float v) { return std::vector<float>(kN, v); }
 class StabilityIndicesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        reset_run_state();
-        reset_field_search();
-        reset_field_request();
-        plat::sys_set_fast_clock(true);
-        (void)test::GlyphReader::get();
-        test::setup_screen();
-        ASSERT_EQ(io::open_text(kUnitRunLog, path("M.OUT"), io::Status::Replace), io::kOk);
+        test::start_request_run(home_);
+        if (HasFatalFailure()) return;
         ASSERT_EQ(io::open_text(698, path("ZLVLBL.GRD"), io::Status::Replace), io::kOk);
         io::write_line(698, "--START");
         DIAGSET.ISTBOK = 1;
@@ -66,16 +62,7 @@ protected:
         FLDSPEC.IFHR = 24;
         grid_.assign(20 * kN + 4096, 0.0f);
 
-        gw::FileDesc d;
-        d.version = 2;
-        d.grid_id = gw::code4("211E");
-        d.xs = 1;
-        d.xe = kNx;
-        d.ys = 1;
-        d.ye = kNy;
-        d.gds[0] = 3;
-        d.gds[1] = kNx;
-        d.gds[2] = kNy;
+        gw::FileDesc d = test::small_grid_file(kNx, kNy);
         d.fields.push_back(field("ALAT", " SFC", flat(40.0f)));
         d.fields.back().hour = 0;
         const float k = 273.16f;
