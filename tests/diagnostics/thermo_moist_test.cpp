@@ -23,6 +23,7 @@
 #include "diagnostics/thermo_functions.h"
 #include "diagnostics/thermo_moist.h"
 #include "diagnostics/thermo_sounding.h"
+#include "tests/diagnostics/thermo_reference.h"
 
 namespace zlv {
 namespace {
@@ -30,21 +31,7 @@ namespace {
 constexpr float kC15 = 273.15f;
 constexpr float kC16 = 273.16f;
 
-// Rows of the reference table, by their first word.
-std::vector<std::vector<double>> reference_rows(const std::string& kind) {
-    std::ifstream in(std::string(ZLV_SOURCE_DIR) + "/tests/diagnostics/thermo_reference.txt");
-    std::vector<std::vector<double>> rows;
-    std::string line;
-    while (std::getline(in, line)) {
-        std::istringstream words(line);
-        std::string first;
-        if (!(words >> first) || first != kind) continue;
-        std::vector<double> row;
-        for (double v; words >> v;) row.push_back(v);
-        rows.push_back(row);
-    }
-    return rows;
-}
+using test::reference_rows;
 
 // A library value against a reference value: absolute tolerance, or
 // relative when rel is set.

@@ -21,6 +21,7 @@
 #include "diagnostics/thermo_functions.h"
 #include "diagnostics/thermo_moist.h"
 #include "diagnostics/thermo_parcel.h"
+#include "tests/diagnostics/thermo_reference.h"
 #include "tests/diagnostics/grid_fixture.h"
 
 namespace zlv {
@@ -30,20 +31,7 @@ constexpr float kM = kMissingField;
 constexpr float kC16 = 273.16f;
 const float kNaN = std::numeric_limits<float>::quiet_NaN();
 
-std::vector<std::vector<double>> reference_rows(const std::string& kind) {
-    std::ifstream in(std::string(ZLV_SOURCE_DIR) + "/tests/diagnostics/thermo_reference.txt");
-    std::vector<std::vector<double>> rows;
-    std::string line;
-    while (std::getline(in, line)) {
-        std::istringstream words(line);
-        std::string first;
-        if (!(words >> first) || first != kind) continue;
-        std::vector<double> row;
-        for (double v; words >> v;) row.push_back(v);
-        rows.push_back(row);
-    }
-    return rows;
-}
+using test::reference_rows;
 
 // Sets DIAGSET.LVTMP for one test and restores it.
 class VirtualGuard {
