@@ -60,7 +60,16 @@ void CMDOPEN(std::span<float> g, int32_t& nx, int32_t& ny, int32_t& ier) {
     if (ier == 9999) return;
     ier = 0;
     // The menu status line is redrawn by the menu system once it exists.
-    if (!DIAGSET.LAUTO) MGRDLST(g, ier);
+    // Automatic mode skips the listing but still writes the level and hour
+    // lists: the constant-height, wet-bulb-zero and isentropic fields read
+    // them.
+    if (!DIAGSET.LAUTO) {
+        MGRDLST(g, ier);
+    } else {
+        char st = '0';
+        SAVLVTM(st);
+        if (st == '1') ier = 1;
+    }
     trace("CMDOPEN", "end");
 }
 

@@ -622,17 +622,20 @@ WordOutcome constant_from_keyboard(Statement& s) {
     return WordOutcome::Done;
 }
 
-// "VTMK": the virtual temperature from the temperature and the pressure,
-// fetched into the scratch slots above.
+// "VTMK": the virtual temperature from the temperature, the pressure and
+// the dew point, fetched into the scratch slots above.
 WordOutcome virtual_temperature(Statement& s) {
     const Word& w = s.cword;
-    if (!stack_room(s, 1, w.view()) || !scratch_room(s, 3)) return WordOutcome::Fail;
+    if (!stack_room(s, 1, w.view()) || !scratch_room(s, 4)) return WordOutcome::Fail;
     int32_t st = 0;
     request_field("TEMP", s.from(s.nstk + 2), s.nx, s.ny, st);
     if (st != 0) return WordOutcome::Fail;
     request_field("PRES", s.from(s.nstk + 3), s.nx, s.ny, st);
     if (st != 0) return WordOutcome::Fail;
-    CALCVTEMP(s.slot(s.nstk + 1), s.slot(s.nstk + 2), s.slot(s.nstk + 3), s.nx, s.ny, st);
+    request_field("DWPT", s.from(s.nstk + 4), s.nx, s.ny, st);
+    if (st != 0) return WordOutcome::Fail;
+    CALCVTEMP(s.slot(s.nstk + 1), s.slot(s.nstk + 2), s.slot(s.nstk + 3), s.nx, s.ny, st,
+              s.slot(s.nstk + 4));
     ++s.nstk;
     STKLBL.CSTKLB[std::size_t(s.nstk - 1)] = w;
     return WordOutcome::Done;

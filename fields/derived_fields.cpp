@@ -335,13 +335,19 @@ void MIXR(std::span<float> G, int32_t NX, int32_t NY, const Word& LEVEL, int32_t
 }
 
 void CALCVTEMP(std::span<float> TV, std::span<const float> T, std::span<const float> P,
-               int32_t NX, int32_t NY, int32_t& IER) {
+               int32_t NX, int32_t NY, int32_t& IER, std::span<const float> TD) {
     const TraceCall traced("calcvtemp");
     IER = 0;
-    const std::size_t n = std::min({plane(NX, NY), TV.size(), T.size(), P.size()});
+    const bool moist = !TD.empty();
+    std::size_t n = std::min({plane(NX, NY), TV.size(), T.size(), P.size()});
+    if (moist) n = std::min(n, TD.size());
     for (std::size_t k = 0; k < n; ++k) {
         const float t = T[k], p = P[k];
-        float w = missing(t) || missing(p) || !(p > 0.0f) ? kMissingField : AMIXR(t, p);
+        // The vapour of the air is that of its dew point; AMIXR takes
+        // either unit, as the temperature.
+        const float v = moist ? TD[k] : t;
+        float w = missing(t) || missing(v) || missing(p) || !(p > 0.0f) ? kMissingField
+                                                                          : AMIXR(v, p);
         if (missing(w)) {
             TV[k] = kMissingField;
             continue;

@@ -56,9 +56,11 @@ void MIXR(std::span<float> G, int32_t NX, int32_t NY, const Word& LEVEL, int32_t
 void THETAE(std::span<float> G, int32_t NX, int32_t NY, int32_t K, int32_t MODE, int32_t& IER);
 
 // Virtual temperature (K) in TV from temperature T (C, or K from 120 up)
-// and pressure P (hPa), with the saturation mixing ratio of T. IER 0.
+// and pressure P (hPa), with the mixing ratio of the dew point TD (same
+// units); without TD, with the saturation mixing ratio of T (the virtual
+// temperature of saturated air). A missing input gives missing. IER 0.
 void CALCVTEMP(std::span<float> TV, std::span<const float> T, std::span<const float> P,
-               int32_t NX, int32_t NY, int32_t& IER);
+               int32_t NX, int32_t NY, int32_t& IER, std::span<const float> TD = {});
 
 // Condensation pressure (MODE 1) or pressure minus it (MODE 2), hPa, of
 // LEVEL at HOUR in plane 1, from "PRES", "TEMP" and "RELH" fetched into

@@ -180,8 +180,11 @@ Fetch Requester::stored_or_derived(const Word& c, const Word& l, int32_t h, int 
         if (t.outcome != Outcome::Ok) return t;
         Fetch p = nested_input(Word("PRES"), l, h, k + 2);
         if (p.outcome != Outcome::Ok) return p;
+        Fetch td = nested_input(Word("DWPT"), l, h, k + 3);
+        if (td.outcome != Outcome::Ok) return td;
         ier = 0;
-        CALCVTEMP(pk, plane(grid_, k + 1, n_), plane(grid_, k + 2, n_), nx_, ny_, ier);
+        CALCVTEMP(pk, plane(grid_, k + 1, n_), plane(grid_, k + 2, n_), nx_, ny_, ier,
+                  plane(grid_, k + 3, n_));
     } else if (ier != 0 && is_one_of(c, kStabilityCodes)) {
         ier = 0;
         GETSTAB(c, pk, nx_, ny_, l, h, ier);

@@ -16,10 +16,10 @@ namespace zlv::e2e {
 
 inline constexpr int kEtaNx = 93, kEtaNy = 65;  // NCEP grid 211
 
-// SHORT_NAME on the pressure level LEVEL (hPa) at hour 24; false when the
-// sample has no such message.
-inline bool eccodes_isobaric(const std::string& short_name, long want_level,
-                             std::vector<double>& out) {
+// SHORT_NAME on the level LEVEL of TYPE (ecCodes' typeOfLevel) at hour 24;
+// false when the sample has no such message.
+inline bool eccodes_field(const std::string& short_name, const std::string& want_type,
+                          long want_level, std::vector<double>& out) {
     FILE* f = std::fopen((kSamples + "/eta.grb").c_str(), "rb");
     if (!f) return false;
     // The regional run writes u and v as two fields of one message.
@@ -34,7 +34,7 @@ inline bool eccodes_isobaric(const std::string& short_name, long want_level,
         codes_get_string(h, "typeOfLevel", type, &tlen);
         codes_get_long(h, "level", &level);
         codes_get_long(h, "endStep", &step);
-        if (short_name == name && std::string(type) == "isobaricInhPa" && level == want_level &&
+        if (short_name == name && want_type == type && level == want_level &&
             step == 24) {
             size_t n = 0;
             codes_get_size(h, "values", &n);
@@ -61,6 +61,12 @@ inline bool eccodes_isobaric(const std::string& short_name, long want_level,
     }
     std::fclose(f);
     return found;
+}
+
+// SHORT_NAME on the pressure level LEVEL (hPa) at hour 24.
+inline bool eccodes_isobaric(const std::string& short_name, long level,
+                             std::vector<double>& out) {
+    return eccodes_field(short_name, "isobaricInhPa", level, out);
 }
 
 }  // namespace zlv::e2e

@@ -29,6 +29,9 @@ double dewpoint_k(double t, double rh) {
 // The largest difference between a dump and a reference of the whole grid,
 // in units of the point's tolerance (1 is at the limit); the dump's rows
 // are a window of the grid's, first row ROW0 (0-based).
+// The point of the last call's largest difference, for the failure text.
+std::string worst_at;
+
 double worst(const Dump& d, const std::vector<double>& want, const std::vector<double>& tol,
              int row0) {
     double w = 0;
@@ -36,7 +39,11 @@ double worst(const Dump& d, const std::vector<double>& want, const std::vector<d
         for (int i = 0; i < d.nx; ++i) {
             const std::size_t g = std::size_t(j + row0) * kEtaNx + std::size_t(i);
             const double got = d.values[std::size_t(j) * std::size_t(d.nx) + std::size_t(i)];
-            w = std::max(w, std::fabs(got - want[g]) / tol[g]);
+            const double r = std::fabs(got - want[g]) / tol[g];
+            if (r > w)
+                worst_at = "at " + std::to_string(i) + "," + std::to_string(j) + ": " +
+                           std::to_string(got) + " against " + std::to_string(want[g]);
+            w = std::max(w, r);
         }
     return w;
 }
@@ -165,6 +172,285 @@ TEST(ThermoRealE2E, FixedLevelIndicesFollowTheirDefinitions) {
     EXPECT_LT(worst(d[1], tt, tol_t, row0), 1.0) << "TOTL";
     EXPECT_LT(worst(d[2], vt, tol_v, row0), 1.0) << "VTOT";
     EXPECT_LT(worst(d[3], ct, tol_t, row0), 1.0) << "CTOT";
+}
+
+// Saturation vapour pressure (hPa) of Bolton (1980) eq. 10, T in kelvin.
+double es_bolton(double tk) {
+    const double tc = tk - 273.15;
+    return 6.112 * std::exp(17.67 * tc / (tc + 243.5));
+}
+
+// The isobaric wet-bulb temperature (K): the temperature at which the heat
+// the air gives up, cp (T - Tw), evaporates water up to saturation,
+// L (ws(Tw) - w), found by bisection.
+double wet_bulb_k(double tk, double tdk, double p) {
+    const double eps = 0.622, cp = 1005.7, lv = 2.501e6;
+    const double w = eps * es_bolton(tdk) / (p - es_bolton(tdk));
+    double lo = tdk - 1.0, hi = tk + 0.01;
+    for (int i = 0; i < 80; ++i) {
+        const double tw = 0.5 * (lo + hi);
+        const double ws = eps * es_bolton(tw) / (p - es_bolton(tw));
+        (cp * (tk - tw) - lv * (ws - w) > 0 ? lo : hi) = tw;
+    }
+    return 0.5 * (lo + hi);
+}
+
+// Virtual temperature (K) with the mixing ratio of the dew point.
+double virtual_k(double tk, double tdk, double p) {
+    const double w = 0.622 * es_bolton(tdk) / (p - es_bolton(tdk));
+    return tk * (1.0 + w / 0.622) / (1.0 + w);
+}
+
+// The window's first row of a dump, found from a reference of the plain
+// 850-500 hPa temperature difference dumped alongside.
+int window_row0(const Dump& vtot, const std::vector<double>& t8, const std::vector<double>& t5) {
+    std::vector<double> vt(t8.size()), tol(t8.size(), 0.15);
+    for (std::size_t i = 0; i < t8.size(); ++i) vt[i] = t8[i] - t5[i];
+    const int last = kEtaNy - vtot.ny;
+    return worst(vtot, vt, tol, 0) <= worst(vtot, vt, tol, last) ? 0 : last;
+}
+
+// Virtual temperature and wet-bulb temperature at 850 and 500 hPa against
+// their definitions, formed here from ecCodes' temperature and humidity:
+// the virtual temperature with the mixing ratio of the dew point, the
+// wet-bulb temperature as the isobaric one (heat balance cp dT = L dw). The
+// program's wet bulb solves the psychrometric equation with the constant
+// 6.355E-4 per kelvin (cp / 0.622 L is 6.46E-4): within 0.15 K here. Both
+// also carry the packing of the file's temperatures (within 0.1 K) and what
+// the packing of the humidity moves.
+TEST(ThermoRealE2E, VirtualAndWetBulbTemperatureFollowTheStoredFields) {
+    REQUIRE_CONVERTER();
+    Home home;
+    ASSERT_TRUE(convert(home, by_name("ETA.GRD")));
+    home.write("MACROS/V.CMD",
+               "LOOP\nFULG\nDUMP VTOT F24\nDUMP VTMK 850 F24\nDUMP WBTK 850 F24\n"
+               "DUMP VTMK 500 F24\nDUMP WBTK 500 F24\nENDL\n");
+    RunResult r = run_program(home, {"ETA.GRD", "V"}, "");
+    ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
+    const auto d = parse_dumps(home.lines("GRIDS.OUT"));
+    ASSERT_EQ(d.size(), 5u) << home.read("M.OUT");
+    std::vector<double> t8, t5;
+    ASSERT_TRUE(eccodes_isobaric("t", 850, t8) && eccodes_isobaric("t", 500, t5));
+    const int row0 = window_row0(d[0], t8, t5);
+    for (int k = 0; k < 2; ++k) {
+        const long p = k == 0 ? 850 : 500;
+        SCOPED_TRACE(p);
+        std::vector<double> t, rh;
+        ASSERT_TRUE(eccodes_isobaric("t", p, t) && eccodes_isobaric("r", p, rh));
+        const std::size_t n = t.size();
+        std::vector<double> tv(n), tw(n), tol_v(n), tol_w(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            const double td = dewpoint_k(t[i], rh[i]);
+            const double hi = dewpoint_k(t[i], rh[i] + 0.5);
+            const double lo = dewpoint_k(t[i], std::max(rh[i] - 0.5, 1.0));
+            tv[i] = virtual_k(t[i], td, double(p));
+            tw[i] = wet_bulb_k(t[i], td, double(p));
+            tol_v[i] = 0.15 + 0.5 * std::fabs(virtual_k(t[i], hi, double(p)) -
+                                              virtual_k(t[i], lo, double(p)));
+            tol_w[i] = 0.25 + 0.5 * std::fabs(wet_bulb_k(t[i], hi, double(p)) -
+                                              wet_bulb_k(t[i], lo, double(p)));
+        }
+        EXPECT_LT(worst(d[std::size_t(1 + 2 * k)], tv, tol_v, row0), 1.0) << "VTMK";
+        EXPECT_LT(worst(d[std::size_t(2 + 2 * k)], tw, tol_w, row0), 1.0) << "WBTK";
+    }
+}
+
+// Pressure and temperature on the constant-height surfaces of 1500 and
+// 3000 m against a linear-in-height interpolation between the bracketing
+// pressure levels of ecCodes' heights; missing where the ground is above
+// the surface. The levels are those listed at the current hour, so the run
+// starts at hour 24, where the file has its pressure levels.
+TEST(ThermoRealE2E, ConstantHeightFieldsInterpolateBetweenPressureLevels) {
+    REQUIRE_CONVERTER();
+    Home home;
+    ASSERT_TRUE(convert(home, by_name("ETA.GRD")));
+    std::string spc = home.read("USER/INITGRID.SPC");
+    spc.replace(0, spc.find('\n'), " 500 850 500  24   0  12   0   0");
+    home.write("USER/INITGRID.SPC", spc);
+    home.write("MACROS/H.CMD",
+               "LOOP\nFULG\nDUMP VTOT F24\nDUMP PRES H015 F24\nDUMP TEMP H015 F24\n"
+               "DUMP PRES H030 F24\nDUMP TEMP H030 F24\nENDL\n");
+    RunResult r = run_program(home, {"ETA.GRD", "H"}, "");
+    ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
+    const auto d = parse_dumps(home.lines("GRIDS.OUT"));
+    ASSERT_EQ(d.size(), 5u) << home.read("M.OUT");
+    std::vector<long> levels;
+    for (long p = 1000; p >= 100; p -= 50) levels.push_back(p);
+    std::vector<std::vector<double>> z(levels.size()), t(levels.size());
+    for (std::size_t l = 0; l < levels.size(); ++l)
+        ASSERT_TRUE(eccodes_isobaric("gh", levels[l], z[l]) &&
+                    eccodes_isobaric("t", levels[l], t[l]));
+    std::vector<double> ground;
+    ASSERT_TRUE(eccodes_field("orog", "surface", 0, ground));
+    const int row0 = window_row0(d[0], t[3], t[10]);
+    for (int k = 0; k < 2; ++k) {
+        const double h = k == 0 ? 1500.0 : 3000.0;
+        SCOPED_TRACE(h);
+        const Dump &dp = d[std::size_t(1 + 2 * k)], &dt = d[std::size_t(2 + 2 * k)];
+        int compared = 0, expected = 0;
+        for (int j = 0; j < dp.ny; ++j)
+            for (int i = 0; i < dp.nx; ++i) {
+                const std::size_t g = std::size_t(j + row0) * kEtaNx + std::size_t(i);
+                const std::size_t o = std::size_t(j) * std::size_t(dp.nx) + std::size_t(i);
+                double want_p = 1e30, want_t = 1e30, slope_t = 0;
+                // A level or the ground within a packing step of the
+                // surface may fall on either side of it. The grid file packs
+                // increments between neighbours: the rough ground to about
+                // 6 m, the smooth heights of pressure levels to a metre.
+                bool edge = std::fabs(ground[g] - h) < 15.0;
+                for (std::size_t l = 0; l < levels.size(); ++l)
+                    edge = edge || std::fabs(z[l][g] - h) < 2.0;
+                if (edge) continue;
+                if (ground[g] <= h)
+                    for (std::size_t l = 0; l + 1 < levels.size(); ++l)
+                        if (z[l][g] < h && h < z[l + 1][g]) {
+                            const double f = (h - z[l][g]) / (z[l + 1][g] - z[l][g]);
+                            want_p = double(levels[l]) + f * double(levels[l + 1] - levels[l]);
+                            want_t = t[l][g] + f * (t[l + 1][g] - t[l][g]) - 273.16;
+                            slope_t = std::fabs(t[l + 1][g] - t[l][g]);
+                            break;
+                        }
+                const bool got = std::fabs(dp.values[o]) < 1e20;
+                if (want_p > 1e20) {
+                    EXPECT_FALSE(got) << i << "," << j << " " << dp.values[o];
+                    continue;
+                }
+                ++expected;
+                if (!got) continue;  // the ground a packing step from the surface
+                ++compared;
+                // The packing of the heights (a few tenths of a metre) moves
+                // the fraction, that of the temperatures (within 0.1 K) the values; the
+                // dump keeps five digits.
+                EXPECT_NEAR(dp.values[o], want_p, 0.1) << i << "," << j;
+                EXPECT_NEAR(dt.values[o], want_t, 0.12 + 0.01 * slope_t) << i << "," << j;
+            }
+        EXPECT_GT(compared, expected * 99 / 100);
+        EXPECT_GT(expected, 1000);
+    }
+}
+
+// The condensation temperature (Bolton 1980 eq. 15) and pressure of air
+// at (TK, TDK, P1).
+double lcl_temperature(double tk, double tdk) {
+    return 1.0 / (1.0 / (tdk - 56.0) + std::log(tk / tdk) / 800.0) + 56.0;
+}
+double lcl_pressure(double tk, double tdk, double p1) {
+    return p1 * std::pow(lcl_temperature(tk, tdk) / tk, 1.0 / 0.2857);
+}
+
+// A parcel lifted dry to its condensation level and then along the
+// pseudo-adiabat integrated in pressure (dT/dp of the saturated parcel,
+// Rd 287.04, cp 1005.7, L 2.501E6), in kelvin at P2.
+double lifted_k(double tk, double tdk, double p1, double p2) {
+    double p = lcl_pressure(tk, tdk, p1);
+    double t = lcl_temperature(tk, tdk);
+    auto slope = [](double tt, double pp) {
+        const double rd = 287.04, cp = 1005.7, lv = 2.501e6, eps = 0.622;
+        const double ws = eps * es_bolton(tt) / (pp - es_bolton(tt));
+        return (rd * tt + lv * ws) / pp / (cp + lv * lv * ws * eps / (rd * tt * tt));
+    };
+    if (p <= p2) return tk * std::pow(p2 / p1, 0.2857);  // dry all the way
+    const int steps = 400;
+    const double dp = (p2 - p) / steps;
+    for (int s = 0; s < steps; ++s) {
+        const double k1 = slope(t, p), k2 = slope(t + 0.5 * dp * k1, p + 0.5 * dp);
+        const double k3 = slope(t + 0.5 * dp * k2, p + 0.5 * dp), k4 = slope(t + dp * k3, p + dp);
+        t += dp * (k1 + 2 * k2 + 2 * k3 + k4) / 6;
+        p += dp;
+    }
+    return t;
+}
+
+// The lifted indices and SWEAT on the regional run against their
+// definitions formed here from ecCodes' fields. The program lifts the
+// parcel from its equivalent potential temperature (Bolton eq. 43) along a
+// searched saturated adiabat; the integrated pseudo-adiabat here is the
+// reference: the two differ by the adiabat's approximation, within 0.6 K at
+// 500 hPa over this run (the program's parcel runs up to 0.35 K warm). SWEAT takes the direction of the file's
+// (grid-relative) wind components, here as there; points within a degree or
+// a knot of one of its switches are left out.
+TEST(ThermoRealE2E, LiftedShowalterAndSweatFollowTheirDefinitions) {
+    REQUIRE_CONVERTER();
+    Home home;
+    ASSERT_TRUE(convert(home, by_name("ETA.GRD")));
+    home.write("MACROS/L.CMD",
+               "LOOP\nFULG\nDUMP VTOT F24\nDUMP SHOW F24\nDUMP LIFT LAYR 1000 500 F24\n"
+               "DUMP SWET F24\nENDL\n");
+    RunResult r = run_program(home, {"ETA.GRD", "L"}, "");
+    ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
+    const auto d = parse_dumps(home.lines("GRIDS.OUT"));
+    ASSERT_EQ(d.size(), 4u) << home.read("M.OUT");
+    std::vector<double> t10, r10, t8, r8, t5, u8, v8, u5, v5, lat;
+    ASSERT_TRUE(eccodes_isobaric("t", 1000, t10) && eccodes_isobaric("r", 1000, r10) &&
+                eccodes_isobaric("t", 850, t8) && eccodes_isobaric("r", 850, r8) &&
+                eccodes_isobaric("t", 500, t5) && eccodes_isobaric("u", 850, u8) &&
+                eccodes_isobaric("v", 850, v8) && eccodes_isobaric("u", 500, u5) &&
+                eccodes_isobaric("v", 500, v5));
+    const int row0 = window_row0(d[0], t8, t5);
+    const std::size_t n = t8.size();
+    std::vector<double> show(n), lift(n), sweat(n), tol_l(n), tol_s(n);
+    double spread_show = 0;
+    auto dir = [](double u, double v) {
+        double a = std::atan2(-u, -v) * 57.295776;
+        if (u == 0 && v == 0) a = 0;
+        return a <= 0 ? a + 360 : a;
+    };
+    for (std::size_t i = 0; i < n; ++i) {
+        const double td8 = dewpoint_k(t8[i], r8[i]), td10 = dewpoint_k(t10[i], r10[i]);
+        show[i] = t5[i] - lifted_k(t8[i], td8, 850, 500);
+        lift[i] = t5[i] - lifted_k(t10[i], td10, 1000, 500);
+        // The humidity's packing moves the condensation level.
+        const double s8 = std::fabs(lifted_k(t8[i], dewpoint_k(t8[i], r8[i] + 0.5), 850, 500) -
+                                    lifted_k(t8[i], dewpoint_k(t8[i], std::max(r8[i] - 0.5, 1.0)), 850, 500));
+        const double s10 = std::fabs(lifted_k(t10[i], dewpoint_k(t10[i], r10[i] + 0.5), 1000, 500) -
+                                     lifted_k(t10[i], dewpoint_k(t10[i], std::max(r10[i] - 0.5, 1.0)), 1000, 500));
+        // The program lifts every parcel along the saturated adiabat of its
+        // equivalent potential temperature, also one still below its
+        // condensation level at 500 hPa: such parcels (very dry air) are
+        // left out.
+        const bool parched = lcl_pressure(t8[i], td8, 850) < 520 ||
+                             lcl_pressure(t10[i], td10, 1000) < 520;
+        tol_l[i] = parched ? 1e9 : 0.6 + 0.5 * std::max(s8, s10);
+        spread_show = std::max(spread_show, s8);
+        // SWEAT (Miller 1972).
+        const double kn = 1.9425;
+        const double s850 = std::hypot(u8[i], v8[i]) * kn, s500 = std::hypot(u5[i], v5[i]) * kn;
+        const double d850 = dir(u8[i], v8[i]), d500 = dir(u5[i], v5[i]);
+        const double t8c = t8[i] - 273.16, td8c = td8 - 273.16, t5c = t5[i] - 273.16;
+        const double tt = (td8c - t5c) + (t8c - t5c);
+        const double a = tt >= 49 ? 20 * (tt - 49) : 0, b = 12 * std::max(td8c, 0.0);
+        const double c = 2 * s850 + s500;
+        const bool shear = s850 >= 15 && s500 >= 15 && d850 >= 130 && d850 <= 250 &&
+                           d500 >= 210 && d500 <= 310 && d500 > d850;  // all points are north
+        sweat[i] = a + b + c + (shear ? 125 * (std::sin((d500 - d850) * 0.017453292) + 0.2) : 0);
+        auto near = [](double x, double edge, double by) { return std::fabs(x - edge) < by; };
+        const bool edge = near(s850, 15, 1) || near(s500, 15, 1) || near(d850, 130, 1) ||
+                          near(d850, 250, 1) || near(d500, 210, 1) || near(d500, 310, 1) ||
+                          near(d500, d850, 1);
+        // The packing of the temperatures (0.1 K each, 0.3 K in TT), the dew
+        // point (0.2 K between the two humidity formulas, plus its
+        // humidity's spread) and the winds (0.05 m/s, half a degree),
+        // through each term's weight; A's from just below TT 49, where the
+        // two sides may fall either way of its switch.
+        const double tds = 0.5 * std::fabs(dewpoint_k(t8[i], r8[i] + 0.5) -
+                                           dewpoint_k(t8[i], std::max(r8[i] - 0.5, 1.0)));
+        tol_s[i] = edge ? 1e9
+                        : 1.0 + (tt >= 48.5 ? 20 * (0.3 + tds) : 0) +
+                              (td8c > 0 ? 12 * (0.2 + tds) : 0) + (shear ? 2.5 : 0);
+    }
+    EXPECT_LT(worst(d[1], show, tol_l, row0), 1.0) << "SHOW " << worst_at;
+    EXPECT_LT(worst(d[2], lift, tol_l, row0), 1.0) << "LIFT " << worst_at;
+    EXPECT_LT(worst(d[3], sweat, tol_s, row0), 1.0) << "SWET " << worst_at;
+    // Plausible ranges over the grid.
+    for (const Dump* x : {&d[1], &d[2]})
+        for (double v : x->values) {
+            EXPECT_GT(v, -15.0);
+            EXPECT_LT(v, 40.0);
+        }
+    for (double v : d[3].values) {
+        EXPECT_GE(v, 0.0);
+        EXPECT_LT(v, 1000.0);
+    }
 }
 
 #endif  // ZLV_HAVE_ECCODES

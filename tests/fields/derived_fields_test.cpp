@@ -313,7 +313,7 @@ TEST_F(DerivedFieldsTest, VirtualAndEquivalentPotentialTemperature) {
     ASSERT_EQ(request("VTMK", " 850"), 0);
     for (std::size_t k = 0; k < kN; ++k) {
         const double tk = double(t[k]) - 273.16 + 273.16;
-        const double w = amixr_ref(tk, 850.0);
+        const double w = amixr_ref(double(td[k]), 850.0);  // the air's vapour
         ASSERT_NEAR(grid_[k], tk * (1 + 0.001 * w * 1.6077946) / (1 + 0.001 * w), 2e-3) << k;
     }
     struct Mode {
@@ -361,6 +361,13 @@ TEST_F(DerivedFieldsTest, MissingInputsAndImpossibleInputsGiveMissing) {
     const double wsat = amixr_ref(20 + 273.16, 900);
     EXPECT_NEAR(out[0], 293.16 * (1 + 0.001 * wsat * 1.6077946) / (1 + 0.001 * wsat), 2e-3);
     for (std::size_t k = 1; k < 5; ++k) EXPECT_FLOAT_EQ(out[k], kMiss) << k;
+    // With the dew point, the vapour is the air's own; a missing dew point
+    // gives missing, not the saturated value.
+    const std::vector<float> td = {10, 10, 10, 10, 10, kMiss};
+    CALCVTEMP(out, t, p, nx, ny, ier, td);
+    const double wair = amixr_ref(10 + 273.16, 900);
+    EXPECT_NEAR(out[0], 293.16 * (1 + 0.001 * wair * 1.6077946) / (1 + 0.001 * wair), 2e-3);
+    for (std::size_t k = 1; k < 6; ++k) EXPECT_FLOAT_EQ(out[k], kMiss) << k;
 
     DPTEMP(w, p, nx, ny, out);
     const double e = 1000 * 0.008 * 900 / (1000 * 0.008 + 621.97);
