@@ -147,13 +147,6 @@ struct AniMov {
 };
 inline AniMov ANIMOV;
 
-// PEEKAPPMODULE: the animation's keyboard reader state.
-struct PeekAppModule {
-    int32_t KEYSTP = 0;  // stop word
-    int32_t KEYSTV = 0;  // stop value
-};
-inline PeekAppModule PEEKAPPMODULE;
-
 // MODEFLG: user-interface mode flags (the block belongs to the menu system).
 struct ModeFlg {
     bool MENUON = false;   // the menu screen is shown

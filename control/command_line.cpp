@@ -258,6 +258,28 @@ void CHSTRP(std::span<const Word> win, std::span<const Delim> din, std::span<Wor
         std::copy(din.begin() + kLineGroups, din.begin() + nd, dout.begin() + kLineGroups);
 }
 
+bool cut_after_untokenised_statement(std::span<Word> words, std::span<Delim> delims) {
+    if (words.size() < kLineGroups || delims.size() < kLineGroups) return false;
+    const std::string text = cmdrec_text(words, delims);
+    const std::size_t amp = text.find('&', 4);  // 0-based; column amp + 1
+    if (amp == std::string::npos) return false;
+    // The statement: the columns before the "&" in their places; the "&"
+    // is the delimiter of the group that holds the statement's last column
+    // (or of the group whose word the "&" would begin).
+    const std::size_t groups = amp / 5 + 1;
+    std::array<Word, kLineGroups> head_w, rest_w;
+    std::array<Delim, kLineGroups> head_d, rest_d;
+    parse_cmdrec(std::string_view(text).substr(0, amp), head_w, head_d);
+    head_d[groups - 1] = "&";
+    parse_cmdrec(std::string_view(text).substr(amp + 1), rest_w, rest_d);
+    CHSTRP(rest_w, rest_d, rest_w, rest_d, kLineGroups);
+    for (std::size_t k = 0; k < kLineGroups; ++k) {
+        words[k] = k < groups ? head_w[k] : rest_w[k - groups];
+        delims[k] = k < groups ? head_d[k] : rest_d[k - groups];
+    }
+    return true;
+}
+
 void LSTCMD(std::span<Word> words, std::span<Delim> delims, int32_t nlines, int32_t& ier) {
     ier = 0;
     if (words.empty() || delims.empty()) return;

@@ -43,6 +43,14 @@ void CLRCMD(std::span<Word> words, std::span<Delim> delims, int32_t n);
 void CHSTRP(std::span<const Word> win, std::span<const Delim> din, std::span<Word> wout,
             std::span<Delim> dout, int32_t n);
 
+// A line left untokenised for its first word (the area and section words
+// keep their columns) ends where its statement ends, at the first "&"
+// after that word: the statement keeps its columns and gets "&" as the
+// delimiter of its last group; the statements after it are tokenised
+// (CHSTRP) into the groups that follow, and words beyond the 16 of the
+// line are dropped. False, and the line unchanged, without such an "&".
+bool cut_after_untokenised_statement(std::span<Word> words, std::span<Delim> delims);
+
 // History handling for one line: listing ("CMDS", "LCMD"), repeat ("RPT"
 // + label), show ("CMD" + label) or recording the line in "CMDS.LST".
 // NLINES is the number of lines the pass runs (1 for a typed line).

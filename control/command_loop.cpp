@@ -9,6 +9,8 @@
 #include "common/blocks.h"
 #include "common/blocks_grid.h"
 #include "common/blocks_plot.h"
+#include "control/alias.h"
+#include "control/animation.h"
 #include "control/command_line.h"
 #include "control/grid_words.h"
 #include "control/interpreter.h"
@@ -27,6 +29,7 @@
 #include "plot/plot_page.h"
 #include "plot/printing.h"
 #include "support/console.h"
+#include "support/lost_writes.h"
 #include "support/messages.h"
 #include "support/runlog.h"
 #include "support/text_utils.h"
@@ -282,6 +285,7 @@ void run_statements(LoopState& s, std::span<float> g) {
         if (s.IERRM >= 0) return;
         s.IERRM = s.LCMDFL;
         DOIT(s.CMDGRP, s.DLMGRP, s.NCMGRP, s.CMDLIN, s.DLMLIN, g, s.NXM, s.NYM, s.IERRM);
+        report_lost_writes();  // files the statement could not write, the run log's too
         if (s.IERRM != 0) return;
         CLRCMD(std::span<Word>(s.CMDGRP).first(std::size_t(std::max<int32_t>(s.NCMGRP, 0))),
                std::span<Delim>(s.DLMGRP).first(std::size_t(std::max<int32_t>(s.NCMGRP, 0))),
@@ -359,8 +363,12 @@ void line_stage(LoopState& s, std::span<float> g) {
             }
             if (!first_is(s.CMDLIN[0], "TXT") && !first_is(s.CMDLIN[0], "LTX")) {
                 upper_case_line(s);
-                if (!untokenised_macro_word(s.CMDLIN[0])) {
-                    CHSTRP(s.CMDLIN, s.DLMLIN, s.CMDLIN, s.DLMLIN, kLineWords);
+                // An untokenised line keeps its columns only up to the end
+                // of its statement; what follows "&" is tokenised.
+                const bool untokenised = untokenised_macro_word(s.CMDLIN[0]);
+                const bool cut = untokenised && cut_after_untokenised_statement(s.CMDLIN, s.DLMLIN);
+                if (!untokenised || cut) {
+                    if (!untokenised) CHSTRP(s.CMDLIN, s.DLMLIN, s.CMDLIN, s.DLMLIN, kLineWords);
                     if (s.CMDLIN[0] != "LOOP" && s.CMACDL != ".") {
                         for (int k = kLineWords; k >= 1; --k) {
                             if (!s.CMDLIN[std::size_t(k - 1)].blank()) {
@@ -484,6 +492,14 @@ bool no_tokenise_typed(const LoopState& s) {
     return w == "BSMP" || w == "TSCT" || w == "XSCT" || w == "OPEN" || w == "AREA";
 }
 
+// The typed words whose statement keeps its columns (not "OPEN": its name
+// is the rest of the line).
+bool untokenised_typed_statement(const LoopState& s) {
+    const Word& w = s.CMDLIN[0];
+    if (s.DLMLIN[0] == ":" || s.DLMLIN[0] == ".") return false;
+    return w == "BSMP" || w == "TSCT" || w == "XSCT" || w == "AREA";
+}
+
 void run_pass(LoopState& s, std::span<float> g) {
     if (s.IERRM != 0) TWAIT(-1);
     s.IERRM = 0;
@@ -517,6 +533,7 @@ void run_pass(LoopState& s, std::span<float> g) {
     log_cmdrec(s, false);
     if (io::is_open(kUnitCmdLog)) io::write_line(kUnitCmdLog, cmdrec_text(s.CMDLIN, s.DLMLIN));
     if (!no_tokenise_typed(s)) CHSTRP(s.CMDLIN, s.DLMLIN, s.CMDLIN, s.DLMLIN, kLineWords);
+    else if (untokenised_typed_statement(s)) cut_after_untokenised_statement(s.CMDLIN, s.DLMLIN);
     int32_t ier = 0;
     LSTCMD(s.CMDLIN, s.DLMLIN, 1, ier);
     if (ier != 0) return;

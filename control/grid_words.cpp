@@ -47,7 +47,8 @@ void CMDOPEN(std::span<float> g, int32_t& nx, int32_t& ny, int32_t& ier) {
     trace("CMDOPEN", "start");
     GRDOPN(true, nx, ny, g, ier);
     if (ier == -99 || (ier >= 1 && ier <= 9998)) {
-        if (!MODEFLG.MENUON) WTZLVMSG(122, io::fmt_i(ier, 3), 0, 1);
+        // Shown for 3 seconds, but at once in automatic mode (nobody watches).
+        if (!MODEFLG.MENUON) WTZLVMSG(122, io::fmt_i(ier, 3), 0, DIAGSET.LAUTO ? 0 : 1);
         trace("CMDOPEN", "end");
         return;
     }

@@ -23,6 +23,7 @@
 #include "plot/page_replay.h"
 #include "diagnostics/grid_calculator.h"
 #include "fields/field_request.h"
+#include "gridfile/field_listing.h"
 #include "gridfile/map_aux_grids.h"
 #include "platform/listio.h"
 #include "plot/colours.h"
@@ -35,6 +36,7 @@
 #include "plot/plot_page.h"
 #include "plot/screen_text.h"
 #include "support/console.h"
+#include "support/help.h"
 #include "support/messages.h"
 #include "support/runlog.h"
 #include "support/text_utils.h"
@@ -120,6 +122,24 @@ void failure_path(Statement& s) {
 
 void show_empty_stack(const Statement& s) {
     if (s.empty_msg != 0) WTZLVMSG(s.empty_msg, " ", 0, 0);
+}
+
+// "HELP", "HLPX" as word 1: alone, the help menu and then the fields of the
+// open file (work space in the slot above the last plot stage's stack);
+// with a second word, its description ("HELP") or its detailed help.
+void help_words(Statement& s, const Word& w1, const Word& w2) {
+    if (!w2.blank()) {
+        if (w1 == "HELP") {
+            HLPC(w2);
+        } else {
+            HLPX(w2);
+        }
+        return;
+    }
+    HELP();
+    const int64_t at = int64_t(std::max<int32_t>(DOITSV.NSTKSV, 0)) * int64_t(s.nx) * int64_t(s.ny);
+    int32_t ier = 0;
+    if (at >= 0 && at < int64_t(s.g.size())) MGRDLST(s.g.subspan(std::size_t(at)), ier);
 }
 
 // ---- statement set-up -------------------------------------------------------
@@ -637,7 +657,7 @@ void DOIT(std::span<Word> cmdgrp, std::span<Delim> dlmgrp, int32_t ncmgrp,
 
     // 3. First words that end with the tail.
     if (w1 == "HELP" || w1 == "HLPX") {
-        stand_in_help(w1, w2, s);
+        help_words(s, w1, w2);
         tail();
         return;
     }

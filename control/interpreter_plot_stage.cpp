@@ -22,6 +22,7 @@
 #include "platform/window.h"
 #include "plot/scalar_plot.h"
 #include "plot/wind_plot.h"
+#include "support/lost_writes.h"
 #include "support/runlog.h"
 
 namespace zlv {
@@ -82,8 +83,10 @@ void plan_drawing(Statement& s) {
 
 void save_picture() {
     const auto& geo = SCRNGEO;
-    if (!plat::img_save_bmp(plat::map_path(kLastPicture), 0, 0, geo.IWIDTH - 1, geo.IHEIGT - 1))
+    if (!plat::img_save_bmp(plat::map_path(kLastPicture), 0, 0, geo.IWIDTH - 1, geo.IHEIGT - 1)) {
         runlog(std::string(" ") + std::string(kLastPicture) + ": PICTURE NOT SAVED");
+        report_lost_writes();
+    }
 }
 
 // ---- the grid scratch file ------------------------------------------------------

@@ -6,9 +6,11 @@
 // spacing grid "DMAP" and the other map grids go into scratch slots above
 // the top, which are not named. Every word checks the grids it needs and
 // the scratch slots it uses before it changes anything.
+#include <array>
 #include <cmath>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "common/blocks.h"
 #include "common/grid_stack.h"
@@ -20,6 +22,9 @@
 #include "control/interpreter.h"
 #include "fields/dynamic_fields.h"
 #include "fields/field_request.h"
+#include "fields/layer_winds.h"
+#include "fields/potential_vorticity.h"
+#include "gridfile/level_order.h"
 #include "gridfile/map_aux_grids.h"
 #include "support/console.h"
 #include "support/runlog.h"
@@ -367,6 +372,78 @@ WordOutcome stability(Statement& s) {
     return WordOutcome::Done;
 }
 
+// ---- potential vorticity and layer winds -----------------------------------------
+
+bool pressure_layer_code(const Word& c) {
+    int32_t hpa = 0;
+    return pressure_of_level(c, hpa);
+}
+
+// "PVTA", "PVTE", "PVTS", "PVAA", "PVEA", "PVSA": the layer's potential
+// vorticity (PVU) or its advection pushed; refused (and the statement goes
+// on) unless the level and the layer are pressure levels.
+WordOutcome isobaric_pv(Statement& s) {
+    const auto& fs = FLDSPEC;
+    if (fs.CLVL[0] == 'H' || fs.CLVL[0] == 'I' || !pressure_layer_code(fs.CLVL1) ||
+        !pressure_layer_code(fs.CLVL2)) {
+        const std::string text =
+            "UNABLE TO CALCULATE ISOBARIC POTENTIAL VORTICITY ON  NON-PRESSURE LAYERS";
+        BLZLVLN(0);
+        WTZLVLN(0, text);
+        runlog(text);
+        return WordOutcome::Done;
+    }
+    if (!stack_room(s, 1, s.cword.view()) || !scratch_room(s, 6)) return WordOutcome::Fail;
+    ++s.nstk;
+    CALCPV(s.g, s.nstk, s.nx, s.ny, s.cword, interpreter_sources());
+    name_top(s, s.cword);
+    return WordOutcome::Done;
+}
+
+// "IPVO", "IPVA": the same for the layer between two isentropic surfaces.
+WordOutcome isentropic_pv(Statement& s) {
+    const auto& fs = FLDSPEC;
+    if (fs.CLVL[0] != 'I' || fs.CLVL1[0] != 'I' || fs.CLVL2[0] != 'I') {
+        const std::string text =
+            "UNABLE TO CALCULATE ISENTROPIC POTENTIAL VORTICITY ON  NON-ISENTROPIC LAYERS";
+        BLZLVLN(0);
+        WTZLVLN(0, text);
+        runlog(text);
+        return WordOutcome::Done;
+    }
+    if (!stack_room(s, 1, s.cword.view()) || !scratch_room(s, 6)) return WordOutcome::Fail;
+    ++s.nstk;
+    CALCIPV(s.g, s.nx, s.ny, s.nstk, fs.CLVL1, fs.CLVL2, s.cword, interpreter_sources());
+    name_top(s, s.cword);
+    return WordOutcome::Done;
+}
+
+// The layer wind words: one grid, or a vector pair for the words below.
+bool layer_wind_pair(const Word& w) {
+    return w == "SRWL" || w == "SRWR" || w == "TSHR" || w == "LMSS" || w == "WAVG" || w == "RMSS";
+}
+
+constexpr std::array<std::string_view, 23> kLayerWindWords = {
+    "TCSH", "SRHL", "SRHR", "LMDR", "LMSP", "LMSV", "LMSU", "RMDR", "RMSP", "RMSV", "RMSU", "VSHR",
+    "USHR", "BLKS", "VAVG", "BRSH", "UAVG", "SRWL", "SRWR", "TSHR", "LMSS", "WAVG", "RMSS"};
+
+bool is_layer_wind_word(const Statement& s) {
+    for (std::string_view w : kLayerWindWords)
+        if (s.cword == w) return true;
+    return false;
+}
+
+WordOutcome layer_winds(Statement& s) {
+    const int32_t grids = layer_wind_pair(s.cword) ? 2 : 1;
+    if (!stack_room(s, grids, s.cword.view()) || !scratch_room(s, grids + 2))
+        return WordOutcome::Fail;
+    int32_t st = 0;  // not acted on: points without a result hold the missing value
+    GETSHEAR(s.cword, s.g, s.nstk + 1, grids, FLDSPEC.CLVL1, FLDSPEC.CLVL2, s.nx, s.ny, st);
+    s.nstk += grids;
+    name_top(s, s.cword);
+    return WordOutcome::Done;
+}
+
 // The words of this file, in the order of the late list.
 constexpr auto kWindRules = std::to_array<ListRule>({
     {.words = {"ISAL", "INAD"}, .handle = hour_pair_wind},
@@ -385,6 +462,9 @@ constexpr auto kWindRules = std::to_array<ListRule>({
     {.words = {"DSDX", "DSDY"}, .handle = scalar_derivative},
     {.words = {"DVDX", "DVDY"}, .handle = vector_derivative},
     {.words = {"STAB", "IMAS"}, .handle = stability},
+    {.words = {"PVTA", "PVTE", "PVTS", "PVAA", "PVEA", "PVSA"}, .handle = isobaric_pv},
+    {.words = {"IPVO", "IPVA"}, .handle = isentropic_pv},
+    {.when = is_layer_wind_word, .handle = layer_winds},
     {.words = {"XREL", "EREL", "TANG", "VTNG", "NORM", "VNRM"},
      .prefixes = {"VCR"},
      .when = section_drawn,

@@ -28,6 +28,7 @@
 #include "fields/derived_fields.h"
 #include "fields/field_request.h"
 #include "fields/stand_ins.h"
+#include "gridfile/file_switch.h"
 #include "gridfile/level_hour_lists.h"
 #include "gridfile/map_aux_grids.h"
 #include "platform/listio.h"
@@ -48,11 +49,6 @@ namespace {
 bool one_of(const Word& w, std::initializer_list<const char*> list) {
     for (const char* x : list)
         if (w == x) return true;
-    return false;
-}
-bool prefix_one_of(const Word& w, std::initializer_list<const char*> list) {
-    for (const char* x : list)
-        if (w.starts_with(x)) return true;
     return false;
 }
 
@@ -326,6 +322,10 @@ WordOutcome map_frame(Statement& s) {
     return WordOutcome::EndResets;
 }
 
+// "ANIM", "ANMA", "ANFA" after the first word: the command loop has taken
+// them already; here they are no parameter codes and stand for nothing.
+WordOutcome animation_marker(Statement&) { return WordOutcome::Done; }
+
 // The early list, tried in this order. Within the list no two rules take
 // the same word; the order is significant against the stages after it: the
 // whole list runs before the number operands, FLGSET, GCMDS and the late
@@ -355,6 +355,7 @@ constexpr auto kEarlyRules = std::to_array<ListRule>({
     {.words = {"LAST"}, .handle = last_stack},
     {.prefixes = {"LST"}, .when = has_digit_4, .handle = reuse_slots},
     {.words = {" MAP", "EMAP"}, .handle = map_frame},
+    {.words = {"ANIM", "ANMA", "ANFA"}, .handle = animation_marker},
 });
 
 }  // namespace
@@ -430,36 +431,6 @@ WordOutcome number_stage(Statement& s) {
 // ---- late list -----------------------------------------------------------------------
 
 namespace {
-
-// Words of the late list whose routines are not built yet, with what they
-// need.
-struct LateStandIn {
-    const char* word;
-    const char* what;
-};
-constexpr LateStandIn kLateStandIns[] = {
-    {"SFIL", "FILE SWITCH (REOPEN)"},
-    {"IPVO", "ISENTROPIC POTENTIAL VORTICITY (CALCIPV)"},
-    {"IPVA", "ISENTROPIC POTENTIAL VORTICITY (CALCIPV)"},
-    {"PVSA", "POTENTIAL VORTICITY (CALCPV)"}, {"PVEA", "POTENTIAL VORTICITY (CALCPV)"},
-    {"PVAA", "POTENTIAL VORTICITY (CALCPV)"}, {"PVTS", "POTENTIAL VORTICITY (CALCPV)"},
-    {"PVTA", "POTENTIAL VORTICITY (CALCPV)"}, {"PVTE", "POTENTIAL VORTICITY (CALCPV)"},
-    {"TCSH", "SHEAR (GETSHEAR)"}, {"SRHL", "SHEAR (GETSHEAR)"}, {"SRHR", "SHEAR (GETSHEAR)"},
-    {"LMDR", "SHEAR (GETSHEAR)"}, {"LMSP", "SHEAR (GETSHEAR)"}, {"LMSV", "SHEAR (GETSHEAR)"},
-    {"LMSU", "SHEAR (GETSHEAR)"}, {"RMDR", "SHEAR (GETSHEAR)"}, {"RMSP", "SHEAR (GETSHEAR)"},
-    {"RMSV", "SHEAR (GETSHEAR)"}, {"RMSU", "SHEAR (GETSHEAR)"}, {"VSHR", "SHEAR (GETSHEAR)"},
-    {"USHR", "SHEAR (GETSHEAR)"}, {"BLKS", "SHEAR (GETSHEAR)"}, {"VAVG", "SHEAR (GETSHEAR)"},
-    {"BRSH", "SHEAR (GETSHEAR)"}, {"UAVG", "SHEAR (GETSHEAR)"}, {"SRWL", "SHEAR (GETSHEAR)"},
-    {"SRWR", "SHEAR (GETSHEAR)"}, {"TSHR", "SHEAR (GETSHEAR)"}, {"LMSS", "SHEAR (GETSHEAR)"},
-    {"WAVG", "SHEAR (GETSHEAR)"}, {"RMSS", "SHEAR (GETSHEAR)"},
-    };
-
-const char* late_stand_in(const Word& w) {
-    for (const LateStandIn& e : kLateStandIns)
-        if (w == e.word) return e.what;
-    if (prefix_one_of(w, {"FI+", "FI-", "FIL"})) return "FILE SWITCH (REOPEN)";
-    return nullptr;
-}
 
 // The step count of a stepping word: the value of its fourth character.
 int32_t step_count(const Statement& s) { return s.vals[3]; }
@@ -698,18 +669,25 @@ WordOutcome thickness(Statement& s) {
 // "WAIT": the statement ends at once.
 WordOutcome end_at_once(Statement&) { return WordOutcome::EndNoTail; }
 
-bool has_late_stand_in(const Statement& s) { return late_stand_in(s.cword) != nullptr; }
-
-WordOutcome late_not_built(Statement& s) { return not_built(s, late_stand_in(s.cword)); }
+// File words ("FIL" + n, "FI+" + n, "FI-" + n, "SFIL"): another opened grid
+// file becomes the active one. A grid change under a section starts the
+// statement again as a section; any other status ends it with the resets;
+// a one-word statement ends at once.
+WordOutcome file_switch(Statement& s) {
+    REOPEN(s.cword, s.from(s.nstk + 1), s.ierr);
+    if (s.ierr == 99 && s.in_section()) return WordOutcome::Restart;
+    if (s.ierr != 0) return WordOutcome::EndResets;
+    return s.nw == 1 ? WordOutcome::EndNoTail : WordOutcome::Done;
+}
 
 // The late list, tried in this order. No two rules take the same word
 // today; the order is kept as it is, with two rules whose place matters:
 // the wind words (interpreter_wind_words.cpp) take the section components
 // only while a cross section has been drawn, and otherwise pass them on
 // down the list (nothing below names them, so they reach the general
-// fetch); the stand-ins come last, as their prefixes ("FI+", "FIL") are
-// the widest.
+// fetch); the file words come first.
 constexpr auto kLateRules = std::to_array<ListRule>({
+    {.words = {"SFIL"}, .prefixes = {"FI+", "FI-", "FIL"}, .handle = file_switch},
     {.prefixes = {"LV+", "LV-", "LS+", "LS-"}, .handle = step_level},
     {.prefixes = {"LY+", "LY-"}, .handle = layer_around_level},
     {.words = {"LVL0"}, .handle = level_of_pass},
@@ -730,7 +708,6 @@ constexpr auto kLateRules = std::to_array<ListRule>({
     {.words = {"WAIT"}, .handle = end_at_once},
     {.words = {"GRDY", "GRDX", "DMAP", "FFFF", "MSG1", "MSG0", "ALON", "EDIR", "ALAT"},
      .handle = map_grid_fetch},
-    {.when = has_late_stand_in, .handle = late_not_built},
 });
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "common/blocks_grid.h"
 #include "common/blocks_plot.h"
 #include "common/grid_stack.h"
+#include "control/alias.h"
 #include "control/display_mode.h"
 #include "control/interpreter.h"
 #include "control/program_hooks.h"
@@ -27,6 +28,8 @@
 #include "plot/plot_page.h"
 #include "plot/scalar_plot.h"
 #include "plot/valid_dates.h"
+#include "support/lost_writes.h"
+#include "support/peek_keys.h"
 #include "support/plot_lists.h"
 
 namespace zlv {
@@ -43,7 +46,7 @@ void reset_run_state() {
     DIAGSET = DiagSet{};
     DBGCOM = DbgCom{};
     ANIMOV = AniMov{};
-    PEEKAPPMODULE = PeekAppModule{};
+    PEEKEND();  // an animation's key reader does not outlive the run
     MODEFLG = ModeFlg{};
     SECTN = Sectn{};
     XSCOM = XsCom{};
@@ -64,6 +67,7 @@ void reset_run_state() {
     STKLBL = StkLbl{};
     // State that routines keep between calls for the run.
     reset_interpreter_state();
+    reset_alias_state();
     reset_flgset_state();
     reset_display_letters();
     reset_field_request();
@@ -72,6 +76,7 @@ void reset_run_state() {
     reset_geometry_memory();
     reset_projection_memory();
     reset_grid_dump();
+    reset_lost_writes();
     reset_pen_state();
     reset_plot_page_state();
     reset_colour_state();

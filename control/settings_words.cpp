@@ -32,6 +32,7 @@
 #include "plot/colours.h"
 #include "plot/display_area.h"
 #include "plot/grid_values.h"
+#include "support/help.h"
 #include "support/plot_lists.h"
 #include "support/runlog.h"
 #include "support/text_utils.h"
@@ -122,7 +123,6 @@ bool preset_list(Call& c) {
 // "HLPC": the help text, then the fields of the open file.
 bool help_fields(Call& c) {
     HELPX("HLPC.DAT");
-    if (stand_in_missing(c, c.cword)) return true;
     // Work space in the slot above the stack.
     const int64_t at = int64_t(c.nstk) * int64_t(c.nx) * int64_t(c.ny);
     int32_t ier = 0;

@@ -17,16 +17,6 @@ void stand_in_not_built(std::string_view what) {
     runlog(line);
 }
 
-void stand_in_help(const Word& first, const Word& second, Statement& s) {
-    if (second.blank()) {
-        stand_in_not_built(first.trimmed() + ": HELP MENU (HELP) AND FIELD LISTING");
-    } else {
-        stand_in_not_built(first.trimmed() + " " + second.trimmed() + ": HELP TEXTS (" +
-                       (first == "HELP" ? "HLPC" : "HLPX") + ")");
-    }
-    s.ierr = 11;
-}
-
 void stand_in_crssctnsetup(Statement& s, int32_t& ierr) {
     stand_in_not_built(s.first().trimmed() + ": CROSS SECTIONS (CRSSCTNSETUP)");
     WTZLVLN(0, " CROSS SECTIONS NOT BUILT YET");
@@ -45,17 +35,6 @@ void stand_in_xscout(Statement&) { stand_in_not_built("SECTION INTERPOLATION (XS
 
 // ---- command loop ------------------------------------------------------------
 
-void ALIAS(std::span<Word>, std::span<Delim>, int32_t, int32_t m, int32_t& ncmgrp) {
-    // Without alias tables every statement stands as typed.
-    ncmgrp = m;
-}
-
-
-void ANIMATION(std::span<float>, std::span<Word>, std::span<Delim>, int32_t&, int32_t&,
-               int32_t&, int16_t&, int32_t&) {
-    stand_in_not_built("ANIMATION");
-    WTZLVMSG(0, "ANIMATION NOT BUILT YET", 1, 1);
-}
 
 void GRIDMENU32(std::span<Word> cmdlin, std::span<Delim> dlmlin, int32_t, std::span<float>,
                 bool&) {
@@ -87,8 +66,6 @@ std::string take_missing_routine() {
     n.swap(missing_note());
     return n;
 }
-
-void HELPX(std::string_view) { settings_not_built("HELPX"); }
 
 void STLTLN(const Word&, float& lat, float& lon, int32_t& ierr) {
     settings_not_built("STLTLN");

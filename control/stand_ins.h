@@ -1,6 +1,6 @@
 // Stand-ins for the routines that the command loop, the interpreter and
-// the settings words hand work to and that are not built yet: aliases,
-// animation, the menu loop, page replay, help paging, the
+// the settings words hand work to and that are not built yet:
+// animation, the menu loop, page replay, the
 // station table, automatic page names, the
 // section set-ups and drawing.
 //
@@ -27,19 +27,11 @@
 namespace zlv {
 
 // ---- command loop ------------------------------------------------------------
-// Alias expansion: M words in, NCMGRP words out.
-void ALIAS(std::span<Word> cmdgrp, std::span<Delim> dlmgrp, int32_t n, int32_t m,
-           int32_t& ncmgrp);
-// Animation over forecast hours.
-void ANIMATION(std::span<float> g, std::span<Word> cmdlin, std::span<Delim> dlmlin,
-               int32_t& nx, int32_t& ny, int32_t& lcmdfl, int16_t& kanim, int32_t& nlines);
 // Menu loop: returns a command line; until the menus exist it hands back "CMND".
 void GRIDMENU32(std::span<Word> cmdlin, std::span<Delim> dlmlin, int32_t n,
                 std::span<float> g, bool& lfilok);
 
 // ---- settings words ------------------------------------------------------------
-// Pages through "HELP\" + FILE.
-void HELPX(std::string_view file);
 // Latitude and longitude (west positive) of a station of "DATA\STNID.DAT";
 // IERR 0 found, 1 not found or the table unreadable (LAT = LON = 0).
 void STLTLN(const Word& id, float& lat, float& lon, int32_t& ierr);
@@ -51,8 +43,6 @@ std::string take_missing_routine();
 // ---- interpreter ---------------------------------------------------------------
 // The run-log line " <what> NOT BUILT YET".
 void stand_in_not_built(std::string_view what);
-// First-word actions.
-void stand_in_help(const Word& first, const Word& second, Statement& s);
 // Section set-ups: IERR 1 done, 2 no section (the plan view), else evaluate.
 void stand_in_crssctnsetup(Statement& s, int32_t& ierr);
 void stand_in_timsctnsetup(Statement& s, int32_t& ierr);

@@ -25,6 +25,7 @@
 #include "platform/window.h"
 #include "plot/labels.h"
 #include "support/console.h"
+#include "support/lost_writes.h"
 #include "support/messages.h"
 #include "support/plot_lists.h"
 #include "support/runlog.h"
@@ -149,6 +150,28 @@ void open_run_files() {
                   .access = io::Access::Direct, .form = io::Form::Unformatted, .recl = 400});
 }
 
+// A run that cannot write its working folder has no run log to say why:
+// the reason goes on the console (row 0, shown for 3 seconds in a window,
+// where nobody could read it otherwise) and on standard error, and the run
+// ends through the error exit.
+[[noreturn]] void stop_unwritable(const std::string& reason) {
+    BLZLVLN(0);
+    CUZLVLN(0);
+    plat::text_set_color_rgb(kRed);
+    plat::text_write(" " + reason);
+    if (!plat::plat_headless()) TWAIT(-3);
+    io::close_all();
+    plat::sys_stop("ZELVAROX32: " + reason + "\nZELVAROX32 ERROR EXIT", 1);
+}
+
+// The working folder must take the run log and the run's files.
+void check_working_folder() {
+    const std::string folder = plat::home_dir().string();
+    if (const std::string why = plat::sys_folder_write_problem(folder); !why.empty())
+        stop_unwritable("THE WORKING FOLDER " + folder + " CANNOT BE WRITTEN (" + why +
+                        "): IT MUST TAKE THE RUN LOG M.OUT AND THE RUN'S FILES");
+}
+
 }  // namespace
 
 void GRAPHICSMODE() {
@@ -168,7 +191,10 @@ int16_t NEWY(int16_t y) { return int16_t(SCRNGEO.IYPIX * y * 0.001f + 0.5f); }
 
 void WRITMTH(int16_t n, int16_t nh, const Text<90>& path, const Text<4>& text,
              const std::array<Text<3>, 3>& items, std::span<const Text<3>> hours, int32_t& ier) {
-    if (int st = io::open_text(kUnitMthSpecs, "MTHSPECS.DAT", io::Status::Replace); st != io::kOk) {
+    // Written whole: a failed write keeps the previous file.
+    if (int st = io::open(kUnitMthSpecs, {.file = "MTHSPECS.DAT", .status = io::Status::Replace, .whole = true});
+        st != io::kOk) {
+        report_lost_writes();
         RDERR("WRITMTH", "MTHSPECS.DAT", int16_t(st));
         ier = 1;
         return;
@@ -182,8 +208,8 @@ void WRITMTH(int16_t n, int16_t nh, const Text<90>& path, const Text<4>& text,
         line += " " + hours[std::size_t(i)].str();
     }
     io::write_line(kUnitMthSpecs, line);
-    io::close(kUnitMthSpecs);
-    ier = 0;
+    ier = io::close(kUnitMthSpecs) == io::kOk ? 0 : 1;
+    report_lost_writes();
 }
 
 void ISENT_SV(int32_t& ier) {
@@ -216,16 +242,23 @@ void take_exit(LoopState& s) {
         int32_t ier = 0;
         ISENT_SV(ier);
     }
+    report_lost_writes();
     runlog("ZELVAROX32 ENDING - GOODBYE");
     io::close_all();
+    report_lost_writes();  // the files closed last; on the console only
+    // Automatic mode ends as failed when a result file could not be written.
+    if (s.IERRM == 0 && DIAGSET.LAUTO && !lost_write_names().empty())
+        plat::sys_stop("FILES NOT WRITTEN: " + lost_write_names() + "\nZELVAROX32 ERROR EXIT", 1);
     plat::sys_stop(s.IERRM == 0 ? "" : "ZELVAROX32 ERROR EXIT", s.IERRM == 0 ? 0 : 1);
 }
 
 void take_error_exit(LoopState& s) {
     s.IERRM = 1;
     io::close(kUnitStartup);
+    report_lost_writes();
     runlog("ZELVAROX32 ENDING - GOODBYE");
     io::close_all();
+    report_lost_writes();
     plat::sys_stop("ZELVAROX32 ERROR EXIT", 1);
 }
 
@@ -256,6 +289,9 @@ void automatic_step(LoopState& s, std::span<float> g) {
         runlog("ZELVAROX32 AUTOFILE = " + s.args[i - 1]);
         s.next_arg = i + 1;
         s.NPASS = 0;
+        // The open of the file before, if it failed, has said so; the pass
+        // of this file starts without the loop's pause after a failure.
+        s.IERRM = 0;
     } else if (i == n) {
         const std::string& arg = s.args[i - 1];
         DIAGSET.AUTOMACRO = arg;
@@ -315,8 +351,11 @@ void ZELVAROX32() {
         SECTN.XSDEF = SECTN.TSDEF = SECTN.MAPRDR = false;
         RUNSET.IOVCLR = 0;
 
-        // 4. the run log
-        io::open(kUnitRunLog, {.file = "M.OUT", .status = io::Status::Replace});
+        // 4. the run log, in a working folder that can be written
+        check_working_folder();
+        if (int st = io::open(kUnitRunLog, {.file = "M.OUT", .status = io::Status::Replace}); st != io::kOk)
+            stop_unwritable("THE RUN LOG M.OUT CANNOT BE WRITTEN IN " + plat::home_dir().string() +
+                            " (STATUS " + std::to_string(st) + ")");
         runlog(pad(kBanner, 81));
         runlog("ZELVAROX32 STARTING - HELLO");
         runlog("FONT TYPE = " + pad(std::string(plat::win_font_face()), 32).substr(0, 32));
@@ -324,11 +363,14 @@ void ZELVAROX32() {
         // 5. deleted-record marker
         MAPFILE.LDELM = int16_t(MAPFILE.DELMRK.trimmed_length());
 
-        // 6. page-save option letters from message 59
+        // 6. page-save option letters from message 59; none when the message
+        // file could not give it (GETMSG has said why), so that no word
+        // splitting error waits for a key about a message never read
         GETMSG(59, RUNSET.CBUF.c);
         std::array<char, 5 * 12> words{};
         char perr = '0';
-        PARSE1(RUNSET.CBUF.view(), 78, 5, 12, words, perr);
+        if (RUNSET.CBUF.blank()) words.fill(' ');
+        else PARSE1(RUNSET.CBUF.view(), 78, 5, 12, words, perr);
         for (std::size_t k = 0; k < 5; ++k) {
             PRTSET.POPTW[k] = std::string_view(words.data() + 12 * k, 12);
             PRTSET.POPTL[k] = std::string_view(words.data() + 12 * k, 1);
@@ -346,7 +388,7 @@ void ZELVAROX32() {
         // 8. menu colours (read, not used further)
         int st = io::open_text(kUnitStartup, "USER\\MNUCLR.DAT", io::Status::Old);
         if (st != io::kOk) {
-            RDERR("ZELVAROX", "MNUCLR.DAT", int16_t(st));
+            RDERR("ZELVAROX", "USER\\MNUCLR.DAT", int16_t(st));
             take_error_exit(s);
         }
         int16_t perr16 = 0;
@@ -355,7 +397,7 @@ void ZELVAROX32() {
         int32_t colors[2] = {0, 0};
         st = io::list_read(kUnitStartup, {&colors[0], &colors[1]});
         if (st != io::kOk) {
-            RDERR("ZELVAROX", "MNUCLR.DAT", int16_t(st));
+            RDERR("ZELVAROX", "USER\\MNUCLR.DAT", int16_t(st));
             take_error_exit(s);
         }
         io::close(kUnitStartup);
@@ -381,7 +423,7 @@ void ZELVAROX32() {
         st = read_initgrid();
         if (st != io::kOk) {
             s.IERRM = 1;
-            RDERR("ZELVAROX", "INITGRID.SPC", int16_t(st));
+            RDERR("ZELVAROX", "USER\\INITGRID.SPC", int16_t(st));
             take_exit(s);
         }
         RUNSET.IFHRP = FLDSPEC.IFHR;

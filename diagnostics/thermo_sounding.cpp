@@ -32,13 +32,13 @@ constexpr const char* kWarnText = " EMPL: NO SOUNDING LEVEL AT OR ABOVE THE PARC
 
 // The index (1-based) of the first sounding level with P <= P0 found by the
 // last successful search; 0 before any, which copies from the first level.
-int32_t empl_k = 0;
+thread_local int32_t empl_k = 0;
 
 // The working profile: height, pressure, temperature (rebuilt every call).
 struct EmplProfile {
     std::array<float, kEmplLevels> z, p, t;
 };
-EmplProfile empl_work;
+thread_local EmplProfile empl_work;
 
 void warn_unit99() {
     if (io::is_open(kWarnUnit)) {

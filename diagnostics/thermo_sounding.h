@@ -38,8 +38,9 @@ void INTPOS(float dz, std::span<float> z, std::span<float> a, std::span<float> b
 // up, has used its energy up: the mid-height of the first layer where the
 // accumulated buoyant energy plus E0 is zero or less. kMissingField
 // (9.9E31) when it never is, or for an empty sounding or missing OS.
-// Keeps the index of the first level above P0 between calls: when no level
-// has P <= P0 it writes a warning line to unit 99 and uses that index.
+// Keeps the index of the first level above P0 between calls (one per
+// thread): when no level has P <= P0 it writes a warning line to unit 99
+// and uses that index.
 // The working profile holds 200 levels (see INTPOS for what happens when
 // it is full).
 float EMPL(std::span<const float> p, std::span<const float> z, std::span<const float> t,

@@ -17,15 +17,19 @@
 #include <cmath>
 #include <cstddef>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "common/blocks.h"
 #include "common/constants.h"
+#include "diagnostics/cape_cin.h"
 #include "diagnostics/thermo_adiabats.h"
 #include "diagnostics/thermo_functions.h"
 #include "diagnostics/thermo_moist.h"
+#include "fields/bulk_richardson.h"
 #include "fields/derived_fields.h"
 #include "fields/field_request.h"
-#include "fields/stand_ins.h"
+#include "fields/sounding_assembly.h"
 #include "gridfile/field_read.h"
 #include "gridfile/map_aux_grids.h"
 
@@ -127,6 +131,52 @@ void per_point(std::span<float> out, F f, Spans... in) {
         }
         const float v = f(in[i]...);
         out[i] = std::isfinite(v) ? v : kMissingField;
+    }
+}
+
+// The parcel codes and the option of CALCCAPE each one asks for.
+struct ParcelCode {
+    std::string_view code;
+    int32_t iopt;
+};
+constexpr ParcelCode kParcelCodes[] = {
+    {"CPOS", 1},  {"CNEG", -1},                                            // CAPE, CIN
+    {"PLPL", 2},  {"TLPL", 3},  {"DLPL", 4},  {"HLPL", 5},  {"THLP", 6},  {"TELP", 7},  // parcel
+    {"PLCL", 8},  {"HLCL", 9},  {"TLCL", 10}, {"DLCL", 11}, {"MLCL", 12}, {"THLC", 13},
+    {"TELC", 14},                                                          // LCL
+    {"PCCL", 15}, {"TCCL", 16}, {"HCCL", 17}, {"THCC", 18}, {"TECC", 19},  // CCL
+    {"PLFC", 20}, {"TLFC", 21}, {"DLFC", 22}, {"HLFC", 23}, {"THLF", 24}, {"TELF", 25},  // LFC
+    {"PEQL", 26}, {"TEQL", 27}, {"DEQL", 28}, {"HEQL", 29},                // EL
+    {"MPCL", 30},                                                          // maximum parcel level
+};
+
+// What the parcel codes keep between calls: the option of the last one
+// (the bulk Richardson number starts from it), the sounding's level count
+// and its ordered level codes.
+struct ParcelState {
+    int32_t iopt = 0;
+    int32_t nsnd = 0;
+    std::vector<Word> levels = std::vector<Word>(1000, Word::blanks());
+};
+ParcelState parcel_state;
+
+// The sounding of the window, then the parcel quantity or the bulk
+// Richardson number of CODE into GRID; any other code only assembles.
+void parcel_code(const Word& code, std::span<float> grid, int32_t nx, int32_t ny,
+                 const Word& level, int32_t hour, int32_t& iret) {
+    auto& ps = parcel_state;
+    std::vector<float> snd, terrain;
+    GETPARCEL(snd, ps.nsnd, ps.levels, terrain, nx, ny, 1, iret);
+    if (iret != 0) return;  // no level list: no sounding to work on
+    if (code == "BRCH") {
+        CALCBRCH(grid, snd, ps.nsnd, terrain, nx, ny, level, hour, ps.iopt, iret);
+        return;
+    }
+    for (const ParcelCode& c : kParcelCodes) {
+        if (code.view() != c.code) continue;
+        ps.iopt = c.iopt;
+        CALCCAPE(grid, snd, ps.nsnd, terrain, nx, ny, level, hour, ps.iopt, iret);
+        return;
     }
 }
 
@@ -324,8 +374,8 @@ void GETSTAB(const Word& CODE, std::span<float> GRID, int32_t NX, int32_t NY,
         CALCCTOTL(GRID, NX, NY, LEVEL, HOUR, IRET);
     else if (CODE == "VTOT")
         CALCVTOTL(GRID, NX, NY, LEVEL, HOUR, IRET);
-    else
-        parcel_not_built(CODE, LEVEL, HOUR, IRET);
+    else if (NX > 0 && NY > 0)
+        parcel_code(CODE, GRID, NX, NY, LEVEL, HOUR, IRET);
     FLDSPEC.CLVL = level_saved;
     ds.ISTBOK = 1;
 }

@@ -19,9 +19,11 @@ namespace zlv {
 // One grid of the stability code CODE into plane 1 of GRID: the lifted
 // index ("LIFT", "LNDX"), Showalter ("SHOW"), SWEAT ("SWET"), K ("KINX"),
 // Total Totals ("TOTL"), Cross Totals ("CTOT") and Vertical Totals
-// ("VTOT"); the parcel codes (CAPE, CIN, parcel levels, the bulk
-// Richardson number) are not built yet and fail with a run-log line.
-// IRET 0 or the status of the last failing fetch.
+// ("VTOT"); the parcel codes (CAPE "CPOS", CIN "CNEG", the parcel's
+// levels and their properties, cape_cin.h) and the bulk Richardson number
+// ("BRCH") from the sounding of the window, which any other code only
+// assembles (GRID unchanged). IRET 0 or the status of the last failing
+// fetch.
 void GETSTAB(const Word& CODE, std::span<float> GRID, int32_t NX, int32_t NY,
              const Word& LEVEL, int32_t HOUR, int32_t& IRET);
 

@@ -1,6 +1,6 @@
 // Entry points of the derived fields that the field request layer hands
 // work to: the temperature and moisture derivations, the constant-height
-// fields, the stability codes and the isentropic interpolation.
+// fields and the stability codes (all built now).
 //
 // Until each derivation is built, its stand-in in stand_ins.cpp writes
 // a run-log line naming the code and the routine (" ... NOT BUILT YET") and
@@ -22,15 +22,6 @@ namespace zlv {
 
 // Status of a derivation that is not built yet.
 inline constexpr int32_t kDerivationNotBuilt = 301;
-
-// The parcel quantities of GETSTAB (CAPE, CIN, parcel levels, the bulk
-// Richardson number, fields/stability_indices.h): not built yet.
-void parcel_not_built(const Word& CODE, const Word& LEVEL, int32_t HOUR, int32_t& IER);
-// NAME interpolated to the isentropic surface THETA (three digits, kelvin)
-// into plane K of GRID. ISTAT 0 success, 1 nothing calculated, 2 not enough
-// data, 3 bottom pressure missing.
-void MAKTHT(const Word& NAME, std::span<float> GRID, int32_t K, const Text<3>& THETA,
-            int32_t HOUR, int32_t NX, int32_t NY, int32_t& ISTAT);
 
 // The run-log line of a stand-in: " <what> NOT BUILT YET".
 void derivation_not_built(std::string_view what);

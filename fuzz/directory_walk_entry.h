@@ -4,9 +4,9 @@
 // that worked, opened again from the cache. Used by the libFuzzer target
 // (fuzz_directory_walk.cpp) and by the corpus replay test.
 //
-// The first call makes a private home folder under the system's temporary
-// folder with a blank message file and small grid tables; every call
-// starts from a clean run state with empty caches.
+// The first call makes a private home folder (fuzz_home.h) with a blank
+// message file and small grid tables; every call starts from a clean run
+// state with empty caches.
 #pragma once
 
 #include <unistd.h>
@@ -22,6 +22,7 @@
 #include "common/blocks.h"
 #include "common/blocks_grid.h"
 #include "control/run_state.h"
+#include "fuzz/fuzz_home.h"
 #include "gridfile/field_read.h"
 #include "gridfile/field_search.h"
 #include "gridfile/grid_cache.h"
@@ -35,20 +36,20 @@
 namespace zlv::fuzz {
 
 inline const std::filesystem::path& directory_walk_home() {
-    static const std::filesystem::path home = [] {
+    static const FuzzHome home("zlv-fuzz-walk-");
+    static const bool ready = [] {
         namespace fs = std::filesystem;
-        std::string tmpl = (fs::temp_directory_path() / "zlv-fuzz-walk-XXXXXX").string();
-        if (::mkdtemp(tmpl.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        const fs::path dir = tmpl;
+        const fs::path& dir = home.dir();
         for (const char* sub : {"DATA", "GRIB", "GRIDDATA", "USER"}) fs::create_directories(dir / sub);
         std::ofstream(dir / "DATA" / "MESSAGES.FTN", std::ios::binary) << std::string(77 * 400, ' ');
         std::ofstream(dir / "GRIB" / "GRID.DAT") << "211 E\n  6 N\n  3 A\n  2 G\n";
         std::ofstream(dir / "DATA" / "MAPTYPE.DAT")
             << "GL25     0.0000    1.0000    1.0000    2.5000  -90.0000  144   73 LTLN\n";
         plat::window_reset();
-        return dir;
+        return true;
     }();
-    return home;
+    (void)ready;
+    return home.dir();
 }
 
 // Opens DATA as a grid file; returns 0 (the libFuzzer convention).

@@ -17,6 +17,7 @@
 
 #include "common/blocks.h"
 #include "control/run_state.h"
+#include "fuzz/fuzz_home.h"
 #include "gridfile/field_read.h"
 #include "gridfile/field_search.h"
 #include "platform/paths.h"
@@ -26,20 +27,20 @@
 
 namespace zlv::fuzz {
 
-// A private working folder for the run, with a message file.
+// A private working folder for the run (fuzz_home.h), with a message file.
 inline const std::string& fuzz_dir() {
+    static const FuzzHome home("zlv-fuzz-");
     static const std::string dir = [] {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "zlv-fuzz-XXXXXX").string();
-        if (::mkdtemp(tmpl.data()) == nullptr) std::abort();
-        std::filesystem::create_directories(tmpl + "/DATA");
+        const std::string d = home.dir().string();
+        std::filesystem::create_directories(d + "/DATA");
         std::string msgs(77 * 245, ' ');
         msgs.replace(77 * 97, 16, "FILE READ ERROR:");
         msgs.replace(77 * 244, 23, "UNEXPECTED END OF FILE:");
-        std::ofstream(tmpl + "/DATA/MESSAGES.FTN", std::ios::binary) << msgs;
-        plat::set_home_dir(tmpl);
-        plat::sys_set_fast_clock(true);
-        return tmpl;
+        std::ofstream(d + "/DATA/MESSAGES.FTN", std::ios::binary) << msgs;
+        return d;
     }();
+    plat::set_home_dir(dir);
+    plat::sys_set_fast_clock(true);
     return dir;
 }
 

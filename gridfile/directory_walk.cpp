@@ -127,7 +127,7 @@ struct DistinctList {
 
 bool walk_refused(int32_t& IER) {
     // An inconsistent directory: the slot is not written.
-    WTZLVMSG(135, "nfile", 0, 2);
+    WTZLVMSG(135, "nfile", 0, DIAGSET.LAUTO ? 0 : 2);  // no key waited for in automatic mode
     IER = 999;
     return false;
 }
@@ -304,12 +304,13 @@ bool Walk::open_and_read_header() {
     const int64_t date_at = version_ == 1 ? gridfmt::kFirstSlotDateV1 : 24;
     for (std::size_t k = 0; k < 4; ++k) g_run.date[k] = gridfmt::get_i2(r1, date_at + 2 * int64_t(k));
 
-    sizes_ = gridfmt::sizes_of(*h, version_);
     const GridFileCheck c = check_grid_header(*h, version_);
     if (!c.ok) {
-        WTZLVMSG(135, name_.trimmed(), 1, 1);
+        runlog(" GRID FILE REFUSED: " + c.why + " - " + name_.trimmed());
+        WTZLVMSG(135, name_.trimmed() + " - " + c.why, 1, DIAGSET.LAUTO ? 0 : 1);  // no pause in automatic mode
         return false;
     }
+    sizes_ = c.sizes;
     b_ = sizes_.b;
     gf.NWORD = int32_t(sizes_.nword);
     gf.IRECL = int16_t(sizes_.recl);

@@ -12,8 +12,9 @@ namespace zlv {
 // The walk of a file's directory for its version. IER: 0 walked or taken
 // from the cache, -1 the same but the working geometry changed, 999 the
 // file cannot be opened or its directory is inconsistent (or its grid is
-// not listed, version 1), 2 the grid letter is not listed and 3
-// "GRIB\GRID.DAT" cannot be opened (version 2).
+// not listed, version 1), 2 the grid letter is not listed, 3
+// "GRIB\GRID.DAT" cannot be opened and 4 a grid description word is out of
+// its range (version 2).
 void GRDDIR(const Text<60>& NAME, int32_t& NX, int32_t& NY, std::span<float> WORK,
             int16_t VERSION, int32_t& IER);
 

@@ -4,7 +4,9 @@
 // from 1 and record n starts at byte (n-1) RL.
 #include "gridfile/grid_file_check.h"
 
+#include <array>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "platform/units.h"
@@ -30,12 +32,108 @@ int64_t chain_stride(const gridfmt::Header& h, const gridfmt::Sizes& s) {
     return int64_t(h.f - 1) * s.b + 1;
 }
 
+// ---- grid description words ---------------------------------------------------
+
+// The range of one word (1-based) and what it means.
+struct WordRange {
+    int word;
+    int64_t lo, hi;
+    const char* what;
+};
+
+constexpr int64_t kLat = 90000;           // millidegrees
+constexpr int64_t kInsidePoles = 89999;   // Mercator reaches no pole
+constexpr int64_t kLon = 360000;
+constexpr int64_t kLengthM = 20000000;    // grid lengths in metres: half the equator
+constexpr int64_t kStepMilli = 360000;    // grid increments in millidegrees
+constexpr int64_t kSide = kMaxGridSide;
+
+constexpr WordRange kCommon[] = {
+    {2, 1, kSide, "COLUMNS"},          {3, 1, kSide, "ROWS"},
+    {4, -kLat, kLat, "FIRST LATITUDE"}, {5, -kLon, kLon, "FIRST LONGITUDE"},
+    {6, 0, 255, "RESOLUTION FLAGS"},   {11, 0, 255, "SCANNING MODE"},
+};
+constexpr WordRange kLatLon[] = {
+    {7, -kLat, kLat, "LAST LATITUDE"},   {8, -kLon, kLon, "LAST LONGITUDE"},
+    {9, 0, kStepMilli, "COLUMN STEP"}, {10, 0, kStepMilli, "ROW STEP"},
+};
+constexpr WordRange kMercator[] = {
+    {2, 2, kSide, "COLUMNS"},
+    {4, -kInsidePoles, kInsidePoles, "FIRST LATITUDE"},
+    {7, -kInsidePoles, kInsidePoles, "LAST LATITUDE"},
+    {8, -kLon, kLon, "LAST LONGITUDE"},
+    {9, -kInsidePoles, kInsidePoles, "TRUE LATITUDE"},
+    {12, 0, kLengthM, "COLUMN LENGTH"},
+    {13, 0, kLengthM, "ROW LENGTH"},
+};
+constexpr WordRange kLambert[] = {
+    {7, -kLon, kLon, "ORIENTATION"},     {8, 0, kLengthM, "COLUMN LENGTH"},
+    {9, 0, kLengthM, "ROW LENGTH"},      {10, 0, 255, "PROJECTION CENTRE"},
+    {12, -kLat, kLat, "TRUE LATITUDE 1"}, {13, -kLat, kLat, "TRUE LATITUDE 2"},
+};
+constexpr WordRange kPolar[] = {
+    {7, -kLon, kLon, "ORIENTATION"}, {8, 0, kLengthM, "COLUMN LENGTH"},
+    {9, 0, kLengthM, "ROW LENGTH"},  {10, 0, 255, "PROJECTION CENTRE"},
+};
+// The world-area grids (word 100 = 1, 2), which read their own words.
+constexpr WordRange kWorldArea1[] = {
+    {2, 1, kSide, "COLUMNS"},         {3, 1, kSide, "ROWS"},
+    {5, -kLon, kLon, "ORIENTATION"},  {7, -kLat, kLat, "TRUE LATITUDE"},
+    {9, 0, kStepMilli, "GRID STEP"},
+};
+constexpr WordRange kWorldArea2[] = {
+    {2, 1, kSide, "COLUMNS"},         {3, 1, kSide, "ROWS"},
+    {4, -kLat, kLat, "TRUE LATITUDE"}, {5, -kLon, kLon, "ORIENTATION"},
+    {9, 0, kStepMilli, "GRID STEP"},
+};
+
+std::string word_text(int word, const char* what) {
+    return "DESCRIPTION WORD " + std::to_string(word) + " (" + what + ") ";
+}
+
+std::string out_of(std::span<const int32_t> k, std::span<const WordRange> ranges) {
+    for (const WordRange& r : ranges) {
+        const int64_t v = k[std::size_t(r.word - 1)];
+        if (v < r.lo || v > r.hi)
+            return word_text(r.word, r.what) + std::to_string(v) + " NOT IN " +
+                   std::to_string(r.lo) + ".." + std::to_string(r.hi);
+    }
+    return {};
+}
+
 }  // namespace
+
+std::string grid_description_refusal(std::span<const int32_t> k) {
+    if (k.size() < std::size_t(gridfmt::kGdsWords)) return "GRID DESCRIPTION INCOMPLETE";
+    const int32_t world = k[99];
+    if (world == 1) return out_of(k, kWorldArea1);
+    if (world == 2) return out_of(k, kWorldArea2);
+    if (world != 0)
+        return word_text(100, "WORLD AREA") + std::to_string(world) + " NOT 0, 1 OR 2";
+    std::span<const WordRange> own;
+    switch (k[0]) {
+        case 0: own = kLatLon; break;
+        case 1: own = kMercator; break;
+        case 3: own = kLambert; break;
+        case 5: own = kPolar; break;
+        default:
+            return word_text(1, "GRID TYPE") + std::to_string(k[0]) + " NOT 0, 1, 3 OR 5";
+    }
+    // The type's own ranges first: Mercator's columns are stricter.
+    if (std::string why = out_of(k, own); !why.empty()) return why;
+    return out_of(k, kCommon);
+}
 
 GridFileCheck check_grid_header(const gridfmt::Header& h, int version) {
     GridFileCheck c;
     if (version != 1 && version != 2) return refuse(c, "UNKNOWN VERSION");
-    if (!gridfmt::header_valid(h)) return refuse(c, "GSZ OR BOUNDS OUT OF RANGE");
+    if (h.gsz < 1 || h.gsz > gridfmt::kMaxGsz)
+        return refuse(c, "GSZ " + std::to_string(h.gsz) + " NOT IN 1.." +
+                             std::to_string(gridfmt::kMaxGsz));
+    if (h.xs >= h.xe)
+        return refuse(c, "XS " + std::to_string(h.xs) + " NOT BELOW XE " + std::to_string(h.xe));
+    if (h.ys >= h.ye)
+        return refuse(c, "YS " + std::to_string(h.ys) + " NOT BELOW YE " + std::to_string(h.ye));
     const int64_t nxf = int64_t(h.xe) - h.xs + 1, nyf = int64_t(h.ye) - h.ys + 1;
     if (nxf > kMaxGridSide || nyf > kMaxGridSide) return refuse(c, "GRID TOO LARGE");
     c.sizes = gridfmt::sizes_of(h, version);
@@ -88,6 +186,16 @@ GridFileCheck check_grid_file(int unit, int version, const gridfmt::Header& h1,
         if (!h || chain_items(*h) != chain_items(h1))
             return refuse(c, "LATER DIRECTORY HEADER DIFFERS FROM RECORD 1");
         if (seen_empty) return refuse(c, "EMPTY SLOT BEFORE A LATER DIRECTORY RECORD");
+        if (version == 2) {
+            std::array<int32_t, gridfmt::kGdsWords> kgds{};
+            for (int32_t k = 1; k <= gridfmt::kGdsWords; ++k) {
+                const auto w = gridfmt::gds_word(rec, k);
+                if (!w) return refuse(c, "DIRECTORY RECORD CANNOT BE READ");
+                kgds[std::size_t(k - 1)] = *w;
+            }
+            if (std::string why = grid_description_refusal(kgds); !why.empty())
+                return refuse(c, why);
+        }
         Text<4> id = gridfmt::get_a4(rec, 0);
         if (gridfmt::is_empty_code(id)) return refuse(c, "EMPTY HEADER SLOT");
         ++c.entries;

@@ -5,6 +5,8 @@
 // the active file open and untouched.
 //
 // What is refused (why is a short text for the run log):
+//   - version 2: grid description words out of their ranges (see
+//     grid_description_refusal), in any directory record;
 //   - sizes: GSZ, XS/XE/YS/YE giving no usable record length, grids wider
 //     or taller than 2-byte counts hold, F below 2, F slots not fitting
 //     the record, LAST below 1 or off the block chain;
@@ -21,6 +23,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "gridfile/grid_format.h"
@@ -42,6 +45,21 @@ struct GridFileCheck {
     int64_t blocks = 0;       // directory records in the chain
     int32_t nprm = 0, nlvl = 0, nfhr = 0;  // distinct codes, levels, hours
 };
+
+// The grid description words of a version-2 directory record (word k at
+// index k - 1; 100 words) against the ranges of what they mean for the
+// grid they describe, judged before any arithmetic on them: empty when
+// usable, else the reason ("GRID DESCRIPTION WORD 2 (COLUMNS) 2147483647
+// NOT IN 1..32767"). Word 100 selects a world-area grid (1 or 2) or none
+// (0); otherwise word 1 is the type: 0 latitude/longitude, 1 Mercator,
+// 3 Lambert conformal, 5 polar stereographic. The words the geometry and
+// the projections read are judged: columns and rows 1..32767 (at least 2
+// columns for Mercator), latitudes -90000..90000 millidegrees (Mercator's
+// inside the poles), longitudes -360000..360000, flags and scanning mode
+// 0..255, grid lengths 0..20000000 m or 0..360000 millidegrees (0: none
+// given, the projection then converts nothing). Words nothing reads are
+// not judged.
+std::string grid_description_refusal(std::span<const int32_t> kgds);
 
 // The header alone: sizes, record length, chain and grid size rules.
 GridFileCheck check_grid_header(const gridfmt::Header& h, int version);

@@ -18,6 +18,7 @@
 #include "common/blocks_grid.h"
 #include "common/unit_numbers.h"
 #include "gridfile/grid_catalogue.h"
+#include "gridfile/grid_file_check.h"
 #include "gridfile/proj_polar_stereo.h"
 #include "gridfile/projections.h"
 #include "platform/listio.h"
@@ -75,6 +76,15 @@ void show_at_row6(std::string_view text) {
 void show_below_row5(std::string_view text) {
     plat::text_set_window(5, 1, std::max(text_rows(), 5), text_cols());
     show_at_row6(text);
+}
+
+// The grid table cannot be opened: the file of FNAME has no geometry.
+void grid_table_missing(int status) {
+    const std::string text = " GRID FILE REFUSED: " + std::string(kGridTableFile) + ": " +
+                             io::status_text(status) + " - " + GRDFILE.FNAME.trimmed();
+    show_below_row5(text);
+    runlog(text);
+    TWAIT(-5);
 }
 
 // Southern polar stereographic grids carry a negative mesh length.
@@ -161,12 +171,19 @@ int32_t geometry_v1(GrdGeo& geo, Kgds& k) {
     show_at_row6("GRID TYPE IS NOT LISTED IN MAPTYPE.DAT, LOOKING IN GRID.DAT");
     TWAIT(-3);
     bool opened = false;
-    const auto grid = find_grid_letter(id[3], opened);
+    int status = io::kOk;
+    const auto grid = find_grid_letter(id[3], opened, &status);
+    if (!opened) {
+        grid_table_missing(status);
+        return kGeoNotListedV1;
+    }
     int32_t ier = 1;
     if (grid) W3FI71(*grid, k, ier);
     // A grid number the catalogue does not hold has no geometry either.
     if (!grid || ier != 0) {
         show_below_row5("GRID TYPE IS NOT LISTED IN GRID.DAT OR MAPTYPE.DAT");
+        runlog(" GRID FILE REFUSED: GRID TYPE IS NOT LISTED IN GRID.DAT OR MAPTYPE.DAT - " +
+               file.FNAME.trimmed());
         TWAIT(-3);
         return kGeoNotListedV1;
     }
@@ -191,6 +208,15 @@ int32_t geometry_v1(GrdGeo& geo, Kgds& k) {
 
 int32_t geometry_v2(GrdGeo& geo, Kgds& k) {
     const auto& file = GRDFILE;
+    // The words as read from the directory, judged before any arithmetic
+    // (the open has judged them already; the file may have changed since).
+    if (const std::string why = grid_description_refusal(k); !why.empty()) {
+        const std::string text = " GRID FILE REFUSED: " + why + " - " + file.FNAME.trimmed();
+        show_below_row5(text);
+        runlog(text);
+        TWAIT(-5);
+        return kGeoBadDescription;
+    }
     const int32_t wafs = word(k, 100);
     if (wafs == 1 || wafs == 2) {
         runlog(wafs == 1 ? "WAFS GRID VERSION 1" : "WAFS GRID VERSION 2");
@@ -214,8 +240,12 @@ int32_t geometry_v2(GrdGeo& geo, Kgds& k) {
         return kGeoOk;
     }
     bool opened = false;
-    const auto grid = find_grid_letter(grid_id_text(file.IGRDID)[3], opened);
-    if (!opened) return kGeoNoGridTable;
+    int status = io::kOk;
+    const auto grid = find_grid_letter(grid_id_text(file.IGRDID)[3], opened, &status);
+    if (!opened) {
+        grid_table_missing(status);
+        return kGeoNoGridTable;
+    }
     if (!grid) {
         std::string text = "GRID TYPE IS NOT LISTED IN GRID.DAT, UNABLE TO USE: ";
         text += file.FNAME.trimmed();
@@ -304,6 +334,22 @@ std::optional<MapTypeLine> parse_maptype_line(std::string_view line) {
     return m;
 }
 
+std::string maptype_line_refusal(const MapTypeLine& m) {
+    struct Value {
+        const char* what;
+        double v, lo, hi;
+    };
+    const Value values[] = {
+        {"COLUMNS", double(m.nx), 1, kMaxGridSide},  {"ROWS", double(m.ny), 1, kMaxGridSide},
+        {"REFERENCE LONGITUDE", m.orient, -360, 360}, {"TRUE LATITUDE", m.trulat, -90, 90},
+        {"MESH LENGTH", m.xmesh, -20000, 20000},     {"POLE COLUMN", m.polei, -1e6, 1e6},
+        {"POLE ROW", m.polej, -1e6, 1e6},
+    };
+    for (const Value& x : values)
+        if (!(x.v >= x.lo && x.v <= x.hi)) return std::string(x.what) + " OUT OF RANGE";
+    return {};
+}
+
 std::optional<MapTypeLine> find_maptype(const Text<4>& id) {
     constexpr int unit = unit::kShortText;
     if (io::open_text(unit, kMapTypeFile, io::Status::Old) != io::kOk) return std::nullopt;
@@ -311,8 +357,13 @@ std::optional<MapTypeLine> find_maptype(const Text<4>& id) {
     std::string line;
     while (io::read_line(unit, line) == io::kOk) {
         if (line.size() < 4 || Text<4>(std::string_view(line).substr(0, 4)) != id) continue;
-        // A line whose numbers do not read is passed over.
+        // A line whose numbers do not read, or lie out of range, is passed over.
         if (auto m = parse_maptype_line(line)) {
+            if (const std::string why = maptype_line_refusal(*m); !why.empty()) {
+                runlog(" " + std::string(kMapTypeFile) + ": LINE FOR " + id.str() +
+                       " PASSED OVER - " + why);
+                continue;
+            }
             found = m;
             break;
         }
@@ -321,9 +372,11 @@ std::optional<MapTypeLine> find_maptype(const Text<4>& id) {
     return found;
 }
 
-std::optional<int16_t> find_grid_letter(char letter, bool& opened) {
+std::optional<int16_t> find_grid_letter(char letter, bool& opened, int* status) {
     constexpr int unit = unit::kShortText;
-    opened = io::open_text(unit, kGridTableFile, io::Status::Old) == io::kOk;
+    const int st = io::open_text(unit, kGridTableFile, io::Status::Old);
+    if (status != nullptr) *status = st;
+    opened = st == io::kOk;
     if (!opened) return std::nullopt;
     std::optional<int16_t> found;
     std::string line;

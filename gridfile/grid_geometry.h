@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "common/text.h"
@@ -18,6 +19,7 @@ inline constexpr int32_t kGeoOk = 0;
 inline constexpr int32_t kGeoNotListedV1 = 999;   // version 1: in neither table
 inline constexpr int32_t kGeoLetterNotListed = 2;  // version 2: letter not in GRID.DAT
 inline constexpr int32_t kGeoNoGridTable = 3;      // version 2: GRID.DAT cannot be opened
+inline constexpr int32_t kGeoBadDescription = 4;   // version 2: a description word out of range
 
 // The geometry step of the walk (GRDDRX1 / GRDDRX2). VERSION is the format
 // version (1 or 2) of the file being walked. Reads GRDFILE.IGRDID and
@@ -57,14 +59,22 @@ struct MapTypeLine {
 // convert.
 std::optional<MapTypeLine> parse_maptype_line(std::string_view line);
 
+// The values of a line against their ranges, as the version-1 geometry
+// takes them into the grid description words: empty when usable, else the
+// reason. Columns and rows 1..32767, reference longitude -360..360, true
+// latitude -90..90, mesh length -20000..20000 (km, degrees for LTLN), pole
+// position -1000000..1000000.
+std::string maptype_line_refusal(const MapTypeLine& m);
+
 // Looks the four-byte grid identifier up in "DATA\MAPTYPE.DAT" (unit 27).
-// Empty when the file is missing or has no such line.
+// Empty when the file is missing or has no such line; a line out of range
+// is passed over with a run-log line.
 std::optional<MapTypeLine> find_maptype(const Text<4>& id);
 
 // Looks the grid letter up in "GRIB\GRID.DAT" (unit 27): the GRIB grid
 // number of the first line whose column 5 is the letter. opened is false
-// when the table cannot be opened.
-std::optional<int16_t> find_grid_letter(char letter, bool& opened);
+// when the table cannot be opened (the status of the open in *status).
+std::optional<int16_t> find_grid_letter(char letter, bool& opened, int* status = nullptr);
 
 // The four bytes of a grid identifier as stored (little-endian I4).
 Text<4> grid_id_text(int32_t igrdid);

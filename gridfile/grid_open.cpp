@@ -6,8 +6,12 @@
 // and the whole directory (grid_file_check.h), decide whether the grid
 // changes); and only then switch to it (give up the active file, walk the
 // new one, insist on "ALAT" at " SFC", set the display up).
-// Everything that can refuse a file runs before unit 4 is closed, so a
-// refused file leaves the active file open and its blocks untouched.
+// Everything that can refuse a file from its bytes runs before unit 4 is
+// closed; what only the walk can tell (the grid letter, the catalogue, the
+// caches) and the "ALAT" check come after, so a switch keeps what it gives
+// up and puts it back on failure. Either way a refused file leaves the
+// active file open and current. The name of the file in use, typed at the
+// prompt, keeps it.
 #include "gridfile/grid_open.h"
 
 #include <algorithm>
@@ -29,9 +33,9 @@
 #include "platform/units.h"
 #include "platform/window.h"
 #include "support/console.h"
+#include "support/help.h"
 #include "support/messages.h"
 #include "support/runlog.h"
-#include "support/stand_ins.h"
 #include "support/text_utils.h"
 
 namespace zlv {
@@ -41,7 +45,6 @@ namespace {
 OpenDisplayHooks g_display_hooks;
 
 constexpr int kUnitHistory = 31;        // "CMDS.LST", opened briefly
-constexpr int32_t kProbeRecl = 100;     // record length of the version probe
 // Columns of a file name that the history, the duplicate check and the
 // listings keep: a longer name is refused, never cut into another name.
 constexpr std::size_t kNameColumns = 45;
@@ -101,35 +104,35 @@ std::string opened_line(int32_t id, std::initializer_list<int32_t> values) {
     return s;
 }
 
-// The header of the file at PATH: version probe, then the header with the
-// record length of its version. Returns the message number of a failure
-// (133 cannot be opened, 135 cannot be read), 0 when read.
-int16_t probe_file(const std::string& path, int& version, gridfmt::Header& h) {
-    const io::OpenSpec probe{.file = path, .status = io::Status::Old,
-                             .access = io::Access::Direct, .form = io::Form::Unformatted,
-                             .recl = kProbeRecl, .read_only = true};
-    if (io::open(kUnitGridProbe, probe) != io::kOk) return 133;
-    std::array<char, kProbeRecl> r{};
-    int st = io::read_record(kUnitGridProbe, 1, r);
+// What the probe found: the message of a failure (133 the file cannot be
+// opened, 135 its header cannot be read) and why, or message 0.
+struct Probe {
+    int16_t msg = 0;
+    std::string why;
+};
+
+// The header of the file at PATH: its size, the version probe (bytes 40 to
+// 43), then the header of that version.
+Probe probe_file(const std::string& path, int& version, gridfmt::Header& h) {
+    const int st = io::open(kUnitGridProbe, {.file = path, .status = io::Status::Old,
+                                             .access = io::Access::Binary, .read_only = true});
+    if (st != io::kOk) return {133, io::status_text(st)};
+    const int64_t bytes = io::file_size(kUnitGridProbe);
+    std::array<char, gridfmt::kProbeBytes> r{};
+    std::size_t got = 0;
+    const int rs = bytes < gridfmt::kProbeBytes ? io::kEof : io::read_bytes(kUnitGridProbe, 0, r, got);
     io::close(kUnitGridProbe);
-    if (st != io::kOk) return 135;
+    if (bytes < gridfmt::kProbeBytes)
+        return {135, "FILE HAS " + std::to_string(std::max<int64_t>(bytes, 0)) +
+                         " BYTES, A HEADER NEEDS " + std::to_string(gridfmt::kProbeBytes)};
+    if (rs != io::kOk || got != r.size()) return {135, "HEADER " + io::status_text(rs)};
     version = gridfmt::probe_version(r);
     runlog(version == 1 ? "FILE IS VERSION 1" : "FILE IS VERSION 2");
-
-    io::OpenSpec head = probe;
-    head.recl = version == 1 ? 20 : 24;
-    if (io::open(kUnitGridProbe, head) != io::kOk) return 135;
-    std::array<char, 24> hr{};
-    st = io::read_record(kUnitGridProbe, 1, std::span<char>(hr.data(), std::size_t(head.recl)));
-    io::close(kUnitGridProbe);
-    if (st != io::kOk) return 135;
-    // Version 2 reads 24 bytes: the run date words are not needed here.
-    std::array<char, 32> full{};
-    std::copy(hr.begin(), hr.end(), full.begin());
-    auto d = gridfmt::decode_header(full, version);
-    if (!d) return 135;
+    auto d = gridfmt::decode_header(r, version);
+    if (!d) return {135, "HEADER CANNOT BE READ"};
     h = *d;
-    return 0;
+    h.year = h.month = h.day = h.hour = 0;  // the run date words are not needed here
+    return {};
 }
 
 // The whole-file check before the active file is given up. A re-open whose
@@ -164,6 +167,7 @@ struct PassCall {
     bool newfile;  // a new file (false: the active file again)
     int16_t row;   // message row
     int32_t& ier;  // GRDOPN's status
+    bool& typed;   // the name was typed at the prompt in this pass
 
     // After a failure: return in menu mode, for a re-open, after -99 and in
     // automatic mode (its file would only fail again); else ask again.
@@ -172,9 +176,11 @@ struct PassCall {
         g_open.name = Text<60>::blanks();
         return Pass::Again;
     }
+    // In automatic mode the message is shown without its 3-second pause:
+    // nobody watches, and the open ends after this pass.
     Pass fail(int16_t msg, std::string_view insert) const {
         g_open.last_msg = msg;
-        WTZLVMSG(msg, insert, row, 1);
+        WTZLVMSG(msg, insert, row, DIAGSET.LAUTO ? 0 : 1);
         return after_failure();
     }
 };
@@ -185,7 +191,7 @@ using Step = std::optional<Pass>;
 // ---- take the name ----------------------------------------------------------
 
 // The name typed at the prompt, or the automatic-mode file.
-void ask_name(bool& too_long) {
+void ask_name(bool& too_long, bool& typed) {
     Text<60>& name = g_open.name;
     BLZLVLN(0);
     CUZLVLN(0);
@@ -196,9 +202,10 @@ void ask_name(bool& too_long) {
         plat::text_write(" " + std::string(v.VERS.view().substr(
                                    0, std::size_t(std::clamp<int32_t>(v.LVERS, 0, 13)))) +
                          " - Input FILENAME, HELP or EXIT-->");
-        const std::string typed = read_console_line(60);
-        too_long = !fits_name_columns(typed);
-        name = typed;
+        const std::string line = read_console_line(60);
+        too_long = !fits_name_columns(line);
+        name = line;
+        typed = true;
     }
     for (char& c : name.c)
         if (c == '\0') c = ' ';
@@ -229,7 +236,7 @@ Step take_new_name(const PassCall& p) {
         runlog(name.trimmed());
         return std::nullopt;
     }
-    if (name.blank()) ask_name(too_long);
+    if (name.blank()) ask_name(too_long, p.typed);
     if (name.blank()) {
         if (DIAGSET.LAUTO) return p.fail(132, "CMDS.LST");
         return Pass::Again;
@@ -249,6 +256,22 @@ Step take_new_name(const PassCall& p) {
         return p.fail(133, "NAME LONGER THAN 45 CHARACTERS");
     }
     return std::nullopt;
+}
+
+// The name of the file in use typed at the prompt (after a refused file,
+// for instance): the user stays with it; nothing is opened, IER 0.
+Step stay_with_active(const PassCall& p, int32_t& NX, int32_t& NY) {
+    const auto& gf = GRDFILE;
+    if (!p.newfile || !p.typed || g_open.count == 0) return std::nullopt;
+    if (gf.IFILE < 1 || gf.IFILE > std::min<int>(gf.NFILES, kCacheSlots)) return std::nullopt;
+    if (!same_name45(read_cache_slot_name45(gf.IFILE), g_open.name)) return std::nullopt;
+    const std::string text = " STAYING WITH THE ACTIVE FILE: " + g_open.name.trimmed();
+    WTZLVLN(p.row, text);
+    runlog(text);
+    NX = gf.NX;
+    NY = gf.NY;
+    p.ier = 0;
+    return Pass::Return;
 }
 
 // A re-open: the name of the active file's cache slot.
@@ -283,24 +306,32 @@ Step refuse_another(const PassCall& p) {
     return std::nullopt;
 }
 
+// A refused file: why in the run log, and on the console with the message.
+Step refuse_file(const PassCall& p, int16_t msg, const std::string& why) {
+    const std::string name = g_open.name.trimmed();
+    runlog(" GRID FILE REFUSED: " + why + " - " + name);
+    return p.fail(msg, name + " - " + why);
+}
+
 // The version probe and the header, then the whole file.
 Step probe_and_check(const PassCall& p, Admitted& f) {
     const auto& gf = GRDFILE;
     const Text<60>& name = g_open.name;
     f.path = grid_file_path(name.view());
     runlog(f.path);
-    if (int16_t m = probe_file(f.path, f.version, f.h); m != 0) return p.fail(m, name.trimmed());
+    if (const Probe pr = probe_file(f.path, f.version, f.h); pr.msg != 0)
+        return refuse_file(p, pr.msg, pr.why);
     const gridfmt::Header& h = f.h;
     runlog(opened_line(gf.IGRDID, {gf.IGSZ, gf.IXS, gf.IXE, gf.IYS, gf.IYE}));
     runlog(opened_line(h.grid_id, {h.gsz, h.xs, h.xe, h.ys, h.ye, h.f, h.last}));
 
-    if (!gridfmt::header_valid(h)) return p.fail(135, name.trimmed());
+    if (const GridFileCheck hc = check_grid_header(h, f.version); !hc.ok)
+        return refuse_file(p, 135, hc.why);
     const GridFileCheck c =
         check_file(f.path, f.version, h, !p.newfile && cache_still_valid(name, h));
     if (!c.ok) {
         if (c.table_too_big) runlog(" MAX DIRECTORY SIZE EXCEEDED >>" + io::fmt_i(kMaxPointerTable, 10));
-        runlog(" GRID FILE REFUSED: " + c.why);
-        return p.fail(135, name.trimmed());
+        return refuse_file(p, 135, c.why);
     }
     return std::nullopt;
 }
@@ -340,6 +371,57 @@ Step admit_file(const PassCall& p, Admitted& f) {
 
 // ---- switch to it ---------------------------------------------------------------
 
+// What a switch gives up: the blocks of the active file and the run's
+// count. A switch that fails after the give-up (the walk, the catalogue or
+// the "ALAT" check refused the file) puts them back and opens the active
+// file again on unit 4, so the file in use stays open and current; a new
+// file that failed takes no number and leaves no slot behind.
+struct ActiveFile {
+    GrdFile file = GRDFILE;
+    GrdGeo geo = GRDGEO;
+    InvCom inv = INVCOM;
+    GdsCom gds = GDSCOM;
+    int16_t nfopen = FILSEL.NFOPEN;
+    int32_t count = g_open.count;
+    // The file on unit 4 (a re-open has already set IFILE to its target,
+    // so the slot number does not name it); empty when none is open.
+    std::string path =
+        io::is_open(kUnitGridFile) ? io::unit_path(kUnitGridFile).string() : std::string();
+};
+
+// Unit 4 on the active file again, as the walk opened it.
+void reopen_active_file(const ActiveFile& a) {
+    if (io::open(kUnitGridFile, {.file = a.path, .status = io::Status::Old,
+                                 .access = io::Access::Direct, .form = io::Form::Unformatted,
+                                 .recl = a.file.IRECL, .read_only = true}) == io::kOk)
+        return;
+    runlog(" ACTIVE GRID FILE CANNOT BE OPENED AGAIN: " + a.path);
+    WTZLVMSG(133, a.file.FNAME.trimmed(), 1, 1);
+}
+
+void restore_active_file(const PassCall& p, const ActiveFile& a) {
+    // The slot of the refused file: blank for a new file; for a re-open its
+    // name stays (the listings and the switch need it) and its inventory is
+    // dropped, so that the next open walks the file again.
+    const int k = GRDFILE.IFILE;
+    if (k >= 1 && k <= kCacheSlots && (!p.newfile || k > a.count)) {
+        RctySlot dropped;
+        if (!p.newfile) dropped.name = read_cache_slot(k).name;
+        write_cache_slot(k, dropped);
+    }
+    io::close(kUnitGridFile);
+    GRDFILE = a.file;
+    GRDGEO = a.geo;
+    INVCOM = a.inv;
+    GDSCOM = a.gds;
+    FILSEL.NFOPEN = a.nfopen;
+    g_open.count = a.count;
+    XSCOM.GRDCHG = false;
+    if (a.path.empty()) return;
+    reopen_active_file(a);
+    runlog(" GRID FILE NOT OPENED - THE ACTIVE FILE STAYS IN USE");
+}
+
 // The active file is given up and the admitted one counted and walked.
 // False when the walk failed (IER > 0).
 bool walk_file(const PassCall& p, const Admitted& f, int32_t& NX, int32_t& NY,
@@ -371,8 +453,9 @@ bool has_latitudes(const PassCall& p, std::span<float> WORK) {
     CHEKIT(Word("ALAT"), WORK, Word(" SFC"), 0, check);
     if (check == 0) return true;
     p.ier = -99;
-    WTZLVMSG(316, g_open.name.trimmed(), p.row, 2);
-    WTZLVMSG(317, " ", p.row, 2);
+    // Each waits for a key, but not in automatic mode, where no key comes.
+    WTZLVMSG(316, g_open.name.trimmed(), p.row, DIAGSET.LAUTO ? 0 : 2);
+    WTZLVMSG(317, " ", p.row, DIAGSET.LAUTO ? 0 : 2);
     return false;
 }
 
@@ -396,8 +479,15 @@ void set_up_display(const PassCall& p, const Admitted& f) {
 
 Pass switch_to(const PassCall& p, const Admitted& f, int32_t& NX, int32_t& NY,
                std::span<float> WORK) {
-    if (!walk_file(p, f, NX, NY, WORK)) return p.after_failure();
-    if (!has_latitudes(p, WORK)) return Pass::Return;
+    const ActiveFile active;
+    if (!walk_file(p, f, NX, NY, WORK)) {
+        restore_active_file(p, active);
+        return p.after_failure();
+    }
+    if (!has_latitudes(p, WORK)) {
+        restore_active_file(p, active);
+        return Pass::Return;
+    }
     set_up_display(p, f);
     GRDFILE.IDIRP = 2;
     return Pass::Return;
@@ -405,10 +495,12 @@ Pass switch_to(const PassCall& p, const Admitted& f, int32_t& NX, int32_t& NY,
 
 Pass one_pass(bool NEWFILE, int32_t& NX, int32_t& NY, std::span<float> WORK, int32_t& IER,
               int16_t row) {
-    const PassCall p{NEWFILE, row, IER};
+    bool typed = false;
+    const PassCall p{NEWFILE, row, IER, typed};
     IER = 999;
     XSCOM.GRDCHG = false;
     if (Step end = take_name(p)) return *end;
+    if (Step end = stay_with_active(p, NX, NY)) return *end;
     Admitted f;
     if (Step end = admit_file(p, f)) return *end;
     return switch_to(p, f, NX, NY, WORK);
@@ -441,6 +533,7 @@ int16_t grid_open_last_message() { return g_open.last_msg; }
 void reset_grid_open_state() {
     g_open = OpenRunState{};
     detail::reset_directory_walk_state();
+    detail::reset_file_switch_state();
 }
 
 }  // namespace zlv

@@ -53,9 +53,10 @@ std::string grid_file_path(std::string_view name);
 // Number of the last message GRDOPN showed for a refusal (0 none yet).
 int16_t grid_open_last_message();
 
-// Restores the private state of the opening and the walk to that of a new
-// run (the count of opened files, the first-call flag and the next free
-// inventory record), as reset_run_state does for the blocks.
+// Restores the private state of the opening, the walk and the file switch
+// to that of a new run (the count of opened files, the first-call flag,
+// the next free inventory record, the last switch's target), as
+// reset_run_state does for the blocks.
 void reset_grid_open_state();
 
 }  // namespace zlv

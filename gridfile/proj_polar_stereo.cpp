@@ -61,8 +61,9 @@ Gds05 setup05(const Kgds& k) {
     const float dr = kDE * std::cos(rlat1 * kRadZ) / (1.0f + s.h * std::sin(rlat1 * kRadZ));
     s.xp = 1.0f - s.h * std::sin((rlon1 - s.orient) * kRadZ) * dr / s.dxs;
     s.yp = 1.0f + std::cos((rlon1 - s.orient) * kRadZ) * dr / s.dys;
-    s.xmax = static_cast<float>(k[1] + 1);
-    s.ymax = static_cast<float>(k[2] + 1);
+    // In single precision: a damaged word may be the largest integer.
+    s.xmax = static_cast<float>(k[1]) + 1.0f;
+    s.ymax = static_cast<float>(k[2]) + 1.0f;
     return s;
 }
 

@@ -12,6 +12,7 @@
 #include <limits>
 
 #include "platform/units.h"
+#include "platform/whole_file.h"
 #include "platform/window.h"
 #include "platform/window_internal.h"
 
@@ -275,23 +276,24 @@ bool img_save_bmp(const std::filesystem::path& file, int x1, int y1, int x2, int
     const size_t stride = (size_t(w) * 3 + 3) & ~size_t(3);
     const int64_t per_block = std::max<int64_t>(1, int64_t(kBlockBytes / stride));
     // The file is written by name: a unit open on it writes out first and
-    // reads it again after.
+    // reads it again after. The picture replaces the file only once all of
+    // it is written (whole_file.h).
     io::flush_files(file);
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
+    WholeFile out(file);
+    auto put = [&](size_t n) { return out.write({reinterpret_cast<const char*>(block.data()), n}); };
     encode_header(uint32_t(w), uint32_t(h), block);
-    out.write(reinterpret_cast<const char*>(block.data()), std::streamsize(block.size()));
+    put(block.size());
     block.resize(size_t(std::min(per_block, h)) * stride);
     // Bottom row first.
-    for (int64_t row = h - 1; row >= 0 && out; row -= per_block) {
+    for (int64_t row = h - 1; row >= 0 && out.ok(); row -= per_block) {
         const int64_t rows = std::min(per_block, row + 1);
         detail::read_framebuffer(
             [&](const Framebuffer& fb) { encode_rows(fb, x1, y1, w, row, rows, stride, block.data()); });
-        out.write(reinterpret_cast<const char*>(block.data()), std::streamsize(size_t(rows) * stride));
+        put(size_t(rows) * stride);
     }
-    out.close();
+    const bool written = out.commit();
     io::files_changed(file);
-    return bool(out);
+    return written;
 }
 
 namespace {

@@ -17,6 +17,7 @@
 #include "platform/process.h"
 #include "platform/system.h"
 #include "platform/units.h"
+#include "platform/whole_file.h"
 
 namespace zlv::plat {
 
@@ -310,9 +311,7 @@ int run_copy(Tokens args) {
         const fs::path s = src.folder / f;
         const fs::path d = resolve_mapped(dest_folder / target);
         if (same_file(s, d)) return kFailed;
-        std::error_code ec;
-        fs::copy_file(s, d, fs::copy_options::overwrite_existing, ec);
-        if (ec) status = kFailed;
+        if (!copy_whole(s, d)) status = kFailed;
     }
     return status;
 }

@@ -13,14 +13,17 @@
 //        Alt+letter: the letter key's scan code
 #include "platform/keyboard.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <deque>
@@ -269,6 +272,9 @@ class StdinReader {
 public:
     StdinReader(bool terminal, uint64_t generation) : terminal_(terminal), generation_(generation) {
         if (::pipe(stop_pipe_.data()) != 0) stop_pipe_ = {-1, -1};
+        // Never on a standard descriptor that was closed: on 0 the reader
+        // would wait on its own pipe instead of the keyboard.
+        for (int& fd : stop_pipe_) fd = above_standard(fd);
         thread_ = std::thread([this] { run(); });
     }
     StdinReader(const StdinReader&) = delete;
@@ -284,6 +290,15 @@ public:
     }
 
 private:
+    // FD moved to a number above 2 when it took a standard one.
+    static int above_standard(int fd) {
+        if (fd < 0 || fd > STDERR_FILENO) return fd;
+        const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+        if (moved < 0) return fd;
+        ::close(fd);
+        return moved;
+    }
+
     void run() {
         std::string pending;  // terminal bytes not decoded yet
         bool after_cr = false;
@@ -455,6 +470,20 @@ std::optional<int> kbd_poll_char() {
     auto& k = kb();
     std::lock_guard lock(k.m);
     if (k.queue.empty()) return std::nullopt;
+    const int c = k.queue.front();
+    k.queue.pop_front();
+    return c;
+}
+
+std::optional<int> kbd_wait_char(int timeout_ms) {
+    auto& k = kb();
+    std::unique_lock lock(k.m);
+    k.cv.wait_for(lock, std::chrono::milliseconds(std::max(timeout_ms, 0)),
+                  [&] { return !k.queue.empty() || k.ended; });
+    if (k.queue.empty()) {
+        if (k.ended) throw KeySourceEnded(k.why);
+        return std::nullopt;
+    }
     const int c = k.queue.front();
     k.queue.pop_front();
     return c;

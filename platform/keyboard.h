@@ -27,6 +27,10 @@ struct KeySourceEnded : std::runtime_error {
 int kbd_get_char();
 // Non-blocking: a byte when one is waiting (the animation's key reader).
 std::optional<int> kbd_poll_char();
+// Waits up to TIMEOUT_MS for a byte: the byte, or nothing when none came;
+// throws KeySourceEnded when the source has ended (the animation's key
+// reader, which must be stoppable while it waits).
+std::optional<int> kbd_wait_char(int timeout_ms);
 // Direct-key mode: extended keys reach the program (-1 on, 0 off).
 void kbd_set_direct_keys(int on);
 

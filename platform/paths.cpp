@@ -151,7 +151,8 @@ bool names_a_path(std::string_view name) {
 }
 
 bool is_plain_name(std::string_view name) {
-    if (name.empty() || name.size() > 64 || name == "." || name == "..") return false;
+    if (name.empty() || name.size() > 64 || name == "." || name.find("..") != std::string_view::npos)
+        return false;
     return std::all_of(name.begin(), name.end(), [](char c) {
         return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
                c == '_' || c == '-' || c == '.' || c == '$' || c == '&' || c == '!' || c == '%' ||

@@ -36,9 +36,12 @@ std::filesystem::path resolve_mapped(const std::filesystem::path& mapped);
 bool names_a_path(std::string_view name);
 
 // True for a plain file name: letters, digits, '_', '-', '.', '$', '&', '!',
-// '%', '#' only, no folder part, not "." or "..", at most 64 characters.
-// Names that come from outside input are checked with it before they
-// become part of a path.
+// '%', '#' only, no folder part, not "." and no "..", at most 64
+// characters. This is the one check for names the program builds from
+// words of the language or reads from outside (macros, pages, lists, help
+// words, maps, frames): they pass it before they become part of a path.
+// A name the user typed as a path at the file-name prompt is not such a
+// name (names_a_path).
 bool is_plain_name(std::string_view name);
 
 }  // namespace zlv::plat

@@ -5,6 +5,9 @@
 // terminal or standard input. When standard output is a terminal, the
 // console text the program writes on the window is echoed there as plain
 // lines, so that a user without a display can follow the run.
+#include <fcntl.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -67,6 +70,21 @@ void echo_text(std::string_view text) {
 
 bool blank(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
 
+// Standard descriptors that are closed at start are opened on /dev/null, so
+// that no file or pipe of the run takes their numbers (a closed standard
+// input then reads as ended input, and nothing meant for standard output
+// or standard error lands in a file the run opened).
+void open_closed_standard_descriptors() {
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        const int got = ::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+        if (got >= 0 && got != fd) {
+            ::dup2(got, fd);
+            ::close(got);
+        }
+    }
+}
+
 }  // namespace
 
 namespace detail {
@@ -106,6 +124,7 @@ bool plat_headless() {
 }
 
 int plat_run(int argc, char** argv, const std::function<void()>& program) {
+    open_closed_standard_descriptors();
     std::vector<std::string> args;
     for (int i = 1; argv && i < argc; ++i) args.emplace_back(argv[i] ? argv[i] : "");
     sys_set_args(std::move(args));

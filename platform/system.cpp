@@ -5,9 +5,13 @@
 // from the real one at its first use; sleeping moves it on by the time asked
 // for and returns at once, and every reading moves it on by one hundredth,
 // so that waits which poll the clock end after a bounded number of readings.
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cctype>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <cstdlib>
 #include <ctime>
 #include <mutex>
@@ -74,6 +78,25 @@ void start_virtual(Clock& c) {
 }  // namespace
 
 void sys_stop(std::string_view text, int code) { throw ProgramStop{std::string(text), code}; }
+
+std::string sys_folder_write_problem(const std::string& folder) {
+    int err = EEXIST;
+    // A name taken already (a probe left by a killed run) tries the next.
+    for (int attempt = 0; attempt < 8 && err == EEXIST; ++attempt) {
+        const std::string probe = folder + "/.zlv-write-probe-" + std::to_string(::getpid()) + "-" +
+                                  std::to_string(attempt);
+        const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            ::close(fd);
+            ::unlink(probe.c_str());
+            return {};
+        }
+        err = errno;
+    }
+    std::string why = std::strerror(err);
+    for (char& c : why) c = char(std::toupper(static_cast<unsigned char>(c)));
+    return why;
+}
 
 void sys_runtime_start() {
     // Nothing to set up: the run-time has no reentrancy modes here. The

@@ -75,6 +75,12 @@ void sys_beep(int frequency_hz, int duration_ms);
 // separators, ':' and the wildcards are refused. Anything else: -1.
 int sys_run_command(std::string_view command);
 
+// ---- the working folder ---------------------------------------------------
+// Why no new file can be made in FOLDER (the system's words for the failed
+// attempt, upper case), or empty when one can: a file of a name no other
+// uses is created there and removed again.
+std::string sys_folder_write_problem(const std::string& folder);
+
 // ---- directory search -----------------------------------------------------
 // Finds the first (first = true) or next file matching a DOS wildcard
 // pattern ("PRTFIL\*.SVG"), sorted by name; returns false when there is

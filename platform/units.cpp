@@ -32,6 +32,10 @@
 // appends), a second backspace moves before the last line, as Fortran
 // run-times treat the end-of-file record.
 //
+// Whole files (OpenSpec::whole) are written to a temporary file beside
+// their name and renamed over it at the close, only when nothing failed;
+// a unit whose write failed is noted as a lost write (whole_file.h).
+//
 // Scratch units are created in the temporary folder (TMPDIR) and unlinked
 // at once, so nothing is left behind even when the process dies; they have
 // no path (unit_path gives an empty path).
@@ -55,6 +59,7 @@
 #include <system_error>
 
 #include "platform/paths.h"
+#include "platform/whole_file.h"
 
 namespace zlv::io {
 
@@ -119,6 +124,7 @@ struct Share {
 struct Unit {
     Fd fd;
     fs::path path;            // host path; empty for a scratch unit
+    fs::path temp;            // a whole file: the temporary file written in its place
     Access access = Access::Sequential;
     Form form = Form::Formatted;
     int32_t recl = 0;
@@ -202,6 +208,7 @@ void ensure_memory(Unit& u) {
 // A write to the file failed: what the unit held is lost, so the unit
 // reports kErrWrite from now on and the sizes are read again.
 int lose_buffer(Unit& u) {
+    if (!u.failed && !u.path.empty()) plat::note_lost_write(u.path);
     u.failed = true;
     drop_window(u);
     u.share->known = false;
@@ -420,6 +427,23 @@ int open_named(Unit& u, const OpenSpec& spec, struct stat& st) {
     // empty it.
     for (auto& [n, other] : units())
         if (other.path == target) flush_unit(other);
+    if (spec.whole) {
+        fs::path temp;
+        const int fd = plat::create_beside(target, temp);
+        if (fd < 0) {
+            plat::note_lost_write(target);
+            return kErrOpen;
+        }
+        u.fd = Fd(fd);
+        if (::fstat(fd, &st) != 0) {
+            u.fd.reset();
+            ::unlink(temp.c_str());
+            return kErrOpen;
+        }
+        u.path = target;
+        u.temp = std::move(temp);
+        return kOk;
+    }
     int fd = -1;
     bool writable = !spec.read_only;
     if (writable) {
@@ -467,14 +491,28 @@ void join_share(Unit& u, const struct stat& st) {
     u.share->size = u.share->disk_size = static_cast<int64_t>(st.st_size);
 }
 
+// A whole file is put in place when all of it was written; otherwise (or
+// closed with delete) its temporary file goes and the old file stays.
 void close_unit(Unit& u, bool delete_file, int& status) {
-    if (flush_unit(u) != kOk) status = kErrWrite;
+    bool ok = flush_unit(u) == kOk;
     if (u.share->writer == &u) u.share->writer = nullptr;
-    if (!u.fd.reset()) status = kErrWrite;
-    if (delete_file && !u.path.empty()) {
+    if (!u.fd.reset() && ok) {
+        ok = false;
+        if (!u.path.empty()) plat::note_lost_write(u.path);
+    }
+    if (!u.temp.empty()) {
+        if (!ok || delete_file) {
+            ::unlink(u.temp.c_str());
+        } else if (!plat::put_in_place(u.temp, u.path)) {
+            ok = false;
+            plat::note_lost_write(u.path);
+        }
+        u.temp.clear();
+    } else if (delete_file && !u.path.empty()) {
         std::error_code ec;
         fs::remove(u.path, ec);
     }
+    if (!ok) status = kErrWrite;
 }
 
 // Sequential formatted line read through the window.
@@ -580,7 +618,10 @@ int step_back(Unit& u) {
 }  // namespace
 
 Registry::~Registry() {
-    for (auto& [n, u] : units) flush_unit(u);
+    for (auto& [n, u] : units) {
+        int ignored = kOk;
+        close_unit(u, false, ignored);
+    }
 }
 
 namespace {
@@ -841,6 +882,24 @@ void for_units_on(const fs::path& file, F&& f) {
 }
 
 }  // namespace
+
+std::string status_text(int status) {
+    switch (status) {
+        case kOk: return "NO ERROR";
+        case kEof: return "ENDS TOO EARLY";
+        case kErrNotOpen: return "NOT OPEN";
+        case kErrExists: return "ALREADY EXISTS";
+        case kErrNotFound: return "NO SUCH FILE";
+        case kErrOpen: return "CANNOT BE OPENED";
+        case kErrNoRecord: return "A RECORD IS MISSING";
+        case kErrWrite: return "CANNOT BE WRITTEN";
+        case kErrRead: return "CANNOT BE READ";
+        case kErrConvert: return "A VALUE IS NOT A NUMBER";
+        case kErrRecordLength: return "A RECORD IS TOO LONG";
+        case kErrBadAccess: return "WRONG KIND OF ACCESS";
+        default: return "STATUS " + std::to_string(status);
+    }
+}
 
 void flush_files(const fs::path& file) {
     std::lock_guard lock(g_mutex);

@@ -44,6 +44,11 @@ inline constexpr int kErrConvert = 64;     // input conversion error
 inline constexpr int kErrRecordLength = 66;  // data longer than the record
 inline constexpr int kErrBadAccess = 67;   // operation not allowed for the access
 
+// A status in plain words for a report ("NO SUCH FILE", "ENDS TOO EARLY",
+// "A VALUE IS NOT A NUMBER", ...); "STATUS n" for a number
+// without words of its own.
+std::string status_text(int status);
+
 enum class Status { Old, New, Unknown, Scratch, Replace };
 enum class Access { Sequential, Direct, Binary };
 enum class Form { Formatted, Unformatted };
@@ -56,6 +61,11 @@ struct OpenSpec {
     int32_t recl = 0;                     // record length in bytes (direct)
     bool read_only = false;               // shared read access (grid files)
     bool append = false;                  // position at the end (sequential)
+    // A result file written whole (the status is taken as Replace): the
+    // unit writes a temporary file beside it (whole_file.h) that the close
+    // renames over the file when every write succeeded; a failed write or
+    // a close with delete leaves the previous file as it was.
+    bool whole = false;
 };
 
 // Opening a unit that is already open closes it first. Old: the file must
@@ -68,7 +78,9 @@ int open_text(int unit, std::string_view file, Status status);
 bool is_open(int unit);
 std::filesystem::path unit_path(int unit);   // host path; empty for scratch or not open
 // A unit not open: no error. kErrWrite when buffered bytes could not be
-// written (or an earlier write of the unit failed).
+// written (or an earlier write of the unit failed); a whole file is then
+// not put in place. Every unit whose write failed is noted as a lost write
+// (whole_file.h).
 int close(int unit, bool delete_file = false);
 void close_all();
 int rewind(int unit);      // kErrWrite as close

@@ -7,6 +7,7 @@
 #include "platform/paths.h"
 #include "platform/window.h"
 #include "support/console.h"
+#include "support/lost_writes.h"
 #include "support/runlog.h"
 
 namespace zlv {
@@ -48,6 +49,7 @@ void SAVEBMP(const Word& NAME) {
         const std::string line = " BITMAP " + file + " NOT WRITTEN - FOLDER MISSING, FULL OR NOT WRITABLE";
         runlog(line);
         WTZLVLN(0, line);
+        report_lost_writes();
     }
 }
 

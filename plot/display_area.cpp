@@ -30,6 +30,7 @@
 #include "plot/map_background.h"
 #include "support/console.h"
 #include "support/coordinate_text.h"
+#include "support/lost_writes.h"
 #include "support/runlog.h"
 #include "support/text_utils.h"
 
@@ -190,17 +191,20 @@ Area read_initmap() {
     return a;
 }
 
-// Rewrites "INITMAP.CRD" with the map centre, only within its limits; a
-// failed open is ignored.
+// Rewrites "INITMAP.CRD" with the map centre, only within its limits. It
+// is written whole: a failed write keeps the previous centre and is
+// reported.
 void write_initmap(const MapCtr& m) {
     if (!(std::fabs(m.NSDIST) < 988.01f && std::fabs(m.CENLAT) < 90.01f &&
           std::fabs(m.CENLON) < 988.01f))
         return;
-    if (io::open_text(kUnitInitMap, kInitMap, io::Status::Replace) != io::kOk) return;
-    io::ListLine line;
-    line << m.CENLAT << m.CENLON << m.NSDIST;
-    io::list_write(kUnitInitMap, line);
-    io::close(kUnitInitMap);
+    if (io::open(kUnitInitMap, {.file = kInitMap, .status = io::Status::Replace, .whole = true}) == io::kOk) {
+        io::ListLine line;
+        line << m.CENLAT << m.CENLON << m.NSDIST;
+        io::list_write(kUnitInitMap, line);
+        io::close(kUnitInitMap);
+    }
+    report_lost_writes();
 }
 
 // A distance safe to compute with: not a number counts as none (the default

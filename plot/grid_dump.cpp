@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <filesystem>
 #include <string_view>
 
 #include "common/blocks.h"
@@ -11,13 +12,16 @@
 #include "gridfile/grid_cache.h"
 #include "platform/listio.h"
 #include "platform/units.h"
+#include "platform/whole_file.h"
+#include "support/lost_writes.h"
 #include "support/runlog.h"
 
 namespace zlv {
 
 namespace {
 
-// Set at load, cleared by the first call: that call starts the file afresh.
+// Set at load, cleared by the first dump written: that one starts the file
+// afresh.
 bool g_first_dump = true;
 
 constexpr int kValuesPerLine = 7;
@@ -55,24 +59,24 @@ void refresh_file_name() {
     gf.FNAME.assign(std::string_view(rec.data(), 45));
 }
 
+// The first dump of the run replaces the file and is written whole; the
+// later ones are added at its end. Between dumps the file is closed, so
+// what is in it is complete.
 bool open_dump_file() {
-    if (g_first_dump) {
-        g_first_dump = false;
-        const int st = io::open_text(kUnitGridDump, kGridDumpFile, io::Status::Replace);
-        if (st != io::kOk) {
-            runlog(" FILDMP: CANNOT OPEN GRIDS.OUT, STATUS " + std::to_string(st));
-            return false;
-        }
-        return true;
-    }
-    if (io::is_open(kUnitGridDump)) return true;
-    // Closed behind the dump's back: go on at the end of what was written.
     io::OpenSpec spec;
     spec.file = kGridDumpFile;
-    spec.status = io::Status::Unknown;
-    spec.append = true;
+    if (g_first_dump) {
+        spec.status = io::Status::Replace;
+        spec.whole = true;
+    } else {
+        spec.status = io::Status::Unknown;
+        spec.append = true;
+    }
     const int st = io::open(kUnitGridDump, spec);
-    if (st != io::kOk) runlog(" FILDMP: CANNOT OPEN GRIDS.OUT, STATUS " + std::to_string(st));
+    if (st != io::kOk) {
+        runlog(" FILDMP: CANNOT OPEN GRIDS.OUT, STATUS " + std::to_string(st));
+        report_lost_writes();
+    }
     return st == io::kOk;
 }
 
@@ -91,6 +95,7 @@ void FILDMP(std::span<const float> G, int32_t NX, int32_t NY, std::span<const Wo
         return;
     }
     if (!open_dump_file()) return;
+    const int64_t start = io::file_size(kUnitGridDump);  // a failed dump is cut off here
 
     const auto& fs = FLDSPEC;
     const auto& gf = GRDFILE;
@@ -174,8 +179,23 @@ void FILDMP(std::span<const float> G, int32_t NX, int32_t NY, std::span<const Wo
         }
     }
     if (st == io::kOk) st = write_crlf(" ----END GRID----");
-    if (st == io::kOk) st = io::flush(kUnitGridDump);
-    if (st != io::kOk) runlog(" FILDMP: WRITE ERROR ON GRIDS.OUT, STATUS " + std::to_string(st));
+    const std::filesystem::path file = io::unit_path(kUnitGridDump);
+    const int closed = io::close(kUnitGridDump);  // the first dump is put in place here
+    if (st == io::kOk) st = closed;
+    if (st == io::kOk) {
+        g_first_dump = false;
+    } else {
+        // A first dump leaves the old file as it was; a later one that
+        // could not be written completely is taken off the file's end.
+        plat::note_lost_write(file);
+        if (!g_first_dump && start >= 0) {
+            std::error_code ec;
+            std::filesystem::resize_file(file, std::uintmax_t(start), ec);
+            io::files_changed(file);
+        }
+        runlog(" FILDMP: WRITE ERROR ON GRIDS.OUT, STATUS " + std::to_string(st));
+    }
+    report_lost_writes();
 }
 
 }  // namespace zlv

@@ -24,6 +24,7 @@
 #include "plot/pen.h"
 #include "plot/plot_page.h"
 #include "support/console.h"
+#include "support/lost_writes.h"
 #include "support/runlog.h"
 
 namespace zlv {
@@ -96,10 +97,12 @@ namespace mapbg {
 void open_layer(int layer) {
     if (g_layer.open) return;
     if (layer < 0 || layer > 2) layer = 1;
+    // Written whole: the layer replaces the old one only once complete.
     io::open(kLayerUnit, {.file = kLayerFiles[std::size_t(layer)],
                           .status = io::Status::Replace,
                           .access = io::Access::Sequential,
-                          .form = io::Form::Unformatted});
+                          .form = io::Form::Unformatted,
+                          .whole = true});
     g_layer = {true, layer};
 }
 
@@ -134,7 +137,7 @@ void PLOTMP(float X, float Y, int32_t IPEN) {
     }
     write_record(X, Y);
     if (pen == 999) {
-        io::close(kLayerUnit);
+        if (io::close(kLayerUnit) != io::kOk) report_lost_writes();
         g_layer = {};
     }
 }
@@ -227,8 +230,8 @@ void XFERMAP() {
     SETCOLR(0);
     PLOT(1.0f, 0.0f, 2);
     const std::string_view name = background_bitmap();
-    if (!name.empty())
-        plat::img_save_bmp(plat::map_path(name), 0, 0, SCRNGEO.IWIDTH - 1, SCRNGEO.IHEIGT - 1);
+    if (!name.empty() && !plat::img_save_bmp(plat::map_path(name), 0, 0, SCRNGEO.IWIDTH - 1, SCRNGEO.IHEIGT - 1))
+        report_lost_writes();
     if (!DIAGSET.LAUTO) TWAIT(-2);
 }
 

@@ -15,6 +15,7 @@
 
 #include "platform/paths.h"
 #include "platform/print.h"
+#include "platform/whole_file.h"
 #include "support/console.h"
 #include "support/runlog.h"
 
@@ -39,25 +40,10 @@ std::string upper(std::string_view s) {
 // Writes DOCUMENT as FILE, through a temporary file beside it, so that a
 // failing write (a full folder) leaves no half job behind.
 bool write_whole(const fs::path& file, const std::string& document, std::string& error) {
-    fs::path tmp = file;
-    tmp += ".TMP";
-    std::error_code ec;
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (out) {
-            out.write(document.data(), std::streamsize(document.size()));
-            out.close();
-        }
-        if (!out) {
-            fs::remove(tmp, ec);
-            error = "CANNOT WRITE " + file.filename().string();
-            return false;
-        }
-    }
-    fs::rename(tmp, file, ec);
-    if (ec) {
-        fs::remove(tmp, ec);
-        error = "CANNOT NAME " + file.filename().string();
+    plat::WholeFile out(file);
+    out.write(document);
+    if (!out.commit()) {
+        error = "CANNOT WRITE " + file.filename().string();
         return false;
     }
     return true;

@@ -20,6 +20,7 @@
 #include "plot/plot_page.h"
 #include "plot/print_job.h"
 #include "support/console.h"
+#include "support/lost_writes.h"
 #include "support/messages.h"
 #include "support/runlog.h"
 #include "support/settings_file.h"
@@ -53,6 +54,7 @@ void PRINTSCREEN() {
         const std::string line = " " + std::string(kScreenBitmap) + " NOT WRITTEN - NOTHING PRINTED";
         runlog(line);
         WTZLVLN(0, line);
+        report_lost_writes();
         return;
     }
     PRINTBMP(kScreenBitmap);

@@ -20,6 +20,7 @@
 #include "platform/window.h"
 #include "support/console.h"
 #include "support/dirikeys.h"
+#include "support/runlog.h"
 
 namespace zlv {
 
@@ -77,26 +78,80 @@ std::string fetch(int16_t n, std::size_t width) {
     return t;
 }
 
-// GETMSG's own error display on the two bottom rows, then one key.
-void message_file_error(std::span<char> text, std::string_view what, int16_t n, int status) {
-    std::string shown(what.substr(0, 45));
-    shown.resize(std::max<std::size_t>(text.size(), 45), ' ');
+// What is known of the message file. A problem that keeps a
+// message from being shown is drawn on the console every time; a problem
+// goes into the run log once, as long as no other problem came between.
+struct MessageFile {
+    std::string logged;    // the problem last written to the run log
+    bool unread = false;   // the last fetch found no text for its message
+    bool missing = false;  // ... because the file could not be opened or read
+};
+MessageFile g_file;
+
+// True when the problem is new to the run log (and now written there).
+bool log_problem(const std::string& problem) {
+    if (g_file.logged == problem) return false;
+    g_file.logged = problem;
+    runlog(" MESSAGE FILE DATA\\MESSAGES.FTN " + problem);
+    return true;
+}
+
+// The two bottom rows of the window, in red: what is wrong with the file,
+// then what follows from it. No key is read.
+void draw_problem(const std::string& problem, const std::string& detail) {
     const int rows = SCRNGEO.NROWS > 0 ? SCRNGEO.NROWS : plat::framebuffer().height / plat::kCellH;
+    std::string first = "MESSAGE FILE DATA\\MESSAGES.FTN " + problem;
+    std::string second = detail;
+    first.resize(78, ' ');
+    second.resize(78, ' ');
+    plat::gfx_set_color_rgb(kBlack);  // what an earlier display left there
+    plat::gfx_rectangle(3, 0, plat::kCellH * (rows - 2), 78 * plat::kCellW - 1, plat::kCellH * rows - 1);
     plat::gfx_set_color_rgb(kRed);
     plat::gfx_move_to(0, plat::kCellH * (rows - 2));
-    plat::gfx_out_text(std::string_view(shown).substr(0, 45));
+    plat::gfx_out_text(first);
     plat::gfx_move_to(0, plat::kCellH * (rows - 1));
-    std::string detail = "Message #=" + io::fmt_i(n, 5) + "  Error=" + io::fmt_i(status, 5);
-    plat::gfx_out_text(detail);
+    plat::gfx_out_text(second);
     BEEP();
     plat::gfx_set_color_rgb(kWhite);
-    plat::gfx_out_text(" - Press any key to continue");
-    KeyCode key;
-    GETCHAR(0, key);
+}
+
+// GETMSG's own error display when message N cannot be had: at every such
+// message on the console, once in the run log. A message that could not
+// be shown asks for no key.
+void message_file_error(std::span<char> text, const std::string& problem, int16_t n) {
+    g_file.unread = g_file.missing = true;
+    log_problem(problem);
+    draw_problem(problem, "MESSAGE NUMBER" + io::fmt_i(n, 5) + " CANNOT BE SHOWN");
     std::fill(text.begin(), text.end(), ' ');
 }
 
+// A damaged file that can still be read: said once on the console and in
+// the run log; its messages are shown as they are.
+void report_damage(const std::string& problem) {
+    if (log_problem(problem)) draw_problem(problem, "MESSAGES MAY BE WRONG OR BLANK");
+}
+
+// An opened message file that cannot be what it should: whole records of
+// 77 characters. Empty when it looks right.
+std::string damage_of_open_file() {
+    const int64_t bytes = io::file_size(kUnitMessages);
+    if (bytes <= 0) return "IS DAMAGED: IT IS EMPTY";
+    if (bytes % kRecordLength != 0)
+        return "IS DAMAGED: " + std::to_string(bytes) + " BYTES, NOT WHOLE MESSAGES";
+    return {};
+}
+
+// A record holding control characters other than NUL is damaged text.
+bool record_damaged(std::span<const char> rec) {
+    return std::any_of(rec.begin(), rec.end(), [](char ch) {
+        const auto c = static_cast<unsigned char>(ch);
+        return (c != 0 && c < 32) || c == 127;
+    });
+}
+
 }  // namespace
+
+void reset_message_file_reports() { g_file = MessageFile{}; }
 
 // ---- line composition ---------------------------------------------------------
 
@@ -170,20 +225,29 @@ void GETMSG(int16_t n, std::span<char> text) {
         int st = io::open(kUnitMessages, spec);
         if (st != io::kOk) {
             if (io::is_open(kUnitMessages)) io::close(kUnitMessages);
-            message_file_error(text, "Error in opening file /DATA/MESSAGES.FTN", n, st);
+            message_file_error(text,
+                               st == io::kErrNotFound ? std::string("IS MISSING: NO MESSAGE CAN BE SHOWN")
+                                                      : "CANNOT BE OPENED (STATUS " + std::to_string(st) + ")",
+                               n);
             return;
         }
+        if (const std::string damage = damage_of_open_file(); !damage.empty()) report_damage(damage);
     }
+    g_file.unread = g_file.missing = false;
     std::fill(text.begin(), text.end(), ' ');
     // Numbers outside the file give a blank text, quietly.
     if (n <= 0) return;
     std::array<char, kRecordLength> rec{};
     int st = io::read_record(kUnitMessages, n, std::span<char>(rec));
-    if (st == io::kEof || st == io::kErrNoRecord) return;
-    if (st != io::kOk) {
-        message_file_error(text, "Message file /DATA/MESSAGES.FTN is in error", n, st);
+    if (st == io::kEof || st == io::kErrNoRecord) {
+        g_file.unread = true;
         return;
     }
+    if (st != io::kOk) {
+        message_file_error(text, "CANNOT BE READ (STATUS " + std::to_string(st) + ")", n);
+        return;
+    }
+    if (record_damaged(rec)) report_damage("IS DAMAGED: MESSAGE " + std::to_string(n) + " HOLDS CONTROL CHARACTERS");
     const std::size_t count = std::min<std::size_t>(kRecordLength, text.size());
     for (std::size_t i = 0; i < count; ++i) text[i] = rec[i] == '\0' ? ' ' : rec[i];
 }
@@ -200,8 +264,10 @@ void WTZLVMSG(int16_t msgno, std::string_view text, int16_t row, int16_t mode) {
         if (r == 0) r = 1;
         r = SCRNGEO.NROWS2 - 10 - r;
     }
+    bool unshown = false;  // the message or its key prompt had no text in the file
     if (w == 2 || w == 4) {
         std::string s = fetch(w == 2 ? kMsgKeyPromptNextRow : kMsgKeyPromptSameRow, kSuffixLength);
+        unshown = g_file.unread;
         GETMSG(kCloseFile, {});
         g_suffix.text = s;
         g_suffix.length = trimmed_length(s);
@@ -209,6 +275,7 @@ void WTZLVMSG(int16_t msgno, std::string_view text, int16_t row, int16_t mode) {
     std::string message;
     if (msgno > 0) {
         message = fetch(msgno, kRecordLength);
+        unshown = unshown || g_file.unread;
         GETMSG(kCloseFile, {});
     }
     std::string line = wtzlvmsg_line(message, text);
@@ -217,6 +284,9 @@ void WTZLVMSG(int16_t msgno, std::string_view text, int16_t row, int16_t mode) {
         line = wtzlvmsg_append_suffix(line, g_suffix.text, fits);
         if (!fits) w = 1;
     }
+    // A message that could not be shown asks for no key: its wait becomes
+    // the 3-second pause of mode 1, and the key stays for what follows.
+    if (unshown && (w == 2 || w == 3 || w == 4)) w = 1;
     const std::size_t len = trimmed_length(line);
     BLZLVLN(int16_t(r));
     CUZLVLN(int16_t(r));
@@ -267,17 +337,22 @@ void WRTMSG(int16_t nrow, int16_t msgno, int16_t icolor, int16_t ibeep, int16_t 
     if (msgno != 0) message = fetch(msgno, kLineLength);
     std::string line = wrtmsg_line(message, insert, nchr);
     if (is_blank(std::string_view(line).substr(0, kRecordLength))) {
-        // No text found: say which message is missing, then one key.
-        LOCATE(23, 0);
-        WRTSTR("Message file /DATA/MESSAGES.FTN is in error", 43, 12, 0);
-        LOCATE(24, 0);
-        std::string which = "Message number " + io::fmt_i(msgno, 5) + " can not be found";
-        which.resize(40, ' ');
-        WRTSTR(which, 40, 12, 0);
-        BEEP();
-        WRTSTR(" - Hit any key to continue", 26, 15, 0);
-        KeyCode key;
-        GETCHAR(0, key);
+        // No text found: say which message is missing (GETMSG has said it
+        // already when the file itself is missing). No key is read: a
+        // message that could not be shown asks for none.
+        if (!(msgno != 0 && g_file.missing)) {
+            const std::string problem = "HAS NO MESSAGE " + std::to_string(msgno);
+            log_problem(problem);
+            LOCATE(23, 0);
+            std::string what = "MESSAGE FILE DATA\\MESSAGES.FTN IS DAMAGED";
+            what.resize(43, ' ');
+            WRTSTR(what, 43, 12, 0);
+            LOCATE(24, 0);
+            std::string which = "MESSAGE NUMBER" + io::fmt_i(msgno, 5) + " IS NOT IN IT";
+            which.resize(40, ' ');
+            WRTSTR(which, 40, 12, 0);
+            BEEP();
+        }
         GETMSG(kCloseFile, {});
         return;
     }
@@ -309,8 +384,21 @@ void WRTMSG(int16_t nrow, int16_t msgno, int16_t icolor, int16_t ibeep, int16_t 
 
 // ---- RDERR, PARSERR ---------------------------------------------------------------
 
+std::string rderr_log_line(std::string_view routine, std::string_view file, int16_t ierr) {
+    std::string name(file.substr(0, trimmed_length(file)));
+    if (name.empty()) name = "(NO NAME)";
+    return " FILE ERROR: " + name + ": " + io::status_text(ierr) + " (" +
+           std::string(routine.substr(0, trimmed_length(routine))) + ")";
+}
+
+// The console line names the file, the routine and the status, then the
+// status in words; the run log has the same.
 void RDERR(std::string_view routine, std::string_view file, int16_t ierr) {
-    WTZLVMSG(ierr == -1 ? kMsgEndOfFile : kMsgReadError, rderr_insert(routine, file, ierr), 0, 1);
+    runlog(rderr_log_line(routine, file, ierr));
+    std::string insert = rderr_insert(routine, file, ierr);
+    insert.resize(trimmed_length(insert));
+    insert += " - " + io::status_text(ierr);
+    WTZLVMSG(ierr == -1 ? kMsgEndOfFile : kMsgReadError, insert, 0, 1);
 }
 
 // The diagnosis line: message 16, then the messages the code names, each

@@ -87,6 +87,8 @@ void POSFIL(std::string_view key, int16_t iunit, int16_t item, int16_t& ierr) {
     const int found = look_up_item(key6, item, ln, status);
     if (found == -2) return fail(status);
     if (found == 1) {
+        runlog(" FILE ERROR: " + std::string(kTableFile) + ": NO ITEMS FOR " +
+               std::string(key6.substr(0, key6.find_last_not_of(' ') + 1)) + " (POSFIL)");
         WTZLVMSG(kMsgNotInTable, key6, 0, 1);
         ierr = 1;
         io::close(kUnitTable);
@@ -95,8 +97,8 @@ void POSFIL(std::string_view key, int16_t iunit, int16_t item, int16_t& ierr) {
     io::close(kUnitTable);
     table_open = false;
 
+    if (ln < 1) return fail(io::kErrConvert);   // the table gives no such line
     errname = padded(key, 12) + "   ";
-    if (ln < 1) return fail(io::kErrConvert);   // no such line in any file
     status = io::rewind(iunit);
     if (status != io::kOk) return fail(status);
     status = io::skip_lines(iunit, ln - 1);

@@ -158,6 +158,37 @@ TEST(CommandTokenise, LinesLeftAsTheyAre) {
     }
 }
 
+// "AREA 35 80 20 & DUMP HGHT 500 F24" read the statement
+// after "&" one column off ("HGH 500 24 NOT FOUND"). The untokenised
+// statement ends at its "&"; what follows is tokenised.
+struct CutCase {
+    const char* typed;
+    bool cut;
+    const char* expected;
+    const char* why;
+};
+
+const CutCase kCutCases[] = {
+    {"AREA 35 80 20 & DUMP HGHT 500 F24", true,
+     "[AREA| ][35 8|0][ 20 |&][DUMP| ][HGHT| ][ 500| ][ F24| ]", "the \"&\" in a delimiter column"},
+    {"AREA 35 80 20& DUMP", true, "[AREA| ][35 8|0][ 20 |&][DUMP| ]", "the \"&\" inside a word column"},
+    {"AREA 35 80& DUMP", true, "[AREA| ][35 8|0][    |&][DUMP| ]",
+     "the \"&\" in the first column of a group: the group before keeps its last character"},
+    {"AREA 35 80 20", false, "[AREA| ][35 8|0][ 20 | ]", "no \"&\": the line as it is"},
+    {"AREA 35 80 20 & HGHT 500 & TEMP 850", true,
+     "[AREA| ][35 8|0][ 20 |&][HGHT| ][ 500|&][TEMP| ][ 850| ]", "the later statements keep their \"&\""},
+    {"XSCT 40 100 30 90&HGHT 500", true, "[XSCT| ][40 1|0][0 30| ][90  |&][HGHT| ][ 500| ]",
+     "a section line the same way"},
+};
+
+TEST(CommandTokenise, UntokenisedStatementEndsAtItsAmpersand) {
+    for (const CutCase& c : kCutCases) {
+        Line l = typed(c.typed);
+        EXPECT_EQ(cut_after_untokenised_statement(l.w, l.d), c.cut) << c.typed;
+        EXPECT_EQ(groups_of(l), c.expected) << c.typed << ": " << c.why;
+    }
+}
+
 TEST(CommandTokenise, FullLineOfFixedColumnsIsUnchangedAndRetokenisingIsStable) {
     Line l;
     for (int k = 0; k < 16; ++k) {

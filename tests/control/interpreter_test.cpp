@@ -352,11 +352,43 @@ TEST_F(Interpreter, SlinEndsTheStatementAtOnce) {
     EXPECT_EQ(runlog_text().find(" CTOUR-NC"), std::string::npos);
 }
 
+// The potential vorticity words refuse layers of the wrong kind with their
+// line and the statement goes on with the next word.
+TEST_F(Interpreter, PotentialVorticityWordsRefuseLayersOfTheWrongKind) {
+    struct Row {
+        const char* line;
+        const char* lvl;
+        const char* lvl1;
+        const char* lvl2;
+        const char* refusal;  // "" when the word computes
+    };
+    const Row rows[] = {
+        {"IPVO HGHT", " 500", " 500", " 300",
+         "UNABLE TO CALCULATE ISENTROPIC POTENTIAL VORTICITY ON  NON-ISENTROPIC LAYERS"},
+        {"IPVA HGHT", "I300", "I300", " 300",
+         "UNABLE TO CALCULATE ISENTROPIC POTENTIAL VORTICITY ON  NON-ISENTROPIC LAYERS"},
+        {"PVTA HGHT", "I300", " 500", " 300",
+         "UNABLE TO CALCULATE ISOBARIC POTENTIAL VORTICITY ON  NON-PRESSURE LAYERS"},
+        {"PVAA HGHT", " 500", " SFC", " 300",
+         "UNABLE TO CALCULATE ISOBARIC POTENTIAL VORTICITY ON  NON-PRESSURE LAYERS"},
+        {"PVTA HGHT", " 500", "B030", " 300",
+         "UNABLE TO CALCULATE ISOBARIC POTENTIAL VORTICITY ON  NON-PRESSURE LAYERS"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::string(r.line) + " " + r.lvl1 + "/" + r.lvl2);
+        reset_interpreter_state();
+        io::close(kUnitRunLog);
+        ASSERT_EQ(io::open_text(kUnitRunLog, "M.OUT", io::Status::Replace), io::kOk);
+        FLDSPEC.CLVL = r.lvl;
+        FLDSPEC.CLVL1 = r.lvl1;
+        FLDSPEC.CLVL2 = r.lvl2;
+        run(r.line);
+        EXPECT_NE(runlog_text().find(r.refusal), std::string::npos) << runlog_text();
+        EXPECT_EQ(codes(), (std::vector<std::string>{"HGHT"}));  // the statement went on
+    }
+}
+
 TEST_F(Interpreter, WordsNotBuiltYetNameThemselvesAndFail) {
-    EXPECT_EQ(run("IPVO HGHT"), 11);
-    EXPECT_NE(runlog_text().find(" IPVO: ISENTROPIC POTENTIAL VORTICITY (CALCIPV) NOT BUILT YET"),
-              std::string::npos);
-    EXPECT_EQ(DOITSV.NSTKSV, 0);
     // A section set-up that is not built refuses: back to the plan view.
     SECTN.IDSPMD = 2;
     EXPECT_EQ(run("XSCT 40 -100 45 -90 TEMP"), 0);
@@ -385,8 +417,8 @@ TEST_F(Interpreter, LateListRulesTakeTheirWordsInOrder) {
         {"NORM HGHT", 100.0f, 11, {"HGHT"}, "TOO FEW ARRAY FOR NORM/VNRM"},
         {"VCR2 HGHT", 100.0f, 11, {"HGHT"}, "TOO FEW ARRAY FOR TANG/VTNG"},
         {"EREL VGRD UGRD", 100.0f, 0, {"UGRD", "VGRD"}, ""},
-        {"FIL2", 0.0f, 11, {}, " FIL2: FILE SWITCH (REOPEN) NOT BUILT YET"},
-        {"SRHL HGHT", 0.0f, 11, {"HGHT"}, " SRHL: SHEAR (GETSHEAR) NOT BUILT YET"},
+        {"FIL2", 0.0f, 0, {}, ""},  // no file open: the switch changes nothing
+        {"SRHL HGHT", 0.0f, 0, {"HGHT"}, "GETSHEAR: CGL1X = "},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(std::string(r.line) + " XSLEN " + std::to_string(r.xslen));

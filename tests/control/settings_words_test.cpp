@@ -486,6 +486,8 @@ TEST_F(SettingsWords, BadUserListsAreReportedAndChangeNothing) {
         {"XLVL EMPT", "USER/EMPT.LVL", ""},                  // ends before its line
         {"THRS BAD", "USER/BAD.HRS", " 2  12  1X\n"},        // hour not a number
         {"XLVL A/BC", "USER/A/BC.LVL", " 1 500\n"},          // not a plain name
+        {"XLVL ..\\U", "U.LVL", " 1 500\n"},                 // out of USER
+        {"XLVL A..B", "USER/A..B.LVL", " 1 500\n"},          // ".." in a built name
         {"XLVL", "", ""},                                    // no name at all
     };
     RUNSET.NPLVL = 9;

@@ -377,8 +377,8 @@ TEST_F(FieldRequestTest, DerivationsNotBuiltFailThroughTheirStandIns) {
         bool not_found;      // the " NOT FOUND" report follows
     };
     const Case cases[] = {
-        {"CPOS", " 500", 301, "CPOS AT  500 F24 (GETSTAB PARCEL) NOT BUILT YET", true},
-        {"HGHT", "I310", 301, "HGHT AT I310 F24 (MAKTHT) NOT BUILT YET", false},
+        {"CPOS", " 500", 1, " ****ERROR OPENING CURRLEV.DSP", true},  // no level list
+        {"HGHT", "I310", 301, " ****ERROR OPENING CURRLEV.DSP", false},  // no level list
         {"HGHT", "I3X0", 99, nullptr, true},
     };
     for (const auto& c : cases) {

@@ -130,11 +130,13 @@ TEST_F(StabilityIndicesTest, ClassicIndicesFromTheirLevels) {
     EXPECT_NEAR(grid_[0], want, 1.5f);
 }
 
-TEST_F(StabilityIndicesTest, ParcelCodesAreNotBuiltYetAndSayWhich) {
-    EXPECT_EQ(request("CPOS"), 301);
-    EXPECT_NE(run_log().find("CPOS AT  500 F24 (GETSTAB PARCEL) NOT BUILT YET"), std::string::npos)
-        << run_log();
+TEST_F(StabilityIndicesTest, ParcelCodeWithoutLevelListFails) {
+    // No level list written: the sounding cannot be assembled, and the
+    // request fails instead of showing a grid of "no CAPE".
+    EXPECT_NE(request("CPOS"), 0);
+    EXPECT_NE(run_log().find(" ****ERROR OPENING CURRLEV.DSP"), std::string::npos) << run_log();
     EXPECT_EQ(DIAGSET.ISTBOK, 1);
+    EXPECT_EQ(FLDSPEC.CLVL, " 500");
 }
 
 // SWEAT of single points: the terms switch on and off as the index defines

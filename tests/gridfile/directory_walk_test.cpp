@@ -358,7 +358,7 @@ TEST_F(OpenTest, MoreEntriesThanPositionsHoldIsRefused) {
     put_bytes("BIG.GRD", big);
     EXPECT_EQ(open_new("BIG.GRD"), 999);
     EXPECT_EQ(grid_open_last_message(), 135);
-    EXPECT_TRUE(logged(" GRID FILE REFUSED: MORE DIRECTORY ENTRIES THAN POSITIONS HOLD"));
+    EXPECT_TRUE(logged(" GRID FILE REFUSED: MORE DIRECTORY ENTRIES THAN POSITIONS HOLD - BIG.GRD"));
     // One block fewer (32766 entries, LAST 32764) opens.
     gf::put_i2(block, 18, 32764);
     big.clear();

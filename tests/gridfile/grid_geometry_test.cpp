@@ -251,10 +251,14 @@ TEST_F(GridGeometry, Version2OwnWords) {
     EXPECT_NEAR(geo.TRULTW, 60.644, 1e-4);
     EXPECT_FLOAT_EQ(geo.DXM, 0);
 
-    // Another representation type leaves the geometry as it was.
+    // Another representation type has no geometry: refused with its reason,
+    // the geometry left as it was.
     k[0] = 4;
-    ASSERT_EQ(resolve("211E", 2), kGeoOk);
+    ASSERT_EQ(resolve("211E", 2), kGeoBadDescription);
     EXPECT_EQ(geo.PROJ, "MERC");
+    EXPECT_NE(runlog_text().find(" GRID FILE REFUSED: DESCRIPTION WORD 1 (GRID TYPE) 4 NOT 0, 1, 3 "
+                                 "OR 5 - C:\\GRIDS\\TEST.GRD\n"),
+              std::string::npos);
 }
 
 TEST_F(GridGeometry, Version2LetterNotListed) {
@@ -327,6 +331,7 @@ TEST_F(GridGeometry, ShippedTablesListTheSampleGrids) {
         EXPECT_EQ(line.size(), 70u) << line;
         EXPECT_TRUE(m->proj == "LTLN" || m->proj == "NPST") << line;
         EXPECT_GT(m->nx, 1);
+        EXPECT_EQ(maptype_line_refusal(*m), "") << line;
         ++n;
     }
     EXPECT_GT(n, 0);

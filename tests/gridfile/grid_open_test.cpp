@@ -122,7 +122,7 @@ TEST_F(OpenTest, NameFromTheHistoryAndThePrompt) {
     EXPECT_EQ(ier, 9999);
     EXPECT_EQ(grid_open_last_message(), 133);
     EXPECT_TRUE(logged("NOSUCH.GRD"));
-    EXPECT_TRUE(logged(" HELP MENU NOT BUILT YET"));
+    EXPECT_TRUE(logged(" ---- THE HELP MENU DATA\\CMDHLP.MNU CANNOT BE OPENED ----"));
     EXPECT_EQ(GRDFILE.NFILES, 1);
     EXPECT_EQ(GRDFILE.IFILE, 1);
     // "EXIT" too.

@@ -124,7 +124,7 @@ TEST(PlainNames, AcceptsOnlyNamesWithoutFolders) {
     for (std::string_view ok : {"A.SVG", "&PRT", "!AAB", "ZLVSET.USR", "a_b-c$%#", "X"})
         EXPECT_TRUE(is_plain_name(ok)) << ok;
     for (std::string_view bad : {"", ".", "..", "A/B", "A\\B", "C:X", "A B", "a;b", "$(x)", "`x`",
-                                 "a*", "a?", "x\"", "\xc3\xa9"})
+                                 "a*", "a?", "x\"", "\xc3\xa9", "..X", "A..B", "X.."})
         EXPECT_FALSE(is_plain_name(bad)) << bad;
     EXPECT_TRUE(is_plain_name(std::string(64, 'A')));
     EXPECT_FALSE(is_plain_name(std::string(65, 'A')));

@@ -17,6 +17,8 @@
 #include "platform/paths.h"
 #include "platform/units.h"
 #include "plot/grid_dump.h"
+#include "support/lost_writes.h"
+#include "tests/common/small_disk.h"
 
 namespace zlv {
 namespace {
@@ -168,6 +170,32 @@ TEST_F(GridDumpTest, DumpsOfARunFollowOneAnotherAndANewRunStartsAfresh) {
     text = dump_text();
     EXPECT_EQ(text.find(" 212X", 1), std::string::npos);
     EXPECT_NE(text.find("0.30000E+01\r\n ----END GRID----\r\n"), std::string::npos);
+}
+
+// A write made to fail (the file-size limit): the run's first dump keeps
+// the previous run's file, a later one is taken off the end again, so the
+// file never holds a cut grid; each loss is noted for the report.
+TEST_F(GridDumpTest, AFailedDumpLeavesNoCutGrid) {
+    std::vector<Word> w;
+    std::vector<Delim> d;
+    statement(w, d, {"DUMP", "HGHT"});
+    const std::vector<float> g(40, 1.0f);
+    { std::ofstream(dir_ / "GRIDS.OUT", std::ios::binary) << "OLD RUN\n"; }
+
+    testing::with_file_size_limit(100, [&] { FILDMP(g, 40, 1, w, d, 2, 1); });
+    EXPECT_EQ(dump_text(), "OLD RUN\n");
+    EXPECT_EQ(lost_write_names(), "GRIDS.OUT");
+    reset_lost_writes();
+
+    FILDMP(g, 40, 1, w, d, 2, 1);
+    const std::string one = dump_text();
+    EXPECT_NE(one.find(" ----END GRID----\r\n"), std::string::npos);
+    testing::with_file_size_limit(one.size() + 100, [&] { FILDMP(g, 40, 1, w, d, 2, 1); });
+    EXPECT_EQ(dump_text(), one);
+    EXPECT_EQ(lost_write_names(), "GRIDS.OUT");
+
+    FILDMP(g, 40, 1, w, d, 2, 1);  // room again: the next dump follows the first
+    EXPECT_EQ(dump_text(), one + one);
 }
 
 TEST_F(GridDumpTest, LongStatementListsThirteenWordsAndLastDumpWordHasNoName) {

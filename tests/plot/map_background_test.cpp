@@ -492,6 +492,22 @@ TEST_F(MapBackgroundTest, MapListKeepsTwentyNames) {
     EXPECT_EQ(names[19], "DATA\\M20.MAP");
 }
 
+// A damaged map list: the refused name reaches the run log with its
+// non-printing bytes as "?".
+TEST_F(MapBackgroundTest, RefusedMapListNamesAreLoggedPrintable) {
+    home.write_file("USER/MAPFILE.DAT", std::string("A\x1b[2J\x07\x7f\xff\x01.MAP\nB.MAP\n"));
+    std::array<Text<80>, 20> names{};
+    int32_t n = -1, ierr = -1;
+    MAPFILEREAD(names, n, ierr);
+    EXPECT_EQ(n, 1);
+    const std::string log = runlog_text();
+    EXPECT_NE(log.find(" MAPFILE.DAT: NOT A PLAIN FILE NAME - A?[2J????.MAP\n"), std::string::npos);
+    for (char c : log) {
+        const auto u = static_cast<unsigned char>(c);
+        EXPECT_TRUE(c == '\n' || (u >= 0x20 && u < 0x7F)) << int(u);
+    }
+}
+
 TEST_F(MapBackgroundTest, DamagedMapFilesGiveFiniteRunsAndNoCrash) {
     // A full record with no end code, then half a record: only whole pairs count.
     Pairs full;

@@ -15,6 +15,7 @@
 #include "common/blocks.h"
 #include "common/blocks_plot.h"
 #include "control/run_state.h"
+#include "platform/paths.h"
 #include "platform/print.h"
 #include "platform/units.h"
 #include "platform/window.h"
@@ -25,6 +26,7 @@
 #include "plot/print_job.h"
 #include "plot/printing.h"
 #include "support/runlog.h"
+#include "tests/common/small_disk.h"
 #include "tests/support/console_fixture.h"
 
 namespace zlv {
@@ -315,24 +317,28 @@ TEST_F(PrintingTest, WithoutAPrinterJobsAreFiledUnderNewNamesInThePrintFolder) {
 }
 
 TEST_F(PrintingTest, AFullPrintFolderIsReportedAndKeepsWhatItHolds) {
-    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
     FakePath path(home.dir() / "bin");  // no spooler
     ASSERT_EQ(deliver_print_job("JOB 1\n", "SCREEN").kind, JobOutcome::Kind::Filed);
-    // The next job's file is written where every write fails for want of space.
-    fs::create_symlink("/dev/full", home.dir() / "PRTFIL" / "SCREEN-002.PS.TMP");
-    const JobOutcome r = deliver_print_job(std::string(70000, 'x'), "SCREEN");
+    // The next job's file cannot be written whole: writes past the file-size
+    // limit fail as on a full disk.
+    const JobOutcome r = zlv::testing::with_file_size_limit(
+        1000, [] { return deliver_print_job(std::string(70000, 'x'), "SCREEN"); });
     EXPECT_EQ(r.kind, JobOutcome::Kind::Lost);
     EXPECT_NE(r.reason.find("CANNOT WRITE SCREEN-002.PS IN PRTFIL"), std::string::npos) << r.reason;
     EXPECT_FALSE(exists("PRTFIL/SCREEN-002.PS"));
-    EXPECT_FALSE(fs::exists(fs::symlink_status(home.dir() / "PRTFIL" / "SCREEN-002.PS.TMP")));
+    for (const auto& e : fs::directory_iterator(home.dir() / "PRTFIL"))  // no temporary file left
+        EXPECT_EQ(e.path().filename().string().find(".zlvtmp-"), std::string::npos) << e.path();
     EXPECT_EQ(home.read_file("PRTFIL/SCREEN-001.PS"), "JOB 1\n");  // nothing lost
 
     // Through the bitmap route the user is told on the prompt row too.
     plat::gfx_set_color_index(15);
     plat::gfx_rectangle(3, 10, 10, 20, 20);
     PRINTSCREEN();  // SCREEN-002 is free again and is written
-    fs::create_symlink("/dev/full", home.dir() / "PRTFIL" / "SCREEN-003.PS.TMP");
-    PRINTSCREEN();
+    // Room for the screen bitmap, not for the larger job made of it.
+    const auto bitmap = fs::file_size(plat::map_path(kScreenBitmap));
+    const auto job = fs::file_size(home.dir() / "PRTFIL" / "SCREEN-002.PS");
+    ASSERT_GT(job, bitmap + 2);
+    zlv::testing::with_file_size_limit(bitmap + (job - bitmap) / 2, [] { PRINTSCREEN(); });
     EXPECT_NE(log().find(" NOT PRINTED (NO DEFAULT PRINTER): PRINT JOB WRITTEN AS PRTFIL\\SCREEN-002.PS"),
               std::string::npos)
         << log();

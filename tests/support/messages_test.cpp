@@ -2,6 +2,8 @@
 // display and wait modes of WTZLVMSG and WRTMSG, and the error reporters.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -145,6 +147,7 @@ class MessagesTest : public test::ConsoleTest {
 protected:
     void SetUp() override {
         test::ConsoleTest::SetUp();
+        reset_message_file_reports();
         home.write_messages({{1, "WORD SPLIT ERROR"},
                              {2, "SECOND message"},
                              {3, letters(77)},
@@ -191,20 +194,69 @@ TEST_F(MessagesTest, GetmsgPartialLastRecordReadsAsBlanks) {
     GETMSG(999, {});
 }
 
+// the missing file is said in plain words on the
+// console and in the run log, and the message that could not be shown
+// reads no key.
 TEST_F(MessagesTest, GetmsgWithoutFileShowsItsErrorAndRetriesNextTime) {
     std::filesystem::remove(home.dir() / "DATA/MESSAGES.FTN");
-    plat::kbd_use_script("xZ");
+    plat::kbd_use_script("Z");
     EXPECT_EQ(get(5, 30), std::string(30, ' '));
     EXPECT_FALSE(io::is_open(18));
-    EXPECT_EQ(plat::kbd_get_char(), 'Z');  // one key was read
-    EXPECT_EQ(screen().text_at(0, 14 * 52, 40), "Error in opening file /DATA/MESSAGES.FTN");
+    EXPECT_EQ(plat::kbd_get_char(), 'Z');  // no key was read
+    EXPECT_EQ(screen().text_at(0, 14 * 52, 66),
+              "MESSAGE FILE DATA\\MESSAGES.FTN IS MISSING: NO MESSAGE CAN BE SHOWN");
     EXPECT_EQ(test::GlyphReader::color_at(0, 14 * 52), kRed);
-    EXPECT_EQ(screen().text_at(0, 14 * 53, 56),
-              "Message #=    5  Error=   29 - Press any key to continue");
+    EXPECT_EQ(screen().text_at(0, 14 * 53, 35), "MESSAGE NUMBER    5 CANNOT BE SHOWN");
     // The file is looked for again on the next call.
     home.write_messages({{5, "BACK AGAIN"}});
     EXPECT_EQ(get(5, 10), "BACK AGAIN");
     GETMSG(999, {});
+}
+
+TEST_F(MessagesTest, MessageFileProblemsGoIntoTheRunLogOnce) {
+    ASSERT_EQ(io::open_text(25, "M.OUT", io::Status::Replace), io::kOk);
+    std::filesystem::remove(home.dir() / "DATA/MESSAGES.FTN");
+    plat::kbd_use_script("");  // any key read would end the source
+    for (int16_t n : {5, 6, 5}) EXPECT_EQ(get(n, 10), std::string(10, ' '));
+    // Damaged: not whole records, and a control character in a message.
+    home.write_file("DATA/MESSAGES.FTN", padded("ONE", 77) + "TW\x02");
+    EXPECT_EQ(get(1, 3), "ONE");
+    EXPECT_EQ(screen().text_at(0, 14 * 52, 71),
+              "MESSAGE FILE DATA\\MESSAGES.FTN IS DAMAGED: 80 BYTES, NOT WHOLE MESSAGES");
+    EXPECT_EQ(screen().text_at(0, 14 * 53, 30), "MESSAGES MAY BE WRONG OR BLANK");
+    GETMSG(999, {});
+    EXPECT_EQ(get(2, 4), "TW\x02 ");
+    GETMSG(999, {});
+    io::close(25);
+    std::vector<std::string> log;
+    {
+        std::ifstream in(home.dir() / "M.OUT");
+        for (std::string l; std::getline(in, l);) log.push_back(l);
+    }
+    const std::vector<std::string> want{
+        " MESSAGE FILE DATA\\MESSAGES.FTN IS MISSING: NO MESSAGE CAN BE SHOWN",
+        " MESSAGE FILE DATA\\MESSAGES.FTN IS DAMAGED: 80 BYTES, NOT WHOLE MESSAGES",
+        " MESSAGE FILE DATA\\MESSAGES.FTN IS DAMAGED: MESSAGE 2 HOLDS CONTROL CHARACTERS"};
+    EXPECT_EQ(log, want);
+}
+
+// The waits for a key of a message whose text (or key prompt) is not in
+// the file become the 3-second pause: the key stays for what follows.
+TEST_F(MessagesTest, WtzlvmsgWithoutItsTextReadsNoKey) {
+    for (bool file : {false, true}) {
+        if (!file) std::filesystem::remove(home.dir() / "DATA/MESSAGES.FTN");
+        else home.write_messages({{5, "MESSAGE FIVE"}});  // no key prompts 119, 251
+        for (int16_t mode : {2, 3, 4}) {
+            SCOPED_TRACE(std::to_string(mode) + (file ? " short file" : " no file"));
+            test::setup_screen();
+            plat::kbd_use_script("Z");
+            const int64_t t0 = now_ms();
+            WTZLVMSG(int16_t(file && mode == 3 ? 7 : 5), "INS", 1, mode);
+            EXPECT_GE(now_ms() - t0, 2990);
+            EXPECT_EQ(plat::kbd_get_char(), 'Z');
+            EXPECT_FALSE(io::is_open(18));
+        }
+    }
 }
 
 // ---- WTZLVMSG -----------------------------------------------------------------------------
@@ -334,12 +386,11 @@ TEST_F(MessagesTest, WrtmsgWaitsForEnterThenOneMoreKeyAndClears) {
 }
 
 TEST_F(MessagesTest, WrtmsgShowsWhichMessageIsMissing) {
-    plat::kbd_use_script("kZ");
+    plat::kbd_use_script("Z");
     WRTMSG(1, 50, 15, 0, 0, "", 0);
-    EXPECT_EQ(plat::kbd_get_char(), 'Z');
-    EXPECT_EQ(screen().text_at(8, 14 * 52, 43), "Message file /DATA/MESSAGES.FTN is in error");
-    EXPECT_EQ(screen().text_at(8, 14 * 53, 66),
-              "Message number    50 can not be found    - Hit any key to continue");
+    EXPECT_EQ(plat::kbd_get_char(), 'Z');  // no key was read
+    EXPECT_EQ(screen().text_at(8, 14 * 52, 41), "MESSAGE FILE DATA\\MESSAGES.FTN IS DAMAGED");
+    EXPECT_EQ(screen().text_at(8, 14 * 53, 32), "MESSAGE NUMBER   50 IS NOT IN IT");
     EXPECT_EQ(test::GlyphReader::color_at(8, 14 * 53), chrwrt_color(12));
     EXPECT_FALSE(io::is_open(18));
 }

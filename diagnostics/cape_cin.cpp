@@ -1,0 +1,399 @@
+// CAPE and CIN by the parcel method: the buoyant energy g dz (thP - thE)/thE
+// summed layer by layer (potential temperatures of Stipanuk 1973, kappa
+// 0.286, offset 273.16; the parcel on its dry adiabat up to the LCL and on
+// the saturated adiabat OS(TLCL, PLCL) above it), each path refined to at
+// least 25 layers (INTPOS). Heights of levels between sounding levels are
+// interpolated in ln p (HCOUNT).
+//
+// The parcel's saturated adiabat is the one through its condensation
+// level: the environment's temperature at the LFC would put the parcel on
+// another adiabat. The environment's points that the CIN path inserts (the
+// parcel's start, its LCL) carry the environment's own temperature and
+// height there, interpolated in ln p, so the area measures the parcel
+// against its surroundings.
+#include "diagnostics/cape_cin.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <mutex>
+#include <string>
+
+#include "common/blocks.h"
+#include "common/constants.h"
+#include "diagnostics/column_threads.h"
+#include "diagnostics/parcel_levels.h"
+#include "diagnostics/thermo_adiabats.h"
+#include "diagnostics/thermo_checks.h"
+#include "diagnostics/thermo_functions.h"
+#include "diagnostics/thermo_parcel.h"
+#include "diagnostics/thermo_sounding.h"
+#include "platform/window.h"
+#include "support/console.h"
+#include "support/runlog.h"
+
+namespace zlv {
+namespace {
+
+using thermo::missing;
+
+constexpr int kAreaPoints = 200;         // working profile of one area
+constexpr float kStepFraction = 0.04f;   // refine to 1/25 of the path
+constexpr double kGravity = 9.8;         // m/s2
+constexpr double kC15 = kCelsiusToKelvin;
+constexpr float kKelvinAbove = 180.0f;   // sounding temperatures above this are kelvin
+constexpr float kKelvinOffset = 273.16f;
+constexpr float kElExists = 99998.0f;    // an EL pressure below this exists
+constexpr float kStartAtLfc = 2.0f;      // hPa: a parcel this close to its LFC has no CIN
+constexpr float kLclMatch = 0.1f;        // hPa: the profile point that is the LCL
+constexpr float kFeetPerMetre = 3.28f;
+constexpr float kHcountMissing = -999.9f;
+
+float feet(float z) { return !missing(z) && RUNSET.LFEET ? z * kFeetPerMetre : z; }
+float or_missing(bool ok, float v) { return ok && !missing(v) ? v : kMissingField; }
+
+// The sounding value V at P0 (linear in ln p), or V(k) at a level.
+float at_pressure(std::span<const float> p, std::span<const float> v, int32_t n, float p0) {
+    for (int32_t k = 0; k < n; ++k)
+        if (p[std::size_t(k)] == p0) return v[std::size_t(k)];
+    const float h = HCOUNT(p, v, n, p0);
+    return h == kHcountMissing ? kMissingField : h;
+}
+
+struct Area {
+    std::array<float, kAreaPoints> p, z, t;
+    int32_t n = 0;
+    void add(float pp, float zz, float tt) {
+        if (n >= kAreaPoints) return;
+        p[std::size_t(n)] = pp, z[std::size_t(n)] = zz, t[std::size_t(n)] = tt;
+        ++n;
+    }
+};
+
+// The points of the environment profile (P, Z, T) above PSTART, after the
+// point (PSTART, ZSTART, TSTART): the layer that holds PSTART gives the
+// start, followed by the levels above it.
+void profile_from(std::span<const float> P, std::span<const float> Z, std::span<const float> T,
+                  int32_t N, float pstart, float zstart, float tstart,
+                  std::array<float, kMaxSoundingLevels>& pp,
+                  std::array<float, kMaxSoundingLevels>& zz,
+                  std::array<float, kMaxSoundingLevels>& tt, int32_t& count) {
+    count = 0;
+    for (int32_t k = 1; k < N; ++k) {
+        if (!(P[std::size_t(k - 1)] >= pstart && pstart > P[std::size_t(k)])) continue;
+        pp[0] = pstart, zz[0] = zstart, tt[0] = tstart;
+        count = 1;
+        for (int32_t m = k; m < N && count < kMaxSoundingLevels; ++m, ++count) {
+            pp[std::size_t(count)] = P[std::size_t(m)];
+            zz[std::size_t(count)] = Z[std::size_t(m)];
+            tt[std::size_t(count)] = T[std::size_t(m)];
+        }
+        return;
+    }
+}
+
+}  // namespace
+
+void point_sounding(std::span<const float> sndarr, int32_t nsnd, int32_t nx, int32_t ny,
+                    int32_t i, int32_t j, int32_t kpar, PointSounding& s) {
+    s.n = 0;
+    s.kpar = 0;
+    if (nx <= 0 || ny <= 0 || i < 0 || i >= nx || j < 0 || j >= ny) return;
+    const std::size_t plane = std::size_t(nx) * std::size_t(ny);
+    const std::size_t at = std::size_t(j) * std::size_t(nx) + std::size_t(i);
+    const int32_t levels =
+        std::clamp<int32_t>(nsnd, 0, int32_t(sndarr.size() / (plane * kSoundingPlanes)));
+    for (int32_t l = 0; l < levels && s.n < kMaxSoundingLevels; ++l) {
+        const std::size_t base = std::size_t(l) * kSoundingPlanes * plane + at;
+        const float p = sndarr[base], z = sndarr[base + plane];
+        float t = sndarr[base + 2 * plane], td = sndarr[base + 3 * plane];
+        if (missing(p) || missing(z) || missing(t) || missing(td) || !(p > 0)) continue;
+        if (s.n > 0 && !(p < s.p[std::size_t(s.n - 1)])) continue;
+        if (t > kKelvinAbove) t -= kKelvinOffset;
+        if (td > kKelvinAbove) td -= kKelvinOffset;
+        if (!(t > -kKelvinOffset) || !(td > -kKelvinOffset)) continue;
+        const std::size_t k = std::size_t(s.n);
+        s.p[k] = p, s.z[k] = z, s.t[k] = t, s.td[k] = std::min(td, t);
+        ++s.n;
+        if (l + 1 == kpar) s.kpar = s.n;
+    }
+}
+
+float POSAREA(float PLFC, float PEQL, float TLFC, float TEQL, float HLFC, float HEQL, float OSL,
+              std::span<const float> PROFP, std::span<const float> PROFZ,
+              std::span<const float> PROFT, int32_t COUNT) {
+    if (COUNT < 1 || missing(OSL) || missing(HLFC)) return kNoCape;
+    float ptop = PROFP[std::size_t(COUNT - 1)], ztop = PROFZ[std::size_t(COUNT - 1)],
+          ttop = PROFT[std::size_t(COUNT - 1)];
+    if (PEQL < kElExists && !missing(HEQL) && !missing(TEQL)) ptop = PEQL, ztop = HEQL, ttop = TEQL;
+    Area a;
+    a.add(PLFC, HLFC, TLFC);
+    for (int32_t k = 0; k < COUNT; ++k) {
+        const std::size_t m = std::size_t(k);
+        if (PROFP[m] < PLFC && PROFP[m] >= ptop && a.n < kAreaPoints - 1)
+            a.add(PROFP[m], PROFZ[m], PROFT[m]);
+    }
+    a.add(ptop, ztop, ttop);
+    INTPOS(kStepFraction * (ztop - HLFC), a.z, a.p, a.t, a.n);
+    double sum = 0, thp_prev = 0, the_prev = 0;
+    for (int32_t k = 0; k < a.n; ++k) {
+        const std::size_t m = std::size_t(k);
+        const float tpc = TSA(OSL, a.p[m]);
+        if (missing(tpc)) return kNoCape;
+        const double the = O(a.t[m], a.p[m]), thp = O(tpc, a.p[m]);
+        if (k > 0) {
+            const double thpm = 0.5 * (thp_prev + thp), them = 0.5 * (the_prev + the);
+            if (thpm > them) sum += (thpm - them) / (them + kC15) * (double(a.z[m]) - a.z[m - 1]);
+        }
+        thp_prev = thp, the_prev = the;
+    }
+    const double cape = kGravity * sum;
+    return cape < 1.0 || !std::isfinite(cape) ? kNoCape : float(cape);
+}
+
+float NEGAREA(float PLCL, float PLFC, float HLFC, float TLFC, float THP, float OSL,
+              std::span<const float> PROFP, std::span<const float> PROFZ,
+              std::span<const float> PROFT, int32_t COUNT, std::vector<std::string>* trace) {
+    if (COUNT < 1 || missing(OSL) || missing(THP) || missing(HLFC)) return kNoCin;
+    Area a;
+    for (int32_t k = 0; k < COUNT; ++k) {
+        const std::size_t m = std::size_t(k);
+        if (PROFP[m] > PLFC && a.n < kAreaPoints - 1) a.add(PROFP[m], PROFZ[m], PROFT[m]);
+    }
+    a.add(PLFC, HLFC, TLFC);
+    INTPOS(kStepFraction * (HLFC - a.z[0]), a.z, a.p, a.t, a.n);
+    int32_t lcl = a.n - 1;
+    for (int32_t k = 0; k < a.n; ++k) {
+        if (std::fabs(a.p[std::size_t(k)] - PLCL) <= kLclMatch) {
+            lcl = k;
+            break;
+        }
+    }
+    if (trace != nullptr) trace->push_back("NEGAREA: IDXLCL = " + std::to_string(lcl + 1));
+    double dry = 0, moist = 0;
+    for (int32_t k = 1; k <= lcl; ++k) {
+        const std::size_t m = std::size_t(k);
+        const double them = 0.5 * (double(O(a.t[m - 1], a.p[m - 1])) + O(a.t[m], a.p[m]));
+        if (THP < them) dry += (THP - them) / (them + kC15) * (double(a.z[m]) - a.z[m - 1]);
+    }
+    double thp_prev = 0, the_prev = 0;
+    for (int32_t k = lcl; k < a.n; ++k) {
+        const std::size_t m = std::size_t(k);
+        const float tpc = k == lcl ? TDA(THP, a.p[m]) : TSA(OSL, a.p[m]);
+        if (missing(tpc)) return kNoCin;
+        const double thp = O(tpc, a.p[m]), the = O(a.t[m], a.p[m]);
+        if (k > lcl) {
+            const double thpm = 0.5 * (thp_prev + thp), them = 0.5 * (the_prev + the);
+            if (thpm < them) moist += (thpm - them) / (them + kC15) * (double(a.z[m]) - a.z[m - 1]);
+        }
+        thp_prev = thp, the_prev = the;
+    }
+    const double cin = kGravity * moist + kGravity * dry;
+    if (!std::isfinite(cin)) return kNoCin;
+    if (trace != nullptr) {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "NEGAREA: NEGBUOY = %g", cin);
+        trace->push_back(buf);
+    }
+    return float(cin);
+}
+
+void ENERGY(float PP, float TP, float ZP, float PLCL, float TLCL, float ZLCL, float PLFC,
+            float PEQL, float TLFC, float TEQL, float HLFC, float HEQL, float TDLFC,
+            std::span<const float> P, std::span<const float> T, std::span<const float> Z,
+            int32_t N, float& CAPE, float& CINH, float& MPCL, int32_t IOPT,
+            std::vector<std::string>* trace) {
+    (void)TP, (void)ZLCL, (void)TDLFC;
+    CAPE = kNoCape;
+    CINH = kNoCin;
+    MPCL = kMissingField;
+    N = std::clamp<int32_t>(N, 0, int32_t(std::min({P.size(), T.size(), Z.size()})));
+    const float osl = OS(TLCL, PLCL);
+    if (N < 2 || missing(osl)) return;
+    std::array<float, kMaxSoundingLevels> pp, zz, tt;
+    int32_t count = 0;
+    if (IOPT >= 0) {
+        profile_from(P, Z, T, N, PLFC, HLFC, TLFC, pp, zz, tt, count);
+        if (count > 0) CAPE = POSAREA(PLFC, PEQL, TLFC, TEQL, HLFC, HEQL, osl, pp, zz, tt, count);
+    }
+    if (IOPT <= 0 && std::fabs(PP - PLFC) > kStartAtLfc) {
+        const float thp = O(TP, PP);
+        const float tstart = at_pressure(P, T, N, PP), zstart = ZP;
+        profile_from(P, Z, T, N, PP, zstart, tstart, pp, zz, tt, count);
+        if (count > 0 && !missing(tstart) && !missing(zstart)) {
+            // The LCL point between the two profile points around it.
+            const float tl = at_pressure(P, T, N, PLCL), zl = at_pressure(P, Z, N, PLCL);
+            for (int32_t k = 0; k + 1 < count && !missing(tl) && !missing(zl) &&
+                                count < kMaxSoundingLevels;
+                 ++k) {
+                if (!(pp[std::size_t(k)] >= PLCL && PLCL > pp[std::size_t(k + 1)])) continue;
+                for (int32_t m = count; m > k + 1; --m) {
+                    pp[std::size_t(m)] = pp[std::size_t(m - 1)];
+                    zz[std::size_t(m)] = zz[std::size_t(m - 1)];
+                    tt[std::size_t(m)] = tt[std::size_t(m - 1)];
+                }
+                pp[std::size_t(k + 1)] = PLCL, zz[std::size_t(k + 1)] = zl, tt[std::size_t(k + 1)] = tl;
+                ++count;
+                break;
+            }
+            CINH = NEGAREA(PLCL, PLFC, HLFC, TLFC, thp, osl, pp, zz, tt, count, trace);
+        }
+    }
+    // EMPL starts at the EL, which lies inside the sounding when it exists.
+    if (IOPT == 30 && PEQL < kElExists && !missing(HEQL) && CAPE != kNoCape)
+        MPCL = EMPL(P, Z, T, N, osl, PEQL, TEQL, HEQL, CAPE);
+}
+
+float parcel_quantity(const PointSounding& s, int32_t iopt, ParcelPoint& out) {
+    out.bad_sounding = false;
+    const float none = iopt < 0 ? kNoCin : iopt == 1 ? kNoCape : kMissingField;
+    out.value = none;
+    const std::span<const float> P(s.p.data(), std::size_t(s.n)), T(s.t.data(), std::size_t(s.n)),
+        TD(s.td.data(), std::size_t(s.n)), Z(s.z.data(), std::size_t(s.n));
+    const int32_t n = s.n;
+    float pp, tp, tdp;
+    if (n < 1 || !LIFTST(P, T, TD, n, s.kpar, pp, tp, tdp)) return out.value;
+    const float zp = at_pressure(P, Z, n, pp);
+    switch (iopt) {
+        case 2: return out.value = pp;
+        case 3: return out.value = tp;
+        case 4: return out.value = tdp;
+        case 5: return out.value = feet(zp);
+        case 6: return out.value = or_missing(true, THTA(tp, pp));
+        case 7: return out.value = or_missing(true, TMCK(OS(tp, pp)));
+        default: break;
+    }
+    // TPZLCL may replace TP by its virtual temperature.
+    float tlcl, plcl, zlcl, ws, tdl;
+    TPZLCL(tp, tdp, pp, tp > 0 ? 1 : -1, tlcl, plcl, zlcl, ws, tdl);
+    const bool lcl = plcl > 0;
+    switch (iopt) {
+        case 8: return out.value = or_missing(lcl, plcl);
+        case 9: return out.value = or_missing(lcl, feet(zlcl));
+        case 10: return out.value = or_missing(lcl, tlcl);
+        case 11: return out.value = or_missing(lcl, tdl);
+        case 12: return out.value = or_missing(lcl, ws);
+        case 13: return out.value = or_missing(lcl, lcl ? THTA(tlcl, plcl) : 0.0f);
+        case 14: return out.value = or_missing(lcl, lcl ? TMCK(OS(tlcl, plcl)) : 0.0f);
+        default: break;
+    }
+    if (iopt >= 15 && iopt <= 19) {
+        float pccl, tccl, hccl;
+        const bool ccl = lcl && CCLPAR(ws, P, Z, T, n, pccl, tccl, hccl);
+        switch (iopt) {
+            case 15: return out.value = or_missing(ccl, pccl);
+            case 16: return out.value = or_missing(ccl, tccl);
+            case 17: return out.value = or_missing(ccl, feet(hccl));
+            case 18: return out.value = or_missing(ccl, ccl ? THTA(tccl, pccl) : 0.0f);
+            default: return out.value = or_missing(ccl, ccl ? TMCK(OS(tccl, pccl)) : 0.0f);
+        }
+    }
+    if (!lcl) return out.value;
+    float plfc, tlfc, tdlfc;
+    bool bad = false;
+    if (!FREECL(P, T, TD, n, plcl, tlcl, plfc, tlfc, tdlfc, bad)) {
+        out.bad_sounding = bad;
+        return out.value;
+    }
+    const float hlfc = at_pressure(P, Z, n, plfc);
+    switch (iopt) {
+        case 20: return out.value = plfc;
+        case 21: return out.value = tlfc;
+        case 22: return out.value = tdlfc;
+        case 23: return out.value = or_missing(true, feet(hlfc));
+        case 24: return out.value = or_missing(true, THTA(tlfc, plfc));
+        case 25: return out.value = or_missing(true, TMCK(OS(tlfc, plfc)));
+        default: break;
+    }
+    float peql, teql, tdeql;
+    const bool el = EQLEV(P, T, TD, n, plcl, tlcl, peql, teql, tdeql);
+    const float heql = el ? at_pressure(P, Z, n, peql) : kMissingField;
+    switch (iopt) {
+        case 26: return out.value = or_missing(el, peql);
+        case 27: return out.value = or_missing(el, teql);
+        case 28: return out.value = or_missing(el, tdeql);
+        case 29: return out.value = or_missing(el, feet(heql));
+        default: break;
+    }
+    if (iopt != 1 && iopt != -1 && iopt != 30) return out.value = kMissingField;
+    float cape, cinh, mpcl;
+    ENERGY(pp, tp, zp, plcl, tlcl, zlcl, plfc, el ? peql : kMissingField, tlfc, teql, hlfc, heql,
+           tdlfc, P, T, Z, n, cape, cinh, mpcl, iopt, out.trace);
+    out.value = iopt == 1 ? cape : iopt == -1 ? cinh : mpcl;
+    return out.value;
+}
+
+namespace {
+
+// The progress line's text for the option and the sounding's state.
+const char* progress_text(int32_t iopt) {
+    const auto& ds = DIAGSET;
+    if (iopt == 1)
+        return ds.IESTIM == 0 ? " CALCULATING CAPE - PLEASE WAIT --"
+                              : " CALCULATING ESTIMATED CAPE - PLEASE WAIT --";
+    if (iopt < 0)
+        return ds.IESTIM == 0 ? " CALCULATING CINH - PLEASE WAIT --"
+                              : " CALCULATING ESTIMATED CINH - PLEASE WAIT --";
+    if (ds.IESTIM == 1 && ds.IAGL != 1) return " CALCULATING (ASL) - PLEASE WAIT --";
+    return " CALCULATING (AGL) - PLEASE WAIT --";
+}
+
+}  // namespace
+
+void CALCCAPE(std::span<float> GRID, std::span<const float> SNDARR, int32_t NSND,
+              std::span<const float>, int32_t NX, int32_t NY, const Word&, int32_t, int32_t IOPT,
+              int32_t&) {
+    const auto& ds = DIAGSET;
+    if (NX <= 0 || NY <= 0) return;
+    const std::size_t n = std::size_t(NX) * std::size_t(NY);
+    if (GRID.size() < n) return;
+    // The user's parcel level: the last sounding level named as the request's.
+    const Word level = FLDSPEC.CLVL;
+    int32_t kpar = 0;
+    for (int32_t k = 0; k < std::min<int32_t>(NSND, int32_t(ds.PLVLST.size())); ++k)
+        if (ds.PLVLST[std::size_t(k)].view() == level.view()) kpar = k + 1;
+
+    const std::string text = progress_text(IOPT);
+    plat::text_set_color_rgb(kYellow);
+    BLZLVLN(0);
+    int shown = -1;
+    auto progress = [&](int64_t done) {
+        const int pct = int(100.0 * double(done) / double(n) + 0.1);
+        if (pct == shown) return;
+        shown = pct;
+        plat::text_set_color_rgb(kYellow);
+        WTZLVLN(0, text + " " + std::to_string(pct) + "% COMPLETED");
+    };
+
+    // The debug trace writes its lines in point order, so it runs on one thread.
+    const bool tracing = (DBGCOM.IDEBUG & 1) != 0;
+    std::mutex bad_lock;
+    int64_t bad_points = 0;
+    for_each_column(
+        NX, NY,
+        [&](int32_t i) {
+            PointSounding s;
+            std::vector<std::string> lines;
+            ParcelPoint pt;
+            if (tracing) pt.trace = &lines;
+            int64_t bad = 0;
+            for (int32_t j = 0; j < NY; ++j) {
+                point_sounding(SNDARR, NSND, NX, NY, i, j, kpar, s);
+                GRID[std::size_t(j) * std::size_t(NX) + std::size_t(i)] =
+                    parcel_quantity(s, IOPT, pt);
+                if (pt.bad_sounding) ++bad;
+                if (tracing) {
+                    for (const auto& l : lines) runlog(l);
+                    lines.clear();
+                }
+            }
+            if (bad > 0) {
+                std::lock_guard<std::mutex> g(bad_lock);
+                bad_points += bad;
+            }
+        },
+        progress, tracing ? 1 : 0);
+    if (bad_points > 0) runlog(" ERROR AT THE SOUNDING DATA");
+}
+
+}  // namespace zlv

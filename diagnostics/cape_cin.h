@@ -1,0 +1,106 @@
+// CAPE, CIN and the parcel quantities of a whole grid from the parcel
+// sounding array (fields/sounding_assembly.h): at every point the point
+// sounding, the parcel (parcel_levels.h), its lifting condensation level
+// (TPZLCL), convective condensation level, level of free convection and
+// equilibrium level, and the positive and negative areas.
+//
+// SNDARR notation: value (i, j, plane q, level l), all 0-based, at
+// i + NX (j + NY (q + 10 l)); planes 0..3 pressure (hPa), height (m above
+// sea level), temperature and dew point (Celsius, or kelvin above 180).
+//
+// The options IOPT and their results (kMissingField where the quantity
+// does not exist at a point):
+//   1 CAPE (J/kg; -1.0 where there is none)   -1 CIN (J/kg, <= 0; 1.0 where
+//   there is none)   2-7 the parcel: pressure, temperature, dew point,
+//   height, potential temperature, saturated equivalent potential
+//   temperature   8-14 the LCL: pressure, height above the parcel's start,
+//   temperature, dew point, saturation mixing ratio (g/kg), potential and
+//   saturated equivalent potential temperature   15-19 the CCL: pressure,
+//   temperature, height, potential and saturated equivalent potential
+//   temperature   20-25 the LFC: pressure, temperature, dew point, height,
+//   potential and saturated equivalent potential temperature   26-29 the
+//   EL: pressure, temperature, dew point, height   30 the height at which
+//   the parcel's energy is used up above the EL (EMPL).
+// Temperatures in Celsius, potential temperatures in K, heights in m above
+// sea level (feet with LFEET, except option 30).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "common/text.h"
+
+namespace zlv {
+
+inline constexpr int32_t kMaxSoundingLevels = 500;
+inline constexpr int32_t kSoundingPlanes = 10;
+inline constexpr float kNoCape = -1.0f;  // CAPE where there is none
+inline constexpr float kNoCin = 1.0f;    // CIN where there is none
+
+// One point's sounding, from the ground up: levels with a missing or
+// non-finite pressure, height, temperature or dew point are left out, and
+// so is a level whose pressure is not below the last one kept (levels
+// below the ground, duplicated or inverted pressures). A dew point above
+// the temperature is taken as saturation (TD = T).
+struct PointSounding {
+    std::array<float, kMaxSoundingLevels> p, z, t, td;
+    int32_t n = 0;
+    int32_t kpar = 0;  // 1-based level of the user's parcel; 0 when not kept
+};
+
+// The point sounding at (I, J) (0-based) of SNDARR with NSND levels; KPAR
+// the 1-based sounding level of the user's parcel (0 for none).
+void point_sounding(std::span<const float> sndarr, int32_t nsnd, int32_t nx, int32_t ny,
+                    int32_t i, int32_t j, int32_t kpar, PointSounding& s);
+
+// Everything known of one point's parcel after the steps up to the option.
+struct ParcelPoint {
+    float value = 0.0f;      // the option's result
+    bool bad_sounding = false;  // no sounding level above the LCL
+    std::vector<std::string>* trace = nullptr;  // debug-trace lines, when wanted
+};
+
+// The result of option IOPT for the point sounding S.
+float parcel_quantity(const PointSounding& s, int32_t iopt, ParcelPoint& out);
+
+// The areas of a parcel from (PP hPa, TP Celsius, ZP m) with its LCL
+// (PLCL, TLCL, ZLCL above the start), LFC (PLFC, TLFC, HLFC, TDLFC) and EL
+// (PEQL, TEQL, HEQL; PEQL kMissingField when there is none) in the point
+// sounding P, T, Z of N levels. CAPE for IOPT >= 0, CINH for IOPT <= 0,
+// MPCL for IOPT 30; the others are left at kNoCape, kNoCin, kMissingField.
+void ENERGY(float PP, float TP, float ZP, float PLCL, float TLCL, float ZLCL, float PLFC,
+            float PEQL, float TLFC, float TEQL, float HLFC, float HEQL, float TDLFC,
+            std::span<const float> P, std::span<const float> T, std::span<const float> Z,
+            int32_t N, float& CAPE, float& CINH, float& MPCL, int32_t IOPT,
+            std::vector<std::string>* trace = nullptr);
+
+// Positive area (J/kg) from the LFC to the EL (the profile's last point
+// when PEQL is not below 99998) of the parcel on the saturated adiabat OSL
+// (Celsius): g dz (thP - thE)/thE summed where the parcel is warmer, the
+// path refined to 25 layers at least. PROF*: the environment from the LFC
+// up, COUNT points. Below 1 J/kg: kNoCape.
+float POSAREA(float PLFC, float PEQL, float TLFC, float TEQL, float HLFC, float HEQL, float OSL,
+              std::span<const float> PROFP, std::span<const float> PROFZ,
+              std::span<const float> PROFT, int32_t COUNT);
+
+// Negative area (J/kg, <= 0) from the parcel's start to the LFC: on its dry
+// adiabat THP (Celsius) up to the LCL, on its saturated adiabat OSL above.
+// PROF*: the environment from the start up with the LCL point in it.
+float NEGAREA(float PLCL, float PLFC, float HLFC, float TLFC, float THP, float OSL,
+              std::span<const float> PROFP, std::span<const float> PROFZ,
+              std::span<const float> PROFT, int32_t COUNT,
+              std::vector<std::string>* trace = nullptr);
+
+// Option IOPT at every point of GRID (NX x NY) from SNDARR with NSND
+// levels; the user's parcel level is CLVL of FLDSPEC found in PLVLST of
+// DIAGSET. Columns run in parallel (column_threads.h); the progress line
+// is written on the top text row. LEVEL and HOUR are not consulted; IRET
+// is left as it is.
+void CALCCAPE(std::span<float> GRID, std::span<const float> SNDARR, int32_t NSND,
+              std::span<const float> TERHGT, int32_t NX, int32_t NY, const Word& LEVEL,
+              int32_t HOUR, int32_t IOPT, int32_t& IRET);
+
+}  // namespace zlv

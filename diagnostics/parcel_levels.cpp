@@ -1,0 +1,273 @@
+// Parcel choice and the levels of the parcel's path through one point
+// sounding. Potential temperature O and the saturated adiabats OS/TSA
+// follow Stipanuk (1973); the wet-bulb potential temperature OW ranks the
+// parcels of the most unstable choice; the dew point of the mixed layer
+// comes from its mean relative humidity through DWPT.
+//
+// The level of free convection and the equilibrium level compare the
+// parcel's temperature on its saturated adiabat with the environment's
+// (virtual temperatures with LVTMP). Ranking the environment's wet-bulb
+// potential temperature against the parcel's instead would put the LFC
+// far too low: at the first level whose wet-bulb temperature is below the
+// parcel's, however cold its air.
+//
+// Every search walks in 1-hPa steps with a step limit per layer, so one
+// point's work is bounded whatever the sounding holds.
+#include "diagnostics/parcel_levels.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "common/blocks.h"
+#include "common/constants.h"
+#include "diagnostics/thermo_adiabats.h"
+#include "diagnostics/thermo_checks.h"
+#include "diagnostics/thermo_functions.h"
+#include "diagnostics/thermo_moist.h"
+#include "diagnostics/thermo_parcel.h"
+
+namespace zlv {
+namespace {
+
+using thermo::missing;
+
+constexpr float kMostUnstableDepth = 150.0f;  // hPa searched by PMAX
+constexpr int kMostUnstableSteps = 150;
+constexpr float kMixedDepth = 100.0f;         // hPa averaged by MEAN
+constexpr int kMixedSteps = 100;
+constexpr int kCclHalvings = 100;
+constexpr float kCclTolerance = 0.05f;        // K
+constexpr int kLayerSteps = 1050;             // 1-hPa steps in one layer at most
+constexpr float kTopMargin = 5.0f;            // hPa: the LFC search ends this close to the top
+constexpr float kRunningStart = -100.0f;      // PMAX's running maximum starts here
+constexpr float kDwptOffset = 273.16f;        // DWPT gives kelvin
+
+int32_t levels(int32_t n, std::span<const float> a, std::span<const float> b,
+               std::span<const float> c) {
+    return std::clamp<int32_t>(n, 0, int32_t(std::min({a.size(), b.size(), c.size()})));
+}
+
+float lerp_p(float p1, float v1, float p2, float v2, float p) {
+    return float(v1 + (double(v2) - v1) * (double(p) - p1) / (double(p2) - p1));
+}
+
+float lerp_lnp(float p1, float v1, float p2, float v2, float p) {
+    const double l1 = std::log(double(p1)), l2 = std::log(double(p2));
+    return float(v1 + (double(v2) - v1) * (std::log(double(p)) - l1) / (l2 - l1));
+}
+
+void none(float& a, float& b, float& c) { a = b = c = kMissingField; }
+
+// The environment's temperature at a level for the buoyancy comparison.
+float env_t(float t, float td, float p, bool virt) { return virt ? TV(t, td, p) : t; }
+
+}  // namespace
+
+bool LIFTST(std::span<const float> p, std::span<const float> t, std::span<const float> td,
+            int32_t n, int32_t kpar, float& pp, float& tp, float& tdp) {
+    none(pp, tp, tdp);
+    n = levels(n, p, t, td);
+    if (n < 1) return false;
+    switch (DIAGSET.IPARCL) {
+        case 0:
+            return PMAX(p, t, td, n, pp, tp, tdp);
+        case 1:
+            pp = p[0], tp = t[0], tdp = td[0];
+            return true;
+        case 2:
+            return MEAN(p, t, td, n, pp, tp, tdp);
+        case 3:
+            if (kpar < 1 || kpar > n) return false;
+            pp = p[std::size_t(kpar - 1)], tp = t[std::size_t(kpar - 1)],
+            tdp = td[std::size_t(kpar - 1)];
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool PMAX(std::span<const float> p, std::span<const float> t, std::span<const float> td,
+          int32_t n, float& pp, float& tp, float& tdp) {
+    none(pp, tp, tdp);
+    n = levels(n, p, t, td);
+    if (n < 1) return false;
+    if (n == 1) {
+        pp = p[0], tp = t[0], tdp = td[0];
+        return true;
+    }
+    // Levels from the bottom within 150 hPa of it; the first layer is
+    // searched whatever its depth.
+    const float top = p[0] - kMostUnstableDepth;
+    int32_t k = 0;
+    while (k < n && p[std::size_t(k)] >= top) ++k;
+    const int32_t layers = std::min(std::max(2, k) - 1, n - 1);
+    float best = kRunningStart;
+    bool found = false;
+    for (int32_t lo = 0; lo < layers; ++lo) {
+        const std::size_t a = std::size_t(lo), b = a + 1;
+        for (int j = 0; j < kMostUnstableSteps; ++j) {
+            const float pj = p[a] - float(j);
+            if (pj <= p[b]) break;
+            const float tj = lerp_p(p[a], t[a], p[b], t[b], pj);
+            const float tdj = lerp_p(p[a], td[a], p[b], td[b], pj);
+            const float w = OW(tj, tdj, pj);
+            if (missing(w) || !(w > best)) continue;  // ties keep the lower point
+            best = w;
+            pp = pj, tp = tj, tdp = tdj;
+            found = true;
+        }
+    }
+    return found;
+}
+
+bool MEAN(std::span<const float> p, std::span<const float> t, std::span<const float> td,
+          int32_t n, float& pp, float& tp, float& tdp) {
+    none(pp, tp, tdp);
+    n = levels(n, p, t, td);
+    if (n < 2) return false;
+    const float ptop = p[0] - kMixedDepth;
+    int32_t top = 0;  // 0-based: the first level above the layer
+    while (top < n && !(p[std::size_t(top)] < ptop)) ++top;
+    if (top >= n) return false;  // the sounding is not that deep
+    const std::size_t a = std::size_t(top - 1), b = std::size_t(top);
+    const float t_top = lerp_lnp(p[a], t[a], p[b], t[b], ptop);
+    const float td_top = lerp_lnp(p[a], td[a], p[b], td[b], ptop);
+    // The levels inside the layer and its top point.
+    double th_sum = O(t_top, ptop), rh_sum = HUM(t_top, td_top);
+    for (std::size_t k = 0; k < b; ++k) {
+        th_sum += O(t[k], p[k]);
+        rh_sum += HUM(t[k], td[k]);
+    }
+    const float thm = float(th_sum / double(top + 1)), rhm = float(rh_sum / double(top + 1));
+    if (missing(thm) || thermo::bad_humidity(rhm)) return false;
+    for (std::size_t lo = 0; lo < b && lo + 1 < std::size_t(n); ++lo) {
+        const float o1 = O(t[lo], p[lo]), o2 = O(t[lo + 1], p[lo + 1]);
+        if (!(o1 <= thm && thm < o2)) continue;
+        for (int j = 0; j < kMixedSteps; ++j) {
+            const float pj = std::max(p[lo] - float(j), p[lo + 1]);
+            float tj = lerp_lnp(p[lo], t[lo], p[lo + 1], t[lo + 1], pj);
+            if (O(tj, pj) < thm) continue;
+            const float tparcel = tj;
+            const float dk = DWPT(tj, rhm);
+            if (missing(dk)) return false;
+            pp = pj, tp = tparcel, tdp = std::min(dk - kDwptOffset, tparcel);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool CCLPAR(float w, std::span<const float> p, std::span<const float> z,
+            std::span<const float> t, int32_t n, float& pccl, float& tccl, float& hccl) {
+    none(pccl, tccl, hccl);
+    n = levels(n, p, z, t);
+    if (n < 1 || missing(w) || !(w > 0)) return false;
+    auto tw = [w](float px) {
+        float tk = kMissingField;
+        TEMP_MIXRATIO(0.001f * w, px, tk);
+        return missing(tk) ? kMissingField : tk - kDwptOffset;
+    };
+    int32_t k = 0;
+    for (; k < n; ++k) {
+        const float v = tw(p[std::size_t(k)]);
+        if (!missing(v) && v >= t[std::size_t(k)]) break;
+    }
+    if (k >= n) return false;
+    if (k == 0) {
+        pccl = p[0], tccl = t[0], hccl = z[0];
+        return true;
+    }
+    const std::size_t a = std::size_t(k - 1), b = std::size_t(k);
+    float pb = p[a], pt = p[b];
+    for (int pass = 0; pass < kCclHalvings; ++pass) {  // ends at 0.05 K or 100 halvings
+        const float pm = 0.5f * (pb + pt);
+        const float te = lerp_lnp(p[a], t[a], p[b], t[b], pm);
+        const float twm = tw(pm);
+        if (missing(twm)) return false;
+        if (std::fabs(twm - te) <= kCclTolerance) {
+            pccl = pm, tccl = twm, hccl = lerp_lnp(p[a], z[a], p[b], z[b], pm);
+            return true;
+        }
+        if (twm - te > kCclTolerance) pt = pm;
+        else pb = pm;
+    }
+    return false;
+}
+
+float parcel_temperature(float os, float p, bool virtual_t) {
+    const float tp = TSA(os, p);
+    if (missing(tp)) return kMissingField;
+    return virtual_t ? TV(tp, tp, p) : tp;
+}
+
+bool FREECL(std::span<const float> p, std::span<const float> t, std::span<const float> td,
+            int32_t n, float plcl, float tlcl, float& plfc, float& tlfc, float& tdlfc,
+            bool& badsounding) {
+    none(plfc, tlfc, tdlfc);
+    badsounding = false;
+    n = levels(n, p, t, td);
+    int32_t k = 1;  // 0-based: the first level from the second up above the LCL
+    while (k < n && !(p[std::size_t(k)] < plcl)) ++k;
+    if (n < 2 || k >= n) {
+        badsounding = true;
+        return false;
+    }
+    const float os = OS(tlcl, plcl);
+    if (missing(os)) return false;
+    const bool virt = DIAGSET.LVTMP;
+    const float ptop = p[std::size_t(n - 1)];
+    for (std::size_t lo = std::size_t(k - 1); lo + 1 < std::size_t(n); ++lo) {
+        const std::size_t up = lo + 1;
+        const float ea = env_t(t[lo], td[lo], p[lo], virt), eb = env_t(t[up], td[up], p[up], virt);
+        const float start = lo == std::size_t(k - 1) ? std::min(plcl, p[lo]) : p[lo];
+        for (int j = 0; j < kLayerSteps; ++j) {
+            const float pj = start - float(j);
+            const float te = lerp_lnp(p[lo], ea, p[up], eb, pj);
+            const float tpar = parcel_temperature(os, pj, virt);
+            if (!missing(tpar) && !missing(te) && tpar >= te) {
+                plfc = pj;
+                tlfc = lerp_lnp(p[lo], t[lo], p[up], t[up], pj);
+                tdlfc = lerp_lnp(p[lo], td[lo], p[up], td[up], pj);
+                return true;
+            }
+            if (std::fabs(ptop - pj) <= kTopMargin) return false;
+            if (pj <= p[up]) break;
+        }
+    }
+    return false;
+}
+
+bool EQLEV(std::span<const float> p, std::span<const float> t, std::span<const float> td,
+           int32_t n, float plcl, float tlcl, float& peql, float& teql, float& tdeql) {
+    none(peql, teql, tdeql);
+    n = levels(n, p, t, td);
+    if (n < 2) return false;
+    const float os = OS(tlcl, plcl);
+    if (missing(os)) return false;
+    const bool virt = DIAGSET.LVTMP;
+    // The steps of a layer are start - j, j = 0, 1, ... while above the
+    // layer's top (at most kLayerSteps). The highest buoyant step is wanted,
+    // so the same steps are visited from the top of the sounding down and
+    // the first buoyant one ends the search.
+    for (std::size_t up = std::size_t(n - 1); up >= 1; --up) {
+        const std::size_t lo = up - 1;
+        if (p[up] >= plcl) break;  // this layer and those below lie below the LCL
+        const float ea = env_t(t[lo], td[lo], p[lo], virt), eb = env_t(t[up], td[up], p[up], virt);
+        const float start = std::min(p[lo], plcl);
+        int last = 0;  // the number of steps in the layer
+        while (last < kLayerSteps && start - float(last) > p[up]) ++last;
+        for (int j = last - 1; j >= 0; --j) {
+            const float pj = start - float(j);
+            const float te = lerp_p(p[lo], ea, p[up], eb, pj);
+            const float tpar = parcel_temperature(os, pj, virt);
+            if (missing(tpar) || missing(te) || tpar < te) continue;
+            peql = pj;
+            teql = lerp_p(p[lo], t[lo], p[up], t[up], pj);
+            tdeql = lerp_p(p[lo], td[lo], p[up], td[up], pj);
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace zlv

@@ -1,0 +1,273 @@
+// Sounding assembly: every level of the grid file fetched plane by plane
+// through the field request layer, so derived fields (a dew point from the
+// humidity) serve as stored ones. Where the surface level lacks a field
+// the near-surface levels stand in; levels whose fetch failed are filled
+// linearly in level index from the levels around them; missing heights are
+// built up with the hypsometric equation, Z2 = Z1 + (R/2g)(Tv1 + Tv2)
+// ln(p1/p2), R/2g = 14.635 m/K.
+//
+// Notation: plane q (0-based) of level l of SNDARR starts at
+// (q + 10 l) NX NY, as sounding_assembly.h writes down.
+#include "fields/sounding_assembly.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "common/blocks.h"
+#include "common/constants.h"
+#include "diagnostics/thermo_moist.h"
+#include "fields/field_request.h"
+#include "gridfile/field_read.h"
+#include "gridfile/level_hour_lists.h"
+#include "gridfile/level_order.h"
+#include "platform/listio.h"
+#include "platform/units.h"
+#include "platform/window.h"
+#include "support/runlog.h"
+
+namespace zlv {
+namespace {
+
+constexpr int32_t kPlanes = 10;
+constexpr int32_t kBoundaryDepths = 200;     // "B001" .. "B200"
+constexpr float kMetresPerDepthUnit = 10.0f; // "Bnnn": nnn x 10 m above the ground
+constexpr float kDewpointJump = 5.0f;        // a near-surface dew point this much higher replaces it
+constexpr float kDryDewpoint = 30.0f;        // depression given to an unfillable dew point
+constexpr double kHalfRdOverG = 14.635;      // m/K
+constexpr double kCelsiusPair = 7995.1;      // 14.635 x 2 x 273.15
+constexpr float kInputMissing = 1.0e25f;
+constexpr int32_t kNoLevelList = 1;          // the level list cannot be read
+
+enum Plane { kPres = 0, kHght = 1, kTemp = 2, kDwpt = 3, kUgrd = 4, kVgrd = 5, kNearSfc = 9 };
+
+bool missing(float v) { return !(std::fabs(v) < kInputMissing); }
+
+struct Sounding {
+    std::vector<float>& a;
+    std::size_t n;
+    std::span<float> plane(int32_t level, int32_t q) {
+        return std::span<float>(a).subspan((std::size_t(q) + kPlanes * std::size_t(level)) * n, n);
+    }
+};
+
+// FLDSPEC's level and operators for the length of the assembly.
+struct RequestSaved {
+    Word clvl = FLDSPEC.CLVL;
+    int16_t ifhr = FLDSPEC.IFHR;
+    int16_t lvlop = FLDSPEC.LVLOP;
+    ~RequestSaved() {
+        FLDSPEC.CLVL = clvl;
+        FLDSPEC.IFHR = ifhr;
+        FLDSPEC.LVLOP = lvlop;
+    }
+};
+
+// CODE at LEVEL through the field request layer into OUT; false on failure.
+bool fetch(const char* code, const Word& level, std::span<float> work, int32_t nx, int32_t ny,
+           std::span<float> out) {
+    FLDSPEC.CLVL = level;
+    int32_t st = 0;
+    GRDGET(Word(code), work, nx, ny, st);
+    if (st != 0) return false;
+    std::copy_n(work.begin(), out.size(), out.begin());
+    return true;
+}
+
+}  // namespace
+
+void ORDERLEVEL(std::span<const Word> CLIST, int32_t NLIST, std::span<Word> CORD, int32_t& NORD,
+                int32_t& NSFCB) {
+    std::fill(CORD.begin(), CORD.end(), Word::blanks());
+    NORD = 0;
+    NSFCB = 0;
+    const std::size_t n = std::min<std::size_t>(std::size_t(std::max(NLIST, 0)), CLIST.size());
+    auto put = [&](const Word& w) {
+        if (std::size_t(NORD) < CORD.size()) CORD[std::size_t(NORD++)] = w;
+    };
+    for (std::size_t i = 0; i < n; ++i)
+        if (CLIST[i] == " SFC") {
+            put(CLIST[i]);
+            ++NSFCB;
+        }
+    // Boundary layers by depth, shallowest first.
+    std::vector<std::pair<int32_t, std::size_t>> bl;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (CLIST[i][0] != 'B') continue;
+        ++NSFCB;
+        int32_t d = 0;
+        if (CLIST[i].view().substr(1).find('\0') != std::string_view::npos) continue;
+        if (io::read_i(CLIST[i].view().substr(1), d) && d >= 1 && d <= kBoundaryDepths)
+            bl.emplace_back(d, i);
+    }
+    std::stable_sort(bl.begin(), bl.end(),
+                     [](const auto& x, const auto& y) { return x.first < y.first; });
+    for (const auto& [d, i] : bl) {
+        char buf[8];
+        std::snprintf(buf, sizeof buf, "B%03d", int(d));
+        put(Word(buf));
+    }
+    std::vector<int32_t> hpa(CORD.size() - std::size_t(NORD));
+    NORD += order_pressure_codes(CLIST, int32_t(n), false, CORD.subspan(std::size_t(NORD)), hpa);
+}
+
+void GETPARCEL(std::vector<float>& SNDARR, int32_t& NSND, std::span<Word> SNDLVL,
+               std::vector<float>& TERHGT, int32_t NX, int32_t NY, int32_t IORDER,
+               int32_t& IRET) {
+    auto& ds = DIAGSET;
+    IRET = 0;
+    if (NX <= 0 || NY <= 0) return;
+    const std::size_t n = std::size_t(NX) * std::size_t(NY);
+
+    std::vector<Word> listed;
+    if (read_list_file("CURRLEV.DSP", listed) != io::kOk) {
+        plat::text_write(" ****ERROR OPENING CURRLEV.DSP\n");
+        runlog(" ****ERROR OPENING CURRLEV.DSP");
+        IRET = kNoLevelList;
+        return;
+    }
+    std::vector<Word> ordered(kCurrListCapacity);
+    int32_t nord = 0;
+    if (IORDER == 1) {
+        int32_t nsfcb = 0;
+        ORDERLEVEL(listed, int32_t(listed.size()), ordered, nord, nsfcb);
+    } else {
+        std::vector<int32_t> hpa(kCurrListCapacity);
+        ORDERLEVELNONBL(listed, int32_t(listed.size()), ordered, hpa, nord);
+    }
+    for (int32_t l = 0; l < nord; ++l) runlog("GETPARCEL: LEVEL = " + ordered[std::size_t(l)].str());
+    const int32_t nsnd = std::min(nord, kMaxSndLevels);
+    std::fill(SNDLVL.begin(), SNDLVL.end(), Word::blanks());
+    for (int32_t l = 0; l < nord && std::size_t(l) < SNDLVL.size(); ++l)
+        SNDLVL[std::size_t(l)] = ordered[std::size_t(l)];
+
+    const RequestSaved saved;
+    FLDSPEC.LVLOP = 0;  // each fetch at the level set for it
+    // Room for a fetch and everything the request layer keeps behind it.
+    std::vector<float> work(std::max(kGridStackSize, 24 * n), 0.0f);
+
+    TERHGT.assign(n, kMissingField);
+    int32_t st = 0;
+    GETIT("HGHT", work, Word(" SFC"), 0, st);
+    if (st == 0) std::copy_n(work.begin(), n, TERHGT.begin());
+    ds.IAGL = st == 0 ? 1 : 0;
+    ds.IESTIM = st == 0 ? 0 : 1;
+    for (std::size_t k = 0; k < ds.PLVLST.size(); ++k)
+        ds.PLVLST[k] = k < SNDLVL.size() ? SNDLVL[k] : Word::blanks();
+
+    SNDARR.assign(std::size_t(kPlanes) * std::size_t(nsnd) * n, kMissingField);
+    Sounding s{SNDARR, n};
+    // Which planes (temperature, dew point, winds) of which level failed.
+    std::vector<std::array<bool, 4>> absent(std::size_t(nsnd), {false, false, false, false});
+    bool data_flag = false, dew_flag = false, height_flag = false;
+    for (int32_t l = 0; l < nsnd; ++l) {
+        const Word lv = SNDLVL[std::size_t(l)];
+        const bool sfc = lv == " SFC";
+        auto& miss = absent[std::size_t(l)];
+        if (!fetch("PRES", lv, work, NX, NY, s.plane(l, kPres)))
+            std::fill_n(s.plane(l, kPres).begin(), n, kMissingField);
+        if (!fetch("HGHT", lv, work, NX, NY, s.plane(l, kHght))) {
+            int32_t depth = 0;
+            auto z = s.plane(l, kHght);
+            if (lv[0] == 'B' && io::read_i(lv.view().substr(1), depth) && ds.IAGL == 1) {
+                for (std::size_t k = 0; k < n; ++k)
+                    z[k] = missing(TERHGT[k]) ? kMissingField
+                                              : TERHGT[k] + kMetresPerDepthUnit * float(depth);
+            } else {
+                std::fill_n(z.begin(), n, kMissingField);
+                height_flag = true;
+            }
+        }
+        if (!fetch("TEMP", lv, work, NX, NY, s.plane(l, kTemp)) &&
+            !(sfc && fetch("TEMP", Word("B015"), work, NX, NY, s.plane(l, kTemp)))) {
+            std::fill_n(s.plane(l, kTemp).begin(), n, kMissingField);
+            data_flag = miss[0] = true;
+        }
+        if (fetch("DWPT", lv, work, NX, NY, s.plane(l, kDwpt))) {
+            if (sfc) {
+                auto near = s.plane(l, kNearSfc), td = s.plane(l, kDwpt);
+                if (fetch("DWPT", Word("  2M"), work, NX, NY, near) ||
+                    fetch("DWPT", Word(" 10M"), work, NX, NY, near) ||
+                    fetch("DWPT", Word("B015"), work, NX, NY, near)) {
+                    for (std::size_t k = 0; k < n; ++k)
+                        if (!missing(near[k]) && !missing(td[k]) && near[k] > td[k] + kDewpointJump)
+                            td[k] = near[k];
+                }
+            }
+        } else if (!(sfc && fetch("DWPT", Word("B015"), work, NX, NY, s.plane(l, kDwpt)))) {
+            std::fill_n(s.plane(l, kDwpt).begin(), n, kMissingField);
+            dew_flag = miss[1] = true;
+        }
+        const int32_t winds[2] = {kUgrd, kVgrd};
+        const char* codes[2] = {"UGRD", "VGRD"};
+        for (int w = 0; w < 2; ++w) {
+            if (fetch(codes[w], lv, work, NX, NY, s.plane(l, winds[w])) ||
+                (sfc && fetch(codes[w], Word(" 10M"), work, NX, NY, s.plane(l, winds[w]))))
+                continue;
+            std::fill_n(s.plane(l, winds[w]).begin(), n, kMissingField);
+            data_flag = miss[std::size_t(2 + w)] = true;
+        }
+    }
+
+    // Levels whose fetch failed, filled from the levels around them.
+    if (data_flag || dew_flag) {
+        runlog("GETPARCEL: FILLING DATA");
+        ds.IESTIM = 1;
+        const int32_t planes[4] = {kTemp, kDwpt, kUgrd, kVgrd};
+        auto is_absent = [&](int32_t l, int q) { return l >= nsnd || absent[std::size_t(l)][std::size_t(q)]; };
+        for (int32_t l = 0; l < nsnd; ++l) {
+            runlog("GETPARCEL: LEVEL = " + SNDLVL[std::size_t(l)].str());
+            for (int q = 0; q < 4; ++q) {
+                if (!is_absent(l, q)) continue;
+                const int32_t span = !is_absent(l + 1, q) ? 1 : !is_absent(l + 2, q) ? 2 : 0;
+                if (span > 0 && l > 0) {
+                    auto lo = s.plane(l - 1, planes[q]), hi = s.plane(l + span, planes[q]);
+                    auto plo = s.plane(l - 1, kPres), phi = s.plane(l + span, kPres);
+                    for (int32_t m = 1; m <= span; ++m) {
+                        auto x = s.plane(l - 1 + m, planes[q]);
+                        auto px = s.plane(l - 1 + m, kPres);
+                        // Only between neighbours that lie below and above
+                        // the level at the point: a pressure level under
+                        // the ground follows the boundary layers in the
+                        // list but is no neighbour of theirs.
+                        for (std::size_t k = 0; k < n; ++k)
+                            x[k] = missing(lo[k]) || missing(hi[k]) ||
+                                           !(plo[k] > px[k] && px[k] > phi[k])
+                                       ? kMissingField
+                                       : lo[k] + float(m) * (hi[k] - lo[k]) / float(span + 1);
+                        absent[std::size_t(l - 1 + m)][std::size_t(q)] = false;
+                    }
+                } else if (span == 0 && planes[q] == kDwpt) {
+                    auto t = s.plane(l, kTemp), td = s.plane(l, kDwpt);
+                    for (std::size_t k = 0; k < n; ++k)
+                        td[k] = missing(t[k]) ? kMissingField : t[k] - kDryDewpoint;
+                    absent[std::size_t(l)][std::size_t(q)] = false;
+                }
+            }
+        }
+    }
+
+    // Missing heights from the level below.
+    if (height_flag) {
+        ds.IESTIM = 1;
+        for (int32_t l = 1; l < nsnd; ++l) {
+            auto z = s.plane(l, kHght), z0 = s.plane(l - 1, kHght);
+            auto p = s.plane(l, kPres), p0 = s.plane(l - 1, kPres);
+            auto t = s.plane(l, kTemp), t0 = s.plane(l - 1, kTemp);
+            auto td = s.plane(l, kDwpt), td0 = s.plane(l - 1, kDwpt);
+            for (std::size_t k = 0; k < n; ++k) {
+                if (z[k] != kMissingField) continue;
+                if (missing(z0[k]) || missing(p[k]) || missing(p0[k]) || !(p[k] > 0) || !(p0[k] > 0))
+                    continue;
+                const float tv0 = TV(t0[k], td0[k], p0[k]), tv = TV(t[k], td[k], p[k]);
+                if (missing(tv0) || missing(tv)) continue;
+                const double dz = (kHalfRdOverG * (double(tv0) + tv) + kCelsiusPair) *
+                                  std::log(double(p0[k]) / p[k]);
+                if (std::isfinite(dz)) z[k] = float(z0[k] + dz);
+            }
+        }
+    }
+    NSND = nsnd;
+}
+
+}  // namespace zlv

@@ -1,0 +1,266 @@
+// CAPE, CIN and the parcel quantities of point soundings and of a grid.
+// The CAPE reference is integrated here in 0.25-hPa steps between the
+// parcel's LFC and EL (environment linear in ln p, the parcel on
+// TSA(OS(TLCL, PLCL), p)), so it checks the refinement and the sums of the
+// positive area rather than restating them.
+#include "diagnostics/cape_cin.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "common/blocks.h"
+#include "common/constants.h"
+#include "diagnostics/column_threads.h"
+#include "diagnostics/parcel_levels.h"
+#include "diagnostics/thermo_adiabats.h"
+#include "diagnostics/thermo_functions.h"
+#include "diagnostics/thermo_parcel.h"
+#include "tests/diagnostics/parcel_sounding.h"
+#include "tests/support/console_fixture.h"
+
+namespace zlv {
+namespace {
+
+constexpr float kM = kMissingField;
+const float kNaN = std::numeric_limits<float>::quiet_NaN();
+
+struct SettingsGuard {
+    int32_t choice = DIAGSET.IPARCL;
+    bool virt = DIAGSET.LVTMP, feet = RUNSET.LFEET;
+    SettingsGuard(int32_t c = 1) { DIAGSET.IPARCL = c, DIAGSET.LVTMP = false, RUNSET.LFEET = false; }
+    ~SettingsGuard() { DIAGSET.IPARCL = choice, DIAGSET.LVTMP = virt, RUNSET.LFEET = feet; }
+};
+
+float quantity(const test::Column& c, int32_t iopt) {
+    ParcelPoint pt;
+    return parcel_quantity(test::point_of(c), iopt, pt);
+}
+
+double lnp_interp(const test::Column& c, const std::vector<float>& v, double p) {
+    for (std::size_t k = 0; k + 1 < c.p.size(); ++k)
+        if (c.p[k] >= p && p >= c.p[k + 1])
+            return v[k] + (double(v[k + 1]) - v[k]) * std::log(p / c.p[k]) /
+                              std::log(double(c.p[k + 1]) / c.p[k]);
+    return kM;
+}
+
+TEST(CapeCin, CapeMatchesAFineIntegrationFromLfcToEl) {
+    SettingsGuard g;
+    for (float t0 : {26.0f, 30.0f, 33.0f}) {
+        SCOPED_TRACE(t0);
+        const test::Column c = test::summer_column(t0, 3.0f);
+        const float plfc = quantity(c, 20), peql = quantity(c, 26);
+        ASSERT_LT(plfc, 1000.0f);
+        ASSERT_LT(peql, plfc);
+        float t = c.t[0], tlcl, plcl, zl, ws, tdl;
+        TPZLCL(t, c.td[0], c.p[0], 1, tlcl, plcl, zl, ws, tdl);
+        const float os = OS(tlcl, plcl);
+        double sum = 0;
+        for (double p = plfc; p - 0.25 >= peql - 1e-6; p -= 0.25) {
+            const double q = p - 0.25;
+            auto excess = [&](double pp, double& the) {
+                the = O(float(lnp_interp(c, c.t, pp)), float(pp));
+                return double(O(TSA(os, float(pp)), float(pp))) - the;
+            };
+            double th1, th2;
+            const double e1 = excess(p, th1), e2 = excess(q, th2);
+            const double dz = lnp_interp(c, c.z, q) - lnp_interp(c, c.z, p);
+            const double m = 0.5 * (e1 + e2);
+            if (m > 0) sum += m / (0.5 * (th1 + th2) + 273.15) * dz;
+        }
+        const double want = 9.8 * sum;
+        EXPECT_NEAR(quantity(c, 1), want, 0.02 * want + 2.0);
+        const float cin = quantity(c, -1);
+        EXPECT_LE(cin, 0.0f);
+        EXPECT_GT(cin, -300.0f);
+    }
+}
+
+TEST(CapeCin, StableColumnHasNoLfcAndSaysSo) {
+    SettingsGuard g;
+    // A strong inversion over a cool, moist ground: the parcel never wins.
+    const test::Column c = test::column_of([](float p) { return p > 999.0f ? 10.0f : 25.0f; },
+                                           [](float p) { return p > 999.0f ? 8.0f : 0.0f; });
+    EXPECT_EQ(quantity(c, 1), kNoCape);
+    EXPECT_EQ(quantity(c, -1), kNoCin);
+    for (int32_t iopt = 20; iopt <= 30; ++iopt) EXPECT_EQ(quantity(c, iopt), kM) << iopt;
+    // The parcel and its condensation level are still there.
+    EXPECT_EQ(quantity(c, 2), 1000.0f);
+    EXPECT_NEAR(quantity(c, 3), 10.0f, 1e-4f);
+    EXPECT_LT(quantity(c, 8), 1000.0f);
+}
+
+TEST(CapeCin, ParcelStartingAtItsLfcHasNoCin) {
+    SettingsGuard g;
+    // Saturated at the ground and warmer than the air above.
+    const test::Column c = test::column_of([](float p) { return p > 999.0f ? 25.0f : -90.0f; },
+                                           [](float p) { return p > 999.0f ? 25.0f : -100.0f; });
+    EXPECT_NEAR(quantity(c, 20), 1000.0f, 2.0f);
+    EXPECT_EQ(quantity(c, -1), kNoCin);
+    EXPECT_GT(quantity(c, 1), 1000.0f);
+}
+
+TEST(CapeCin, AreaBelowOneJoulePerKilogramIsNoCape) {
+    // The environment a little warmer than the parcel's adiabat: no
+    // positive area.
+    const float os = OS(20.0f, 900.0f);
+    std::vector<float> p, z, t;
+    for (int k = 0; k < 10; ++k) {
+        p.push_back(900.0f - 50.0f * float(k));
+        z.push_back(1000.0f + 500.0f * float(k));
+        t.push_back(TSA(os, p.back()) + 0.3f);
+    }
+    EXPECT_EQ(POSAREA(p[0], 99999.0f, t[0], kM, z[0], kM, os, p, z, t, 10), kNoCape);
+    // Half a kelvin colder than the parcel: a small area, counted.
+    for (float& v : t) v -= 0.8f;
+    const float cape = POSAREA(p[0], 99999.0f, t[0], kM, z[0], kM, os, p, z, t, 10);
+    EXPECT_GT(cape, 1.0f);
+    EXPECT_NEAR(cape, 9.8 * 0.5 / 290.0 * 4500.0, 25.0);
+}
+
+TEST(CapeCin, HeightsInFeetExceptTheMaximumParcelLevel) {
+    SettingsGuard g;
+    const test::Column c = test::summer_column(24.0f, 3.0f);
+    std::vector<float> metres;
+    const int32_t opts[] = {5, 9, 17, 23, 29, 30};
+    for (int32_t o : opts) metres.push_back(quantity(c, o));
+    RUNSET.LFEET = true;
+    for (std::size_t k = 0; k < 6; ++k) {
+        ASSERT_LT(metres[k], 1e30f) << opts[k];
+        const float f = opts[k] == 30 ? 1.0f : 3.28f;
+        EXPECT_FLOAT_EQ(quantity(c, opts[k]), metres[k] * f) << opts[k];
+    }
+}
+
+// The sounding array of NX x NY columns with NL levels, all holding the
+// column C (temperatures plus OFFSET, 273.16 for kelvin).
+std::vector<float> array_of(const std::vector<test::Column>& cols, int32_t nx, int32_t ny,
+                            float offset = 0.0f) {
+    const std::size_t n = std::size_t(nx) * std::size_t(ny), nl = cols[0].p.size();
+    std::vector<float> a(n * 10 * nl, kM);
+    for (std::size_t pt = 0; pt < n; ++pt) {
+        const test::Column& c = cols[pt % cols.size()];
+        for (std::size_t l = 0; l < nl; ++l) {
+            a[(l * 10 + 0) * n + pt] = c.p[l];
+            a[(l * 10 + 1) * n + pt] = c.z[l];
+            a[(l * 10 + 2) * n + pt] = c.t[l] + offset;
+            a[(l * 10 + 3) * n + pt] = c.td[l] + offset;
+        }
+    }
+    return a;
+}
+
+TEST(CapeCin, KelvinAndCelsiusSoundingsGiveTheSameResults) {
+    SettingsGuard g;
+    const std::vector<test::Column> cols = {test::summer_column(30.0f, 3.0f)};
+    const auto cel = array_of(cols, 1, 1), kel = array_of(cols, 1, 1, 273.16f);
+    PointSounding a, b;
+    point_sounding(cel, 19, 1, 1, 0, 0, 0, a);
+    point_sounding(kel, 19, 1, 1, 0, 0, 0, b);
+    ASSERT_EQ(a.n, 19);
+    for (int32_t iopt = -1; iopt <= 30; ++iopt) {
+        if (iopt == 0) continue;
+        ParcelPoint x, y;
+        EXPECT_NEAR(parcel_quantity(a, iopt, x), parcel_quantity(b, iopt, y), 2e-3f) << iopt;
+    }
+}
+
+// Bad soundings: every option gives a finite value that is the missing
+// value, CAPE's or CIN's "none", or an ordinary result; nothing reads past
+// the sounding.
+TEST(CapeCin, BadSoundingsGiveMissingValuesNeverNaN) {
+    SettingsGuard g;
+    const test::Column good = test::summer_column(30.0f, 3.0f);
+    struct Row {
+        const char* what;
+        std::function<void(test::Column&)> spoil;
+        int32_t levels_kept;  // -1: not checked
+    };
+    const Row rows[] = {
+        {"one level", [](test::Column& c) { c.p.resize(1), c.z.resize(1), c.t.resize(1), c.td.resize(1); }, 1},
+        {"all missing", [](test::Column& c) { for (auto& v : c.t) v = kM; }, 0},
+        {"NaN temperatures", [](test::Column& c) { for (auto& v : c.t) v = kNaN; }, 0},
+        {"inverted pressures", [](test::Column& c) { std::reverse(c.p.begin(), c.p.end()); }, 1},
+        {"duplicated pressures", [](test::Column& c) { for (std::size_t k = 1; k < c.p.size(); k += 2) c.p[k] = c.p[k - 1]; }, 10},
+        {"surface above the top level", [](test::Column& c) { c.p[0] = 50.0f; }, 1},
+        {"dew point above temperature", [](test::Column& c) { for (auto& v : c.td) v += 10.0f; }, 19},
+        {"zero and negative pressures", [](test::Column& c) { for (std::size_t k = 3; k < c.p.size(); ++k) c.p[k] = -c.p[k] * 0.0f; }, 3},
+    };
+    for (int32_t choice = 0; choice <= 3; ++choice) {
+        DIAGSET.IPARCL = choice;
+        for (const Row& r : rows) {
+            SCOPED_TRACE(std::string(r.what) + ", parcel choice " + std::to_string(choice));
+            test::Column c = good;
+            r.spoil(c);
+            const auto a = array_of({c}, 1, 1);
+            PointSounding s;
+            point_sounding(a, c.n(), 1, 1, 0, 0, 3, s);
+            if (r.levels_kept >= 0) {
+                EXPECT_EQ(s.n, r.levels_kept);
+            }
+            for (int32_t k = 0; k < s.n; ++k) {
+                ASSERT_LE(s.td[std::size_t(k)], s.t[std::size_t(k)]);
+                if (k > 0) {
+                    ASSERT_LT(s.p[std::size_t(k)], s.p[std::size_t(k - 1)]);
+                }
+            }
+            for (int32_t iopt = -1; iopt <= 30; ++iopt) {
+                if (iopt == 0) continue;
+                ParcelPoint pt;
+                const float v = parcel_quantity(s, iopt, pt);
+                ASSERT_TRUE(std::isfinite(v)) << iopt;
+                if (iopt == 1) {
+                    ASSERT_TRUE(v == kNoCape || v >= 1.0f) << v;
+                }
+                if (iopt == -1) {
+                    ASSERT_TRUE(v == kNoCin || v <= 0.0f) << v;
+                }
+            }
+        }
+    }
+}
+
+class CapeGridTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        (void)test::GlyphReader::get();
+        test::setup_screen();
+        plat::text_set_window(1, 1, 54, 128);
+    }
+    void TearDown() override { set_column_threads(0); }
+    SettingsGuard settings_{0};
+};
+
+TEST_F(CapeGridTest, GridIsTheSameOnOneThreadAndOnMany) {
+    constexpr int32_t kNx = 23, kNy = 11;
+    std::vector<test::Column> cols;
+    for (int k = 0; k < 7; ++k) cols.push_back(test::summer_column(18.0f + 2.5f * float(k), 1.0f + float(k)));
+    const auto snd = array_of(cols, kNx, kNy);
+    for (int32_t choice : {0, 1, 2}) {
+        DIAGSET.IPARCL = choice;
+        for (int32_t iopt : {1, -1, 8, 20, 26, 30}) {
+            SCOPED_TRACE("choice " + std::to_string(choice) + ", option " + std::to_string(iopt));
+            std::vector<float> one(kNx * kNy), many(kNx * kNy);
+            int32_t iret = 0;
+            set_column_threads(1);
+            CALCCAPE(one, snd, 19, {}, kNx, kNy, Word(" 500"), 24, iopt, iret);
+            set_column_threads(8);
+            CALCCAPE(many, snd, 19, {}, kNx, kNy, Word(" 500"), 24, iopt, iret);
+            ASSERT_EQ(0, std::memcmp(one.data(), many.data(), one.size() * sizeof(float)));
+            // Columns differ, so the grid is not one value repeated.
+            EXPECT_NE(one[0], one[3]);
+        }
+    }
+    const std::string want = " CALCULATING (AGL) - PLEASE WAIT -- 100% COMPLETED";
+    EXPECT_EQ(test::GlyphReader::get().row_text(0, 1, int(want.size())), want);
+}
+
+}  // namespace
+}  // namespace zlv

@@ -1,0 +1,245 @@
+// Parcel choice and the parcel's levels on point soundings drawn from
+// formulas (parcel_sounding.h). Expected values are worked out here from
+// the definitions: the parcel's temperature on its saturated adiabat
+// TSA(OS(TLCL, PLCL), p) against the environment's, in 1-hPa steps.
+#include "diagnostics/parcel_levels.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "common/blocks.h"
+#include "common/constants.h"
+#include "diagnostics/thermo_adiabats.h"
+#include "diagnostics/thermo_functions.h"
+#include "diagnostics/thermo_moist.h"
+#include "diagnostics/thermo_parcel.h"
+#include "tests/diagnostics/parcel_sounding.h"
+
+namespace zlv {
+namespace {
+
+constexpr float kM = kMissingField;
+
+class ParcelGuard {
+public:
+    ParcelGuard(int32_t choice, bool virt) : choice_(DIAGSET.IPARCL), virt_(DIAGSET.LVTMP) {
+        DIAGSET.IPARCL = choice;
+        DIAGSET.LVTMP = virt;
+    }
+    ~ParcelGuard() {
+        DIAGSET.IPARCL = choice_;
+        DIAGSET.LVTMP = virt_;
+    }
+
+private:
+    int32_t choice_;
+    bool virt_;
+};
+
+float env_at(const test::Column& c, const std::vector<float>& v, float p) {
+    for (std::size_t k = 0; k + 1 < c.p.size(); ++k)
+        if (c.p[k] >= p && p >= c.p[k + 1])
+            return float(v[k] + (double(v[k + 1]) - v[k]) * std::log(p / c.p[k]) /
+                                    std::log(c.p[k + 1] / c.p[k]));
+    return kM;
+}
+
+// The LCL of the lowest level's parcel.
+void lcl_of(const test::Column& c, float& plcl, float& tlcl) {
+    float t = c.t[0], zl, ws, tdl;
+    TPZLCL(t, c.td[0], c.p[0], 1, tlcl, plcl, zl, ws, tdl);
+}
+
+TEST(ParcelChoice, EachChoiceGivesItsParcelOrNone) {
+    const test::Column c = test::summer_column();
+    struct Row {
+        int32_t choice, kpar;
+        bool found;
+        float pp;  // expected pressure; 0 to skip
+        const char* what;
+    };
+    const Row rows[] = {
+        {1, 0, true, 1000.0f, "lowest level"},
+        {3, 3, true, 900.0f, "the user's level"},
+        {3, 0, false, 0, "the user's level is not in the sounding"},
+        {3, 20, false, 0, "the user's level is beyond the top"},
+        {0, 0, true, 0, "most unstable"},
+        {2, 0, true, 0, "mixed layer"},
+        {7, 0, false, 0, "no such choice"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        ParcelGuard g(r.choice, false);
+        float pp = 1, tp = 1, tdp = 1;
+        EXPECT_EQ(LIFTST(c.p, c.t, c.td, c.n(), r.kpar, pp, tp, tdp), r.found);
+        if (!r.found) {
+            EXPECT_EQ(pp, kM);
+            EXPECT_EQ(tp, kM);
+            EXPECT_EQ(tdp, kM);
+        } else {
+            EXPECT_LE(tdp, tp);
+            if (r.pp > 0) {
+                EXPECT_EQ(pp, r.pp);
+            }
+        }
+    }
+}
+
+TEST(ParcelChoice, MostUnstableSearchesTheLowest150HectopascalsInSteps) {
+    // A moist tongue at 950 hPa: the most unstable parcel is there.
+    test::Column c = test::summer_column(28.0f, 8.0f);
+    c.td[1] = c.t[1] - 0.5f;
+    float pp, tp, tdp;
+    ASSERT_TRUE(PMAX(c.p, c.t, c.td, c.n(), pp, tp, tdp));
+    EXPECT_EQ(pp, 950.0f);
+    EXPECT_FLOAT_EQ(tp, c.t[1]);
+
+    // A first layer deeper than 150 hPa is still searched, over its lowest
+    // 150 hPa only; the top level is not a step.
+    const std::vector<float> p = {1000.0f, 800.0f}, t = {20.0f, 30.0f}, td = {10.0f, 29.0f};
+    ASSERT_TRUE(PMAX(p, t, td, 2, pp, tp, tdp));
+    EXPECT_EQ(pp, 851.0f);
+
+    // One level: that level (the layer search needs two).
+    ASSERT_TRUE(PMAX(std::span(p).first(1), t, td, 1, pp, tp, tdp));
+    EXPECT_EQ(pp, 1000.0f);
+    EXPECT_FALSE(PMAX(p, t, td, 0, pp, tp, tdp));
+    EXPECT_EQ(pp, kM);
+}
+
+TEST(ParcelChoice, MixedLayerAveragesOnlyInsideItsLayer) {
+    // Potential temperature rising 1 K per level up to 900 hPa (the layer's
+    // top); a hot level at 850 hPa above the layer must not enter the mean.
+    const std::vector<float> p = {1000, 950, 900, 850, 700};
+    std::vector<float> t, td;
+    const float th[] = {300, 301, 302, 330, 335};
+    for (std::size_t k = 0; k < p.size(); ++k) {
+        t.push_back(TDA(th[k] - 273.16f, p[k]));
+        td.push_back(t.back() - 5.0f);
+    }
+    float pp, tp, tdp;
+    ASSERT_TRUE(MEAN(p, t, td, 5, pp, tp, tdp));
+    // Levels 1000, 950, 900 and the top point (900 hPa again).
+    double rh = 0;
+    for (int k = 0; k < 3; ++k) rh += HUM(t[std::size_t(k)], td[std::size_t(k)]);
+    rh = (rh + HUM(t[2], td[2])) / 4;
+    const float thm = (300.0f + 301.0f + 302.0f + 302.0f) / 4 - 273.16f;  // Celsius, as O
+    EXPECT_GE(O(tp, pp), thm - 1e-4f);
+    EXPECT_NEAR(O(tp, pp), thm, 0.05f);
+    EXPECT_GT(pp, 900.0f);
+    EXPECT_LT(pp, 951.0f);
+    EXPECT_NEAR(HUM(tp, tdp), rh, 1.5);
+
+    // A sounding less than 100 hPa deep has no mixed layer.
+    EXPECT_FALSE(MEAN(std::span(p).first(2), t, td, 2, pp, tp, tdp));
+    EXPECT_EQ(tp, kM);
+}
+
+TEST(ParcelLevels, ConvectiveCondensationLevelMeetsTheMixingRatioLine) {
+    const test::Column c = test::summer_column(30.0f, 6.0f);
+    const float w = W(c.td[0], c.p[0]);  // the surface mixing ratio, g/kg
+    float pccl, tccl, hccl;
+    ASSERT_TRUE(CCLPAR(w, c.p, c.z, c.t, c.n(), pccl, tccl, hccl));
+    float tw = 0;
+    TEMP_MIXRATIO(0.001f * w, pccl, tw);
+    EXPECT_NEAR(tw - 273.16f, env_at(c, c.t, pccl), 0.06f);
+    EXPECT_NEAR(tccl, tw - 273.16f, 1e-4f);
+    EXPECT_LT(pccl, 1000.0f);
+    EXPECT_GT(hccl, c.z[0]);
+    // No moisture: no line to meet.
+    EXPECT_FALSE(CCLPAR(kM, c.p, c.z, c.t, c.n(), pccl, tccl, hccl));
+    EXPECT_EQ(hccl, kM);
+}
+
+// Regression: the level of free convection was where the environment's
+// wet-bulb potential temperature first fell below the parcel's, which in a
+// warm, dry layer above the LCL is far below where the parcel turns warmer.
+TEST(ParcelLevels, LfcIsWhereTheParcelTurnsWarmerThanItsEnvironment) {
+    test::Column c = test::summer_column(30.0f, 3.0f);
+    // A warm, very dry layer from 900 to 800 hPa.
+    for (std::size_t k = 0; k < c.p.size(); ++k)
+        if (c.p[k] <= 900.0f && c.p[k] >= 800.0f) {
+            c.t[k] += 4.0f;
+            c.td[k] = c.t[k] - 35.0f;
+        }
+    float plcl, tlcl;
+    lcl_of(c, plcl, tlcl);
+    ASSERT_GT(plcl, 900.0f);
+    float plfc, tlfc, tdlfc, peql, teql, tdeql;
+    bool bad = true;
+    ASSERT_TRUE(FREECL(c.p, c.t, c.td, c.n(), plcl, tlcl, plfc, tlfc, tdlfc, bad));
+    EXPECT_FALSE(bad);
+    const float os = OS(tlcl, plcl);
+    EXPECT_GE(TSA(os, plfc), env_at(c, c.t, plfc) - 1e-3f);
+    // Every step below it is colder than the environment.
+    for (float p = plcl; p > plfc + 0.5f; p -= 1.0f)
+        ASSERT_LT(TSA(os, p), env_at(c, c.t, p)) << p;
+    EXPECT_LT(plfc, 800.0f);
+    EXPECT_NEAR(tlfc, env_at(c, c.t, plfc), 0.01f);
+    // The wet-bulb comparison would have stopped in the dry layer.
+    EXPECT_LE(OW(c.t[2], c.td[2], 900.0f), OW(tlcl, tlcl, plcl));
+
+    ASSERT_TRUE(EQLEV(c.p, c.t, c.td, c.n(), plcl, tlcl, peql, teql, tdeql));
+    EXPECT_LT(peql, plfc);
+    EXPECT_GE(TSA(os, peql), teql - 0.05f);  // linear in p there
+    for (float p = peql - 1.0f; p > 100.0f; p -= 1.0f)
+        ASSERT_LT(TSA(os, p), env_at(c, c.t, p) + 0.05f) << p;
+}
+
+TEST(ParcelLevels, ParcelWarmerEverywhereHasItsLfcAtTheLclAndItsElBelowTheTop) {
+    // A saturated surface under very cold air.
+    test::Column c = test::column_of([](float p) { return p > 999.0f ? 25.0f : -90.0f; },
+                                     [](float p) { return p > 999.0f ? 25.0f : -100.0f; });
+    float plcl, tlcl;
+    lcl_of(c, plcl, tlcl);
+    EXPECT_NEAR(plcl, 1000.0f, 0.01f);  // saturated at the start
+    float plfc, tlfc, tdlfc, peql, teql, tdeql;
+    bool bad;
+    ASSERT_TRUE(FREECL(c.p, c.t, c.td, c.n(), plcl, tlcl, plfc, tlfc, tdlfc, bad));
+    EXPECT_EQ(plfc, std::min(plcl, 1000.0f));
+    ASSERT_TRUE(EQLEV(c.p, c.t, c.td, c.n(), plcl, tlcl, peql, teql, tdeql));
+    EXPECT_EQ(peql, 101.0f);  // the last step above the 100 hPa top
+}
+
+TEST(ParcelLevels, VirtualTemperatureComparesVirtualTemperatures) {
+    const test::Column c = test::summer_column(30.0f, 3.0f);
+    float plcl, tlcl;
+    lcl_of(c, plcl, tlcl);
+    const float os = OS(tlcl, plcl);
+    float plfc[2], peql[2], x, y;
+    bool bad;
+    for (int v = 0; v < 2; ++v) {
+        ParcelGuard g(1, v == 1);
+        ASSERT_TRUE(FREECL(c.p, c.t, c.td, c.n(), plcl, tlcl, plfc[v], x, y, bad));
+        ASSERT_TRUE(EQLEV(c.p, c.t, c.td, c.n(), plcl, tlcl, peql[v], x, y));
+    }
+    // With virtual temperatures the parcel (saturated) gains more than its
+    // drier environment: the LFC is no higher, the EL no lower.
+    EXPECT_GE(plfc[1], plfc[0]);
+    EXPECT_LE(peql[1], peql[0]);
+    auto tv_env = [&](float p) { return TV(env_at(c, c.t, p), env_at(c, c.td, p), p); };
+    const float tp = TSA(os, plfc[1]);
+    EXPECT_GE(TV(tp, tp, plfc[1]), tv_env(plfc[1]) - 0.02f);
+}
+
+TEST(ParcelLevels, SoundingsTooShortForASearchFindNothing) {
+    const std::vector<float> p = {1000.0f}, t = {20.0f}, td = {15.0f};
+    float a = 0, b = 0, c = 0;
+    bool bad = false;
+    EXPECT_FALSE(FREECL(p, t, td, 1, 950.0f, 15.0f, a, b, c, bad));
+    EXPECT_TRUE(bad);
+    EXPECT_EQ(a, kM);
+    EXPECT_FALSE(EQLEV(p, t, td, 1, 950.0f, 15.0f, a, b, c));
+    EXPECT_FALSE(FREECL(p, t, td, 0, 950.0f, 15.0f, a, b, c, bad));
+    EXPECT_FALSE(MEAN(p, t, td, 1, a, b, c));
+    // An LCL above the top: no level above it.
+    const test::Column col = test::summer_column();
+    EXPECT_FALSE(FREECL(col.p, col.t, col.td, col.n(), 50.0f, -60.0f, a, b, c, bad));
+    EXPECT_TRUE(bad);
+}
+
+}  // namespace
+}  // namespace zlv

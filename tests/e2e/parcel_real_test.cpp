@@ -1,0 +1,138 @@
+// CAPE, CIN and the parcel's levels on the converted regional run against
+// MetPy's definitions (parcel_profile, lcl, lfc, el, cape_cin), carried out
+// independently by make_parcel_reference.py on the same soundings (the
+// reference table parcel_reference.txt, 26 columns: warm sector, cold air,
+// mountains, and a spread over the rest).
+//
+// The known differences and the tolerances they give:
+//  - moist adiabat: the saturated adiabat TSA (Stipanuk 1973) runs 0.1 to
+//    0.4 K colder by 200 hPa than MetPy's integrated pseudo-adiabat, which
+//    lowers the EL by a few hPa and the CAPE by up to about 12 %;
+//  - areas: the program sums the buoyant layers between the LFC and the EL
+//    (CAPE) and the negative layers below the LFC (CIN) alone, so it is
+//    compared with the reference's CAPE+ and CIN-; MetPy's cape_cin nets
+//    both signs, which differs where the parcel dips below the environment
+//    between its LFC and EL;
+//  - LFC: where the parcel is nearly neutral over a deep layer a few tenths
+//    of a kelvin move the crossing by tens of hPa;
+//  - "none": the program gives CAPE -1 and CIN 1 where MetPy gives 0, and
+//    reports CAPE below 1 J/kg as none;
+//  - most unstable parcel: the highest wet-bulb potential temperature of
+//    the lowest 150 hPa (MetPy: the highest theta-e of the lowest 300 hPa);
+//  - the mixed-layer parcels are not compared: the program places its
+//    parcel where the sounding reaches the layer's mean potential
+//    temperature, with the mean relative humidity, while MetPy lifts the
+//    mean potential temperature and mixing ratio from the surface;
+//  - virtual-temperature correction off on both sides (MetPy's default).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/converted_samples.h"
+#include "tests/e2e/eccodes_fields.h"
+#include "tests/e2e/grid_dump_reader.h"
+#include "tests/e2e/run_program.h"
+
+namespace zlv::e2e {
+namespace {
+
+#ifdef ZLV_HAVE_ECCODES
+
+struct RefRow {
+    int i = 0, j = 0;
+    std::string parcel;
+    double plcl = 0, tlcl = 0, plfc = 0, pel = 0, cape = 0, cin = 0, cape_pos = 0, cin_neg = 0;
+};
+
+std::vector<RefRow> reference() {
+    std::ifstream in(std::string(ZLV_SOURCE_DIR) + "/tests/e2e/parcel_reference.txt");
+    std::vector<RefRow> rows;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream s(line);
+        RefRow r;
+        s >> r.i >> r.j >> r.parcel >> r.plcl >> r.tlcl >> r.plfc >> r.pel >> r.cape >> r.cin >>
+            r.cape_pos >> r.cin_neg;
+        if (s) rows.push_back(r);
+    }
+    return rows;
+}
+
+constexpr double kMissing = 1e30;
+
+TEST(ParcelRealE2E, SurfaceAndMostUnstableParcelsAgreeWithMetPysDefinitions) {
+    REQUIRE_CONVERTER();
+    const std::vector<RefRow> ref = reference();
+    ASSERT_GE(ref.size(), 60u);
+    Home home;
+    ASSERT_TRUE(convert(home, by_name("ETA.GRD")));
+    // Start at hour 24, where the run has its levels.
+    std::string spc = home.read("USER/INITGRID.SPC");
+    spc.replace(0, spc.find('\n'), " 500 850 500  24   0  12   0   0");
+    home.write("USER/INITGRID.SPC", spc);
+    home.write("MACROS/P.CMD",
+               "LOOP\nFULG\nDUMP TEMP 850 F24\nDUMP CPOS F24\nDUMP CNEG F24\nDUMP PLCL F24\n"
+               "DUMP TLCL F24\nDUMP PLFC F24\nDUMP PEQL F24\nDUMP CPOS F24 MUSI\nENDL\n");
+    RunResult r = run_program(home, {"ETA.GRD", "P"}, "");
+    ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
+    const auto d = parse_dumps(home.lines("GRIDS.OUT"));
+    ASSERT_EQ(d.size(), 8u) << home.read("M.OUT");
+    // The window's first row, from the 850 hPa temperature (Celsius).
+    std::vector<double> t850;
+    ASSERT_TRUE(eccodes_isobaric("t", 850, t850));
+    auto misfit = [&](int row0) {
+        double w = 0;
+        for (int j = 0; j < d[0].ny; ++j)
+            for (int i = 0; i < d[0].nx; ++i)
+                w = std::max(w, std::fabs(d[0].values[std::size_t(j * d[0].nx + i)] + 273.16 -
+                                          t850[std::size_t((j + row0) * kEtaNx + i)]));
+        return w;
+    };
+    const int last = kEtaNy - d[0].ny;
+    const int row0 = misfit(0) <= misfit(last) ? 0 : last;
+    ASSERT_LT(misfit(row0), 0.2);
+    auto at = [&](int k, const RefRow& rr) {
+        return d[std::size_t(k)].values[std::size_t((rr.j - row0) * d[k].nx + rr.i)];
+    };
+    int columns = 0, lfc_close = 0, with_lfc = 0;
+    for (const RefRow& rr : ref) {
+        SCOPED_TRACE(rr.parcel + " column " + std::to_string(rr.i) + "," + std::to_string(rr.j));
+        if (rr.parcel == "MU") {
+            const double cape = std::max(at(7, rr), 0.0);
+            EXPECT_NEAR(cape, rr.cape_pos, 0.15 * rr.cape_pos + 80.0);
+            continue;
+        }
+        if (rr.parcel != "SB") continue;
+        ++columns;
+        EXPECT_NEAR(at(3, rr), rr.plcl, 2.5) << "PLCL";
+        EXPECT_NEAR(at(4, rr), rr.tlcl, 0.3) << "TLCL";
+        const double cape = at(1, rr), cin = at(2, rr), plfc = at(5, rr), peql = at(6, rr);
+        EXPECT_NEAR(std::max(cape, 0.0), rr.cape_pos, 0.15 * rr.cape_pos + 25.0) << "CAPE";
+        EXPECT_NEAR(cin == 1.0 ? 0.0 : cin, rr.cin_neg, 0.15 * std::fabs(rr.cin_neg) + 5.0) << "CIN";
+        if (rr.plfc < 0) {
+            EXPECT_GT(plfc, kMissing) << "no LFC";
+            EXPECT_EQ(cape, -1.0);
+            continue;
+        }
+        ++with_lfc;
+        ASSERT_LT(plfc, kMissing) << "LFC";
+        EXPECT_NEAR(plfc, rr.plfc, 50.0) << "LFC";
+        if (std::fabs(plfc - rr.plfc) <= 10.0) ++lfc_close;
+        if (rr.pel > 0) {
+            EXPECT_NEAR(peql, rr.pel, 10.0) << "EL";
+        }
+    }
+    EXPECT_GE(columns, 20);
+    EXPECT_GE(lfc_close * 10, with_lfc * 8);  // 80 % within 10 hPa
+}
+
+#endif  // ZLV_HAVE_ECCODES
+
+}  // namespace
+}  // namespace zlv::e2e

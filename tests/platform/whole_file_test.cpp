@@ -1,0 +1,131 @@
+// Files written whole: on a full disk (a small tmpfs as root, else the
+// file-size limit) the previous file stays as it was, no temporary file is
+// left and the loss is noted; a write that fits replaces the file, keeping
+// its permissions.
+#include "platform/whole_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "platform/paths.h"
+#include "platform/units.h"
+#include "tests/common/small_disk.h"
+
+namespace zlv::plat {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr uintmax_t kRoom = 64 * 1024;           // free space / size limit
+const std::string kTooBig(1 << 20, 'x');          // does not fit kRoom
+const std::string kOld = "the previous file\n";
+
+std::string read(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+bool temp_left(const fs::path& dir) {
+    for (const auto& e : fs::directory_iterator(dir))
+        if (e.path().filename().string().find(".zlvtmp-") != std::string::npos) return true;
+    return false;
+}
+
+class WholeFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        disk_.mount(kRoom);
+        saved_home_ = home_dir();
+        set_home_dir(disk_.dir());
+        std::ofstream(disk_.dir() / "OLD.DAT", std::ios::binary) << kOld;
+        fs::permissions(disk_.dir() / "OLD.DAT", fs::perms(0640));
+        (void)take_lost_writes();
+    }
+    void TearDown() override {
+        io::close_all();
+        (void)take_lost_writes();
+        set_home_dir(saved_home_);
+    }
+    fs::path file() const { return disk_.dir() / "OLD.DAT"; }
+
+    testing::SmallDisk disk_;
+    fs::path saved_home_;
+};
+
+// Both writers of whole files, the by-name one and the record unit.
+struct Writer {
+    const char* name;
+    bool (*write)(const fs::path& file, const std::string& bytes);
+};
+
+bool by_name(const fs::path& file, const std::string& bytes) {
+    WholeFile f(file);
+    f.write(bytes);
+    return f.commit();
+}
+
+bool by_unit(const fs::path& file, const std::string& bytes) {
+    if (io::open(70, {.file = file.filename().string(), .status = io::Status::Replace, .whole = true}) != io::kOk)
+        return false;
+    // Lines, so that the bytes go out through the unit's window.
+    for (std::size_t at = 0; at < bytes.size(); at += 1000)
+        if (io::write_line(70, std::string_view(bytes).substr(at, 999)) != io::kOk) break;
+    return io::close(70) == io::kOk;
+}
+
+const Writer kWriters[] = {{"by name", by_name}, {"by unit", by_unit}};
+
+TEST_F(WholeFileTest, AFailedWriteKeepsThePreviousFileAndIsNoted) {
+    for (const Writer& w : kWriters) {
+        SCOPED_TRACE(w.name);
+        const bool written = disk_.limited(kRoom, [&] { return w.write(file(), kTooBig); });
+        EXPECT_FALSE(written);
+        EXPECT_EQ(read(file()), kOld);
+        EXPECT_FALSE(temp_left(disk_.dir()));
+        const auto lost = take_lost_writes();
+        ASSERT_EQ(lost.size(), 1u);
+        EXPECT_EQ(lost[0].filename(), "OLD.DAT");
+    }
+}
+
+TEST_F(WholeFileTest, AWriteThatFitsReplacesTheFileWithItsPermissions) {
+    for (const Writer& w : kWriters) {
+        SCOPED_TRACE(w.name);
+        const std::string text = std::string(w.name) + "\n";
+        EXPECT_TRUE(disk_.limited(kRoom, [&] { return w.write(file(), std::string(w.name)); }));
+        EXPECT_EQ(read(file()).substr(0, text.size() - 1), w.name);
+        EXPECT_EQ(fs::status(file()).permissions() & fs::perms::all, fs::perms(0640));
+        EXPECT_FALSE(temp_left(disk_.dir()));
+        EXPECT_TRUE(take_lost_writes().empty());
+    }
+}
+
+TEST_F(WholeFileTest, AUnitClosedWithDeleteOrNeverCommittedLeavesTheFileAlone) {
+    ASSERT_EQ(io::open(71, {.file = "OLD.DAT", .status = io::Status::Replace, .whole = true}), io::kOk);
+    io::write_line(71, "half");
+    EXPECT_EQ(io::close(71, true), io::kOk);
+    {
+        WholeFile f(file());
+        f.write(std::string("half"));
+    }  // dropped without commit
+    EXPECT_EQ(read(file()), kOld);
+    EXPECT_FALSE(temp_left(disk_.dir()));
+}
+
+TEST_F(WholeFileTest, ANewFileAppearsOnlyWhenComplete) {
+    const fs::path fresh = disk_.dir() / "NEW.BMP";
+    EXPECT_FALSE(disk_.limited(kRoom, [&] { return by_name(fresh, kTooBig); }));
+    EXPECT_FALSE(fs::exists(fresh));
+    EXPECT_TRUE(by_name(fresh, "ok"));
+    EXPECT_EQ(read(fresh), "ok");
+}
+
+}  // namespace
+}  // namespace zlv::plat
