@@ -238,6 +238,9 @@ void ISENT_SV(int32_t& ier) {
 
 void take_exit(LoopState& s) {
     plat::text_clear(0);
+    // A listing (998) and a switch to a file on another grid (99) end their
+    // statements with a status of their own; neither is a failure of the run.
+    if (s.IERRM == 998 || s.IERRM == 99) s.IERRM = 0;
     if (s.IERRM == 0) {
         int32_t ier = 0;
         ISENT_SV(ier);

@@ -143,6 +143,20 @@ TEST(AutomaticE2E, FileArgumentsAreOpenedInTurnBeforeTheMacro) {
     EXPECT_EQ(mth[4], " 1   0");
 }
 
+// A macro whose last statement lists the fields ends the run as done: the
+// listing's status is no failure. A failed last statement still is one.
+TEST(AutomaticE2E, ListingAtTheEndIsNoFailureButAFailedStatementIs) {
+    Home home;
+    ASSERT_TRUE(make_grid_file(home, "GRIDDATA/TEST.GRD"));
+    home.write("MACROS/LS.CMD", "LOOP\nLIST\nENDL\n");
+    home.write("MACROS/NF.CMD", "LOOP\nNONE 500\nENDL\n");
+    RunResult r = run_program(home, {"TEST.GRD", "LS"}, "");
+    EXPECT_EQ(r.exit_code, 0) << r.stderr_text;
+    EXPECT_GE(find_prefix(home.lines("M.OUT"), " MODEL="), 0) << home.read("M.OUT");
+    r = run_program(home, {"TEST.GRD", "NF"}, "");
+    EXPECT_EQ(r.exit_code, 1) << r.stderr_text;
+}
+
 TEST(CommandModeE2E, TypedLinesHistoryListingRepeatAndExit) {
     Home home;  // the shipped settings start in command mode
     ASSERT_TRUE(make_grid_file(home, "GRIDDATA/TEST.GRD"));
