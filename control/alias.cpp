@@ -180,6 +180,8 @@ void expand_aliases(std::span<const AliasDef> table, std::span<Word> words,
                 delims[std::size_t(i - 1)] = delims[std::size_t(i)];
                 depth[std::size_t(i - 1)] = depth[std::size_t(i)];
             }
+            words[std::size_t(nout - 1)] = Word::blanks();
+            delims[std::size_t(nout - 1)] = Delim::blanks();
         } else {
             // Words k..NOUT move m - 1 places towards the end; word k's
             // delimiter lands after the last expansion word.

@@ -58,6 +58,28 @@ float lerp_lnp(float p1, float v1, float p2, float v2, float p) {
 
 void none(float& a, float& b, float& c) { a = b = c = kMissingField; }
 
+// Whether no step between the pressures PA > PB of a layer can find the
+// parcel at least as warm as the environment, from DA and DB, the parcel's
+// excess over the environment at PA and PB: the excess can rise between
+// the ends by no more than the bend of the parcel's curve over the layer.
+// A pseudo-adiabat bends by at most about 33 K per (ln p)^2 (d2T/d(ln p)2,
+// worked out numerically for parcels from -40 to 40 C); against an
+// environment linear in ln p the bound takes 100, against one linear in p
+// (the curve then also bends by its slope, at most kappa T = 90 K per unit
+// of ln p) 250 / p^2 per hPa^2; 0.1 K covers TSA's last halving step
+// (0.03 K) at both ends and the rounding. Layers so skipped cannot hold the
+// level, so the search finds what a walk through every step finds.
+constexpr double kBendLnP = 100.0;
+constexpr double kBendP = 250.0;
+constexpr double kBendSlack = 0.1;
+
+bool stays_colder(float da, float db, float pa, float pb, bool linear_in_lnp) {
+    if (missing(da) || missing(db) || !(pa >= pb) || !(pb > 0)) return false;
+    const double w = linear_in_lnp ? std::log(double(pa) / pb) : double(pa) - pb;
+    const double bend = linear_in_lnp ? kBendLnP : kBendP / (double(pb) * pb);
+    return std::max(da, db) + bend * w * w / 8.0 + kBendSlack < 0.0;
+}
+
 // The environment's temperature at a level for the buoyancy comparison.
 float env_t(float t, float td, float p, bool virt) { return virt ? TV(t, td, p) : t; }
 
@@ -220,6 +242,18 @@ bool FREECL(std::span<const float> p, std::span<const float> t, std::span<const 
         const std::size_t up = lo + 1;
         const float ea = env_t(t[lo], td[lo], p[lo], virt), eb = env_t(t[up], td[up], p[up], virt);
         const float start = lo == std::size_t(k - 1) ? std::min(plcl, p[lo]) : p[lo];
+        if (!virt) {
+            // The layer's last step: the first at or above its top level.
+            int last = 0;
+            while (last + 1 < kLayerSteps && start - float(last) > p[up]) ++last;
+            const float plast = start - float(last);
+            auto excess = [&](float px) {
+                return parcel_temperature(os, px, false) - lerp_lnp(p[lo], ea, p[up], eb, px);
+            };
+            if (plast > ptop + kTopMargin + 1.0f &&
+                stays_colder(excess(start), excess(plast), start, plast, true))
+                continue;
+        }
         for (int j = 0; j < kLayerSteps; ++j) {
             const float pj = start - float(j);
             const float te = lerp_lnp(p[lo], ea, p[up], eb, pj);
@@ -256,6 +290,13 @@ bool EQLEV(std::span<const float> p, std::span<const float> t, std::span<const f
         const float start = std::min(p[lo], plcl);
         int last = 0;  // the number of steps in the layer
         while (last < kLayerSteps && start - float(last) > p[up]) ++last;
+        if (!virt && last > 0) {
+            const float pb = start - float(last - 1);
+            auto excess = [&](float px) {
+                return parcel_temperature(os, px, false) - lerp_p(p[lo], ea, p[up], eb, px);
+            };
+            if (stays_colder(excess(start), excess(pb), start, pb, false)) continue;
+        }
         for (int j = last - 1; j >= 0; --j) {
             const float pj = start - float(j);
             const float te = lerp_p(p[lo], ea, p[up], eb, pj);

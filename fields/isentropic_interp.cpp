@@ -47,7 +47,6 @@ constexpr float kSecondLevelCap = 1050.0f;  // cap pressure when the bottom is t
 constexpr float kSuperadiabatic = 0.1f;     // lower theta kept this far below the upper
 constexpr int32_t kThetaMin = 220, kThetaMax = 420;  // kelvin, surfaces computed
 constexpr float kMiss = 9.9e31f;
-constexpr float kUnset = 1.0e-20f;
 
 bool missing(float v) { return !(std::fabs(v) < 1.0e30f); }
 
@@ -61,6 +60,11 @@ struct Surface {
     float p = kMiss, u = kMiss, v = kMiss, q = kMiss, m = kMiss;
 };
 
+// Montgomery stream function (m) on the surface of pressure PT and theta
+// THT between a lower level (S1, P1, TH1) and an upper one (S2, P2, TH2):
+// the hydrostatic estimates from below and from above, each weighted by
+// the pressure distance to the other level; at or beyond a level the
+// estimate from that side alone.
 float montgomery_point(float s1, float s2, float p1, float p2, float pt, float th1, float th2,
                        float tht) {
     const float d1 = std::fabs(p1 - pt), d2 = std::fabs(p2 - pt);
@@ -236,23 +240,6 @@ bool level_list(std::vector<Word>& list) {
 }
 
 }  // namespace
-
-void VINTSY(std::span<const float> S1, std::span<const float> S2, std::span<const float> P1,
-            std::span<const float> P2, std::span<const float> PT, std::span<const float> TH1,
-            std::span<const float> TH2, float THT, std::span<float> OUT, int32_t N) {
-    if (N <= 0) return;
-    const std::size_t n = std::min({std::size_t(N), S1.size(), S2.size(), P1.size(), P2.size(),
-                                    PT.size(), TH1.size(), TH2.size(), OUT.size()});
-    for (std::size_t k = 0; k < n; ++k) {
-        if (!(PT[k] > 0.001f) || !(std::fabs(OUT[k]) <= kUnset)) continue;
-        // Both levels at the surface's pressure: the estimate from below.
-        if (P1[k] == PT[k] && P2[k] == PT[k]) {
-            OUT[k] = S1[k] + kCpOverGPk * (THT - TH1[k]) * std::pow(PT[k], kKappa);
-            continue;
-        }
-        OUT[k] = montgomery_point(S1[k], S2[k], P1[k], P2[k], PT[k], TH1[k], TH2[k], THT);
-    }
-}
 
 void MAKTHT(const Word& NAME, std::span<float> GRID, int32_t K, const Text<3>& THETA_,
             int32_t HOUR, int32_t NX, int32_t NY, int32_t& ISTAT) {

@@ -2,12 +2,11 @@
 // mixing ratio and the Montgomery stream function from the levels of the
 // open grid file to the surface theta = nnn K; the temperature follows
 // from theta and the pressure, the height comes from THTAHGHT
-// (fields/isentropic_height.h). VINTSY is its Montgomery point helper.
+// (fields/isentropic_height.h).
 #pragma once
 
 #include <cstdint>
 #include <span>
-#include <vector>
 
 #include "common/text.h"
 
@@ -22,14 +21,5 @@ namespace zlv {
 // three usable levels; 3 no bottom pressure. CLVL of FLDSPEC is kept.
 void MAKTHT(const Word& NAME, std::span<float> GRID, int32_t K, const Text<3>& THETA,
             int32_t HOUR, int32_t NX, int32_t NY, int32_t& ISTAT);
-
-// Montgomery stream function (m) on the surface of pressure PT (hPa) and
-// potential temperature THT between a lower level (S1, P1, TH1) and an
-// upper level (S2, P2, TH2), at the N points where PT > 0.001 and OUT is
-// still unset (|OUT| <= 1E-20): the hydrostatic estimates from below and
-// from above, weighted by the pressure distance to the other level.
-void VINTSY(std::span<const float> S1, std::span<const float> S2, std::span<const float> P1,
-            std::span<const float> P2, std::span<const float> PT, std::span<const float> TH1,
-            std::span<const float> TH2, float THT, std::span<float> OUT, int32_t N);
 
 }  // namespace zlv

@@ -32,6 +32,7 @@ namespace {
 
 constexpr double kPvuPerHpa = 9.80616 / 100.0 * 1.0e6;  // g / (100 Pa per hPa), in PVU
 constexpr float kInputMissing = 1.0e29f;                 // inputs above this are missing
+constexpr float kAtTheGround = 0.5f;                     // hPa: a surface this near the ground meets it
 
 bool bad(float v) { return !(std::fabs(v) < kInputMissing); }
 
@@ -215,15 +216,24 @@ void CALCIPV(std::span<float> G, int32_t NX, int32_t NY, int32_t NSTK, const Wor
     const std::vector<float> p2 = surface("PRES", d2), p1 = surface("PRES", d1);
     const std::vector<float> u2 = surface("UGRD", d2), v2 = surface("VGRD", d2);
     const std::vector<float> u1 = surface("UGRD", d1), v1 = surface("VGRD", d1);
+    // The ground's pressure: a surface that meets the ground (MAKTHT caps it
+    // there) leaves a layer partly below the ground.
+    const Word saved_level = FLDSPEC.CLVL;
+    const int16_t saved_op = FLDSPEC.LVLOP;
+    FLDSPEC.LVLOP = 0;
+    const std::vector<float> ps = fetch_at(src, "PRES", Word(" SFC"), buf, g);
+    FLDSPEC.CLVL = saved_level;
+    FLDSPEC.LVLOP = saved_op;
     const std::vector<float> f = map_grid(src, "FFFF", buf, g);
     const std::vector<float> d = map_grid(src, "DMAP", buf, g);
 
     const std::vector<float> um = mean_of(u1, u2), vm = mean_of(v1, v2);
     const std::vector<float> za = absolute_vorticity(g, um, vm, f, d);
     for (std::size_t p = 0; p < g.n; ++p) {
-        // Both surfaces at one pressure (below ground, capped at the
-        // surface pressure) have no depth: no value.
+        // No value for a layer of no depth (both surfaces below the ground
+        // are capped at one pressure) or one that reaches the ground.
         if (bad(p1[p]) || bad(p2[p]) || bad(za[p]) || p1[p] == p2[p]) continue;
+        if (!bad(ps[p]) && std::max(p1[p], p2[p]) >= ps[p] - kAtTheGround) continue;
         result[p] = float(kPvuPerHpa * za[p] * double(t2 - t1) / (double(p1[p]) - p2[p]));
     }
     if (WORD == "IPVA") advect(g, result, um, vm, d);

@@ -28,8 +28,9 @@ void CALCPV(std::span<float> G, int32_t NSTK, int32_t NX, int32_t NY, const Word
 // The layer between the isentropic surfaces CLVL1 and CLVL2 ("I" + three
 // digits, kelvin) into slot NSTK of G: "IPVO" the potential vorticity
 // -g (zeta + f) dtheta/dp of the layer, "IPVA" its advection. Work space and
-// missing values as CALCPV; where MAKTHT cannot place a surface the result
-// is missing.
+// missing values as CALCPV; where MAKTHT cannot place a surface, or a
+// surface meets the ground (the surface pressure of FLDSPEC's hour), the
+// result is missing.
 void CALCIPV(std::span<float> G, int32_t NX, int32_t NY, int32_t NSTK, const Word& CLVL1,
              const Word& CLVL2, const Word& WORD,
              const DynamicSources& src = grid_file_sources());

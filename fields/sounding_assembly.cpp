@@ -149,6 +149,11 @@ void GETPARCEL(std::vector<float>& SNDARR, int32_t& NSND, std::span<Word> SNDLVL
     TERHGT.assign(n, kMissingField);
     int32_t st = 0;
     GETIT("HGHT", work, Word(" SFC"), 0, st);
+    if (st != 0 && saved.ifhr != 0) {
+        // A run that stores its terrain with the forecast only.
+        st = 0;
+        GETIT("HGHT", work, Word(" SFC"), saved.ifhr, st);
+    }
     if (st == 0) std::copy_n(work.begin(), n, TERHGT.begin());
     ds.IAGL = st == 0 ? 1 : 0;
     ds.IESTIM = st == 0 ? 0 : 1;

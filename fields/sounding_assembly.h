@@ -32,7 +32,8 @@ void ORDERLEVEL(std::span<const Word> CLIST, int32_t NLIST, std::span<Word> CORD
 // of FLDSPEC: IORDER 1 orders them with ORDERLEVEL, any other value keeps
 // the pressure levels only. SNDARR is sized to NX x NY x 10 x NSND values;
 // SNDLVL (1000 codes) receives the ordered level codes; TERHGT the surface
-// height at hour 0 (sized NX x NY). Sets IAGL, IESTIM and PLVLST of DIAGSET.
+// height at hour 0, or at the request's hour when hour 0 has none (sized
+// NX x NY). Sets IAGL, IESTIM and PLVLST of DIAGSET.
 // IRET 0; 1 when the level list cannot be read, which leaves NSND and the
 // arrays as they were (with a message).
 void GETPARCEL(std::vector<float>& SNDARR, int32_t& NSND, std::span<Word> SNDLVL,

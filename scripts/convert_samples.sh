@@ -8,8 +8,11 @@
 #   GFS.GRD    version 2, 2.5-degree global latitude/longitude (grid 2)
 #   CMCPS.GRD  version 2, polar stereographic 60 km (300 hPa wind speed)
 #   NGMPS.GRD  version 1, polar stereographic NCEP grid 6 (surface fields)
+#   SAF.GRD    version 2, south polar stereographic 47.6 km over southern
+#              Africa, precipitable water every 3 hours to 72
 # Grid letters used (fourth character of the identifier), which
-# GRIB/GRID.DAT must list: E (211), G (002), N (006), C (255).
+# GRIB/GRID.DAT must list: E (211), G (002), N (006), C (255, CMCPS and SAF,
+# grids outside the catalogue).
 set -euo pipefail
 if (($# != 2)); then
   echo "usage: $0 BUILD_DIR OUT_DIR" >&2
@@ -33,3 +36,4 @@ conv ETAV1.GRD eta.grb --version 1 --id 211E
 conv GFS.GRD   gfs.grb --version 2 --id 002G
 conv CMCPS.GRD CMC_reg_WIND_ISBL_300_ps60km_2010052400_P012.grib --version 2 --id 255C
 conv NGMPS.GRD ngm.grb --version 1 --id 006N
+conv SAF.GRD   safrica.grib2 --version 2 --id 255C

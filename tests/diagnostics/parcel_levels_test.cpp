@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 #include <string>
 
 #include "common/blocks.h"
@@ -223,6 +224,81 @@ TEST(ParcelLevels, VirtualTemperatureComparesVirtualTemperatures) {
     auto tv_env = [&](float p) { return TV(env_at(c, c.t, p), env_at(c, c.td, p), p); };
     const float tp = TSA(os, plfc[1]);
     EXPECT_GE(TV(tp, tp, plfc[1]), tv_env(plfc[1]) - 0.02f);
+}
+
+// The searches skip layers in which the parcel cannot catch up with its
+// environment; they must find what a walk through every 1-hPa step finds.
+// The walks here visit every step (the LFC from the bottom, the EL as the
+// highest buoyant step), on soundings with random inversions and moisture.
+TEST(ParcelLevels, SkippedLayersNeverHideALevel) {
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> u(0.0f, 1.0f);
+    int with_lfc = 0;
+    for (int trial = 0; trial < 300; ++trial) {
+        const float t0 = 5.0f + 30.0f * u(rng), dep = 0.5f + 8.0f * u(rng);
+        const float inv_p = 950.0f - 400.0f * u(rng), inv = 6.0f * u(rng) - 1.0f;
+        const float step = u(rng) < 0.5f ? 50.0f : 25.0f;
+        const test::Column c = test::column_of(
+            [&](float p) {
+                return t0 + 52.0f * std::log(std::max(p, 180.0f) / 1000.0f) +
+                       (std::fabs(p - inv_p) < 40.0f ? inv : 0.0f);
+            },
+            [&](float p) { return t0 + 52.0f * std::log(std::max(p, 180.0f) / 1000.0f) - dep - 0.05f * (1000.0f - p); },
+            100.0f, step);
+        float plcl, tlcl;
+        lcl_of(c, plcl, tlcl);
+        if (!(plcl > 0)) continue;
+        const float os = OS(tlcl, plcl);
+        const std::size_t n = c.p.size();
+        // The LFC walk.
+        float want_lfc = kM;
+        bool done = false;
+        std::size_t k = 1;
+        while (k < n && !(c.p[k] < plcl)) ++k;
+        for (std::size_t lo = k - 1; lo + 1 < n && !done; ++lo) {
+            const float start = lo == k - 1 ? std::min(plcl, c.p[lo]) : c.p[lo];
+            for (int j = 0; j < 1050; ++j) {
+                const float pj = start - float(j);
+                const double l1 = std::log(double(c.p[lo])), l2 = std::log(double(c.p[lo + 1]));
+                const float te = float(c.t[lo] + (double(c.t[lo + 1]) - c.t[lo]) *
+                                                      (std::log(double(pj)) - l1) / (l2 - l1));
+                if (TSA(os, pj) >= te) {
+                    want_lfc = pj;
+                    done = true;
+                    break;
+                }
+                if (std::fabs(c.p[n - 1] - pj) <= 5.0f) {
+                    done = true;
+                    break;
+                }
+                if (pj <= c.p[lo + 1]) break;
+            }
+        }
+        // The EL walk, bottom up, keeping the highest buoyant step.
+        float want_el = kM;
+        for (std::size_t up = 1; up < n; ++up) {
+            if (c.p[up] >= plcl) continue;
+            const std::size_t lo = up - 1;
+            const float start = std::min(c.p[lo], plcl);
+            for (int j = 0; j < 1050; ++j) {
+                const float pj = start - float(j);
+                if (pj <= c.p[up]) break;
+                const float te = float(c.t[lo] + (double(c.t[up]) - c.t[lo]) * (double(pj) - c.p[lo]) /
+                                                      (double(c.p[up]) - c.p[lo]));
+                if (TSA(os, pj) >= te) want_el = pj;
+            }
+        }
+        float plfc, peql, a, b;
+        bool bad;
+        FREECL(c.p, c.t, c.td, c.n(), plcl, tlcl, plfc, a, b, bad);
+        EQLEV(c.p, c.t, c.td, c.n(), plcl, tlcl, peql, a, b);
+        ASSERT_EQ(plfc, want_lfc) << trial;
+        if (want_lfc != kM) {
+            ++with_lfc;
+            ASSERT_EQ(peql, want_el) << trial;
+        }
+    }
+    EXPECT_GT(with_lfc, 50);
 }
 
 TEST(ParcelLevels, SoundingsTooShortForASearchFindNothing) {

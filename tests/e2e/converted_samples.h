@@ -44,6 +44,8 @@ inline const std::vector<Converted>& converted_files() {
          " OPENED - 255C 12825     1   135     1    95", "NPST", 5, 135, 95},
         {"NGMPS.GRD", "ngm.grb", {"--version", "1", "--id", "006N"}, 1,
          " OPENED - 006N  2385     1    53     1    45", "NPST", 5, 53, 45},
+        {"SAF.GRD", "safrica.grib2", {"--version", "2", "--id", "255C"}, 2,
+         " OPENED - 255C 29400     1   210     1   140", "NPST", 5, 210, 140},
         {"ETAV1.GRD", "eta.grb", {"--version", "1", "--id", "211E"}, 1,
          " OPENED - 211E  6045     1    93     1    65", "NLCC", 3, 93, 65},
     };
@@ -63,7 +65,8 @@ inline bool converter_ready() {
     return fs::exists(std::string(ZLV_TOOLS_DIR) + "/zlvgrib2grid") &&
            fs::exists(kSamples + "/eta.grb") && fs::exists(kSamples + "/gfs.grb") &&
            fs::exists(kSamples + "/ngm.grb") &&
-           fs::exists(kSamples + "/CMC_reg_WIND_ISBL_300_ps60km_2010052400_P012.grib");
+           fs::exists(kSamples + "/CMC_reg_WIND_ISBL_300_ps60km_2010052400_P012.grib") &&
+           fs::exists(kSamples + "/safrica.grib2");
 }
 
 #define REQUIRE_CONVERTER()                                                             \

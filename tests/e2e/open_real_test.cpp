@@ -77,7 +77,7 @@ std::vector<std::string> records4(const Home& home, const std::string& rel) {
 // Lines that only a walk of the directory writes.
 const std::string kWalkLine = "  GSZ,XS/E,YS/E=";
 
-TEST(OpenRealE2E, AllFiveConvertedFilesOpenInTurnAndFillTheCaches) {
+TEST(OpenRealE2E, AllConvertedFilesOpenInTurnAndFillTheCaches) {
     REQUIRE_CONVERTER();
     Home home;
     std::vector<std::string> args;
@@ -128,15 +128,22 @@ TEST(OpenRealE2E, AllFiveConvertedFilesOpenInTurnAndFillTheCaches) {
         EXPECT_EQ(w[1], c.nx);
         EXPECT_EQ(w[2], c.ny);
     }
-    // Slot 6 onwards stay blank.
-    EXPECT_EQ(slot(home, 6).name, "");
-    EXPECT_EQ(slot(home, 6).f, 0);
+    // The slots past the files stay blank.
+    const int n = int(converted_files().size());
+    EXPECT_EQ(slot(home, n + 1).name, "");
+    EXPECT_EQ(slot(home, n + 1).f, 0);
     // The two versions of the same run give the same inventory sizes.
-    Slot eta = slot(home, 1), v1 = slot(home, 5);
+    auto slot_of = [&](const std::string& name) {
+        const auto& t = converted_files();
+        return int(std::find_if(t.begin(), t.end(), [&](const Converted& c) { return c.name == name; }) -
+                   t.begin()) + 1;
+    };
+    const int k_eta = slot_of("ETA.GRD"), k_v1 = slot_of("ETAV1.GRD");
+    Slot eta = slot(home, k_eta), v1 = slot(home, k_v1);
     EXPECT_EQ(eta.nprm, v1.nprm);
     EXPECT_EQ(eta.nlvl, v1.nlvl);
     EXPECT_EQ(eta.nfhr, v1.nfhr);
-    EXPECT_EQ(gds(home, 1), gds(home, 5));
+    EXPECT_EQ(gds(home, k_eta), gds(home, k_v1));
     EXPECT_EQ(log.back(), "ZELVAROX32 ENDING - GOODBYE");
 }
 
@@ -339,7 +346,9 @@ TEST(OpenRealE2E, DemoMacroDumpsTheHeightOfTheLastFile) {
     auto dump = home.lines("GRIDS.OUT");
     ASSERT_GE(dump.size(), 4u);
     EXPECT_NE(dump[0].find(":FHR= 24 :"), std::string::npos) << dump[0];
-    EXPECT_NE(dump[0].find("::FIL5=ETAV1.GRD"), std::string::npos) << dump[0];
+    ASSERT_EQ(converted_files().back().name, "ETAV1.GRD");
+    const std::string last = "::FIL" + std::to_string(converted_files().size()) + "=ETAV1.GRD";
+    EXPECT_NE(dump[0].find(last), std::string::npos) << dump[0];
     EXPECT_EQ(dump[2].find(" NX,NY,PARAM,LV1,LV2,HR1,HR2="), 0u);
     EXPECT_NE(dump[2].find("HGHT  500"), std::string::npos) << dump[2];
     EXPECT_EQ(std::count(dump.begin(), dump.end(), " ----END GRID----"), 1);

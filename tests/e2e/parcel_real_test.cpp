@@ -78,11 +78,12 @@ TEST(ParcelRealE2E, SurfaceAndMostUnstableParcelsAgreeWithMetPysDefinitions) {
     home.write("USER/INITGRID.SPC", spc);
     home.write("MACROS/P.CMD",
                "LOOP\nFULG\nDUMP TEMP 850 F24\nDUMP CPOS F24\nDUMP CNEG F24\nDUMP PLCL F24\n"
-               "DUMP TLCL F24\nDUMP PLFC F24\nDUMP PEQL F24\nDUMP CPOS F24 MUSI\nENDL\n");
+               "DUMP TLCL F24\nDUMP PLFC F24\nDUMP PEQL F24\nDUMP CPOS F24 MUSI\nDUMP BRCH F24\n"
+               "ENDL\n");
     RunResult r = run_program(home, {"ETA.GRD", "P"}, "");
     ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
     const auto d = parse_dumps(home.lines("GRIDS.OUT"));
-    ASSERT_EQ(d.size(), 8u) << home.read("M.OUT");
+    ASSERT_EQ(d.size(), 9u) << home.read("M.OUT");
     // The window's first row, from the 850 hPa temperature (Celsius).
     std::vector<double> t850;
     ASSERT_TRUE(eccodes_isobaric("t", 850, t850));
@@ -105,7 +106,9 @@ TEST(ParcelRealE2E, SurfaceAndMostUnstableParcelsAgreeWithMetPysDefinitions) {
         SCOPED_TRACE(rr.parcel + " column " + std::to_string(rr.i) + "," + std::to_string(rr.j));
         if (rr.parcel == "MU") {
             const double cape = std::max(at(7, rr), 0.0);
-            EXPECT_NEAR(cape, rr.cape_pos, 0.15 * rr.cape_pos + 80.0);
+            // The two searches may pick different levels of a weakly
+            // unstable column: 120 J/kg beyond the adiabat's 15 %.
+            EXPECT_NEAR(cape, rr.cape_pos, 0.15 * rr.cape_pos + 120.0);
             continue;
         }
         if (rr.parcel != "SB") continue;
@@ -129,10 +132,66 @@ TEST(ParcelRealE2E, SurfaceAndMostUnstableParcelsAgreeWithMetPysDefinitions) {
         }
     }
     EXPECT_GE(columns, 20);
+    // The bulk Richardson number everywhere (the run stores its terrain
+    // with the forecast hour only).
+    for (double v : d[8].values) {
+        ASSERT_GE(v, 0.0);
+        ASSERT_LE(v, 200.1 + 1e-3);
+    }
     EXPECT_GE(lfc_close * 10, with_lfc * 8);  // 80 % within 10 hPa
 }
 
 #endif  // ZLV_HAVE_ECCODES
+
+// Every parcel code of the stability request on a window of the regional
+// run: a grid for each, its values in the code's range or missing, and no
+// per-point lines in the run log.
+TEST(ParcelRealE2E, EveryParcelCodeGivesItsGrid) {
+    REQUIRE_CONVERTER();
+    Home home;
+    ASSERT_TRUE(convert(home, by_name("ETA.GRD")));
+    std::string spc = home.read("USER/INITGRID.SPC");
+    spc.replace(0, spc.find('\n'), " 500 850 500  24   0  12   0   0");
+    home.write("USER/INITGRID.SPC", spc);
+    struct Code {
+        const char* code;
+        double lo, hi;  // range of a value that is not missing
+    };
+    const Code codes[] = {
+        {"CPOS", -1, 8000},  {"CNEG", -2000, 1}, {"PLPL", 300, 1100}, {"TLPL", -80, 50},
+        {"DLPL", -90, 50},   {"HLPL", -500, 5000}, {"THLP", 200, 400}, {"TELP", 200, 420},
+        {"PLCL", 300, 1100}, {"HLCL", 0, 6000},  {"TLCL", -80, 50},   {"DLCL", -80, 50},
+        {"MLCL", 0, 40},     {"THLC", 200, 400}, {"TELC", 200, 420},  {"PCCL", 100, 1100},
+        {"TCCL", -90, 50},   {"HCCL", -500, 18000}, {"THCC", 200, 450}, {"TECC", 200, 450},
+        {"PLFC", 100, 1100}, {"TLFC", -90, 50},  {"DLFC", -110, 50},  {"HLFC", -500, 18000},
+        {"THLF", 200, 450},  {"TELF", 200, 450}, {"PEQL", 50, 1100},  {"TEQL", -100, 50},
+        {"DEQL", -120, 50},  {"HEQL", -500, 20000}, {"MPCL", -500, 25000}, {"BRCH", 0, 200.1},
+    };
+    std::string macro = "LOOP\nAREA 35 95 4\n";
+    for (const Code& c : codes) macro += std::string("DUMP ") + c.code + " F24\n";
+    home.write("MACROS/A.CMD", macro + "ENDL\n");
+    RunResult r = run_program(home, {"ETA.GRD", "A"}, "");
+    ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
+    const auto d = parse_dumps(home.lines("GRIDS.OUT"));
+    ASSERT_EQ(d.size(), std::size(codes)) << home.read("M.OUT");
+    for (std::size_t k = 0; k < d.size(); ++k) {
+        SCOPED_TRACE(codes[k].code);
+        EXPECT_EQ(d[k].param, codes[k].code);
+        ASSERT_GT(d[k].values.size(), 50u);
+        int present = 0;
+        for (double v : d[k].values) {
+            ASSERT_TRUE(std::isfinite(v));
+            if (v > 1e30) continue;
+            ++present;
+            ASSERT_GE(v, codes[k].lo);
+            ASSERT_LE(v, codes[k].hi);
+        }
+        EXPECT_GT(present, 0);
+    }
+    const std::string log = home.read("M.OUT");
+    EXPECT_EQ(log.find("NEGAREA:"), std::string::npos);
+    EXPECT_EQ(log.find("NOT BUILT YET"), std::string::npos);
+}
 
 }  // namespace
 }  // namespace zlv::e2e

@@ -99,6 +99,14 @@ const std::vector<PictureRun>& runs() {
          {{"+proj=stere", "+lat_0=90", "+lat_ts=60", "+lon_0=-105", kSphere}, 7.647, -133.443,
           190500.0, 105.0},
          {{35.22, -75.53}, {25.12, -81.09}, {22.88, -109.91}, {40.44, -124.41}}},
+        // South polar stereographic, true at 60 S: the program turns the
+        // grid half a turn against PROJ's view, so its columns and rows run
+        // along PROJ's -x and -y (a negative mesh here).
+        {"SAF.GRD",
+         "PWAT SFC F24",
+         {{"+proj=stere", "+lat_0=-90", "+lat_ts=-60", "+lon_0=28", kSphere}, -0.462, 52.961,
+          -47625.0, -28.0},
+         {{-34.36, 18.47}, {-34.83, 20.0}, {-29.88, 31.05}, {-25.6, 45.13}}},
         // 2.5-degree latitude/longitude from 0 E and 90 S.
         {"GFS.GRD", "HGHT 500 F72 C060", {{}, -90.0, 0.0, 2.5, 89.0},
          {{35.22, 284.47}, {-34.36, 18.47}, {-10.69, 142.53}, {-55.98, 292.73}}},

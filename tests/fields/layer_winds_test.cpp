@@ -9,6 +9,7 @@
 
 #include "common/blocks.h"
 #include "common/blocks_grid.h"
+#include "fields/field_request.h"
 #include "fields/layer_winds.h"
 #include "gridfile/level_hour_lists.h"
 #include "gridwrite/grid_file_writer.h"
@@ -194,6 +195,35 @@ TEST_F(GetShearTest, PressureLayersAndLayersThatAreNone) {
     EXPECT_EQ(DIAGSET.ISHRBT, 850);
     EXPECT_EQ(DIAGSET.ISHRTP, 700);
     EXPECT_EQ(DIAGSET.ISTBOK, 0);
+}
+
+TEST_F(GetShearTest, HeightAndIsentropicLevelCodesMakeTheirLayers) {
+    // "H" codes: 10 x the digits, metres above sea level: 100..3000 m holds
+    // 1000 to 700 hPa at every point; 100..1200 m one level only.
+    auto out = shear("USHR", "H010", "H300");
+    for (std::size_t k = 0; k < kN; ++k) EXPECT_NEAR(out[k], 12.0f, 1e-3) << k;
+    EXPECT_EQ(DIAGSET.ISHRBT, 100);
+    EXPECT_EQ(DIAGSET.ISHRTP, 3000);
+    out = shear("USHR", "H010", "H120");
+    for (std::size_t k = 0; k < kN; ++k) EXPECT_FLOAT_EQ(out[k], 9.9e31f) << k;
+    // Two isentropic codes: the shear between the surfaces as the field
+    // request gives them, and malformed digits give no layer.
+    FLDSPEC.LVLOP = 0;
+    std::vector<float> g(40 * kN + 65536);
+    auto surface_u = [&](const char* level) {
+        FLDSPEC.CLVL = level;
+        int32_t ier = 0;
+        GRDGET(Word("UGRD"), g, kNx, kNy, ier);
+        EXPECT_EQ(ier, 0) << level;
+        return std::vector<float>(g.begin(), g.begin() + std::ptrdiff_t(kN));
+    };
+    const auto u290 = surface_u("I290"), u300 = surface_u("I300");
+    out = shear("USHR", "I290", "I300");
+    for (std::size_t k = 0; k < kN; ++k) EXPECT_NEAR(out[k], u300[k] - u290[k], 1e-4) << k;
+    EXPECT_EQ(DIAGSET.ISHRBT, 290);
+    EXPECT_EQ(DIAGSET.ISHRTP, 300);
+    out = shear("USHR", "I2X0", "I300");
+    for (std::size_t k = 0; k < kN; ++k) EXPECT_FLOAT_EQ(out[k], 9.9e31f) << k;
 }
 
 TEST_F(GetShearTest, KilometreLayersAndStormsStandOnEachPointsOwnGround) {

@@ -100,6 +100,9 @@ protected:
             d.fields.push_back(field("UGRD", bl[k], 24, flat(5.0f)));
             d.fields.push_back(field("VGRD", bl[k], 24, flat(5.0f)));
         }
+        // B060 has nothing but its height: the level after it in the list
+        // (1000 hPa) lies under the ground, so nothing fills it.
+        d.fields.push_back(field("PRES", "B060", 24, flat(950.0f)));
         // Pressure levels: no temperature at 700 hPa, no dew point at 500.
         const char* pl[5] = {"1000", " 850", " 700", " 500", " 300"};
         const float t[5] = {28, 16, 8, -10, -40}, td[5] = {18, 12, 0, -30, -60},
@@ -145,9 +148,9 @@ TEST_F(SoundingTest, SubstitutesAndFillsWhatTheFileLacks) {
     int32_t nsnd = 0, iret = -1;
     GETPARCEL(snd, nsnd, lvl, terrain, kNx, kNy, 1, iret);
     EXPECT_EQ(iret, 0);
-    const char* want[] = {" SFC", "B015", "B030", "1000", " 850", " 700", " 500", " 300"};
-    ASSERT_EQ(nsnd, 8) << run_log();
-    for (int k = 0; k < 8; ++k) {
+    const char* want[] = {" SFC", "B015", "B030", "B060", "1000", " 850", " 700", " 500", " 300"};
+    ASSERT_EQ(nsnd, 9) << run_log();
+    for (int k = 0; k < 9; ++k) {
         EXPECT_EQ(lvl[std::size_t(k)], want[k]);
         EXPECT_EQ(DIAGSET.PLVLST[std::size_t(k)], want[k]);
     }
@@ -168,9 +171,11 @@ TEST_F(SoundingTest, SubstitutesAndFillsWhatTheFileLacks) {
         {0, U, 0, 3.0f, "surface wind from 10 m"},
         {1, Z, 0, 250.0f, "B015: terrain + 150 m"},
         {2, Z, 0, 400.0f, "B030: terrain + 300 m"},
-        {5, T, 0, 3.0f, "700 hPa: between 850 and 500 hPa in level index"},
-        {6, TD, 0, -40.0f, "500 hPa: none in the next two levels, temperature - 30"},
-        {4, P, 0, 850.0f, "the pressure of a pressure level"},
+        {6, T, 0, 3.0f, "700 hPa: between 850 and 500 hPa in level index"},
+        {7, TD, 0, -40.0f, "500 hPa: none in the next two levels, temperature - 30"},
+        {5, P, 0, 850.0f, "the pressure of a pressure level"},
+        {3, T, 0, kMissingField, "B060: the next level is under the ground"},
+        {3, TD, 0, kMissingField, "B060: the same for the dew point"},
     };
     for (const Row& r : rows)
         EXPECT_NEAR(at(snd, r.level, r.plane, r.point), r.want, 0.05f) << r.why;

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -287,7 +288,8 @@ TEST_F(Grib2Grid, SampleFieldsOnBoundaryLayersTropopauseAndMaximumWind) {
 namespace {
 
 // ecCodes' latitudes and longitudes (degrees east) of the first message,
-// reordered to rows from the south, columns from the west.
+// reordered to rows from the south, columns from the west; a south polar
+// grid turned half a turn, as the program lays it out.
 bool eccodes_positions(const fs::path& grib, int nx, int ny, std::vector<double>& lat,
                        std::vector<double>& lon) {
     FILE* f = std::fopen(grib.c_str(), "rb");
@@ -301,12 +303,17 @@ bool eccodes_positions(const fs::path& grib, int nx, int ny, std::vector<double>
     std::vector<double> la(n), lo(n), v(n);
     bool ok = n == static_cast<size_t>(nx) * static_cast<size_t>(ny) &&
               codes_grib_get_data(h, la.data(), lo.data(), v.data()) == 0;
-    long i_neg = 0, j_pos = 0, j_cons = 0;
+    long i_neg = 0, j_pos = 0, j_cons = 0, centre = 0;
     codes_get_long(h, "iScansNegatively", &i_neg);
     codes_get_long(h, "jScansPositively", &j_pos);
     codes_get_long(h, "jPointsAreConsecutive", &j_cons);
+    codes_get_long(h, "projectionCentreFlag", &centre);
     codes_handle_delete(h);
     if (!ok) return false;
+    if (centre & 128) {
+        i_neg = !i_neg;
+        j_pos = !j_pos;
+    }
     lat.assign(n, 0);
     lon.assign(n, 0);
     const size_t NX = static_cast<size_t>(nx), NY = static_cast<size_t>(ny);
@@ -323,15 +330,18 @@ bool eccodes_positions(const fs::path& grib, int nx, int ny, std::vector<double>
 
 // The program's position (latitude, longitude west positive) of grid point
 // (i, j) from the grid description words, as the geometry step and the
-// projection dispatch compute it.
+// projection dispatch compute it: on a polar grid the pole of its
+// hemisphere from GDSWIZ05, a negative mesh for the south.
 void program_position(const zlv::Kgds& k, float i, float j, float& lat, float& lon_west) {
     if (k[0] == 5) {
-        float x = 0, y = 0, la = 90, lo = 0;
+        const bool south = (k[9] / 128) % 2 == 1;
+        float x = 0, y = 0, la = south ? -90.0f : 90.0f, lo = 0;
         int32_t nret = 0;
         zlv::GDSWIZ05(k, -1, 1, {&x, 1}, {&y, 1}, nret, {&la, 1}, {&lo, 1});
         const int32_t w7 = k[6] >= 180001 ? k[6] - 360000 : k[6];
-        zlv::W3FBA5(i - x, j - y, 0.001f * static_cast<float>(k[7]), -0.001f * static_cast<float>(w7),
-                    60.0f, lat, lon_west);
+        const float mesh = 0.001f * static_cast<float>(k[7]);
+        zlv::W3FBA5(i - x, j - y, south ? -mesh : mesh, -0.001f * static_cast<float>(w7), 60.0f, lat,
+                    lon_west);
     } else {
         int32_t status = 0;
         zlv::W3FBC5(i, j, 0.001f * static_cast<float>(k[3]), -0.001f * static_cast<float>(k[4]),
@@ -348,13 +358,17 @@ double lon_diff(double a, double b) { return std::fabs(std::remainder(a - b, 360
 // file's grid words) and as the file's "ALAT"/"ALON" hold it lies where
 // ecCodes puts it, to one packing step of those fields. The CMC grid is on
 // a sphere of 6367.47 km: taken for 6371.2 km its northern rows would land
-// 0.18 degrees off.
+// 0.18 degrees off. The southern African grid is centred on the south pole,
+// true at 60 S: a mesh scaled as for 60 N, or a grid not turned the way the
+// program turns southern grids, puts its points degrees away.
 TEST_F(Grib2Grid, GridPointsLieWhereEcCodesPutsThem) {
     struct Run {
         const char* sample;
         int gds_rep;
     };
-    const Run runs[] = {{"CMC_reg_WIND_ISBL_300_ps60km_2010052400_P012.grib", 5}, {"eta.grb", 3}};
+    const Run runs[] = {{"CMC_reg_WIND_ISBL_300_ps60km_2010052400_P012.grib", 5},
+                        {"eta.grb", 3},
+                        {"safrica.grib2", 5}};
     for (const Run& run : runs) {
         SCOPED_TRACE(run.sample);
         const fs::path grib = kSamples / run.sample;
@@ -393,6 +407,72 @@ TEST_F(Grib2Grid, GridPointsLieWhereEcCodesPutsThem) {
         }
         EXPECT_LE(worst_lat, lat_step);
         EXPECT_LE(worst_lon, lon_step);
+    }
+}
+
+// Winds on a south polar grid, which is stored turned half a turn: winds
+// along GRIB's grid axes change sign, earth-relative ones are turned by the
+// file's "EDIR" (the direction of the grid's +y from north). The sample's
+// first message made into a 500 hPa u and v of uniform values.
+TEST_F(Grib2Grid, WindsOfASouthPolarGridFollowItsTurnedAxes) {
+    const fs::path saf = kSamples / "safrica.grib2";
+    if (!fs::exists(saf)) GTEST_SKIP() << "sample missing: " << saf;
+    struct Row {
+        long flags;           // resolutionAndComponentFlags: 8 winds along the grid
+        double u, v;          // as the GRIB gives them
+    };
+    const Row rows[] = {{8, 3.0, -4.0}, {0, 3.0, -4.0}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE("flags " + std::to_string(r.flags));
+        const fs::path grib = dir_ / "wind.grib2";
+        {
+            std::ofstream os(grib, std::ios::binary);
+            for (const char* name : {"u", "v"}) {
+                FILE* f = std::fopen(saf.c_str(), "rb");
+                ASSERT_NE(f, nullptr);
+                int err = 0;
+                codes_handle* h = codes_handle_new_from_file(nullptr, f, PRODUCT_GRIB, &err);
+                std::fclose(f);
+                ASSERT_NE(h, nullptr);
+                size_t len = std::strlen("grid_simple");
+                ASSERT_EQ(codes_set_string(h, "packingType", "grid_simple", &len), 0);
+                len = 1;
+                ASSERT_EQ(codes_set_string(h, "shortName", name, &len), 0);
+                len = std::strlen("isobaricInhPa");
+                ASSERT_EQ(codes_set_string(h, "typeOfLevel", "isobaricInhPa", &len), 0);
+                ASSERT_EQ(codes_set_long(h, "level", 500), 0);
+                ASSERT_EQ(codes_set_long(h, "resolutionAndComponentFlags", r.flags), 0);
+                std::vector<double> vals(210 * 140, name[0] == 'u' ? r.u : r.v);
+                ASSERT_EQ(codes_set_double_array(h, "values", vals.data(), vals.size()), 0);
+                const void* msg = nullptr;
+                size_t size = 0;
+                ASSERT_EQ(codes_get_message(h, &msg, &size), 0);
+                os.write(static_cast<const char*>(msg), static_cast<std::streamsize>(size));
+                codes_handle_delete(h);
+            }
+        }
+        const fs::path out = dir_ / "W.GRD";
+        ASSERT_EQ(run_tool({"--quiet", grib.string(), out.string()}), 0);
+        gridtest::DecodedFile d = gridtest::decode_grid_file(gridtest::read_bytes(out.string()));
+        ASSERT_TRUE(d.error.empty()) << d.error;
+        const auto* u = gridtest::find_field(d, "UGRD", " 500", 0);
+        const auto* v = gridtest::find_field(d, "VGRD", " 500", 0);
+        const auto* edir = gridtest::find_field(d, "EDIR", " SFC", 0);
+        ASSERT_NE(u, nullptr);
+        ASSERT_NE(v, nullptr);
+        ASSERT_NE(edir, nullptr);
+        for (size_t k = 0; k < u->values.size(); k += 97) {
+            double want_u = -r.u, want_v = -r.v;
+            if (r.flags == 0) {
+                const double a = edir->values[k] * 3.14159265358979 / 180;
+                want_u = r.u * std::cos(a) - r.v * std::sin(a);
+                want_v = r.u * std::sin(a) + r.v * std::cos(a);
+            }
+            // A wind of 5 m/s turned by an angle known to one packing step.
+            const double turn = 5.0 * edir->delta * 3.14159265358979 / 180;
+            ASSERT_NEAR(u->values[k], want_u, u->delta + turn + 0.01) << k;
+            ASSERT_NEAR(v->values[k], want_v, v->delta + turn + 0.01) << k;
+        }
     }
 }
 

@@ -11,6 +11,7 @@
 #include "grid_file_decoder.h"
 #include "gridwrite/grid_file_writer.h"
 #include "gridwrite/map_grid.h"
+#include "gridfile/proj_polar_stereo.h"
 
 namespace gw = zlv::gridwrite;
 
@@ -304,4 +305,58 @@ TEST(GridWriterCases, MapGridsAgreeWithCatalogueGrids) {
     auto mm = gw::map_fields(me);
     EXPECT_NEAR(mm.alat[0], -10.0, 1e-4);
     EXPECT_NEAR(mm.edir[5], 0.0, 1e-9);
+}
+
+// A south polar grid (the southern African sample's) as the program's own
+// projection places it: every point of the writer's geometry goes back to
+// its own column and row through W3FBA4 with the negative mesh and the pole
+// GDSWIZ05 finds from the description words; "EDIR" is the direction of
+// the grid's +y from north there, "DMAP" the distance to the next column.
+TEST(GridWriterCases, SouthPolarGridLiesWhereTheProgramProjectsIt) {
+    constexpr double kRad = std::numbers::pi / 180;
+    gw::GridDef sp;
+    sp.proj = gw::Projection::Polar;
+    sp.south_pole = true;
+    sp.nx = 210; sp.ny = 140; sp.lat1 = -0.462; sp.lon1 = 52.961;
+    sp.dx = sp.dy = 47625; sp.lov = 28;
+    ASSERT_EQ(gw::check_grid(sp), "");
+    const auto w = gw::gds_words(sp);
+    const std::array<int32_t, 11> want{5, 210, 140, -462, 52961, 8, 28000, 47625, 47625, 128, 64};
+    for (size_t k = 0; k < want.size(); ++k) EXPECT_EQ(w[k], want[k]) << "word " << k + 1;
+    zlv::Kgds k{};
+    std::copy(w.begin(), w.end(), k.begin());
+    std::array<float, 1> pi{0}, pj{0}, plat{-90}, plon{0};
+    int32_t nret = 0;
+    zlv::GDSWIZ05(k, -1, 1, pi, pj, nret, plat, plon);
+    const float mesh = -47.625f, orient = -28.0f;  // the geometry step's XMESHW, ORIENW
+    const auto m = gw::map_fields(sp);
+    struct Point { int i, j; };
+    const Point points[] = {{1, 1}, {210, 1}, {1, 140}, {210, 140}, {105, 70}, {40, 120}, {180, 20}};
+    for (const Point& p : points) {
+        SCOPED_TRACE(std::to_string(p.i) + "," + std::to_string(p.j));
+        double lat = 0, lon = 0;
+        gw::grid_to_earth(sp, p.i, p.j, lat, lon);
+        float xi = 0, xj = 0;
+        zlv::W3FBA4(static_cast<float>(lat), static_cast<float>(-lon), mesh, orient, 60.0f, xi, xj);
+        EXPECT_NEAR(xi + pi[0], p.i, 0.01);
+        EXPECT_NEAR(xj + pj[0], p.j, 0.01);
+        // North as the program's projection turns it on the grid.
+        float ni = 0, nj = 0;
+        zlv::W3FBA4(static_cast<float>(lat + 0.05), static_cast<float>(-lon), mesh, orient, 60.0f, ni, nj);
+        const double north_from_y = std::atan2(ni - xi, nj - xj) / kRad;  // clockwise from +y
+        const size_t at = static_cast<size_t>(p.j - 1) * 210 + static_cast<size_t>(p.i - 1);
+        EXPECT_NEAR(std::remainder(m.edir[at] + north_from_y, 360.0), 0.0, 0.05);
+        EXPECT_LT(m.ffff[at], 0.0F);
+        if (p.i < 210) {
+            double lat2 = 0, lon2 = 0;
+            gw::grid_to_earth(sp, p.i + 1, p.j, lat2, lon2);
+            const double a = std::pow(std::sin(0.5 * (lat2 - lat) * kRad), 2) +
+                             std::cos(lat * kRad) * std::cos(lat2 * kRad) *
+                                 std::pow(std::sin(0.5 * (lon2 - lon) * kRad), 2);
+            EXPECT_NEAR(m.dmap[at], 2 * gw::kEarthRadiusM * std::asin(std::sqrt(a)), 0.002 * m.dmap[at]);
+        }
+    }
+    // The pole of the grid's far side cannot be projected.
+    sp.lat1 = 89.95;
+    EXPECT_EQ(gw::check_grid(sp), "first point too close to the north pole");
 }

@@ -3,6 +3,10 @@
 // Scanning: ecCodes gives the values in the message's scanning order
 // (iScansNegatively, jScansPositively, jPointsAreConsecutive); they are
 // stored here with i running west to east fastest and j south to north.
+// A south polar stereographic grid is stored turned half a turn, i along
+// GRIB's -x and j along -y, as the program's projection lays southern grids
+// out (gridwrite/map_grid.h): as if the message scanned the other way in
+// both directions.
 #include "grib2grid/grib_messages.h"
 
 #include <eccodes.h>
@@ -47,12 +51,35 @@ std::string get_string(codes_handle* h, const char* key) {
 }
 bool defined(codes_handle* h, const char* key) { return codes_is_defined(h, key) != 0; }
 
-// Index in the message's scanning order of point (i, j), both from 0, i
-// west to east and j south to north.
-size_t source_index(size_t i, size_t j, size_t nx, size_t ny, bool i_neg, bool j_pos, bool j_cons) {
-    const size_t ii = i_neg ? nx - 1 - i : i;
-    const size_t jj = j_pos ? j : ny - 1 - j;
-    return j_cons ? ii * ny + jj : jj * nx + ii;
+// A polar stereographic grid centred on the south pole.
+bool south_polar(codes_handle* h) {
+    return get_string(h, "gridType") == "polar_stereographic" &&
+           (get_long(h, "projectionCentreFlag") & 128) != 0;
+}
+
+// The order in which the message gives its points, as the stored grid sees
+// it (turned half a turn on a south polar grid).
+struct Scan {
+    bool i_neg = false, j_pos = true, j_cons = false;
+};
+Scan scan_of(codes_handle* h) {
+    Scan s;
+    s.i_neg = get_long(h, "iScansNegatively") != 0;
+    s.j_pos = get_long(h, "jScansPositively") != 0;
+    s.j_cons = get_long(h, "jPointsAreConsecutive") != 0;
+    if (south_polar(h)) {
+        s.i_neg = !s.i_neg;
+        s.j_pos = !s.j_pos;
+    }
+    return s;
+}
+
+// Index in the message's scanning order of stored point (i, j), both from 0
+// (i west to east and j south to north, or turned as Scan says).
+size_t source_index(size_t i, size_t j, size_t nx, size_t ny, const Scan& s) {
+    const size_t ii = s.i_neg ? nx - 1 - i : i;
+    const size_t jj = s.j_pos ? j : ny - 1 - j;
+    return s.j_cons ? ii * ny + jj : jj * nx + ii;
 }
 
 // The earth of the message. A sphere gives its radius. An ellipsoid is
@@ -83,12 +110,14 @@ bool read_earth(codes_handle* h, double ref_lat, GribMessage& m) {
     return true;
 }
 
-// Grid definition with point (1, 1) at the south-west corner.
+// Grid definition with point (1, 1) at the first stored point: the
+// south-west corner (on a south polar grid, turned, the corner farthest
+// along GRIB's x and y).
 void read_grid(codes_handle* h, GribMessage& m) {
     GridDef& g = m.grid;
     const std::string type = get_string(h, "gridType");
-    const bool i_neg = get_long(h, "iScansNegatively") != 0;
-    const bool j_pos = get_long(h, "jScansPositively") != 0;
+    const Scan scan = scan_of(h);
+    const bool i_neg = scan.i_neg, j_pos = scan.j_pos;
     const double lat_first = get_double(h, "latitudeOfFirstGridPointInDegrees");
     const double lon_first = get_double(h, "longitudeOfFirstGridPointInDegrees");
     if (get_long(h, "alternativeRowScanning") != 0) {
@@ -129,14 +158,15 @@ void read_grid(codes_handle* h, GribMessage& m) {
             if (!read_earth(h, 0.5 * (g.latin1 + g.latin2), m)) return;
         } else if (type == "polar_stereographic") {
             g.proj = Projection::Polar;
-            if (get_long(h, "projectionCentreFlag") & 128) {
-                m.grid_problem = "south polar stereographic grids are not supported";
-                return;
-            }
+            g.south_pole = south_polar(h);
             g.lov = get_double(h, "orientationOfTheGridInDegrees");
-            // The file's polar grids are true at 60 N: scale the grid length.
-            double lad = defined(h, "LaDInDegrees") ? get_double(h, "LaDInDegrees", 60.0) : 60.0;
-            double k = (1 + std::sin(60.0 * kRad)) / (1 + std::sin(lad * kRad));
+            // The file's polar grids are true at 60 N (60 S on a southern
+            // grid): scale the grid length from the message's true latitude
+            // (GRIB 1 gives none: 60 of the grid's hemisphere).
+            const double pole_side = g.south_pole ? -1.0 : 1.0;
+            double lad = defined(h, "LaDInDegrees") ? get_double(h, "LaDInDegrees", 60.0 * pole_side)
+                                                    : 60.0 * pole_side;
+            double k = (1 + std::sin(60.0 * kRad)) / (1 + std::sin(pole_side * lad * kRad));
             g.dx = get_double(h, "DxInMetres") * k;
             g.dy = get_double(h, "DyInMetres") * k;
             if (!read_earth(h, lad, m)) return;
@@ -196,15 +226,13 @@ double position_error(codes_handle* h, const GridDef& g) {
     const int got = codes_grib_get_data(h, lat.data(), lon.data(), val.data());
     g_quiet_eccodes = false;
     if (got != 0) return -1;
-    const bool i_neg = get_long(h, "iScansNegatively") != 0;
-    const bool j_pos = get_long(h, "jScansPositively") != 0;
-    const bool j_cons = get_long(h, "jPointsAreConsecutive") != 0;
+    const Scan scan = scan_of(h);
     double worst = 0;
     for (size_t j = 0; j < ny; ++j) {
         for (size_t i = 0; i < nx; ++i) {
             double la = 0, lo = 0;
             gridwrite::grid_to_earth(g, static_cast<double>(i + 1), static_cast<double>(j + 1), la, lo);
-            const size_t k = source_index(i, j, nx, ny, i_neg, j_pos, j_cons);
+            const size_t k = source_index(i, j, nx, ny, scan);
             // Haversine: well conditioned for the small distances sought.
             const double p1 = la * kRad, p2 = lat[k] * kRad;
             const double dl = std::remainder(lo - lon[k], 360.0) * kRad;
@@ -264,7 +292,13 @@ bool read_grib_file(const std::string& path, std::vector<GribMessage>& out, std:
         m.key.end_step = get_long(h.get(), "endStep");
         m.data_date = get_long(h.get(), "dataDate");
         m.data_time = get_long(h.get(), "dataTime");
-        m.uv_relative_to_grid = get_long(h.get(), "uvRelativeToGrid", 1) != 0;
+        // ecCodes names the flag for some grid templates only (not for GRIB 2
+        // polar stereographic grids); bit value 8 of the resolution and
+        // component flags is the same flag in both editions.
+        if (defined(h.get(), "uvRelativeToGrid"))
+            m.uv_relative_to_grid = get_long(h.get(), "uvRelativeToGrid", 1) != 0;
+        else if (defined(h.get(), "resolutionAndComponentFlags"))
+            m.uv_relative_to_grid = (get_long(h.get(), "resolutionAndComponentFlags") & 8) != 0;
         if (map_grib_field(m.key)) {
             read_grid(h.get(), m);
             if (m.grid_ok) {
@@ -282,13 +316,11 @@ bool read_grib_file(const std::string& path, std::vector<GribMessage>& out, std:
                     }
                     const bool bitmap = get_long(h.get(), "bitmapPresent") != 0;
                     const double missing = get_double(h.get(), "missingValue", 9999);
-                    const bool i_neg = get_long(h.get(), "iScansNegatively") != 0;
-                    const bool j_pos = get_long(h.get(), "jScansPositively") != 0;
-                    const bool j_cons = get_long(h.get(), "jPointsAreConsecutive") != 0;
+                    const Scan scan = scan_of(h.get());
                     m.values.assign(n, 0.0F);
                     for (size_t j = 0; j < ny; ++j) {
                         for (size_t i = 0; i < nx; ++i) {
-                            double val = raw[source_index(i, j, nx, ny, i_neg, j_pos, j_cons)];
+                            double val = raw[source_index(i, j, nx, ny, scan)];
                             if (bitmap && val == missing) {
                                 m.values[j * nx + i] = kMissing;
                                 ++m.missing_points;
@@ -314,9 +346,9 @@ bool read_grib_file(const std::string& path, std::vector<GribMessage>& out, std:
 
 bool same_grid(const GridDef& a, const GridDef& b) {
     auto near = [](double x, double y) { return std::fabs(x - y) < 1e-4; };
-    return a.proj == b.proj && a.nx == b.nx && a.ny == b.ny && near(a.lat1, b.lat1) &&
-           near(a.lon1, b.lon1) && near(a.dx, b.dx) && near(a.dy, b.dy) && near(a.lov, b.lov) &&
-           near(a.latin1, b.latin1) && near(a.dlon, b.dlon) && near(a.dlat, b.dlat);
+    return a.proj == b.proj && a.south_pole == b.south_pole && a.nx == b.nx && a.ny == b.ny &&
+           near(a.lat1, b.lat1) && near(a.lon1, b.lon1) && near(a.dx, b.dx) && near(a.dy, b.dy) &&
+           near(a.lov, b.lov) && near(a.latin1, b.latin1) && near(a.dlon, b.dlon) && near(a.dlat, b.dlat);
 }
 
 }  // namespace zlv::grib2grid

@@ -13,7 +13,8 @@
 //
 // Every message on the grid of the first usable message whose parameter has
 // a code (see grib_codes.cpp) becomes one field at its forecast hour (the
-// end of an accumulation); rows are stored from the south, winds along the
+// end of an accumulation); rows are stored from the south (a south polar
+// grid turned half a turn, as the program lays it out), winds along the
 // grid axes. The map fields "ALON", "ALAT", "FFFF", "DMAP" and "EDIR" are
 // added at " SFC", hour 0, first in the file. The mesh is scaled from the
 // earth of the GRIB to the program's sphere, so that the program places
@@ -189,8 +190,13 @@ int main(int argc, char** argv) {
         p.field.level = mapped->level;
         p.field.hour = static_cast<int16_t>(hour);
         p.field.values = m.values;
+        // Winds along the axes of a south polar grid: the stored grid is
+        // turned half a turn (gridwrite/map_grid.h), so its axes point the
+        // other way.
+        const double sign =
+            (grid.south_pole && m.uv_relative_to_grid && (mapped->is_u || mapped->is_v)) ? -1.0 : 1.0;
         for (float& v : p.field.values) {
-            if (v < gw::kMissingInput) v = static_cast<float>(v * mapped->scale + mapped->offset);
+            if (v < gw::kMissingInput) v = static_cast<float>(sign * (v * mapped->scale + mapped->offset));
         }
         if (m.missing_points > 0) ++filled_fields;
         p.is_u = mapped->is_u;

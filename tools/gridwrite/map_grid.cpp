@@ -1,8 +1,15 @@
 // Spherical forms of the four projections of the grid files (Snyder 1987,
 // "Map Projections - A Working Manual", USGS PP 1395: polar stereographic
 // eqs. 21-1 to 21-4, Lambert conformal conic 15-1 to 15-5, Mercator 7-1 to
-// 7-4), origin at the pole (or at the first point for Mercator), sphere of
-// 6371.2 km. Grid coordinates count from 1 at the south-west point.
+// 7-4; south polar aspect 21-9 to 21-11), origin at the pole (or at the
+// first point for Mercator), sphere of 6371.2 km. Grid coordinates count
+// from 1 at the first stored point.
+//
+// Polar planes, Delta the longitude east of the orientation meridian and
+// rho the distance from the pole:
+//   north: x =  rho sin Delta, y = -rho cos Delta
+//   south: x = -rho sin Delta, y = -rho cos Delta  (Snyder's south aspect
+//          turned half a turn, as the program's projection has it)
 #include "gridwrite/map_grid.h"
 
 #include <cmath>
@@ -13,7 +20,10 @@ namespace zlv::gridwrite {
 namespace {
 
 constexpr double kRad = std::numbers::pi / 180.0;
-constexpr double kTrueLatPolar = 60.0;  // polar grids are true at 60 N
+constexpr double kTrueLatPolar = 60.0;  // polar grids are true at 60 N (60 S)
+
+// Sign of the polar grid's hemisphere: 1 north, -1 south.
+double hemisphere(const GridDef& g) { return g.south_pole ? -1.0 : 1.0; }
 
 double wrap180(double a) {
     a = std::fmod(a, 360.0);
@@ -41,10 +51,11 @@ void earth_to_plane(const GridDef& g, double lat, double lon, double& x, double&
     const double R = kEarthRadiusM;
     switch (g.proj) {
         case Projection::Polar: {
+            const double h = hemisphere(g);
             double rho = R * (1 + std::sin(kTrueLatPolar * kRad)) * std::cos(lat * kRad) /
-                         (1 + std::sin(lat * kRad));
+                         (1 + h * std::sin(lat * kRad));
             double d = wrap180(lon - g.lov) * kRad;
-            x = rho * std::sin(d);
+            x = h * rho * std::sin(d);
             y = -rho * std::cos(d);
             break;
         }
@@ -116,7 +127,9 @@ std::string check_grid(const GridDef& g) {
             break;
         case Projection::Polar:
             if (!(g.dx > 0) || !(g.dy > 0)) return "grid lengths must be positive";
-            if (!(g.lat1 > -89.9)) return "first point too close to the south pole";
+            if (!(hemisphere(g) * g.lat1 > -89.9))
+                return g.south_pole ? "first point too close to the north pole"
+                                    : "first point too close to the south pole";
             break;
     }
     return {};
@@ -176,7 +189,7 @@ std::array<int32_t, 100> gds_words(const GridDef& g) {
             W(7) = milli_lon(g.lov);
             W(8) = static_cast<int32_t>(std::lround(g.dx));
             W(9) = static_cast<int32_t>(std::lround(g.dy));
-            W(10) = 0;
+            W(10) = g.south_pole ? 128 : 0;  // projection centre: the south pole
             W(11) = 64;
             break;
     }
@@ -195,9 +208,10 @@ void grid_to_earth(const GridDef& g, double x, double y, double& lat, double& lo
     const double px = x1 + (x - 1) * g.dx, py = y1 + (y - 1) * g.dy;
     switch (g.proj) {
         case Projection::Polar: {
+            const double h = hemisphere(g);
             double rho = std::hypot(px, py);
-            lon = g.lov + std::atan2(px, -py) / kRad;
-            lat = 90.0 - 2.0 * std::atan(rho / (R * (1 + std::sin(kTrueLatPolar * kRad)))) / kRad;
+            lon = g.lov + std::atan2(h * px, -py) / kRad;
+            lat = h * (90.0 - 2.0 * std::atan(rho / (R * (1 + std::sin(kTrueLatPolar * kRad)))) / kRad);
             break;
         }
         case Projection::Lambert: {
@@ -223,7 +237,7 @@ double map_factor(const GridDef& g, double lat) {
     const double c = std::cos(lat * kRad);
     switch (g.proj) {
         case Projection::Polar:
-            return (1 + std::sin(kTrueLatPolar * kRad)) / (1 + std::sin(lat * kRad));
+            return (1 + std::sin(kTrueLatPolar * kRad)) / (1 + hemisphere(g) * std::sin(lat * kRad));
         case Projection::Lambert: {
             double n = 0, f = 0;
             lambert_cone(g, n, f);
@@ -240,7 +254,11 @@ double map_factor(const GridDef& g, double lat) {
 
 double grid_rotation(const GridDef& g, double lon) {
     switch (g.proj) {
-        case Projection::Polar: return wrap180(lon - g.lov);
+        // North: +y points to the pole at Delta = 0 and turns with Delta.
+        // South: +y points to the pole too, which is due south at Delta = 0,
+        // and turns against Delta.
+        case Projection::Polar:
+            return g.south_pole ? wrap180(180.0 - (lon - g.lov)) : wrap180(lon - g.lov);
         case Projection::Lambert: {
             double n = 0, f = 0;
             lambert_cone(g, n, f);

@@ -4,11 +4,20 @@
 // "DMAP", "EDIR").
 //
 // Notation: points (i, j), i = 1..nx west to east, j = 1..ny south to north
-// (row 1 is stored first). Longitudes in GridDef are degrees east; the
-// "ALON" field is written west positive, as the program's projection
-// interfaces take longitudes, and continuous along the rows (a global grid
-// has part of its values beyond 180, the same meridians modulo 360). Sphere of radius 6371.2 km, as the program's
+// (row 1 is stored first); on a southern polar grid, which the program
+// turns half a turn (below), j runs towards the pole instead. Longitudes in
+// GridDef are degrees east; the "ALON" field is written west positive, as
+// the program's projection interfaces take longitudes, and continuous along
+// the rows (a global grid has part of its values beyond 180, the same
+// meridians modulo 360). Sphere of radius 6371.2 km, as the program's
 // projection arithmetic uses.
+//
+// Polar grids are laid out as the program's projection lays them: the
+// orientation meridian runs straight down from the pole, in the south as in
+// the north. A southern grid is thus turned half a turn against the usual
+// view of a south polar stereographic grid (GRIB's, PROJ's: the orientation
+// meridian up from the pole): the program's columns run along GRIB's -x and
+// its rows along GRIB's -y.
 #pragma once
 
 #include <array>
@@ -23,12 +32,13 @@ enum class Projection { LatLon, Mercator, Lambert, Polar };
 struct GridDef {
     Projection proj = Projection::LatLon;
     int nx = 0, ny = 0;
-    double lat1 = 0, lon1 = 0;  // point (1, 1): south-west corner, degrees east
-    double dx = 0, dy = 0;      // metres: Lambert, Mercator (at latin1), polar (at 60 N)
+    double lat1 = 0, lon1 = 0;  // point (1, 1), stored first, degrees east
+    double dx = 0, dy = 0;      // metres: Lambert, Mercator (at latin1), polar (at 60 N or 60 S)
     double lov = 0;             // orientation longitude (Lambert, polar), degrees east
     double latin1 = 0, latin2 = 0;  // Lambert cone latitudes; Mercator true latitude
     double dlon = 0, dlat = 0;  // degrees (latitude/longitude grids)
     bool uv_grid_relative = true;   // winds in the file are along the grid axes
+    bool south_pole = false;    // polar grid centred on the south pole
 };
 
 inline constexpr double kEarthRadiusM = 6371200.0;

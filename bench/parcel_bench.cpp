@@ -1,0 +1,116 @@
+// CAPE and CIN of a 200 x 200 window with 40 levels (CALCCAPE, the surface
+// parcel and the most unstable one) on one thread and on every core; the
+// ratios and the columns per second are printed at the end.
+//
+// The soundings vary over the window: a warm, moist ground in one corner,
+// cold and dry air in the other, so that parcels with and without a level
+// of free convection, deep and shallow, are all present.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <thread>
+#include <vector>
+
+#include <map>
+#include <string>
+#include "common/blocks.h"
+#include "common/text.h"
+#include "diagnostics/cape_cin.h"
+#include "diagnostics/column_threads.h"
+#include "platform/window.h"
+
+namespace {
+
+constexpr int32_t kNx = 200, kNy = 200, kLevels = 40;
+constexpr std::size_t kN = std::size_t(kNx) * std::size_t(kNy);
+
+const std::vector<float>& soundings() {
+    static const std::vector<float> a = [] {
+        std::vector<float> s(kN * 10 * kLevels, 9.9e31f);
+        for (int32_t j = 0; j < kNy; ++j)
+            for (int32_t i = 0; i < kNx; ++i) {
+                const std::size_t pt = std::size_t(j) * kNx + std::size_t(i);
+                const float t0 = 5.0f + 27.0f * float(i) / kNx;     // ground temperature
+                const float dep0 = 1.0f + 12.0f * float(j) / kNy;   // ground dew-point depression
+                float z = 100.0f, tprev = 0, pprev = 0;
+                for (int32_t l = 0; l < kLevels; ++l) {
+                    const float p = 1000.0f - 22.5f * float(l);
+                    const float t = t0 + 52.0f * std::log(std::max(p, 200.0f) / 1000.0f) +
+                                    (p < 900.0f && p > 850.0f ? 2.0f : 0.0f);
+                    const float td = t - std::min(30.0f, dep0 + 0.06f * (1000.0f - p));
+                    if (l > 0) z += 29.3f * (0.5f * (t + tprev) + 273.15f) * std::log(pprev / p);
+                    const std::size_t b = std::size_t(l) * 10 * kN + pt;
+                    s[b] = p, s[b + kN] = z, s[b + 2 * kN] = t, s[b + 3 * kN] = td;
+                    tprev = t, pprev = p;
+                }
+            }
+        return s;
+    }();
+    return a;
+}
+
+void run(benchmark::State& state, int32_t iopt, int32_t choice, int32_t threads) {
+    zlv::plat::window_reset();
+    const auto& snd = soundings();
+    std::vector<float> out(kN);
+    zlv::DIAGSET.IPARCL = choice;
+    zlv::set_column_threads(threads);
+    int32_t iret = 0;
+    for (auto _ : state) {
+        zlv::CALCCAPE(out, snd, kLevels, {}, kNx, kNy, zlv::Word(" 500"), 24, iopt, iret);
+        benchmark::DoNotOptimize(out.data());
+    }
+    zlv::set_column_threads(0);
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(kN));
+}
+
+void BM_Cape_Surface_1Thread(benchmark::State& s) { run(s, 1, 1, 1); }
+void BM_Cape_Surface_AllCores(benchmark::State& s) { run(s, 1, 1, 0); }
+void BM_Cin_Surface_AllCores(benchmark::State& s) { run(s, -1, 1, 0); }
+void BM_Cape_MostUnstable_1Thread(benchmark::State& s) { run(s, 1, 0, 1); }
+void BM_Cape_MostUnstable_AllCores(benchmark::State& s) { run(s, 1, 0, 0); }
+BENCHMARK(BM_Cape_Surface_1Thread)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_Cape_Surface_AllCores)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_Cin_Surface_AllCores)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_Cape_MostUnstable_1Thread)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_Cape_MostUnstable_AllCores)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+
+// Console output as usual, with the real time per iteration kept by name.
+class TimeKeeper : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const auto& r : runs)
+            if (r.run_type == Run::RT_Iteration && !r.error_occurred)
+                times[r.benchmark_name()] = r.GetAdjustedRealTime() * 1e-3;  // ms to s
+        ConsoleReporter::ReportRuns(runs);
+    }
+    double time(const std::string& prefix) const {
+        for (const auto& [name, t] : times)
+            if (name.rfind(prefix, 0) == 0) return t;
+        return -1.0;
+    }
+    void print(const char* what, const std::string& many, const std::string& one) const {
+        const double a = time(many), b = time(one);
+        if (a <= 0 || b <= 0) return;
+        std::printf("%-36s %7.2f x faster than one thread, %9.0f columns/s\n", what, b / a,
+                    double(kN) / a);
+    }
+    std::map<std::string, double> times;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    TimeKeeper reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("\nCAPE of 200 x 200 columns, 40 levels, on %u cores:\n",
+                std::thread::hardware_concurrency());
+    reporter.print("surface parcel:", "BM_Cape_Surface_AllCores", "BM_Cape_Surface_1Thread");
+    reporter.print("most unstable parcel:", "BM_Cape_MostUnstable_AllCores",
+                   "BM_Cape_MostUnstable_1Thread");
+    benchmark::Shutdown();
+    return 0;
+}
