@@ -31,7 +31,7 @@ fi
 # The converted files are opened in turn in automatic mode, then the demo
 # macro runs on the last of them.
 files=()
-for f in ETA.GRD GFS.GRD CMCPS.GRD NGMPS.GRD ETAV1.GRD; do
+for f in ETA.GRD GFS.GRD CMCPS.GRD NGMPS.GRD SAF.GRD ETAV1.GRD; do
   [[ -f "GRIDDATA/$f" ]] && files+=("$f")
 done
 set +e
@@ -58,6 +58,42 @@ one_picture() {  # one_picture FILE NAME STATEMENTS (one or more lines)
   fi
   return 0
 }
+# An animation of the southern Africa run's precipitable water over its 25
+# forecast hours, each frame labelled with its valid time. The program
+# deletes its frames when the animation ends, so they are copied while it
+# plays (the keyboard is a pipe here), then "S" stops it.
+animation_frames() {
+  [[ -f GRIDDATA/SAF.GRD ]] || return 0
+  printf 'ANIM\nLOOP\nPWAT SFC C005 LTM1\nENDL\n' > MACROS/ANPW.CMD
+  rm -rf PRTFIL/ANIM M.OUT
+  mkdir -p PRTFIL/ANIM
+  local fifo
+  fifo="$(mktemp -u)"
+  mkfifo "$fifo"
+  ZLV_FAST_CLOCK=1 "$BIN" SAF.GRD ANPW <"$fifo" >/dev/null 2>&1 &
+  local pid=$!
+  exec 9>"$fifo"
+  for _ in $(seq 1 600); do
+    grep -q "EXECUTE THE ANIMATION LOOP" M.OUT 2>/dev/null && break
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  local n=0 f
+  for f in ANIMATE/*.BMP; do
+    [[ -f "$f" ]] || continue
+    n=$((n + 1))
+    local k
+    k=$(printf '%02d' "$(basename "$f" .BMP | tr -d ' ')")
+    cp "$f" "PRTFIL/ANIM/FRAME$k.BMP"
+    python3 "$BMP2PNG" "PRTFIL/ANIM/FRAME$k.BMP" "PRTFIL/ANIM/FRAME$k.PNG" && rm -f "PRTFIL/ANIM/FRAME$k.BMP"
+  done
+  printf 'S' >&9 || true
+  exec 9>&-
+  wait "$pid" || true
+  rm -f "$fifo" MACROS/ANPW.CMD
+  [[ $n -gt 0 ]] && pictures+=("PRTFIL/ANIM ($n frames)")
+  return 0
+}
 if [[ "$MODE" != "--no-pictures" ]]; then
   cp M.OUT M.OUT.DEMO 2>/dev/null || true
   one_picture ETA.GRD ETA500 "HGHT 500 F24 C060"
@@ -71,7 +107,9 @@ if [[ "$MODE" != "--no-pictures" ]]; then
   # equivalent potential temperature and the lifted index of 850-500 hPa.
   one_picture ETA.GRD ETATHTE "THTE 850 F24 C004"
   one_picture ETA.GRD ETALIFT "LIFT F24 C002"
+  one_picture SAF.GRD SAFPWAT "PWAT SFC F24 C005 LTM1"
   rm -f MACROS/PICT.CMD
+  animation_frames
   mv M.OUT.DEMO M.OUT 2>/dev/null || true
 fi
 echo "demo finished with status $status in $(pwd)"
@@ -81,6 +119,6 @@ echo "  grid dump:      $(pwd)/GRIDS.OUT"
 echo "  command record: $(pwd)/CMDS.OUT"
 echo "  history:        $(pwd)/CMDS.LST"
 for p in PLAN.BMP PRTFIL/SCRN1.BMP "${pictures[@]}"; do
-  [[ -f "$p" ]] && echo "  picture:        $(pwd)/$p"
+  [[ -e "${p%% (*}" ]] && echo "  picture:        $(pwd)/$p"
 done
 exit $status

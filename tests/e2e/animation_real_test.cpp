@@ -56,6 +56,7 @@ public:
             unsetenv("DISPLAY");
             unsetenv("WAYLAND_DISPLAY");
             setenv("SDL_VIDEODRIVER", "dummy", 1);
+            setenv("ZLV_FAST_CLOCK", "1", 1);
             std::vector<std::string> argv_s{ZLV_BINARY};
             argv_s.insert(argv_s.end(), args.begin(), args.end());
             std::vector<char*> argv;
@@ -139,6 +140,42 @@ TEST(AnimationRealE2E, FreeFramesPlayUnderKeysAndAreDeletedAtTheStop) {
     }
     EXPECT_EQ(frames_in(home).size(), 3u) << "the frames stay while they play";
     run.type("S");
+    EXPECT_EQ(run.wait_exit(), 0) << home.read(".stderr");
+    EXPECT_TRUE(frames_in(home).empty());
+}
+
+// The southern Africa run: precipitable water at each of its 25 hours, in
+// list order, each frame labelled with its own valid time.
+TEST(AnimationRealE2E, OneFramePerForecastHourOfTheRun) {
+    REQUIRE_CONVERTER();
+    Home home;
+    ASSERT_TRUE(convert(home, by_name("SAF.GRD")));
+    home.write("MACROS/AP.CMD", "ANIM\nLOOP\nPWAT SFC C005 LTM1\nENDL\n");
+    LiveRun run(home, {"SAF.GRD", "AP"});
+    ASSERT_TRUE(run.wait_log("ANIMATION: EXECUTE THE ANIMATION LOOP")) << home.read("M.OUT");
+    const auto log = home.lines("M.OUT");
+    EXPECT_EQ(count_lines(log, "ANIMATION: STORE THE IMAGE"), 25);
+    int at = 0;
+    for (int h = 0; h <= 72; h += 3) {
+        at = find_prefix(log, "ANIMATION: IFHXXX = " + std::string(h < 10 ? "   " : "  ") +
+                                  std::to_string(h), at);
+        ASSERT_GE(at, 0) << h;
+    }
+    EXPECT_EQ(frames_in(home).size(), 25u);
+    // The help line (text row 1) is the same in every frame; the valid
+    // time on row 2 is each frame's own.
+    const std::string first = home.read("ANIMATE/  1.BMP"), last = home.read("ANIMATE/ 25.BMP");
+    ASSERT_EQ(first.size(), 54u + 1024u * 768u * 3u);
+    auto text_row = [](const std::string& bmp, int row) {
+        const std::size_t bytes = 1024 * 3;
+        std::string out;
+        for (int y = 14 * (row - 1); y < 14 * row; ++y)
+            out += bmp.substr(54 + std::size_t(767 - y) * bytes, bytes);
+        return out;
+    };
+    EXPECT_EQ(text_row(first, 1), text_row(last, 1));
+    EXPECT_NE(text_row(first, 2), text_row(last, 2));
+    run.type("s");
     EXPECT_EQ(run.wait_exit(), 0) << home.read(".stderr");
     EXPECT_TRUE(frames_in(home).empty());
 }
