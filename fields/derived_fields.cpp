@@ -490,7 +490,7 @@ void CALCWBZ(std::span<float> G, int32_t NX, int32_t NY, const Word&, int32_t HO
     WTZLVLN(0, kProgress);
 
     std::vector<Word> listed;
-    if (read_list_file("CURRLEV.DSP", listed) != io::kOk) {
+    if (read_level_list(HOUR, listed) != io::kOk) {
         runlog(" ****ERROR OPENING CURRLEV.DSP");
         BLZLVLN(0);
         WTZLVLN(0, " ****ERROR OPENING CURRLEV.DSP");
@@ -633,7 +633,7 @@ void GETCONSTHGHT(const Word& NAME, std::span<float> G, int32_t K, int32_t NX, i
     const float h = 100.0f * hnum;
 
     std::vector<Word> listed;
-    if (read_list_file("CURRLEV.DSP", listed) != io::kOk) {
+    if (read_level_list(HOUR, listed) != io::kOk) {
         plat::text_write(" ****ERROR OPENING CURRLEV.DSP\n");
         runlog(" ****ERROR OPENING CURRLEV.DSP");
         IER = 1;

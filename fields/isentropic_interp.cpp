@@ -229,10 +229,10 @@ void Climb::finish(std::span<const float> pbot, std::span<const float> pcap) {
     }
 }
 
-// Reads "CURRLEV.DSP"; false (with the texts) when it cannot.
-bool level_list(std::vector<Word>& list) {
+// Reads "CURRLEV.DSP" of HOUR; false (with the texts) when it cannot.
+bool level_list(int32_t hour, std::vector<Word>& list) {
     list.clear();
-    if (read_list_file("CURRLEV.DSP", list) != io::kOk) {
+    if (read_level_list(hour, list) != io::kOk) {
         console_and_log(" ****ERROR OPENING CURRLEV.DSP");
         return false;
     }
@@ -260,7 +260,7 @@ void MAKTHT(const Word& NAME, std::span<float> GRID, int32_t K, const Text<3>& T
     std::span<float> result = GRID.subspan(std::size_t(K - 1) * n, n);
 
     std::vector<Word> raw;
-    if (!level_list(raw)) {
+    if (!level_list(HOUR, raw)) {
         finish(1);
         return;
     }

@@ -185,8 +185,25 @@ void GETLVTM(std::span<int32_t> hours, std::span<Word> levels, std::span<int16_t
     });
 }
 
+namespace {
+
+// What the lists on disk were written for: the active file and the hour.
+struct ListsMadeFor {
+    bool known = false;
+    int16_t file = 0;
+    std::string path;
+    int16_t hour = 0;
+};
+ListsMadeFor& lists_made_for() {
+    static ListsMadeFor m;
+    return m;
+}
+
+}  // namespace
+
 void SAVLVTM(char& ierr) {
     ierr = '0';
+    lists_made_for() = {true, GRDFILE.IFILE, GRDFILE.FNAME.str(), FLDSPEC.IFHR};
     // Arrays for the length of the call.
     std::vector<int32_t> hours(kCurrListCapacity);
     std::vector<Word> levels(kCurrListCapacity);
@@ -208,7 +225,23 @@ void SAVLVTM(char& ierr) {
         cbuf = "SAVLVTM READ/OPEN ERROR";
         WRTMSG(3, 0, 12, 1, 1, cbuf.view(), int16_t(cbuf.size()));
         ierr = '1';
+        lists_made_for().known = false;
     }
+}
+
+int read_level_list(int32_t hour, std::vector<Word>& out) {
+    const ListsMadeFor& m = lists_made_for();
+    const bool current = m.known && m.file == GRDFILE.IFILE && m.path == GRDFILE.FNAME.str() &&
+                         m.hour == hour;
+    if (!current && GRDFILE.IFILE > 0 && hour >= -32768 && hour <= 32767) {
+        auto& fs = FLDSPEC;
+        const int16_t kept = fs.IFHR;
+        fs.IFHR = int16_t(hour);
+        char st = '0';
+        SAVLVTM(st);
+        fs.IFHR = kept;
+    }
+    return read_list_file(kLevelFile, out);
 }
 
 // ---- steppers ---------------------------------------------------------------

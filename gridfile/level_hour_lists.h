@@ -56,6 +56,11 @@ Text<4> hour_record(int32_t hour);
 // a read fails, at most kCurrListCapacity records. Returns the open status
 // (the records read so far stay in OUT).
 int read_list_file(std::string_view file, std::vector<Word>& out);
+// The level list "CURRLEV.DSP" of the active file at HOUR. The lists hold
+// the levels of one hour; when they were written for another hour (or
+// another file), they are written again for this one first, so a request
+// at any hour finds the levels that hour has.
+int read_level_list(int32_t hour, std::vector<Word>& out);
 
 // Position (1-based) of FHR in the first NFHR entries of an hour list read
 // from the inventory, searched from the first entry on; 0 when absent.

@@ -258,15 +258,12 @@ TEST(ThermoRealE2E, VirtualAndWetBulbTemperatureFollowTheStoredFields) {
 // Pressure and temperature on the constant-height surfaces of 1500 and
 // 3000 m against a linear-in-height interpolation between the bracketing
 // pressure levels of ecCodes' heights; missing where the ground is above
-// the surface. The levels are those listed at the current hour, so the run
-// starts at hour 24, where the file has its pressure levels.
+// the surface. The run starts at the shipped hour 0, where the file has no
+// pressure levels: the levels are those of the request's hour 24.
 TEST(ThermoRealE2E, ConstantHeightFieldsInterpolateBetweenPressureLevels) {
     REQUIRE_CONVERTER();
     Home home;
     ASSERT_TRUE(convert(home, by_name("ETA.GRD")));
-    std::string spc = home.read("USER/INITGRID.SPC");
-    spc.replace(0, spc.find('\n'), " 500 850 500  24   0  12   0   0");
-    home.write("USER/INITGRID.SPC", spc);
     home.write("MACROS/H.CMD",
                "LOOP\nFULG\nDUMP VTOT F24\nDUMP PRES H015 F24\nDUMP TEMP H015 F24\n"
                "DUMP PRES H030 F24\nDUMP TEMP H030 F24\nENDL\n");
