@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
 #include <string>
 
 #include "common/blocks.h"
@@ -22,6 +23,7 @@
 #include "gridfile/field_read.h"
 #include "gridfile/field_search.h"
 #include "gridfile/grid_format.h"
+#include "platform/paths.h"
 #include "gridfile/level_order.h"
 #include "platform/listio.h"
 #include "platform/units.h"
@@ -233,7 +235,11 @@ int read_level_list(int32_t hour, std::vector<Word>& out) {
     const ListsMadeFor& m = lists_made_for();
     const bool current = m.known && m.file == GRDFILE.IFILE && m.path == GRDFILE.FNAME.str() &&
                          m.hour == hour;
-    if (!current && GRDFILE.IFILE > 0 && hour >= -32768 && hour <= 32767) {
+    // Lists that were never written (no listing since the open) stay
+    // missing: the caller reports them.
+    std::error_code ec;
+    const bool on_disk = std::filesystem::exists(plat::resolve_existing(kLevelFile), ec);
+    if (!current && on_disk && GRDFILE.IFILE > 0 && hour >= -32768 && hour <= 32767) {
         auto& fs = FLDSPEC;
         const int16_t kept = fs.IFHR;
         fs.IFHR = int16_t(hour);

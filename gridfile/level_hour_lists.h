@@ -59,7 +59,8 @@ int read_list_file(std::string_view file, std::vector<Word>& out);
 // The level list "CURRLEV.DSP" of the active file at HOUR. The lists hold
 // the levels of one hour; when they were written for another hour (or
 // another file), they are written again for this one first, so a request
-// at any hour finds the levels that hour has.
+// at any hour finds the levels that hour has. Lists never written since the
+// open are not made here: the caller reports them missing.
 int read_level_list(int32_t hour, std::vector<Word>& out);
 
 // Position (1-based) of FHR in the first NFHR entries of an hour list read
