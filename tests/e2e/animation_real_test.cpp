@@ -210,6 +210,26 @@ TEST(AnimationRealE2E, StopWhileBuildingEndsWithoutPlaying) {
     EXPECT_TRUE(frames_in(home).empty());
 }
 
+// A frame that cannot be written (ANIMATE is a file here) stops the
+// building with a message; nothing is left behind, and the automatic run
+// ends as failed, naming the frame.
+TEST(AnimationRealE2E, AFrameThatCannotBeWrittenStopsTheBuilding) {
+    REQUIRE_CONVERTER();
+    Home home;
+    ASSERT_TRUE(convert(home, by_name("ETA.GRD")));
+    fs::remove_all(home / "ANIMATE");
+    home.write("ANIMATE", "not a folder");
+    home.write("MACROS/AF.CMD", std::string(kThreeBlocks));
+    RunResult r = run_program(home, {"ETA.GRD", "AF"}, "");
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.stderr_text.find("FILES NOT WRITTEN: ANIMATE/  1.BMP"), std::string::npos)
+        << r.stderr_text;
+    const std::string log = home.read("M.OUT");
+    EXPECT_NE(log.find("ANIMATION: FRAME   1 COULD NOT BE WRITTEN"), std::string::npos) << log;
+    EXPECT_EQ(log.find("ANIMATION: STORE THE IMAGE\nANIMATION: STORE"), std::string::npos);
+    EXPECT_EQ(home.read("ANIMATE"), "not a folder");
+}
+
 TEST(AnimationRealE2E, AnimationWordInATypedStatementIsNoField) {
     REQUIRE_CONVERTER();
     Home home;
