@@ -67,7 +67,10 @@ inline int field_read_one(const uint8_t* data, std::size_t size) {
     const std::string path = dir + "/FUZZ.GRD";
     std::ofstream(path, std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    const auto act = testfix::activate_grid_file(path, dir, 1, 36, 200);
+    // At most 32 directory entries: the inventory block the activation
+    // writes grows with hours x levels x names, and only the first eight
+    // fields are read.
+    const auto act = testfix::activate_grid_file(path, dir, 1, 36, 32);
     if (act.ok) {
         // Window and stride from the last four bytes.
         const uint8_t* t = data + size - 4;
