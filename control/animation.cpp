@@ -53,14 +53,6 @@ constexpr std::string_view kBuilding = "BUILDING ANIMATION...PLEASE WAIT.   TO S
 constexpr std::string_view kHelpLine =
     "(S)STOP,(UP-ARROW)SPEED UP,(DN-ARROW)SLOW DOWN,(F)STEP FWD,(B)STEP BACK (L)TO LOOP";
 
-bool is_exit_word(const Word& w) {
-    static const char* const kWords[] = {"X   ", "   X", "E   ", "   E", "S   ", "   S",
-                                         "Q   ", "   Q", "END ", "EXIT", "QUIT", "STOP"};
-    for (const char* k : kWords)
-        if (w == k) return true;
-    return false;
-}
-
 bool animation_word(const Word& w) { return w == "ANIM" || w == "ANMA" || w == "ANFA"; }
 
 bool untokenised_word(const Word& w) {

@@ -163,6 +163,14 @@ void parse_cmdrec(std::string_view text, std::span<Word> words, std::span<Delim>
         delims[k] = std::string_view(t.data() + 5 * k + 4, 1);
 }
 
+bool is_exit_word(const Word& w) {
+    static const char* const kWords[] = {"X   ", "   X", "E   ", "   E", "S   ", "   S",
+                                         "Q   ", "   Q", "END ", "EXIT", "QUIT", "STOP"};
+    for (const char* k : kWords)
+        if (w == k) return true;
+    return false;
+}
+
 void CLRCMD(std::span<Word> words, std::span<Delim> delims, int32_t n) {
     if (n <= 0) return;
     const std::size_t m = static_cast<std::size_t>(n);

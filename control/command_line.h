@@ -34,6 +34,10 @@ std::string cmdrec_text(std::span<const Word> words, std::span<const Delim> deli
 // blank-padded, delimiter 16 is blank. Entries beyond 16 are left alone.
 void parse_cmdrec(std::string_view text, std::span<Word> words, std::span<Delim> delims);
 
+// True for the words that end the run as a line's first word ("X", "E",
+// "S", "Q" in either column, "END", "EXIT", "QUIT", "STOP").
+bool is_exit_word(const Word& w);
+
 // Sets WORDS(1..N) to four blanks and DELIMS(1..N) to a blank.
 void CLRCMD(std::span<Word> words, std::span<Delim> delims, int32_t n);
 

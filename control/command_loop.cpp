@@ -53,14 +53,6 @@ const std::string kHint =
 
 enum class Next { Common, EndPass };
 
-bool is_exit_word(const Word& w) {
-    static const char* const kWords[] = {"X   ", "   X", "E   ", "   E", "S   ", "   S",
-                                         "Q   ", "   Q", "END ", "EXIT", "QUIT", "STOP"};
-    for (const char* k : kWords)
-        if (w == k) return true;
-    return false;
-}
-
 bool first_is(const Word& w, std::string_view prefix) { return w.starts_with(prefix); }
 
 void log_cmdrec(const LoopState& s, bool leading_blank) {

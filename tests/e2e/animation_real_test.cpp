@@ -53,17 +53,7 @@ public:
             dup2(out, 1);
             dup2(err, 2);
             close(fds[1]);
-            unsetenv("DISPLAY");
-            unsetenv("WAYLAND_DISPLAY");
-            setenv("SDL_VIDEODRIVER", "dummy", 1);
-            setenv("ZLV_FAST_CLOCK", "1", 1);
-            std::vector<std::string> argv_s{ZLV_BINARY};
-            argv_s.insert(argv_s.end(), args.begin(), args.end());
-            std::vector<char*> argv;
-            for (auto& a : argv_s) argv.push_back(a.data());
-            argv.push_back(nullptr);
-            execv(ZLV_BINARY, argv.data());
-            _exit(127);
+            exec_program(args);
         }
         close(fds[0]);
         keys_ = fds[1];

@@ -111,6 +111,21 @@ struct RunResult {
 
 // Runs the binary in home with the arguments; stdin holds the key script
 // (empty: standard input at end of file at once).
+// In a forked child: the program headless with the fast clock and ARGS.
+[[noreturn]] inline void exec_program(const std::vector<std::string>& args) {
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    setenv("ZLV_FAST_CLOCK", "1", 1);
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    std::vector<std::string> argv_s{ZLV_BINARY};
+    argv_s.insert(argv_s.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : argv_s) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execv(ZLV_BINARY, argv.data());
+    _exit(127);
+}
+
 inline RunResult run_program(const Home& home, const std::vector<std::string>& args,
                              const std::string& keys, int timeout_s = 60) {
     fs::path in_file = home.dir() / ".keys";
@@ -128,17 +143,7 @@ inline RunResult run_program(const Home& home, const std::vector<std::string>& a
         dup2(in, 0);
         dup2(out, 1);
         dup2(err, 2);
-        unsetenv("DISPLAY");
-        unsetenv("WAYLAND_DISPLAY");
-        setenv("ZLV_FAST_CLOCK", "1", 1);
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        std::vector<std::string> argv_s{ZLV_BINARY};
-        argv_s.insert(argv_s.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (auto& a : argv_s) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        execv(ZLV_BINARY, argv.data());
-        _exit(127);
+        exec_program(args);
     }
     RunResult r;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_s);
