@@ -70,11 +70,13 @@ void BM_Cape_Surface_AllCores(benchmark::State& s) { run(s, 1, 1, 0); }
 void BM_Cin_Surface_AllCores(benchmark::State& s) { run(s, -1, 1, 0); }
 void BM_Cape_MostUnstable_1Thread(benchmark::State& s) { run(s, 1, 0, 1); }
 void BM_Cape_MostUnstable_AllCores(benchmark::State& s) { run(s, 1, 0, 0); }
+void BM_Cin_MostUnstable_AllCores(benchmark::State& s) { run(s, -1, 0, 0); }
 BENCHMARK(BM_Cape_Surface_1Thread)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 BENCHMARK(BM_Cape_Surface_AllCores)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_Cin_Surface_AllCores)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_Cape_MostUnstable_1Thread)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_Cape_MostUnstable_AllCores)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_Cin_MostUnstable_AllCores)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
 // Console output as usual, with the real time per iteration kept by name.
 class TimeKeeper : public benchmark::ConsoleReporter {

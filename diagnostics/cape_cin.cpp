@@ -203,7 +203,7 @@ void ENERGY(float PP, float TP, float ZP, float PLCL, float TLCL, float ZLCL, fl
             std::span<const float> P, std::span<const float> T, std::span<const float> Z,
             int32_t N, float& CAPE, float& CINH, float& MPCL, int32_t IOPT,
             std::vector<std::string>* trace) {
-    (void)TP, (void)ZLCL, (void)TDLFC;
+    (void)ZLCL, (void)TDLFC;  // the CIN path takes the LCL height from the sounding
     CAPE = kNoCape;
     CINH = kNoCin;
     MPCL = kMissingField;

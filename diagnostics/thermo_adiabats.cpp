@@ -94,6 +94,7 @@ float OS(float t, float p) {
 float TSA(float os, float p) {
     if (missing(os) || !(os + kC16 > 0) || bad_positive(p)) return kMissingField;
     const double a = os + kC16;
+    const double exn = exn286(p);
     double tq = kTsaStart;
     double d = kTsaSpan;
     // Halving search: ends after 12 passes (last step 0.03 K) or when the
@@ -103,7 +104,7 @@ float TSA(float os, float p) {
         const float ws = W(static_cast<float>(tq - kC16), p);
         // Too warm to be saturated at P (no mixing ratio): step colder.
         const double moist = ws == kMissingField ? 0.0 : std::exp(-kLcp * ws / tq);
-        const double x = a * moist - tq * exn286(p);
+        const double x = a * moist - tq * exn;
         if (std::fabs(x) < kTsaTiny) break;
         tq += x > 0 ? d : -d;
     }

@@ -2,7 +2,8 @@
 // MetPy's definitions (parcel_profile, lcl, lfc, el, cape_cin), carried out
 // independently by make_parcel_reference.py on the same soundings (the
 // reference table parcel_reference.txt, 26 columns: warm sector, cold air,
-// mountains, and a spread over the rest).
+// mountains, and a spread over the rest), and the whole CAPE grid against
+// the model's own CAPE field for the pattern.
 //
 // The known differences and the tolerances they give:
 //  - moist adiabat: the saturated adiabat TSA (Stipanuk 1973) runs 0.1 to
@@ -132,6 +133,27 @@ TEST(ParcelRealE2E, SurfaceAndMostUnstableParcelsAgreeWithMetPysDefinitions) {
         }
     }
     EXPECT_GE(columns, 20);
+    // The grid against the model's own surface CAPE: the same pattern
+    // (correlation 0.9 here), the model's larger (its parcel carries the
+    // virtual-temperature correction), so where ours has CAPE it has too.
+    std::vector<double> model;
+    ASSERT_TRUE(eccodes_field("cape", "surface", 0, model));
+    double sx = 0, sy = 0, sxx = 0, syy = 0, sxy = 0;
+    int ours_only = 0, ours_some = 0;
+    const std::size_t n = d[1].values.size();
+    for (std::size_t k = 0; k < n; ++k) {
+        const double x = std::max(d[1].values[k], 0.0);
+        const double y = model[k + std::size_t(row0) * kEtaNx];
+        sx += x, sy += y, sxx += x * x, syy += y * y, sxy += x * y;
+        if (x > 100.0) {
+            ++ours_some;
+            if (y <= 100.0) ++ours_only;
+        }
+    }
+    const double cov = sxy - sx * sy / double(n), vx = sxx - sx * sx / double(n),
+                 vy = syy - sy * sy / double(n);
+    EXPECT_GT(cov / std::sqrt(vx * vy), 0.8);
+    EXPECT_LT(ours_only * 20, ours_some);  // under 5 %
     // The bulk Richardson number everywhere (the run stores its terrain
     // with the forecast hour only).
     for (double v : d[8].values) {
