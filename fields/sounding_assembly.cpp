@@ -120,7 +120,7 @@ void GETPARCEL(std::vector<float>& SNDARR, int32_t& NSND, std::span<Word> SNDLVL
     const std::size_t n = std::size_t(NX) * std::size_t(NY);
 
     std::vector<Word> listed;
-    if (read_list_file("CURRLEV.DSP", listed) != io::kOk) {
+    if (read_level_list(FLDSPEC.IFHR, listed) != io::kOk) {
         plat::text_write(" ****ERROR OPENING CURRLEV.DSP\n");
         runlog(" ****ERROR OPENING CURRLEV.DSP");
         IRET = kNoLevelList;

@@ -107,6 +107,8 @@ if [[ "$MODE" != "--no-pictures" ]]; then
   # equivalent potential temperature and the lifted index of 850-500 hPa.
   one_picture ETA.GRD ETATHTE "THTE 850 F24 C004"
   one_picture ETA.GRD ETALIFT "LIFT F24 C002"
+  # CAPE of the surface-based parcel, J/kg, every 500.
+  one_picture ETA.GRD ETACAPE "CPOS F24 C500"
   one_picture SAF.GRD SAFPWAT "PWAT SFC F24 C005 LTM1"
   rm -f MACROS/PICT.CMD
   animation_frames

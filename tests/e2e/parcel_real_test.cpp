@@ -167,14 +167,13 @@ TEST(ParcelRealE2E, SurfaceAndMostUnstableParcelsAgreeWithMetPysDefinitions) {
 
 // Every parcel code of the stability request on a window of the regional
 // run: a grid for each, its values in the code's range or missing, and no
-// per-point lines in the run log.
+// per-point lines in the run log. The run starts at the shipped hour 0,
+// whose level list holds the surface only: the soundings are assembled from
+// the levels of the request's hour.
 TEST(ParcelRealE2E, EveryParcelCodeGivesItsGrid) {
     REQUIRE_CONVERTER();
     Home home;
     ASSERT_TRUE(convert(home, by_name("ETA.GRD")));
-    std::string spc = home.read("USER/INITGRID.SPC");
-    spc.replace(0, spc.find('\n'), " 500 850 500  24   0  12   0   0");
-    home.write("USER/INITGRID.SPC", spc);
     struct Code {
         const char* code;
         double lo, hi;  // range of a value that is not missing
