@@ -22,16 +22,23 @@ installed here:
                  MetPy's default).
 Parcels: surface-based (first level), most unstable (MetPy
 most_unstable_parcel: the highest equivalent potential temperature, Bolton
-eq. 39, in the lowest 300 hPa), mixed layer (mixed_parcel: the mean
-potential temperature and mixing ratio of the lowest 100 hPa, weighted by
-pressure, lifted from the surface pressure).
+eq. 39, in the lowest 300 hPa), mixed layer (mixed_layer_cape_cin with
+mixed_parcel: the mean potential temperature and mixing ratio of the lowest
+100 hPa, integrated in pressure, lifted from the surface pressure through an
+environment whose lowest 100 hPa are replaced by the parcel's start), and
+the mean-layer parcel (mean_layer_parcel: the plain mean potential
+temperature and relative humidity of the lowest 100 hPa, placed where the
+sounding reaches that potential temperature), lifted through the sounding
+above its start as MetPy's cape_cin lifts a parcel that starts aloft.
 
 The soundings are those the program assembles from the same file: the
 surface (surface pressure, the temperature and humidity of the lowest
 boundary layer 0-30 hPa, which stand in for the surface's), the boundary
 layers 30-60 ... 120-150 hPa above the ground at their middle pressures,
 then the pressure levels above the ground. Dew points from the relative
-humidity as MetPy's dewpoint_from_relative_humidity.
+humidity as MetPy's dewpoint_from_relative_humidity. The two layer parcels
+are taken from the sounding with the program's filled level at 90 hPa
+above the ground (with_filled_level).
 
 Writes tests/e2e/parcel_reference.txt. The fields are read with the ecCodes
 C API through tests/e2e/eta_columns.c (gcc -leccodes).
@@ -200,19 +207,78 @@ def most_unstable(p, t, td):
 
 
 def mixed(p, t, td):
+    """MetPy's mixed_parcel: the potential temperature and the saturation
+    mixing ratio of the dew point at the levels, their values at the top of
+    the lowest 100 hPa interpolated in ln p (get_layer), averaged by the
+    trapezoid rule in pressure over the layer (mixed_layer), the parcel at
+    the surface pressure with the mean potential temperature and the dew
+    point of the mean mixing ratio."""
     top = p[0] - 100
+    th_lev = t * (1000 / p) ** KAPPA
+    w_lev = rs(p, td)
+    inside = p[p >= top]
+    ps = inside if np.any(np.isclose(inside, top)) else np.append(inside, top)
     lp = np.log(p[::-1])
-    ps = np.concatenate(([top], p[p > top][::-1]))[::-1]
-    ts = np.interp(np.log(ps), lp, t[::-1])
-    tds = np.interp(np.log(ps), lp, td[::-1])
-    th = ts * (1000 / ps) ** KAPPA
-    w = rs(ps, tds)
-    x = -np.log(ps)
-    thm = np.trapz(th, x) / (x[-1] - x[0])
-    wm = np.trapz(w, x) / (x[-1] - x[0])
+    th = np.interp(np.log(ps), lp, th_lev[::-1])
+    w = np.interp(np.log(ps), lp, w_lev[::-1])
+    depth = ps[0] - ps[-1]
+    thm = -np.trapz(th, ps) / depth
+    wm = -np.trapz(w, ps) / depth
     t0 = thm * (p[0] / 1000) ** KAPPA
     e = p[0] * wm / (EPS + wm)
-    return t0, min(dewpoint_of_e(e), t0)
+    return t0, dewpoint_of_e(e)
+
+
+def mixed_layer_sounding(p, t, td, t0, td0):
+    """MetPy's mixed_layer_cape_cin: the levels of the lowest 100 hPa are
+    replaced by the parcel's own start (the surface pressure, the mixed
+    temperature and dew point), so the environment runs from there straight
+    (in ln p) to the first level above the layer."""
+    above = p < p[0] - 100
+    return (np.concatenate(([p[0]], p[above])), np.concatenate(([t0], t[above])),
+            np.concatenate(([td0], td[above])))
+
+
+def mean_layer_parcel(p, t, td):
+    """The mean-layer parcel, with MetPy's functions
+    (potential_temperature, relative_humidity_from_dewpoint,
+    dewpoint_from_relative_humidity): the plain mean of the potential
+    temperature and of the relative humidity over the levels of the lowest
+    100 hPa and its top (T and Td there linear in ln p), the parcel placed
+    where the sounding's potential temperature first reaches the mean (the
+    first layer from the bottom whose potential temperature rises through
+    it, 1-hPa steps, T linear in ln p) with the dew point of the mean
+    humidity at its temperature. Its start (pressure, temperature, dew
+    point) or None."""
+    top = p[0] - 100
+    k = int(np.argmax(p < top)) if np.any(p < top) else len(p)
+    if k >= len(p):
+        return None
+    f = math.log(top / p[k - 1]) / math.log(p[k] / p[k - 1])
+    t_top = t[k - 1] + f * (t[k] - t[k - 1])
+    td_top = td[k - 1] + f * (td[k] - td[k - 1])
+    th = lambda tt, pp: tt * (1000 / pp) ** KAPPA
+    ths = [th(t[m], p[m]) for m in range(k)] + [th(t_top, top)]
+    rhs = [es(td[m]) / es(t[m]) for m in range(k)] + [es(td_top) / es(t_top)]
+    thm, rhm = float(np.mean(ths)), float(np.mean(rhs))
+    for lo in range(k):
+        if lo + 1 >= len(p) or not th(t[lo], p[lo]) <= thm < th(t[lo + 1], p[lo + 1]):
+            continue
+        for j in range(100):  # 1-hPa steps, at most 100 in the layer
+            pj = max(p[lo] - j, p[lo + 1])
+            g = math.log(pj / p[lo]) / math.log(p[lo + 1] / p[lo])
+            tj = t[lo] + g * (t[lo + 1] - t[lo])
+            if th(tj, pj) >= thm:
+                return pj, tj, min(dewpoint_from_rh(tj, 100 * rhm), tj)
+    return None
+
+
+def sounding_from(p, t, td, pp, tp, tdp):
+    """The sounding above a parcel that starts between its levels: the
+    parcel's start as the first level, then the levels above it."""
+    above = p < pp
+    return (np.concatenate(([pp], p[above])), np.concatenate(([tp], t[above])),
+            np.concatenate(([tdp], td[above])))
 
 
 def read_fields():
@@ -249,6 +315,20 @@ def column(f, i, j):
     return p, t, td
 
 
+def with_filled_level(p, t, td):
+    """The sounding as the program assembles it for its layer means: the
+    file's 0-90 hPa layer from the ground (the level of its CAPE) sits
+    among the boundary layers at 90 hPa above the ground with no
+    temperature of its own, and the program fills it with the mean of the
+    layers around it (60-90 and 90-120 hPa). The filled level lies on the
+    straight line between its neighbours, so it moves the surface-based and
+    most unstable results by 0.1 J/kg at most: those rows are left on the
+    sounding without it."""
+    k = 4  # after the 60-90 hPa layer
+    return (np.insert(p, k, p[0] - 90.0), np.insert(t, k, 0.5 * (t[k - 1] + t[k])),
+            np.insert(td, k, 0.5 * (td[k - 1] + td[k])))
+
+
 def main():
     f = read_fields()
     ny, nx = f[("sp", "surface", 0)].shape
@@ -274,26 +354,39 @@ def main():
     rows = []
     for i, j in pick:
         p, t, td = column(f, i, j)
-        for name in ("SB", "MU", "ML"):
+        pf, tf, tdf = with_filled_level(p, t, td)
+        for name in ("SB", "MU", "ML", "MP"):
             if name == "SB":
                 k = 0
                 res = parcel_quantities(p, t, td, t[0], td[0])
             elif name == "MU":
                 k = most_unstable(p, t, td)
                 res = parcel_quantities(p[k:], t[k:], td[k:], t[k], td[k])
+            elif name == "ML":
+                t0, td0 = mixed(pf, tf, tdf)
+                pm, tm, tdm = mixed_layer_sounding(pf, tf, tdf, t0, td0)
+                res = parcel_quantities(pm, tm, tdm, t0, td0)
             else:
-                t0, td0 = mixed(p, t, td)
-                res = parcel_quantities(p, t, td, t0, td0)
+                start = mean_layer_parcel(pf, tf, tdf)
+                if start is None:
+                    continue
+                pm, tm, tdm = sounding_from(pf, tf, tdf, *start)
+                res = parcel_quantities(pm, tm, tdm, start[1], start[2]) + (
+                    start[0], start[1] - ZERO_C, start[2] - ZERO_C)
             rows.append((i, j, name) + tuple(res))
     with open(os.path.join(HERE, "parcel_reference.txt"), "w") as out:
         out.write("# Parcel reference of eta.grb hour 24, written by make_parcel_reference.py\n")
         out.write("# i j (0-based, rows from the south) parcel PLCL(hPa) TLCL(C) PLFC(hPa) "
                   "PEL(hPa) CAPE CIN (J/kg, MetPy's cape_cin) CAPE+ CIN- (J/kg, the\n"
                   "# buoyant and the negative layers alone); -1 where there is no level\n")
-        for i, j, name, pl, tl, lfc, el, ca, ci, cp, cn in rows:
-            out.write("%d %d %s %.2f %.2f %.2f %.2f %.1f %.1f %.1f %.1f\n" % (
+        out.write("# parcels: SB surface-based, MU most unstable, ML mixed layer (mixed_parcel), "
+                  "MP mean-layer parcel\n# (mean_layer_parcel), its rows ending with its start "
+                  "PP(hPa) TP TDP(C)\n")
+        for i, j, name, pl, tl, lfc, el, ca, ci, cp, cn, *start in rows:
+            out.write("%d %d %s %.2f %.2f %.2f %.2f %.1f %.1f %.1f %.1f" % (
                 i, j, name, pl, tl, -1 if lfc is None else lfc, -1 if el is None else el, ca, ci,
                 cp, cn))
+            out.write(" %.2f %.2f %.2f\n" % tuple(start) if start else "\n")
     print("make_parcel_reference: %d rows" % len(rows))
 
 

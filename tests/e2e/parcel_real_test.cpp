@@ -20,10 +20,15 @@
 //    reports CAPE below 1 J/kg as none;
 //  - most unstable parcel: the highest wet-bulb potential temperature of
 //    the lowest 150 hPa (MetPy: the highest theta-e of the lowest 300 hPa);
-//  - the mixed-layer parcels are not compared: the program places its
-//    parcel where the sounding reaches the layer's mean potential
-//    temperature, with the mean relative humidity, while MetPy lifts the
-//    mean potential temperature and mixing ratio from the surface;
+//  - mixed layer: the program places its parcel where the sounding reaches
+//    the layer's plain mean potential temperature, with the mean relative
+//    humidity, while MetPy lifts the pressure-weighted mean potential
+//    temperature and mixing ratio from the surface. The reference also
+//    lifts the program's kind of parcel (its "MP" rows), which compares the
+//    lifting alone, and gives each column's share of the definition;
+//  - heights: the boundary layers count 10 m per hPa above the ground,
+//    which on the mountains (12 to 13 m per hPa) stretches the layer above
+//    the deepest of them and weighs the areas there more;
 //  - virtual-temperature correction off on both sides (MetPy's default).
 #include <gtest/gtest.h>
 
@@ -48,6 +53,7 @@ struct RefRow {
     int i = 0, j = 0;
     std::string parcel;
     double plcl = 0, tlcl = 0, plfc = 0, pel = 0, cape = 0, cin = 0, cape_pos = 0, cin_neg = 0;
+    double pstart = -1, tstart = 0, tdstart = 0;  // the parcel's start (MP rows only)
 };
 
 std::vector<RefRow> reference() {
@@ -60,7 +66,9 @@ std::vector<RefRow> reference() {
         RefRow r;
         s >> r.i >> r.j >> r.parcel >> r.plcl >> r.tlcl >> r.plfc >> r.pel >> r.cape >> r.cin >>
             r.cape_pos >> r.cin_neg;
-        if (s) rows.push_back(r);
+        if (!s) continue;
+        if (r.parcel == "MP") s >> r.pstart >> r.tstart >> r.tdstart;
+        rows.push_back(r);
     }
     return rows;
 }
@@ -161,6 +169,225 @@ TEST(ParcelRealE2E, SurfaceAndMostUnstableParcelsAgreeWithMetPysDefinitions) {
         ASSERT_LE(v, 200.1 + 1e-3);
     }
     EXPECT_GE(lfc_close * 10, with_lfc * 8);  // 80 % within 10 hPa
+}
+
+// The mixed-layer parcel's quantities ("MLSI") at hour 24, each dump with
+// the window's row 0 in the file's rows.
+enum MixedDump { kT850, kPlpl, kTlpl, kDlpl, kPlcl, kTlcl, kCape, kCin, kPlfc, kPeql, kThlc, kMlcl };
+constexpr const char* kMixedCodes[] = {"TEMP 850", "PLPL", "TLPL", "DLPL", "PLCL", "TLCL",
+                                       "CPOS",     "CNEG", "PLFC", "PEQL", "THLC", "MLCL"};
+
+void mixed_layer_dumps(std::vector<Dump>& d, int& row0) {
+    Home home;
+    ASSERT_TRUE(convert(home, by_name("ETA.GRD")));
+    std::string spc = home.read("USER/INITGRID.SPC");
+    spc.replace(0, spc.find('\n'), " 500 850 500  24   0  12   0   0");
+    home.write("USER/INITGRID.SPC", spc);
+    std::string macro = "LOOP\nFULG\nDUMP TEMP 850 F24\n";
+    for (std::size_t k = 1; k < std::size(kMixedCodes); ++k)
+        macro += std::string("DUMP ") + kMixedCodes[k] + " F24 MLSI\n";
+    home.write("MACROS/P.CMD", macro + "ENDL\n");
+    RunResult r = run_program(home, {"ETA.GRD", "P"}, "");
+    ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
+    d = parse_dumps(home.lines("GRIDS.OUT"));
+    ASSERT_EQ(d.size(), std::size(kMixedCodes)) << home.read("M.OUT");
+    std::vector<double> t850;
+    ASSERT_TRUE(eccodes_isobaric("t", 850, t850));
+    auto misfit = [&](int first) {
+        double w = 0;
+        for (int j = 0; j < d[0].ny; ++j)
+            for (int i = 0; i < d[0].nx; ++i)
+                w = std::max(w, std::fabs(d[0].values[std::size_t(j * d[0].nx + i)] + 273.16 -
+                                          t850[std::size_t((j + first) * kEtaNx + i)]));
+        return w;
+    };
+    const int last = kEtaNy - d[0].ny;
+    row0 = misfit(0) <= misfit(last) ? 0 : last;
+    ASSERT_LT(misfit(row0), 0.2);
+}
+
+// MetPy's constants and formulas for the conserved quantities of a
+// parcel at its LCL: potential temperature (K) and mixing ratio (g/kg).
+double theta_at(double p, double tc) {
+    return (tc + 273.15) * std::pow(1000.0 / p, 287.04749 / 1004.6662);
+}
+double mixing_at(double p, double tc) {
+    const double e = 6.112 * std::exp(17.67 * tc / (tc + 243.5));
+    return 1000.0 * 0.6219569 * e / (p - e);
+}
+
+const RefRow* row_of(const std::vector<RefRow>& ref, const RefRow& at, const char* parcel) {
+    for (const RefRow& r : ref)
+        if (r.i == at.i && r.j == at.j && r.parcel == parcel) return &r;
+    return nullptr;
+}
+
+// How far the program's mean-layer parcel may lie from the reference's
+// lifting of the same parcel, and why.
+struct MeanLayerTolerance {
+    // The start: the grid file holds the surface pressure to about 0.6 hPa
+    // and the temperatures to about 0.1 K of the GRIB values, and in a
+    // nearly well-mixed layer that moves the point where the sounding
+    // reaches the mean potential temperature by a few hPa.
+    double start_p = 3.0, start_t = 0.3;  // hPa, K (temperature and dew point)
+    // The conserved quantities at the LCL: Stipanuk's kappa 0.286 and the
+    // offset 273.16, and DWPT's dew point of a relative humidity.
+    double theta = 0.4, mixing = 0.15;  // K, g/kg
+    double plcl = 2.5, tlcl = 0.3;      // hPa, K
+    // The moist adiabat (TSA runs colder): 8 %; 50 J/kg for a nearly
+    // neutral parcel over a deep layer (the same few tenths of a kelvin
+    // over 700 hPa) and, on the mountains, the boundary-layer heights of
+    // 10 m per hPa where a hPa is 12 to 13 m there (the areas are
+    // g dz (thP - thE)/thE, so a stretched layer counts more).
+    double cape_rel = 0.08, cape_abs = 50.0;
+    // The same heights on the mountains make the CIN of the layers below
+    // the LFC a fifth smaller there; elsewhere 10 %.
+    double cin_rel = 0.10, cin_rel_mountains = 0.25, cin_abs = 5.0;
+    double mountains = 800.0;  // hPa: a parcel starting above this is on the mountains
+    double lfc = 6.0, el = 12.0;  // hPa
+};
+constexpr MeanLayerTolerance kMeanLayer;
+
+double cape_tolerance(double cape) { return kMeanLayer.cape_rel * cape + kMeanLayer.cape_abs; }
+double cin_tolerance(double cin, double pstart) {
+    const double rel =
+        pstart < kMeanLayer.mountains ? kMeanLayer.cin_rel_mountains : kMeanLayer.cin_rel;
+    return rel * std::fabs(cin) + kMeanLayer.cin_abs;
+}
+
+// The program's mixed-layer parcel is the mean-layer parcel: the plain mean
+// of the potential temperature and of the relative humidity of the lowest
+// 100 hPa, placed where the sounding reaches that potential temperature.
+// The reference lifts that parcel as MetPy's parcel_profile and cape_cin
+// would, so what remains is the program's adiabat and areas.
+TEST(ParcelRealE2E, MeanLayerParcelAgreesWithMetPysLiftingOfIt) {
+    REQUIRE_CONVERTER();
+    const std::vector<RefRow> ref = reference();
+    std::vector<Dump> d;
+    int row0 = 0;
+    mixed_layer_dumps(d, row0);
+    if (HasFatalFailure()) return;
+    auto at = [&](int k, const RefRow& rr) {
+        return d[std::size_t(k)].values[std::size_t((rr.j - row0) * d[std::size_t(k)].nx + rr.i)];
+    };
+    const auto& tol = kMeanLayer;
+    int columns = 0, with_lfc = 0;
+    for (const RefRow& rr : ref) {
+        if (rr.parcel != "MP") continue;
+        SCOPED_TRACE("MP column " + std::to_string(rr.i) + "," + std::to_string(rr.j));
+        ++columns;
+        EXPECT_NEAR(at(kPlpl, rr), rr.pstart, tol.start_p) << "start";
+        EXPECT_NEAR(at(kTlpl, rr), rr.tstart, tol.start_t) << "start T";
+        EXPECT_NEAR(at(kDlpl, rr), rr.tdstart, tol.start_t) << "start TD";
+        EXPECT_NEAR(at(kThlc, rr), theta_at(rr.plcl, rr.tlcl), tol.theta) << "THLC";
+        EXPECT_NEAR(at(kMlcl, rr), mixing_at(rr.plcl, rr.tlcl), tol.mixing) << "MLCL";
+        EXPECT_NEAR(at(kPlcl, rr), rr.plcl, tol.plcl) << "PLCL";
+        EXPECT_NEAR(at(kTlcl, rr), rr.tlcl, tol.tlcl) << "TLCL";
+        const double cape = at(kCape, rr), cin = at(kCin, rr), plfc = at(kPlfc, rr),
+                     peql = at(kPeql, rr);
+        if (rr.plfc < 0) {
+            EXPECT_GT(plfc, kMissing) << "no LFC";
+            EXPECT_EQ(cape, -1.0);
+            EXPECT_EQ(cin, 1.0);
+            continue;
+        }
+        ++with_lfc;
+        EXPECT_NEAR(std::max(cape, 0.0), rr.cape_pos, cape_tolerance(rr.cape_pos)) << "CAPE";
+        EXPECT_NEAR(cin == 1.0 ? 0.0 : cin, rr.cin_neg, cin_tolerance(rr.cin_neg, rr.pstart))
+            << "CIN";
+        ASSERT_LT(plfc, kMissing) << "LFC";
+        EXPECT_NEAR(plfc, rr.plfc, tol.lfc) << "LFC";
+        ASSERT_GT(rr.pel, 0.0);
+        ASSERT_LT(peql, kMissing) << "EL";
+        if (rr.cape < rr.cape_pos - 1.0) {
+            // The reference's parcel dips below the environment between
+            // its LFC and EL: a buoyant layer aloft by a few tenths of a
+            // kelvin is lost on the colder adiabat, and the EL is then the
+            // top of a lower one.
+            EXPECT_GE(peql, rr.pel - tol.el) << "EL";
+            EXPECT_LE(peql, rr.plfc) << "EL";
+        } else {
+            EXPECT_NEAR(peql, rr.pel, tol.el) << "EL";
+        }
+    }
+    EXPECT_GE(columns, 20);
+    EXPECT_GE(with_lfc, 10);
+}
+
+// Against MetPy's mixed_parcel and mixed_layer_cape_cin: the mean
+// potential temperature and mixing ratio of the lowest 100 hPa, weighted by
+// pressure, lifted from the surface. The two parcels differ by definition:
+//  - potential temperature: the plain mean of the levels gives the levels
+//    near the top of the layer a sixth each, the pressure weighting 5 to
+//    12 %, so where the potential temperature rises with height (cold air,
+//    inversions) the program's parcel is up to 0.8 K warmer;
+//  - moisture: the mean relative humidity given to the parcel at its own
+//    temperature is not the mean mixing ratio (relative humidity is not
+//    conserved when air is mixed): up to 2.3 g/kg either way here, which
+//    moves the LCL by up to 34 hPa and changes the CAPE by up to twice;
+//  - start: MetPy replaces the layer's environment by the parcel's own
+//    start at the surface, the program starts within the layer, which
+//    moves the CIN.
+// The reference's mean-layer rows give each column's share of the
+// definition, the difference between the two parcels lifted alike; beyond
+// it the program keeps the tolerances of its lifting.
+TEST(ParcelRealE2E, MixedLayerParcelDiffersFromMetPysByTheParcelsDefinition) {
+    REQUIRE_CONVERTER();
+    const std::vector<RefRow> ref = reference();
+    std::vector<Dump> d;
+    int row0 = 0;
+    mixed_layer_dumps(d, row0);
+    if (HasFatalFailure()) return;
+    auto at = [&](int k, const RefRow& rr) {
+        return d[std::size_t(k)].values[std::size_t((rr.j - row0) * d[std::size_t(k)].nx + rr.i)];
+    };
+    const auto& tol = kMeanLayer;
+    constexpr double kThetaBelow = 0.2, kThetaAbove = 0.85;  // K: the weighting, as above
+    constexpr double kMixingShare = 0.5;  // g/kg: a share this large shows its sign
+    int columns = 0;
+    for (const RefRow& ml : ref) {
+        if (ml.parcel != "ML") continue;
+        SCOPED_TRACE("ML column " + std::to_string(ml.i) + "," + std::to_string(ml.j));
+        const RefRow* mp = row_of(ref, ml, "MP");
+        ASSERT_NE(mp, nullptr);
+        ++columns;
+        const double dtheta = at(kThlc, ml) - theta_at(ml.plcl, ml.tlcl);
+        EXPECT_GE(dtheta, -kThetaBelow) << "THLC";
+        EXPECT_LE(dtheta, kThetaAbove) << "THLC";
+        const double w_ml = mixing_at(ml.plcl, ml.tlcl);
+        const double share_w = mixing_at(mp->plcl, mp->tlcl) - w_ml;
+        const double dw = at(kMlcl, ml) - w_ml;
+        EXPECT_LE(std::fabs(dw), std::fabs(share_w) + tol.mixing) << "MLCL";
+        if (std::fabs(share_w) > kMixingShare) {
+            EXPECT_GT(dw * share_w, 0.0) << "MLCL";
+        }
+        EXPECT_LE(std::fabs(at(kPlcl, ml) - ml.plcl), std::fabs(mp->plcl - ml.plcl) + tol.plcl)
+            << "PLCL";
+        EXPECT_LE(std::fabs(at(kTlcl, ml) - ml.tlcl), std::fabs(mp->tlcl - ml.tlcl) + tol.tlcl)
+            << "TLCL";
+        const double cape = at(kCape, ml), cin = at(kCin, ml), plfc = at(kPlfc, ml),
+                     peql = at(kPeql, ml);
+        // Neither parcel finds free convection in the same columns here.
+        ASSERT_EQ(ml.plfc < 0, mp->plfc < 0);
+        if (ml.plfc < 0) {
+            EXPECT_GT(plfc, kMissing) << "no LFC";
+            EXPECT_EQ(cape, -1.0);
+            continue;
+        }
+        EXPECT_LE(std::fabs(std::max(cape, 0.0) - ml.cape_pos),
+                  std::fabs(mp->cape_pos - ml.cape_pos) + cape_tolerance(mp->cape_pos))
+            << "CAPE";
+        EXPECT_LE(std::fabs((cin == 1.0 ? 0.0 : cin) - ml.cin_neg),
+                  std::fabs(mp->cin_neg - ml.cin_neg) + cin_tolerance(mp->cin_neg, mp->pstart))
+            << "CIN";
+        ASSERT_LT(plfc, kMissing) << "LFC";
+        EXPECT_LE(std::fabs(plfc - ml.plfc), std::fabs(mp->plfc - ml.plfc) + tol.lfc) << "LFC";
+        ASSERT_LT(peql, kMissing) << "EL";
+        if (mp->cape >= mp->cape_pos - 1.0) {
+            EXPECT_LE(std::fabs(peql - ml.pel), std::fabs(mp->pel - ml.pel) + tol.el) << "EL";
+        }
+    }
+    EXPECT_GE(columns, 20);
 }
 
 #endif  // ZLV_HAVE_ECCODES
