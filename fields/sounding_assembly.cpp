@@ -15,6 +15,7 @@
 #include <string>
 
 #include "common/blocks.h"
+#include "common/blocks_grid.h"
 #include "common/constants.h"
 #include "diagnostics/thermo_moist.h"
 #include "fields/field_request.h"
@@ -31,7 +32,6 @@ namespace {
 
 constexpr int32_t kPlanes = 10;
 constexpr int32_t kBoundaryDepths = 200;     // "B001" .. "B200"
-constexpr float kMetresPerDepthUnit = 10.0f; // "Bnnn": nnn x 10 m above the ground
 constexpr float kDewpointJump = 5.0f;        // a near-surface dew point this much higher replaces it
 constexpr float kDryDewpoint = 30.0f;        // depression given to an unfillable dew point
 constexpr double kHalfRdOverG = 14.635;      // m/K
@@ -72,6 +72,19 @@ bool fetch(const char* code, const Word& level, std::span<float> work, int32_t n
     if (st != 0) return false;
     std::copy_n(work.begin(), out.size(), out.begin());
     return true;
+}
+
+// True when the file holds CODE at LEVEL and HOUR (a check only; nothing
+// is read).
+bool stored_at(const char* code, const Word& level, int32_t hour) {
+    auto& gd = GDSCOM;
+    const int16_t probing = gd.IQPROB;
+    gd.IQPROB = 1;
+    std::vector<float> none(1);
+    int32_t st = 0;
+    GETIT(Word(code), none, level, int16_t(hour), st);
+    gd.IQPROB = probing;
+    return st == 0;
 }
 
 }  // namespace
@@ -135,6 +148,29 @@ void GETPARCEL(std::vector<float>& SNDARR, int32_t& NSND, std::span<Word> SNDLVL
         std::vector<int32_t> hpa(kCurrListCapacity);
         ORDERLEVELNONBL(listed, int32_t(listed.size()), ordered, hpa, nord);
     }
+    // A level that holds none of the sounding's quantities at the hour
+    // holds layer quantities only (the CAPE of the lowest 90 or 180 hPa is
+    // filed at "B090", "B180"): it is no level of the sounding, and filling
+    // it would only make one up. A level lacking some quantities stays and
+    // is filled below. The surface always stays.
+    const auto sounding_level = [](const Word& lv) {
+        for (const char* code : {"TEMP", "DWPT", "RELH", "HGHT", "PRES", "UGRD", "VGRD"})
+            if (stored_at(code, lv, FLDSPEC.IFHR)) return true;
+        return false;
+    };
+    {
+        int32_t kept = 0;
+        for (int32_t l = 0; l < nord; ++l) {
+            const Word lv = ordered[std::size_t(l)];
+            if (lv != " SFC" && !sounding_level(lv)) {
+                runlog("GETPARCEL: NOTHING OF A SOUNDING AT " + lv.str() + " - LEFT OUT");
+                continue;
+            }
+            ordered[std::size_t(kept++)] = lv;
+        }
+        for (int32_t l = kept; l < nord; ++l) ordered[std::size_t(l)] = Word::blanks();
+        nord = kept;
+    }
     for (int32_t l = 0; l < nord; ++l) runlog("GETPARCEL: LEVEL = " + ordered[std::size_t(l)].str());
     const int32_t nsnd = std::min(nord, kMaxSndLevels);
     std::fill(SNDLVL.begin(), SNDLVL.end(), Word::blanks());
@@ -172,12 +208,14 @@ void GETPARCEL(std::vector<float>& SNDARR, int32_t& NSND, std::span<Word> SNDLVL
         if (!fetch("PRES", lv, work, NX, NY, s.plane(l, kPres)))
             std::fill_n(s.plane(l, kPres).begin(), n, kMissingField);
         if (!fetch("HGHT", lv, work, NX, NY, s.plane(l, kHght))) {
-            int32_t depth = 0;
+            // Levels without a stored height (the boundary layers among
+            // them) get theirs from the level below by the hypsometric
+            // equation: 10 m for each hPa above the ground, as a fixed rule
+            // gives, puts a layer hundreds of metres too low on the
+            // mountains, where a hPa is 12 m and more.
             auto z = s.plane(l, kHght);
-            if (lv[0] == 'B' && io::read_i(lv.view().substr(1), depth) && ds.IAGL == 1) {
-                for (std::size_t k = 0; k < n; ++k)
-                    z[k] = missing(TERHGT[k]) ? kMissingField
-                                              : TERHGT[k] + kMetresPerDepthUnit * float(depth);
+            if (sfc && ds.IAGL == 1) {
+                std::copy_n(TERHGT.begin(), n, z.begin());  // the terrain read above
             } else {
                 std::fill_n(z.begin(), n, kMissingField);
                 height_flag = true;

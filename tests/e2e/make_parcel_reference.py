@@ -36,9 +36,9 @@ surface (surface pressure, the temperature and humidity of the lowest
 boundary layer 0-30 hPa, which stand in for the surface's), the boundary
 layers 30-60 ... 120-150 hPa above the ground at their middle pressures,
 then the pressure levels above the ground. Dew points from the relative
-humidity as MetPy's dewpoint_from_relative_humidity. The two layer parcels
-are taken from the sounding with the program's filled level at 90 hPa
-above the ground (with_filled_level).
+humidity as MetPy's dewpoint_from_relative_humidity. The file's layer
+quantities filed at 90 and 180 hPa above the ground (CAPE, CIN) are no
+levels of these soundings, as they are none of the program's.
 
 Writes tests/e2e/parcel_reference.txt. The fields are read with the ecCodes
 C API through tests/e2e/eta_columns.c (gcc -leccodes).
@@ -315,20 +315,6 @@ def column(f, i, j):
     return p, t, td
 
 
-def with_filled_level(p, t, td):
-    """The sounding as the program assembles it for its layer means: the
-    file's 0-90 hPa layer from the ground (the level of its CAPE) sits
-    among the boundary layers at 90 hPa above the ground with no
-    temperature of its own, and the program fills it with the mean of the
-    layers around it (60-90 and 90-120 hPa). The filled level lies on the
-    straight line between its neighbours, so it moves the surface-based and
-    most unstable results by 0.1 J/kg at most: those rows are left on the
-    sounding without it."""
-    k = 4  # after the 60-90 hPa layer
-    return (np.insert(p, k, p[0] - 90.0), np.insert(t, k, 0.5 * (t[k - 1] + t[k])),
-            np.insert(td, k, 0.5 * (td[k - 1] + td[k])))
-
-
 def main():
     f = read_fields()
     ny, nx = f[("sp", "surface", 0)].shape
@@ -354,7 +340,7 @@ def main():
     rows = []
     for i, j in pick:
         p, t, td = column(f, i, j)
-        pf, tf, tdf = with_filled_level(p, t, td)
+        pf, tf, tdf = p, t, td
         for name in ("SB", "MU", "ML", "MP"):
             if name == "SB":
                 k = 0

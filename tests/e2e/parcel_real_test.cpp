@@ -317,10 +317,12 @@ TEST(ParcelRealE2E, MeanLayerParcelAgreesWithMetPysLiftingOfIt) {
 // Against MetPy's mixed_parcel and mixed_layer_cape_cin: the mean
 // potential temperature and mixing ratio of the lowest 100 hPa, weighted by
 // pressure, lifted from the surface. The two parcels differ by definition:
-//  - potential temperature: the plain mean of the levels gives the levels
-//    near the top of the layer a sixth each, the pressure weighting 5 to
-//    12 %, so where the potential temperature rises with height (cold air,
-//    inversions) the program's parcel is up to 0.8 K warmer;
+//  - potential temperature: the plain mean of the five levels of the layer
+//    counts the surface, which takes the temperature of the lowest
+//    boundary layer at the surface pressure (a potential temperature up to
+//    1.5 K below the layer's), as a fifth, where the pressure weighting
+//    gives the bottom 15 hPa their share only: the program's parcel is up
+//    to 1 K colder, never warmer;
 //  - moisture: the mean relative humidity given to the parcel at its own
 //    temperature is not the mean mixing ratio (relative humidity is not
 //    conserved when air is mixed): up to 2.3 g/kg either way here, which
@@ -342,7 +344,7 @@ TEST(ParcelRealE2E, MixedLayerParcelDiffersFromMetPysByTheParcelsDefinition) {
         return d[std::size_t(k)].values[std::size_t((rr.j - row0) * d[std::size_t(k)].nx + rr.i)];
     };
     const auto& tol = kMeanLayer;
-    constexpr double kThetaBelow = 0.2, kThetaAbove = 0.85;  // K: the weighting, as above
+    constexpr double kThetaBelow = 1.05, kThetaAbove = 0.1;  // K: the weighting, as above
     constexpr double kMixingShare = 0.5;  // g/kg: a share this large shows its sign
     int columns = 0;
     for (const RefRow& ml : ref) {

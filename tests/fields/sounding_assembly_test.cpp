@@ -169,8 +169,6 @@ TEST_F(SoundingTest, SubstitutesAndFillsWhatTheFileLacks) {
         {0, TD, 0, 24.0f, "2-m dew point more than 5 K above the surface's"},
         {0, TD, 1, 18.0f, "2-m dew point only 5 K above"},
         {0, U, 0, 3.0f, "surface wind from 10 m"},
-        {1, Z, 0, 250.0f, "B015: terrain + 150 m"},
-        {2, Z, 0, 400.0f, "B030: terrain + 300 m"},
         {6, T, 0, 3.0f, "700 hPa: between 850 and 500 hPa in level index"},
         {7, TD, 0, -40.0f, "500 hPa: none in the next two levels, temperature - 30"},
         {5, P, 0, 850.0f, "the pressure of a pressure level"},
@@ -180,6 +178,21 @@ TEST_F(SoundingTest, SubstitutesAndFillsWhatTheFileLacks) {
     for (const Row& r : rows)
         EXPECT_NEAR(at(snd, r.level, r.plane, r.point), r.want, 0.05f) << r.why;
     EXPECT_NE(run_log().find("GETPARCEL: FILLING DATA"), std::string::npos);
+    // The boundary layers without a stored height: the hypsometric height
+    // above the level below (the surface at the terrain, 100 m), from the
+    // mean virtual temperature of the two (within a metre).
+    EXPECT_NEAR(at(snd, 0, Z), 100.0f, 0.01f);
+    for (int l : {1, 2}) {
+        auto tv = [&](int k) {
+            const double t = at(snd, k, T) + 273.16, td = at(snd, k, TD), p = at(snd, k, P);
+            const double e = 6.1078 * std::exp(17.27 * td / (td + 237.3));
+            const double w = 0.622 * e / (p - e);
+            return t * (1 + 0.61 * w);
+        };
+        const double dz = 287.04 / 9.80665 * 0.5 * (tv(l - 1) + tv(l)) *
+                          std::log(double(at(snd, l - 1, P)) / at(snd, l, P));
+        EXPECT_NEAR(at(snd, l, Z), at(snd, l - 1, Z) + dz, 1.0) << "B0" << 15 * l;
+    }
 }
 
 TEST_F(SoundingTest, ParcelCodesComputeFromTheSounding) {
