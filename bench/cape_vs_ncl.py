@@ -8,7 +8,9 @@ temperature t0 + 52 ln(max(p, 200)/1000) C with a 2 K warm layer between
 by the hypsometric equation from 100 m; t0 = 5 + 27 i/200, dep0 = 1 + 12 j/200.
 
   ours  parcel_bench: CALCCAPE for CAPE and for CIN of the most unstable
-        parcel, all cores (two passes over the window, as two statements)
+        parcel, all cores: two passes over the window that each work every
+        point out; and the two statements CAPE then CIN as the program runs
+        them (the CIN grid worked out and kept by the CAPE pass)
   NCL   wrf_cape_2d (Debian's ncl-ncarg, 6.6.2): CAPE, CIN, LCL and LFC of
         the most unstable parcel in one pass, one thread; the sounding's
         mixing ratio from the dew point (Bolton 1980 eq. 10), the pressure
@@ -104,11 +106,19 @@ def main():
     if ours <= 0:
         print("cape_vs_ncl: parcel_bench gave no time:\n" + res)
         return 1
+    pair = 0.0
+    m = re.search(r"^BM_CapeThenCin_MostUnstable_AllCores\S*\s+([0-9.]+) (ns|us|ms|s)\b", res, re.M)
+    if m:
+        pair = float(m.group(1)) * units[m.group(2)]
     n = 200 * 200
     print("most unstable CAPE and CIN, 200 x 200 columns, 40 levels:")
     print("  ours (all cores, two passes) %9.0f columns/s" % (n / ours))
+    if pair > 0:
+        print("  ours (CAPE then CIN kept)    %9.0f columns/s" % (n / pair))
     print("  NCL wrf_cape_2d (one pass)   %9.0f columns/s" % (n / ncl))
-    print("  ratio ours/NCL               %9.2f" % (ncl / ours))
+    print("  ratio ours/NCL, two passes   %9.2f" % (ncl / ours))
+    if pair > 0:
+        print("  ratio ours/NCL, CIN kept     %9.2f" % (ncl / pair))
     return 0
 
 

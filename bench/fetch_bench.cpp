@@ -16,13 +16,20 @@
 //                          drawn on the map background and the window
 //                          saved as "PRTFIL/SCRN1.BMP"; counter
 //                          "x_whole_over_fetch" against FetchDisplay;
+//   StatementCpos_Eta      DOIT on "CPOS F24": the sounding of every level
+//                          of the hour, CAPE worked out, contours and
+//                          picture; StatementCposAgain_Eta the statement
+//                          repeated, taking the CAPE grid kept;
+//   FetchSoundingTemps_Eta GETIT "TEMP" F24 at every level of that
+//                          sounding over the display window;
 //   RequestTemp_Eta850     GRDGET "TEMP" at 850 hPa, hour 24, whole grid:
 //                          the stored temperature alone;
 //   RequestThte_Eta850     THETAE there, as the word "THTE" asks for it:
 //                          the equivalent potential temperature derived
 //                          from the stored temperature and humidity.
-// The last lines printed are the ratios whole statement / fetch and
-// derived field / stored temperature of this run.
+// The last lines printed are the ratios whole statement / fetch, derived
+// field / stored temperature and CAPE statement / fetch of its
+// temperatures of this run.
 // Skips when the sample or the converter is missing.
 #include <benchmark/benchmark.h>
 
@@ -36,6 +43,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -45,12 +53,14 @@
 #include "common/constants.h"
 #include "control/interpreter.h"
 #include "control/run_state.h"
+#include "diagnostics/cape_cin.h"
 #include "fields/derived_fields.h"
 #include "fields/field_request.h"
 #include "gridfile/field_read.h"
 #include "gridfile/field_search.h"
 #include "gridfile/grid_cache.h"
 #include "gridfile/grid_open.h"
+#include "gridfile/level_hour_lists.h"
 #include "platform/keyboard.h"
 #include "platform/paths.h"
 #include "platform/system.h"
@@ -198,11 +208,10 @@ struct EtaHome {
 
     // "HGHT 500 F24" through the interpreter, as the command loop hands a
     // typed statement over; the grid size is that of the display window.
-    int32_t statement() {
+    int32_t statement(std::initializer_list<const char*> words = {"HGHT", "500", "F24"}) {
         use_display_window();
         std::vector<zlv::Word> w(zlv::kGroupWords, zlv::Word::blanks());
         std::vector<zlv::Delim> d(zlv::kGroupWords, zlv::Delim::blanks());
-        const char* words[] = {"HGHT", "500", "F24"};
         int32_t n = 0;
         for (const char* t : words) w[std::size_t(n++)] = zlv::right_justified(t);
         std::vector<zlv::Word> lw(w.begin(), w.begin() + 16);
@@ -344,6 +353,107 @@ void BM_Statement_Eta500(benchmark::State& state) {
 }
 BENCHMARK(BM_Statement_Eta500)->Unit(benchmark::kMicrosecond);
 
+double cpos_seconds = 0, cpos_again_seconds = 0, temps_seconds = 0;
+std::size_t sounding_levels = 0;
+
+// The level and hour lists of hour 24 on disk, as a listing leaves them:
+// the sounding is assembled from the level list of the request's hour.
+void write_lists_of_hour24() {
+    auto& fs = zlv::FLDSPEC;
+    const int16_t kept = fs.IFHR;
+    fs.IFHR = 24;
+    char st = '0';
+    zlv::SAVLVTM(st);
+    fs.IFHR = kept;
+}
+
+// The CAPE statement "CPOS F24": the sounding assembled from every level of
+// the hour, CAPE of the surface parcel on all cores, contours and picture.
+// KEPT false: the CAPE grid is worked out each time; true: the statement
+// repeated takes the grid kept by the one before.
+void statement_cpos(benchmark::State& state, bool kept, double& seconds) {
+    EtaHome& h = eta();
+    if (h.ok) write_lists_of_hour24();
+    if (!h.ok) {
+        state.SkipWithError(h.why.c_str());
+        for (auto _ : state) {}
+        return;
+    }
+    if (const int32_t ierr = h.statement({"CPOS", "F24"}); ierr != 0) {
+        state.SkipWithError(("CPOS statement status " + std::to_string(ierr)).c_str());
+        for (auto _ : state) {}
+        return;
+    }
+    int64_t n = 0;
+    const auto t0 = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        if (!kept) zlv::forget_kept_cape_cin();
+        if (h.statement({"CPOS", "F24"}) != 0) state.SkipWithError("statement failed");
+        ++n;
+    }
+    seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() /
+              double(std::max<int64_t>(n, 1));
+    state.counters["points"] = double(h.display_points());
+}
+void BM_StatementCpos_Eta(benchmark::State& state) { statement_cpos(state, false, cpos_seconds); }
+BENCHMARK(BM_StatementCpos_Eta)->Unit(benchmark::kMillisecond);
+void BM_StatementCposAgain_Eta(benchmark::State& state) {
+    statement_cpos(state, true, cpos_again_seconds);
+}
+BENCHMARK(BM_StatementCposAgain_Eta)->Unit(benchmark::kMillisecond);
+
+// The plain fetch of the temperatures the CAPE statement reads: GETIT "TEMP"
+// at hour 24 at every level of its sounding (the level list the statement
+// left in DIAGSET.PLVLST) where the file stores one, over the display window.
+void BM_FetchSoundingTemps_Eta(benchmark::State& state) {
+    EtaHome& h = eta();
+    if (h.ok) write_lists_of_hour24();
+    if (!h.ok || h.statement({"CPOS", "F24"}) != 0) {
+        state.SkipWithError(h.ok ? "CPOS statement failed" : h.why.c_str());
+        for (auto _ : state) {}
+        return;
+    }
+    // The levels whose temperature is stored (the surface's comes from
+    // the lowest boundary layer when it is not).
+    std::vector<zlv::Word> levels;
+    h.use_display_window();
+    for (const auto& lv : zlv::DIAGSET.PLVLST) {
+        int32_t ier = 0;
+        if (!lv.blank()) zlv::GETIT(zlv::Word("TEMP"), h.work, lv, 24, ier);
+        if (!lv.blank() && ier == 0) levels.push_back(lv);
+    }
+    h.use_whole_grid();
+    auto fetch_all = [&] {
+        h.use_display_window();
+        bool all = true;
+        for (const auto& lv : levels) {
+            int32_t ier = 0;
+            zlv::GETIT(zlv::Word("TEMP"), h.work, lv, 24, ier);
+            all = all && ier == 0;
+        }
+        h.use_whole_grid();
+        return all;
+    };
+    if (levels.empty() || !fetch_all()) {
+        state.SkipWithError("no temperature of the sounding's levels is stored");
+        for (auto _ : state) {}
+        return;
+    }
+    int64_t n = 0;
+    const auto t0 = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        fetch_all();
+        benchmark::DoNotOptimize(h.work.data());
+        ++n;
+    }
+    temps_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() /
+                    double(std::max<int64_t>(n, 1));
+    sounding_levels = levels.size();
+    state.counters["levels"] = double(levels.size());
+    if (cpos_seconds > 0) state.counters["x_cpos_over_fetch"] = cpos_seconds / temps_seconds;
+}
+BENCHMARK(BM_FetchSoundingTemps_Eta)->Unit(benchmark::kMicrosecond);
+
 double request_seconds[2] = {0, 0};  // "TEMP", "THTE" at 850 hPa
 
 // One field request of CODE at 850 hPa, hour 24, over the whole grid.
@@ -407,6 +517,15 @@ int main(int argc, char** argv) {
                     "ratio derived/stored %.1f\n",
                     1e6 * request_seconds[1], 1e6 * request_seconds[0], eta().points(),
                     request_seconds[1] / request_seconds[0]);
+    }
+    if (cpos_seconds > 0 && temps_seconds > 0) {
+        std::printf("statement CPOS F24 (sounding, CAPE, contours, SCRN1.BMP) %.1f ms, fetch of its "
+                    "%zu temperatures %.1f ms (%zu points), ratio whole/fetch %.1f\n",
+                    1e3 * cpos_seconds, sounding_levels, 1e3 * temps_seconds, eta().display_points(),
+                    cpos_seconds / temps_seconds);
+        if (cpos_again_seconds > 0)
+            std::printf("statement CPOS F24 repeated (CAPE grid kept) %.1f ms, ratio whole/fetch %.1f\n",
+                        1e3 * cpos_again_seconds, cpos_again_seconds / temps_seconds);
     }
     return 0;
 }

@@ -1,6 +1,9 @@
 // CAPE and CIN of a 200 x 200 window with 40 levels (CALCCAPE, the surface
-// parcel and the most unstable one) on one thread and on every core; the
-// ratios and the columns per second are printed at the end.
+// parcel and the most unstable one) on one thread and on every core, each
+// pass working every point out; and the pair of statements CAPE then CIN
+// (the CIN kept from the CAPE pass) for the surface, most unstable and
+// mixed-layer parcels. The ratios and the columns per second are printed at
+// the end.
 //
 // The soundings vary over the window: a warm, moist ground in one corner,
 // cold and dry air in the other, so that parcels with and without a level
@@ -58,10 +61,30 @@ void run(benchmark::State& state, int32_t iopt, int32_t choice, int32_t threads)
     zlv::set_column_threads(threads);
     int32_t iret = 0;
     for (auto _ : state) {
+        zlv::forget_kept_cape_cin();  // every pass works the points out
         zlv::CALCCAPE(out, snd, kLevels, {}, kNx, kNy, zlv::Word(" 500"), 24, iopt, iret);
         benchmark::DoNotOptimize(out.data());
     }
     zlv::set_column_threads(0);
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(kN));
+}
+
+// The two statements CAPE and then CIN: the second takes the CIN grid that
+// the first worked out along with the CAPE.
+void run_pair(benchmark::State& state, int32_t choice) {
+    zlv::plat::window_reset();
+    const auto& snd = soundings();
+    std::vector<float> out(kN);
+    zlv::DIAGSET.IPARCL = choice;
+    zlv::set_column_threads(0);
+    int32_t iret = 0;
+    for (auto _ : state) {
+        zlv::forget_kept_cape_cin();
+        zlv::CALCCAPE(out, snd, kLevels, {}, kNx, kNy, zlv::Word(" 500"), 24, 1, iret);
+        benchmark::DoNotOptimize(out.data());
+        zlv::CALCCAPE(out, snd, kLevels, {}, kNx, kNy, zlv::Word(" 500"), 24, -1, iret);
+        benchmark::DoNotOptimize(out.data());
+    }
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(kN));
 }
 
@@ -71,12 +94,18 @@ void BM_Cin_Surface_AllCores(benchmark::State& s) { run(s, -1, 1, 0); }
 void BM_Cape_MostUnstable_1Thread(benchmark::State& s) { run(s, 1, 0, 1); }
 void BM_Cape_MostUnstable_AllCores(benchmark::State& s) { run(s, 1, 0, 0); }
 void BM_Cin_MostUnstable_AllCores(benchmark::State& s) { run(s, -1, 0, 0); }
+void BM_CapeThenCin_Surface_AllCores(benchmark::State& s) { run_pair(s, 1); }
+void BM_CapeThenCin_MostUnstable_AllCores(benchmark::State& s) { run_pair(s, 0); }
+void BM_CapeThenCin_MixedLayer_AllCores(benchmark::State& s) { run_pair(s, 2); }
 BENCHMARK(BM_Cape_Surface_1Thread)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 BENCHMARK(BM_Cape_Surface_AllCores)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_Cin_Surface_AllCores)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_Cape_MostUnstable_1Thread)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_Cape_MostUnstable_AllCores)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 BENCHMARK(BM_Cin_MostUnstable_AllCores)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_CapeThenCin_Surface_AllCores)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_CapeThenCin_MostUnstable_AllCores)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK(BM_CapeThenCin_MixedLayer_AllCores)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
 // Console output as usual, with the real time per iteration kept by name.
 class TimeKeeper : public benchmark::ConsoleReporter {
@@ -113,6 +142,11 @@ int main(int argc, char** argv) {
     reporter.print("surface parcel:", "BM_Cape_Surface_AllCores", "BM_Cape_Surface_1Thread");
     reporter.print("most unstable parcel:", "BM_Cape_MostUnstable_AllCores",
                    "BM_Cape_MostUnstable_1Thread");
+    std::printf("CAPE and then CIN (two statements, the second from the first's pass), all cores:\n");
+    for (const char* parcel : {"Surface", "MostUnstable", "MixedLayer"}) {
+        const double t = reporter.time(std::string("BM_CapeThenCin_") + parcel + "_AllCores");
+        if (t > 0) std::printf("  %-34s %9.0f columns/s\n", parcel, double(kN) / t);
+    }
     benchmark::Shutdown();
     return 0;
 }

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <string>
 
@@ -30,6 +31,7 @@
 #include "diagnostics/thermo_sounding.h"
 #include "platform/window.h"
 #include "support/console.h"
+#include "support/progress_line.h"
 #include "support/runlog.h"
 
 namespace zlv {
@@ -246,6 +248,8 @@ void ENERGY(float PP, float TP, float ZP, float PLCL, float TLCL, float ZLCL, fl
 
 float parcel_quantity(const PointSounding& s, int32_t iopt, ParcelPoint& out) {
     out.bad_sounding = false;
+    out.cape = kNoCape;
+    out.cin = kNoCin;
     const float none = iopt < 0 ? kNoCin : iopt == 1 ? kNoCape : kMissingField;
     out.value = none;
     const std::span<const float> P(s.p.data(), std::size_t(s.n)), T(s.t.data(), std::size_t(s.n)),
@@ -317,13 +321,46 @@ float parcel_quantity(const PointSounding& s, int32_t iopt, ParcelPoint& out) {
     }
     if (iopt != 1 && iopt != -1 && iopt != 30) return out.value = kMissingField;
     float cape, cinh, mpcl;
+    const int32_t areas = out.both_areas && (iopt == 1 || iopt == -1) ? 0 : iopt;
     ENERGY(pp, tp, zp, plcl, tlcl, zlcl, plfc, el ? peql : kMissingField, tlfc, teql, hlfc, heql,
-           tdlfc, P, T, Z, n, cape, cinh, mpcl, iopt, out.trace);
+           tdlfc, P, T, Z, n, cape, cinh, mpcl, areas, out.trace);
+    out.cape = cape;
+    out.cin = cinh;
     out.value = iopt == 1 ? cape : iopt == -1 ? cinh : mpcl;
     return out.value;
 }
 
 namespace {
+
+// The CAPE and CIN grids of the last pair worked out, with everything they
+// were made from (see CALCCAPE).
+struct KeptAreas {
+    std::mutex lock;
+    bool valid = false;
+    std::vector<float> sounding;  // planes 0..3 (p, z, t, td) of every level used
+    int32_t nsnd = 0, nx = 0, ny = 0, kpar = 0, iparcl = 0, threads = 0;
+    bool lvtmp = false;
+    std::vector<float> cape, cin;
+    int64_t bad_points = 0;
+};
+
+KeptAreas& kept_areas() {
+    static KeptAreas k;
+    return k;
+}
+
+// The planes that point_sounding reads, level after level.
+std::vector<float> sounding_planes(std::span<const float> sndarr, int32_t nsnd, std::size_t plane) {
+    const int32_t levels =
+        std::clamp<int32_t>(nsnd, 0, int32_t(sndarr.size() / (plane * kSoundingPlanes)));
+    std::vector<float> v;
+    v.reserve(std::size_t(levels) * 4 * plane);
+    for (int32_t l = 0; l < levels; ++l) {
+        const auto from = sndarr.begin() + std::ptrdiff_t(std::size_t(l) * kSoundingPlanes * plane);
+        v.insert(v.end(), from, from + std::ptrdiff_t(4 * plane));
+    }
+    return v;
+}
 
 // The progress line's text for the option and the sounding's state.
 const char* progress_text(int32_t iopt) {
@@ -353,20 +390,32 @@ void CALCCAPE(std::span<float> GRID, std::span<const float> SNDARR, int32_t NSND
     for (int32_t k = 0; k < std::min<int32_t>(NSND, int32_t(ds.PLVLST.size())); ++k)
         if (ds.PLVLST[std::size_t(k)].view() == level.view()) kpar = k + 1;
 
-    const std::string text = progress_text(IOPT);
-    plat::text_set_color_rgb(kYellow);
-    BLZLVLN(0);
-    int shown = -1;
-    auto progress = [&](int64_t done) {
-        const int pct = int(100.0 * double(done) / double(n) + 0.1);
-        if (pct == shown) return;
-        shown = pct;
-        plat::text_set_color_rgb(kYellow);
-        WTZLVLN(0, text + " " + std::to_string(pct) + "% COMPLETED");
-    };
+    ProgressLine progress(progress_text(IOPT), int64_t(n));
 
     // The debug trace writes its lines in point order, so it runs on one thread.
     const bool tracing = (DBGCOM.IDEBUG & 1) != 0;
+    const int32_t threads = tracing ? 1 : column_threads();
+    const bool pair = (IOPT == 1 || IOPT == -1) && !tracing;
+    KeptAreas& kept = kept_areas();
+    std::unique_lock<std::mutex> keep_lock(kept.lock, std::defer_lock);
+    std::vector<float> sounding;
+    if (pair) {
+        keep_lock.lock();
+        sounding = sounding_planes(SNDARR, NSND, n);
+        if (kept.valid && kept.nsnd == NSND && kept.nx == NX && kept.ny == NY &&
+            kept.kpar == kpar && kept.iparcl == ds.IPARCL && kept.lvtmp == ds.LVTMP &&
+            kept.threads == threads && kept.sounding.size() == sounding.size() &&
+            std::memcmp(kept.sounding.data(), sounding.data(), sounding.size() * sizeof(float)) == 0) {
+            const auto& from = IOPT == 1 ? kept.cape : kept.cin;
+            std::copy(from.begin(), from.end(), GRID.begin());
+            progress(int64_t(n));
+            if (kept.bad_points > 0) runlog(" ERROR AT THE SOUNDING DATA");
+            return;
+        }
+        kept.valid = false;
+        kept.cape.assign(n, kNoCape);
+        kept.cin.assign(n, kNoCin);
+    }
     std::mutex bad_lock;
     int64_t bad_points = 0;
     for_each_column(
@@ -376,11 +425,13 @@ void CALCCAPE(std::span<float> GRID, std::span<const float> SNDARR, int32_t NSND
             std::vector<std::string> lines;
             ParcelPoint pt;
             if (tracing) pt.trace = &lines;
+            pt.both_areas = pair;
             int64_t bad = 0;
             for (int32_t j = 0; j < NY; ++j) {
                 point_sounding(SNDARR, NSND, NX, NY, i, j, kpar, s);
-                GRID[std::size_t(j) * std::size_t(NX) + std::size_t(i)] =
-                    parcel_quantity(s, IOPT, pt);
+                const std::size_t at = std::size_t(j) * std::size_t(NX) + std::size_t(i);
+                GRID[at] = parcel_quantity(s, IOPT, pt);
+                if (pair) kept.cape[at] = pt.cape, kept.cin[at] = pt.cin;
                 if (pt.bad_sounding) ++bad;
                 if (tracing) {
                     for (const auto& l : lines) runlog(l);
@@ -392,8 +443,24 @@ void CALCCAPE(std::span<float> GRID, std::span<const float> SNDARR, int32_t NSND
                 bad_points += bad;
             }
         },
-        progress, tracing ? 1 : 0);
+        progress, threads);
     if (bad_points > 0) runlog(" ERROR AT THE SOUNDING DATA");
+    if (pair) {
+        kept.sounding = std::move(sounding);
+        kept.nsnd = NSND, kept.nx = NX, kept.ny = NY, kept.kpar = kpar;
+        kept.iparcl = ds.IPARCL, kept.lvtmp = ds.LVTMP, kept.threads = threads;
+        kept.bad_points = bad_points;
+        kept.valid = true;
+    }
+}
+
+void forget_kept_cape_cin() {
+    KeptAreas& kept = kept_areas();
+    std::lock_guard<std::mutex> g(kept.lock);
+    kept.valid = false;
+    kept.sounding.clear();
+    kept.cape.clear();
+    kept.cin.clear();
 }
 
 }  // namespace zlv

@@ -61,6 +61,9 @@ struct ParcelPoint {
     float value = 0.0f;      // the option's result
     bool bad_sounding = false;  // no sounding level above the LCL
     std::vector<std::string>* trace = nullptr;  // debug-trace lines, when wanted
+    bool both_areas = false;  // options 1 and -1: work out CAPE and CIN together
+    float cape = kNoCape;     // with both_areas: the CAPE and the CIN of the point
+    float cin = kNoCin;
 };
 
 // The result of option IOPT for the point sounding S.
@@ -99,8 +102,18 @@ float NEGAREA(float PLCL, float PLFC, float HLFC, float TLFC, float THP, float O
 // DIAGSET. Columns run in parallel (column_threads.h); the progress line
 // is written on the top text row. LEVEL and HOUR are not consulted; IRET
 // is left as it is.
+//
+// CAPE and CIN (options 1 and -1) are worked out together, and both grids
+// are kept with the sounding values, the grid size, the parcel level and
+// choice, the virtual-temperature setting and the number of threads that
+// made them: a later call for either with all of these the same takes the
+// kept grid (the progress line then shows 100% at once). The debug trace
+// always works the points out.
 void CALCCAPE(std::span<float> GRID, std::span<const float> SNDARR, int32_t NSND,
               std::span<const float> TERHGT, int32_t NX, int32_t NY, const Word& LEVEL,
               int32_t HOUR, int32_t IOPT, int32_t& IRET);
+
+// Forgets the kept CAPE and CIN grids (benchmarks that time the work).
+void forget_kept_cape_cin();
 
 }  // namespace zlv

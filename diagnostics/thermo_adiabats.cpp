@@ -14,7 +14,11 @@
 #include "diagnostics/thermo_adiabats.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 
 #include "common/constants.h"
 #include "diagnostics/thermo_checks.h"
@@ -70,7 +74,28 @@ constexpr double kThwA = 1.2185, kThwB = 0.001278, kThwC = -0.00219, kThwD = 1.1
 constexpr double kRd = 287.0586, kCpd = 1005.7, kMw = 0.01801528, kMd = 0.0289645,
                  kRstarPerEps = 13.3678408625, kL0 = 2501000.0, kL1 = 2370.0;
 
-double exn286(double p) { return std::pow(1000.0 / p, double(kKappaStipanuk)); }
+// (1000/P)^0.286. OS and TSA ask for it at the same pressures again and
+// again (sounding levels and the 1-hPa steps from them), so each thread
+// keeps the factors of the last pressures it met, one slot per pressure
+// hash; a kept factor is the one the formula gives.
+constexpr std::size_t kExnSlots = 512;
+
+struct ExnMemo {
+    std::array<uint32_t, kExnSlots> key;    // the pressure's bits; an unused slot holds a NaN's
+    std::array<double, kExnSlots> factor{};
+    ExnMemo() { key.fill(0xffffffffu); }
+};
+
+double exn286(float p) {
+    thread_local ExnMemo memo;
+    const auto bits = std::bit_cast<uint32_t>(p);
+    const std::size_t slot = (bits * 2654435761u) >> 23;  // 9 bits
+    if (memo.key[slot] == bits) return memo.factor[slot];
+    const double f = std::pow(1000.0 / p, double(kKappaStipanuk));
+    memo.key[slot] = bits;
+    memo.factor[slot] = f;
+    return f;
+}
 
 // 1 + x (c0 + x (c1 + ...)), Horner form.
 template <std::size_t N>
@@ -80,36 +105,161 @@ double wobus_poly(double x, const double (&c)[N]) {
     return 1 + s;
 }
 
+// TSA's search visits the nodes of a fixed binary tree: node 1 at TQ
+// 253.16 K; a node k of pass n (1-based) has its children 2k and 2k + 1 at
+// its TQ -/+ 120/2^n K. The vapour pressure at a node does not depend on
+// the pressure, so it is worked out once for all 4095 nodes, and at 1000 hPa
+// (OW's last step) the whole factor exp(-L ws / cp T) is. Each value is the
+// one the search would compute at the node, so TSA's result is unchanged.
+//
+// The factor grows with the pressure (ws falls), so its values at the
+// pressures of a 5-hPa ladder bracket it at any pressure between two rungs.
+// At the nodes of the first 8 passes (steps of 60 down to 0.47 K) the
+// bracket alone mostly decides the step: where a X (K) from both ends of the
+// bracket is beyond 1E-7 K on the same side, with a margin far above the
+// rounding of these sums, the search steps as X itself would make it. Only
+// an undecided step works the factor out.
+constexpr std::size_t kTsaNodes = std::size_t(1) << kTsaPasses;  // nodes 1..4095
+constexpr std::size_t kTsaEnds = 2 * kTsaNodes;  // and where the last step lands: 1..8191
+constexpr float kTsaTablePressure = 1000.0f;
+constexpr std::size_t kBracketNodes = 256;  // nodes 1..255: passes 1..8
+constexpr float kRungHpa = 5.0f;
+constexpr std::size_t kRungs = 221;         // 0, 5, ..., 1100 hPa
+constexpr double kBracketMargin = 1e-9;     // K, against rounding
+
+struct TsaTree {
+    std::array<double, kTsaEnds> tq{};         // the node's TQ, K
+    std::array<double, kTsaEnds> es{};         // es_nordquist at the node's TQ, hPa
+    std::array<double, kTsaNodes> moist_1000{};  // exp(-L ws / cp TQ) at 1000 hPa
+    std::array<double, kRungs * kBracketNodes> rung{};  // the factor at rung r, node k: r * 256 + k
+};
+
+// The factor exp(-L ws / cp TQ) of W's saturation mixing ratio ws at TQ (K)
+// and P from its vapour pressure ES; 0 where the air cannot be saturated.
+double tsa_moist(double es, double tq, float p) {
+    const float ws = thermo::w_of_es(es, p);
+    return ws == kMissingField ? 0.0 : std::exp(-kLcp * ws / tq);
+}
+
+// The node and those below it; D the step from the node to its children.
+void fill_tsa_tree(TsaTree& tree, std::size_t node, double tq, double d) {
+    if (node >= kTsaEnds) return;
+    // W(t, p) of the search: the Celsius temperature as a float, back to K;
+    // it is also TSA's result at the node, whose OS takes the same value.
+    const float t = static_cast<float>(tq - kC16);
+    tree.tq[node] = tq;
+    tree.es[node] = t + kC16 > 0 ? thermo::es_nordquist(t + kC16) : double(kMissingField);
+    if (node >= kTsaNodes) return;
+    tree.moist_1000[node] = tsa_moist(tree.es[node], tq, kTsaTablePressure);
+    fill_tsa_tree(tree, 2 * node, tq + -d, d / 2);
+    fill_tsa_tree(tree, 2 * node + 1, tq + d, d / 2);
+}
+
+const TsaTree& tsa_tree() {
+    static const TsaTree tree = [] {
+        TsaTree t;
+        fill_tsa_tree(t, 1, kTsaStart, kTsaSpan / 2);
+        for (std::size_t r = 0; r < kRungs; ++r)
+            for (std::size_t k = 1; k < kBracketNodes; ++k)
+                t.rung[r * kBracketNodes + k] = tsa_moist(t.es[k], t.tq[k], kRungHpa * float(r));
+        return t;
+    }();
+    return tree;
+}
+
 }  // namespace
 
-float OS(float t, float p) {
-    if (missing(t) || !(t + kC16 > 0) || bad_positive(p)) return kMissingField;
+namespace {
+
+// OS of T (Celsius, checked) at P (checked) from ES, es_nordquist(T + 273.16).
+float os_of(float t, float p, double es) {
     const double tk = t + kC16;
-    const double es = thermo::es_nordquist(tk);
     if (missing(es) || !(p - es > 0)) return kMissingField;
     const double ws = kEpsStipanuk * es / (p - es);
     return result(tk * exn286(p) * std::exp(kLcp * ws / tk) - kC16);
 }
 
+// TSA's search; END the node where it ended (its result is that node's TQ).
+float tsa_search(float os, float p, std::size_t& end);
+
+}  // namespace
+
+float OS(float t, float p) {
+    if (missing(t) || !(t + kC16 > 0) || bad_positive(p)) return kMissingField;
+    return os_of(t, p, thermo::es_nordquist(t + kC16));
+}
+
 float TSA(float os, float p) {
+    std::size_t end = 0;
+    return tsa_search(os, p, end);
+}
+
+namespace {
+
+float tsa_search(float os, float p, std::size_t& end) {
+    end = 0;
     if (missing(os) || !(os + kC16 > 0) || bad_positive(p)) return kMissingField;
     const double a = os + kC16;
     const double exn = exn286(p);
+    const TsaTree& tree = tsa_tree();
+    const bool at_1000 = p == kTsaTablePressure;
+    // The rungs below and above P, when P lies on the ladder.
+    const double* low = nullptr;
+    const auto r = std::size_t(std::max(0.0f, std::floor(p / kRungHpa)));
+    if (!at_1000 && r + 1 < kRungs && kRungHpa * float(r) <= p && p <= kRungHpa * float(r + 1))
+        low = &tree.rung[r * kBracketNodes];
     double tq = kTsaStart;
     double d = kTsaSpan;
+    std::size_t node = 1;
     // Halving search: ends after 12 passes (last step 0.03 K) or when the
     // saturated adiabat through TQ matches OS to 1E-7 K.
     for (int pass = 0; pass < kTsaPasses; ++pass) {
         d /= 2;
-        const float ws = W(static_cast<float>(tq - kC16), p);
-        // Too warm to be saturated at P (no mixing ratio): step colder.
-        const double moist = ws == kMissingField ? 0.0 : std::exp(-kLcp * ws / tq);
-        const double x = a * moist - tq * exn;
+        double x = 0;
+        bool decided = false;
+        if (low != nullptr && node < kBracketNodes) {
+            const double below = a * low[node] - tq * exn;
+            const double above = a * low[node + kBracketNodes] - tq * exn;
+            if (below > kTsaTiny + kBracketMargin) x = below, decided = true;
+            else if (above < -(kTsaTiny + kBracketMargin)) x = above, decided = true;
+        }
+        if (!decided) {
+            const double moist = at_1000 ? tree.moist_1000[node] : tsa_moist(tree.es[node], tq, p);
+            x = a * moist - tq * exn;
+        }
         if (std::fabs(x) < kTsaTiny) break;
-        tq += x > 0 ? d : -d;
+        tq += std::copysign(d, x);  // x is not 0 here: d up when x > 0, else -d
+        node = 2 * node + std::size_t(x > 0);
     }
+    end = node;
     return result(tq - kC16);
 }
+
+// TW, with the node where its last search ended.
+float tw_search(float t, float td, float p, std::size_t& end) {
+    end = 0;
+    if (missing(t) || missing(td) || bad_positive(p) || td > t) return kMissingField;
+    const float aw = W(td, p);  // the mixing-ratio line through the dew point, g/kg
+    const float ao = O(t, p);   // the dry adiabat through the temperature, Celsius
+    if (aw == kMissingField || ao == kMissingField) return kMissingField;
+    double pi = p;
+    // Pressure steps towards the condensation level: ends when the two lines
+    // meet within 0.5 K (|X| < 0.01), or after 10 steps at the last pressure.
+    for (int pass = 0; pass < kTwPasses; ++pass) {
+        const float tm = TMR(aw, static_cast<float>(pi));
+        const float ta = TDA(ao, static_cast<float>(pi));
+        if (tm == kMissingField || ta == kMissingField) return kMissingField;
+        const double x = kTwScale * (double(tm) - ta);
+        if (std::fabs(x) < kTwStop) break;
+        pi *= std::pow(2.0, x);
+    }
+    const float ti = TDA(ao, static_cast<float>(pi));
+    const float os = OS(ti, static_cast<float>(pi));
+    if (os == kMissingField) return kMissingField;
+    return tsa_search(os, p, end);
+}
+
+}  // namespace
 
 float TMST(float the, float p, float g) {
     if (bad_positive(the) || bad_positive(p) || missing(g)) return kMissingField;
@@ -185,31 +335,17 @@ float THOTHE(float p, float the, float g, float tol) {
 }
 
 float TW(float t, float td, float p) {
-    if (missing(t) || missing(td) || bad_positive(p) || td > t) return kMissingField;
-    const float aw = W(td, p);  // the mixing-ratio line through the dew point, g/kg
-    const float ao = O(t, p);   // the dry adiabat through the temperature, Celsius
-    if (aw == kMissingField || ao == kMissingField) return kMissingField;
-    double pi = p;
-    // Pressure steps towards the condensation level: ends when the two lines
-    // meet within 0.5 K (|X| < 0.01), or after 10 steps at the last pressure.
-    for (int pass = 0; pass < kTwPasses; ++pass) {
-        const float tm = TMR(aw, static_cast<float>(pi));
-        const float ta = TDA(ao, static_cast<float>(pi));
-        if (tm == kMissingField || ta == kMissingField) return kMissingField;
-        const double x = kTwScale * (double(tm) - ta);
-        if (std::fabs(x) < kTwStop) break;
-        pi *= std::pow(2.0, x);
-    }
-    const float ti = TDA(ao, static_cast<float>(pi));
-    const float os = OS(ti, static_cast<float>(pi));
-    if (os == kMissingField) return kMissingField;
-    return TSA(os, p);
+    std::size_t end = 0;
+    return tw_search(t, td, p, end);
 }
 
 float OW(float t, float td, float p) {
-    const float tw = TW(t, td, p);
+    std::size_t end = 0;
+    const float tw = tw_search(t, td, p, end);
     if (tw == kMissingField) return kMissingField;
-    const float os = OS(tw, p);
+    // OS of the wet-bulb temperature: its vapour pressure is the search's at
+    // the node where it ended.
+    const float os = end > 0 && !bad_positive(p) ? os_of(tw, p, tsa_tree().es[end]) : OS(tw, p);
     if (os == kMissingField) return kMissingField;
     return TSA(os, 1000.0f);
 }

@@ -183,7 +183,7 @@ float DPMIXR(float& td, float p) {
 
 float W(float t, float p) {
     if (bad_celsius(t, kC16) || bad_positive(p)) return kMissingField;
-    return result(mixing(kEpsStipanuk, thermo::es_nordquist(t + kC16), p));
+    return thermo::w_of_es(thermo::es_nordquist(t + kC16), p);
 }
 
 float WMR(float p, float t) {

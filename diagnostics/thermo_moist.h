@@ -23,11 +23,22 @@
 
 #include <cstdint>
 
+#include "common/constants.h"
+#include "diagnostics/thermo_checks.h"
+
 namespace zlv {
 namespace thermo {
 
 // Nordquist (1973) saturation vapour pressure over water, hPa, of TK (K).
 double es_nordquist(double tk);
+// W's saturation mixing ratio, g/kg, from the vapour pressure ES (hPa) at
+// P (hPa): eps ES/(P - ES), missing when ES is or reaches P. A caller that
+// holds es_nordquist of a temperature gets W of it.
+inline constexpr double kEpsW = 622.0;  // g/kg
+inline float w_of_es(double es, float p) {
+    if (missing(es) || !(p - es > 0)) return kMissingField;
+    return result(kEpsW * es / (p - es));
+}
 // Tetens (1930) form with Murray's constants, hPa, of t (Celsius):
 // 6.1078 exp(17.26939 t / (t + 237.3)).
 double es_tetens(double t);

@@ -19,6 +19,7 @@
 #include "fields/sounding_assembly.h"
 #include "platform/window.h"
 #include "support/console.h"
+#include "support/progress_line.h"
 
 namespace zlv {
 namespace {
@@ -83,16 +84,7 @@ void CALCBRSH(std::span<float> OUT, std::span<const float> SNDARR, int32_t NSND,
     std::span<float> out = OUT.subspan(std::size_t(K - 1) * n, n);
     const char* text = DIAGSET.IESTIM == 0 ? " CALCULATING BRSH - PLEASE WAIT --"
                                            : " CALCULATING ESTIMATED BRSH - PLEASE WAIT --";
-    plat::text_set_color_rgb(kYellow);
-    BLZLVLN(0);
-    int shown = -1;
-    auto progress = [&](int64_t done) {
-        const int pct = int(100.0 * double(done) / double(n) + 0.1);
-        if (pct == shown) return;
-        shown = pct;
-        plat::text_set_color_rgb(kYellow);
-        WTZLVLN(0, std::string(text) + " " + std::to_string(pct) + "% COMPLETED");
-    };
+    ProgressLine progress(text, int64_t(n));
     for_each_column(
         NX, NY,
         [&](int32_t i) {

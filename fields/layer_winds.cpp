@@ -29,6 +29,7 @@
 #include "platform/listio.h"
 #include "platform/window.h"
 #include "support/console.h"
+#include "support/progress_line.h"
 #include "support/runlog.h"
 
 namespace zlv {
@@ -413,16 +414,7 @@ void GETSHEAR(const Word& WORD, std::span<float> G, int32_t NSTK, int32_t, const
 
     const char* text = d.IESTIM == 0 ? " CALCULATING SHEAR - PLEASE WAIT --"
                                      : " CALCULATING ESTIMATED SHEAR - PLEASE WAIT --";
-    plat::text_set_color_rgb(kYellow);
-    BLZLVLN(0);
-    int shown = -1;
-    auto progress = [&](int64_t done) {
-        const int pct = int(100.0 * double(done) / double(n) + 0.1);
-        if (pct == shown) return;
-        shown = pct;
-        plat::text_set_color_rgb(kYellow);
-        WTZLVLN(0, std::string(text) + " " + std::to_string(pct) + "% COMPLETED");
-    };
+    ProgressLine progress(text, int64_t(n));
     for_each_column(
         NX, NY,
         [&](int32_t i) {

@@ -262,5 +262,55 @@ TEST_F(CapeGridTest, GridIsTheSameOnOneThreadAndOnMany) {
     EXPECT_EQ(test::GlyphReader::get().row_text(0, 1, int(want.size())), want);
 }
 
+TEST_F(CapeGridTest, KeptCapeAndCinFollowEveryChangeOfTheirInputs) {
+    constexpr int32_t kNx = 9, kNy = 5;
+    std::vector<test::Column> cols;
+    for (int k = 0; k < 5; ++k) cols.push_back(test::summer_column(20.0f + 3.0f * float(k), 1.0f + float(k)));
+    auto snd = array_of(cols, kNx, kNy);
+    DIAGSET.IPARCL = 1;
+    set_column_threads(2);
+    auto grid = [&](int32_t iopt) {
+        std::vector<float> g(kNx * kNy);
+        int32_t iret = 0;
+        CALCCAPE(g, snd, 19, {}, kNx, kNy, Word(" 500"), 24, iopt, iret);
+        return g;
+    };
+    auto fresh = [&](int32_t iopt) {
+        forget_kept_cape_cin();
+        return grid(iopt);
+    };
+    struct Row {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Row rows[] = {
+        {"nothing changed", [] {}},
+        {"one temperature warmer", [&] { snd[2 * kNx * kNy + 4] += 1.5f; }},
+        {"one dew point of the second level", [&] { snd[(10 + 3) * kNx * kNy + 7] -= 2.0f; }},
+        {"most unstable parcel", [] { DIAGSET.IPARCL = 0; }},
+        {"mixed-layer parcel", [] { DIAGSET.IPARCL = 2; }},
+        {"virtual temperatures", [] { DIAGSET.LVTMP = true; }},
+        {"another thread count", [] { set_column_threads(3); }},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        for (int32_t first : {1, -1}) {
+            (void)grid(first);
+            r.change();
+            // The other of the pair, and the same option again.
+            for (int32_t then : {-first, first}) {
+                const auto kept = grid(then);
+                const auto want = fresh(then);
+                ASSERT_EQ(0, std::memcmp(kept.data(), want.data(), want.size() * sizeof(float))) << then;
+            }
+        }
+    }
+    // Another option in between leaves the pair as it was.
+    DIAGSET.IPARCL = 1;
+    const auto cape = fresh(1);
+    (void)grid(8);
+    EXPECT_EQ(grid(1), cape);
+}
+
 }  // namespace
 }  // namespace zlv

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -128,6 +129,53 @@ TEST(ThermoReference, PointFunctionsAgreeWithPublishedFormulas) {
     }
 }
 
+
+// TSA's halving search as written in Stipanuk (1973), with W evaluated at
+// every step: the tables TSA keeps (the factors at every node, at 1000 hPa
+// and on its 5-hPa ladder) must give exactly its result.
+float tsa_plain(float os, float p) {
+    const double a = os + double(kCelsiusToKelvinTheta);
+    const double exn = std::pow(1000.0 / p, double(kKappaStipanuk));
+    double tq = 253.16, d = 120.0;
+    for (int pass = 0; pass < 12; ++pass) {
+        d /= 2;
+        const float ws = W(static_cast<float>(tq - double(kCelsiusToKelvinTheta)), p);
+        const double moist = ws == kMissingField ? 0.0 : std::exp(-2.6518986 * ws / tq);
+        const double x = a * moist - tq * exn;
+        if (std::fabs(x) < 1e-7) break;
+        tq += x > 0 ? d : -d;
+    }
+    return static_cast<float>(tq - double(kCelsiusToKelvinTheta));
+}
+
+TEST(SaturatedAdiabat, TsaGivesThePlainHalvingSearchBitForBit) {
+    int32_t checked = 0;
+    for (float p : {1000.0f, 1013.25f, 999.0f, 850.0f, 700.5f, 500.0f, 300.0f, 100.0f, 20.0f,
+                    2.5f, 1100.0f, 1098.7f, 1150.0f}) {
+        for (float os = -60.0f; os <= 160.0f; os += 0.173f) {
+            const float want = tsa_plain(os, p), got = TSA(os, p);
+            ASSERT_EQ(std::memcmp(&want, &got, sizeof got), 0) << "OS " << os << " P " << p;
+            ++checked;
+        }
+    }
+    // Pressures across every rung of the ladder, on and between rungs.
+    for (float p = 0.9f; p <= 1120.0f; p += 1.37f) {
+        for (float os = -50.0f; os <= 150.0f; os += 2.13f) {
+            const float want = tsa_plain(os, p), got = TSA(os, p);
+            ASSERT_EQ(std::memcmp(&want, &got, sizeof got), 0) << "OS " << os << " P " << p;
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 80000);
+    // OW takes the vapour pressure of its wet-bulb temperature from the
+    // search: the same as OS of TW's result.
+    for (float p = 1050.0f; p >= 400.0f; p -= 7.3f)
+        for (float t = -30.0f; t <= 40.0f; t += 3.1f)
+            for (float dep : {0.0f, 0.7f, 4.0f, 15.0f}) {
+                const float want = TSA(OS(TW(t, t - dep, p), p), 1000.0f), got = OW(t, t - dep, p);
+                ASSERT_EQ(std::memcmp(&want, &got, sizeof got), 0) << t << " " << dep << " " << p;
+            }
+}
 
 TEST(ThermoReference, SaturatedAdiabatsAgreeWithTheIntegratedPseudoAdiabat) {
     const auto rows = reference_rows("ADIABAT");
