@@ -53,14 +53,6 @@ constexpr std::size_t kNamesAt = 0, kLevelsAt = 1500, kLvlsAt = 3000, kPrmsAt = 
 constexpr int32_t kPairCapacity = 1500, kListWork = 200;
 constexpr std::size_t kWorkShorts = 2000 + kPtrRecord;  // hour list and one pointer record
 
-int text_rows() {
-    if (SCRNGEO.NROWS > 0) return SCRNGEO.NROWS;
-    return std::max(plat::framebuffer().height / plat::kCellH, 1);
-}
-int text_cols() {
-    if (SCRNGEO.NCOLS > 0) return SCRNGEO.NCOLS;
-    return std::max(plat::framebuffer().width / plat::kCellW, 1);
-}
 
 // Characters as a text line shows them: NUL and other control bytes blank.
 std::string shown(std::string_view s) {
@@ -198,7 +190,7 @@ void MGRDLST(std::span<Word> names, std::span<Word> levels, int32_t nmax,
     const auto head = header_lines();
     for (const auto& line : head) runlog(line);
 
-    const int rows = text_rows();
+    const int rows = console_text_rows();
     const int32_t lines_per_page = std::max(rows - kRowsOffPage, 1);
     const int32_t per_page = kEntriesPerLine * lines_per_page;
     const int top = 1;  // first text row of the listing's console window
@@ -206,12 +198,12 @@ void MGRDLST(std::span<Word> names, std::span<Word> levels, int32_t nmax,
     for (;;) {
         if (!menu) {
             plat::text_clear(0);
-            plat::text_set_window(1, 1, std::clamp(geo.IROW + 27, 1, rows), text_cols());
+            plat::text_set_window(1, 1, std::clamp(geo.IROW + 27, 1, rows), console_text_cols());
             plat::text_set_bg_rgb(kBlack);
             plat::text_set_position(1, 1);
             plat::text_write(" AFTER PROMPT (?)--");
             plat::text_write("INPUT 4 CHARACTER COMMANDS AND DELIMITERS,  MENU,  OR  EXIT");
-            plat::text_set_window(top + 1, 1, rows, text_cols());
+            plat::text_set_window(top + 1, 1, rows, console_text_cols());
             for (int i = 0; i < 3; ++i) write_row(top, 2 + i, head[std::size_t(i)]);
         } else {
             for (const auto& line : head) io::write_line(u, line);

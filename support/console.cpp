@@ -117,6 +117,9 @@ std::string countdown_line(int n, int h, int m, int s) {
 
 }  // namespace
 
+int console_text_rows() { return text_rows(); }
+int console_text_cols() { return text_cols(); }
+
 uint32_t chrwrt_color(int index) {
     if (index < 0 || index >= int(kChrwrtPalette.size())) return kBlack;
     return kChrwrtPalette[std::size_t(index)];

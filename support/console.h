@@ -30,6 +30,11 @@ uint32_t cwrite_color(int index);
 
 // ---- rows and blanking ----------------------------------------------------
 void BLNKLN(int16_t n);
+// Text rows and columns of the console (from the window while the start-up
+// has not set them).
+int console_text_rows();
+int console_text_cols();
+
 void BLZLVLN(int16_t n);
 void CUZLVLN(int16_t n);
 void WTZLVLN(int16_t n, std::string_view text);

@@ -47,24 +47,16 @@ constexpr std::string_view kMenuFile = "DATA\\CMDHLP.MNU";
 constexpr std::string_view kPagePrompt =
     "> To Continue HELP - Press [ENTER] -- To eXit HELP - Type [X] [ENTER] >";
 
-int text_rows() {
-    if (SCRNGEO.NROWS > 0) return SCRNGEO.NROWS;
-    return std::max(plat::framebuffer().height / plat::kCellH, 1);
-}
-int text_cols() {
-    if (SCRNGEO.NCOLS > 0) return SCRNGEO.NCOLS;
-    return std::max(plat::framebuffer().width / plat::kCellW, 1);
-}
 
 // The console window over text rows 0..LAST, black, cursor at its top left.
 void console_window(int last) {
-    const int rows = text_rows();
-    plat::text_set_window(1, 1, std::clamp(last + 1, 1, rows), text_cols());
+    const int rows = console_text_rows();
+    plat::text_set_window(1, 1, std::clamp(last + 1, 1, rows), console_text_cols());
     plat::text_set_bg_rgb(kBlack);
     plat::text_set_color_rgb(kWhite);
     plat::text_set_position(1, 1);
 }
-void console_top() { console_window(text_rows() - 1); }
+void console_top() { console_window(console_text_rows() - 1); }
 
 // One console line: the text and a line end.
 void console_line(std::string_view text) {
