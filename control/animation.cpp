@@ -36,7 +36,6 @@
 #include "support/messages.h"
 #include "support/peek_keys.h"
 #include "support/runlog.h"
-#include "support/text_utils.h"
 
 namespace zlv {
 
@@ -93,39 +92,29 @@ struct Builder {
     // Runs the statements of the line from the last to the first; false
     // when the animation is to end.
     bool run_statements() {
-        CLRCMD(cmdgrp, dlmgrp, kGroupWords);
-        int n = int(cmdlin.size());
-        while (n > 0 && cmdlin[std::size_t(n - 1)].blank() && dlmlin[std::size_t(n - 1)].blank())
-            --n;
-        int end = n;
-        for (int pos = n; pos >= 1; --pos) {
-            if (pos != 1 && dlmlin[std::size_t(pos - 2)] != "&") continue;
-            const int m = end - pos + 1;
-            for (int k = 0; k < m; ++k) {
-                cmdgrp[std::size_t(k)] = cmdlin[std::size_t(pos - 1 + k)];
-                dlmgrp[std::size_t(k)] = dlmlin[std::size_t(pos - 1 + k)];
-            }
-            end = pos - 1;
+        bool go_on = true;
+        for_each_statement(cmdlin, dlmlin, cmdgrp, dlmgrp, [&](int32_t m) {
             int32_t ncmgrp = 0;
             ALIAS(cmdgrp, dlmgrp, kGroupWords, m, ncmgrp);
-            if (is_exit_word(cmdlin[0])) return false;
+            if (is_exit_word(cmdlin[0])) return go_on = false;
             int32_t ier = 0;
             FINDIT(cmdgrp, dlmgrp, ncmgrp, g, nxm, nym, ier);
-            if (ier == -99 || ier == 9999) return false;
+            if (ier == -99 || ier == 9999) return go_on = false;
             if (ier >= 0) {
                 status = ier;
-                return true;
+                return false;
             }
             ier = lcmdfl;
             DOIT(cmdgrp, dlmgrp, ncmgrp, cmdlin, dlmlin, g, nxm, nym, ier);
             report_lost_writes();
             status = ier;
-            if (ier != 0) return true;
+            if (ier != 0) return false;
             CLRCMD(std::span<Word>(cmdgrp).first(std::size_t(std::max<int32_t>(ncmgrp, 0))),
                    std::span<Delim>(dlmgrp).first(std::size_t(std::max<int32_t>(ncmgrp, 0))),
                    ncmgrp);
-        }
-        return true;
+            return true;
+        });
+        return go_on;
     }
 
     // The next line of the frame into CMDLIN; false at the end of the macro.
@@ -138,11 +127,13 @@ struct Builder {
         std::string text;
         if (io::read_line(kUnitMacro, text) != io::kOk) return false;
         parse_cmdrec(text, cmdlin, dlmlin);
-        UPRCS1(cmdlin[0].c, 4);
+        upper_case_line(cmdlin, dlmlin);
         if (cmdlin[0].starts_with("TXT") || cmdlin[0].starts_with("LTX")) return true;
-        UPRCAS(cmdlin, int32_t(cmdlin.size()));
-        for (std::size_t k = 0; k + 1 < dlmlin.size(); ++k) UPRCS1(dlmlin[k].c, 1);
-        if (!untokenised_word(cmdlin[0]))
+        // An untokenised line keeps its columns up to the end of its
+        // statement, as in the command loop.
+        if (untokenised_word(cmdlin[0]))
+            cut_after_untokenised_statement(cmdlin, dlmlin);
+        else
             CHSTRP(cmdlin, dlmlin, cmdlin, dlmlin, int32_t(cmdlin.size()));
         return true;
     }

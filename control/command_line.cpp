@@ -163,6 +163,33 @@ void parse_cmdrec(std::string_view text, std::span<Word> words, std::span<Delim>
         delims[k] = std::string_view(t.data() + 5 * k + 4, 1);
 }
 
+void upper_case_line(std::span<Word> words, std::span<Delim> delims) {
+    if (words.empty()) return;
+    UPRCS1(words[0].c, 4);
+    if (words[0].starts_with("TXT") || words[0].starts_with("LTX")) return;
+    UPRCAS(words, int32_t(words.size()));
+    for (std::size_t k = 0; k + 1 < delims.size(); ++k) UPRCS1(delims[k].c, 1);
+}
+
+void for_each_statement(std::span<const Word> words, std::span<const Delim> delims,
+                        std::span<Word> group, std::span<Delim> gdelims,
+                        const std::function<bool(int32_t)>& run) {
+    CLRCMD(group, gdelims, int32_t(std::min(group.size(), gdelims.size())));
+    int n = int(std::min(words.size(), delims.size()));
+    while (n > 0 && words[std::size_t(n - 1)].blank() && delims[std::size_t(n - 1)].blank()) --n;
+    int end = n;
+    for (int pos = n; pos >= 1; --pos) {
+        if (pos != 1 && delims[std::size_t(pos - 2)] != "&") continue;
+        const int m = std::min<int>(end - pos + 1, int(std::min(group.size(), gdelims.size())));
+        for (int k = 0; k < m; ++k) {
+            group[std::size_t(k)] = words[std::size_t(pos - 1 + k)];
+            gdelims[std::size_t(k)] = delims[std::size_t(pos - 1 + k)];
+        }
+        end = pos - 1;
+        if (!run(m)) return;
+    }
+}
+
 bool is_exit_word(const Word& w) {
     static const char* const kWords[] = {"X   ", "   X", "E   ", "   E", "S   ", "   S",
                                          "Q   ", "   Q", "END ", "EXIT", "QUIT", "STOP"};

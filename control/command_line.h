@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -33,6 +34,17 @@ std::string cmdrec_text(std::span<const Word> words, std::span<const Delim> deli
 // CMDREC columns: anything after column 79 is ignored, a short text is
 // blank-padded, delimiter 16 is blank. Entries beyond 16 are left alone.
 void parse_cmdrec(std::string_view text, std::span<Word> words, std::span<Delim> delims);
+
+// Upper-cases the words and delimiters of a line unless its first word
+// begins with "TXT" or "LTX" (free text; then only that word).
+void upper_case_line(std::span<Word> words, std::span<Delim> delims);
+
+// The statements of a line (separated by "&"), from the last to the first:
+// each is copied into GROUP/GDELIMS (cleared first) and handed to RUN with
+// its word count; the walk ends when RUN answers false.
+void for_each_statement(std::span<const Word> words, std::span<const Delim> delims,
+                        std::span<Word> group, std::span<Delim> gdelims,
+                        const std::function<bool(int32_t)>& run);
 
 // True for the words that end the run as a line's first word ("X", "E",
 // "S", "Q" in either column, "END", "EXIT", "QUIT", "STOP").

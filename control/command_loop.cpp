@@ -61,12 +61,7 @@ void log_cmdrec(const LoopState& s, bool leading_blank) {
 }
 
 // Upper-cases a line unless its first word begins with "TXT" or "LTX".
-void upper_case_line(LoopState& s) {
-    UPRCS1(s.CMDLIN[0].c, 4);
-    if (first_is(s.CMDLIN[0], "TXT") || first_is(s.CMDLIN[0], "LTX")) return;
-    UPRCAS(s.CMDLIN, kLineWords);
-    for (int k = 0; k < kLineWords - 1; ++k) UPRCS1(s.DLMLIN[std::size_t(k)].c, 1);
-}
+void upper_case_line(LoopState& s) { upper_case_line(s.CMDLIN, s.DLMLIN); }
 
 bool rest_blank(const LoopState& s, int from) {
     for (int k = from; k < kLineWords; ++k)
@@ -251,20 +246,7 @@ int hour_cycle_index(const Word& w) {
 
 // Runs the statements of the line from the last to the first.
 void run_statements(LoopState& s, std::span<float> g) {
-    CLRCMD(s.CMDGRP, s.DLMGRP, kGroupWords);
-    int n = kLineWords;
-    while (n > 0 && s.CMDLIN[std::size_t(n - 1)].blank() && s.DLMLIN[std::size_t(n - 1)].blank())
-        --n;
-    if (n == 0) return;
-    int end = n;
-    for (int pos = n; pos >= 1; --pos) {
-        if (pos != 1 && s.DLMLIN[std::size_t(pos - 2)] != "&") continue;
-        int m = end - pos + 1;
-        for (int k = 0; k < m; ++k) {
-            s.CMDGRP[std::size_t(k)] = s.CMDLIN[std::size_t(pos - 1 + k)];
-            s.DLMGRP[std::size_t(k)] = s.DLMLIN[std::size_t(pos - 1 + k)];
-        }
-        end = pos - 1;
+    for_each_statement(s.CMDLIN, s.DLMLIN, s.CMDGRP, s.DLMGRP, [&](int32_t m) {
         ALIAS(s.CMDGRP, s.DLMGRP, kGroupWords, m, s.NCMGRP);
         s.IERRM = 0;
         if (is_exit_word(s.CMDLIN[0])) take_exit(s);
@@ -274,15 +256,16 @@ void run_statements(LoopState& s, std::span<float> g) {
             s.IERRM = 0;
             take_exit(s);
         }
-        if (s.IERRM >= 0) return;
+        if (s.IERRM >= 0) return false;
         s.IERRM = s.LCMDFL;
         DOIT(s.CMDGRP, s.DLMGRP, s.NCMGRP, s.CMDLIN, s.DLMLIN, g, s.NXM, s.NYM, s.IERRM);
         report_lost_writes();  // files the statement could not write, the run log's too
-        if (s.IERRM != 0) return;
+        if (s.IERRM != 0) return false;
         CLRCMD(std::span<Word>(s.CMDGRP).first(std::size_t(std::max<int32_t>(s.NCMGRP, 0))),
                std::span<Delim>(s.DLMGRP).first(std::size_t(std::max<int32_t>(s.NCMGRP, 0))),
                s.NCMGRP);
-    }
+        return true;
+    });
 }
 
 // ---- macro lines and the line stage ---------------------------------------

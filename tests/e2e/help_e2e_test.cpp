@@ -39,17 +39,7 @@ PtyRun run_on_terminal(const Home& home, const std::vector<std::string>& args,
         if (chdir(home.dir().c_str()) != 0) _exit(126);
         const int err = open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         dup2(err, 2);
-        unsetenv("DISPLAY");
-        unsetenv("WAYLAND_DISPLAY");
-        setenv("ZLV_FAST_CLOCK", "1", 1);
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        std::vector<std::string> argv_s{ZLV_BINARY};
-        argv_s.insert(argv_s.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (auto& a : argv_s) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        execv(ZLV_BINARY, argv.data());
-        _exit(127);
+        exec_program(args);
     }
     PtyRun r;
     if (pid < 0) return r;
