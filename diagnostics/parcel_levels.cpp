@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "common/blocks.h"
 #include "common/constants.h"
@@ -125,6 +126,7 @@ bool PMAX(std::span<const float> p, std::span<const float> t, std::span<const fl
     const int32_t layers = std::min(std::max(2, k) - 1, n - 1);
     float best = kRunningStart;
     bool found = false;
+    double bound = -std::numeric_limits<double>::infinity();  // OW_above's, for the steps met
     for (int32_t lo = 0; lo < layers; ++lo) {
         const std::size_t a = std::size_t(lo), b = a + 1;
         for (int j = 0; j < kMostUnstableSteps; ++j) {
@@ -132,7 +134,7 @@ bool PMAX(std::span<const float> p, std::span<const float> t, std::span<const fl
             if (pj <= p[b]) break;
             const float tj = lerp_p(p[a], t[a], p[b], t[b], pj);
             const float tdj = lerp_p(p[a], td[a], p[b], td[b], pj);
-            const float w = OW(tj, tdj, pj);
+            const float w = OW_above(tj, tdj, pj, bound);
             if (missing(w) || !(w > best)) continue;  // ties keep the lower point
             best = w;
             pp = pj, tp = tj, tdp = tdj;

@@ -235,9 +235,9 @@ float tsa_search(float os, float p, std::size_t& end) {
     return result(tq - kC16);
 }
 
-// TW, with the node where its last search ended.
-float tw_search(float t, float td, float p, std::size_t& end) {
-    end = 0;
+// TW's condensation step: the OS of the point where the dry adiabat through
+// T meets the mixing-ratio line through TD; TW follows it down to P.
+float tw_lcl_os(float t, float td, float p) {
     if (missing(t) || missing(td) || bad_positive(p) || td > t) return kMissingField;
     const float aw = W(td, p);  // the mixing-ratio line through the dew point, g/kg
     const float ao = O(t, p);   // the dry adiabat through the temperature, Celsius
@@ -254,9 +254,59 @@ float tw_search(float t, float td, float p, std::size_t& end) {
         pi *= std::pow(2.0, x);
     }
     const float ti = TDA(ao, static_cast<float>(pi));
-    const float os = OS(ti, static_cast<float>(pi));
+    return OS(ti, static_cast<float>(pi));
+}
+
+// TW, with the node where its last search ended.
+float tw_search(float t, float td, float p, std::size_t& end) {
+    end = 0;
+    const float os = tw_lcl_os(t, td, p);
     if (os == kMissingField) return kMissingField;
     return tsa_search(os, p, end);
+}
+
+// OW's last step, the OS of the wet-bulb temperature TW at P; END the node
+// where TW's search ended.
+float wet_bulb_os(float tw, float p, std::size_t end) {
+    return end > 0 && !bad_positive(p) ? os_of(tw, p, tsa_tree().es[end]) : OS(tw, p);
+}
+
+// Whether the OS of the wet bulb that TSA finds for OS_LCL at P is certainly
+// at most BOUND. TSA halves its step 12 times, so it ends within its last
+// step D of the temperature T* whose adiabat is OS_LCL (when T* lies inside
+// the tree), and the OS it returns exceeds OS_LCL by at most D times the
+// slope of OS between T* and T* + D. OS rises ever more steeply with the
+// temperature, so the secant from a temperature T1 to T1 + 1 K bounds that
+// slope wherever T1 - D is at least T*, which OS(T1) - D times the secant
+// shows. T1 is the tree's end node just above T + 1.5 K, T the air's own
+// temperature, above its wet bulb; the nodes' vapour pressures are in the
+// tree, so each OS costs one exp. The margin covers the rounding of these
+// sums and of the floats in between, far below the 0.03-K step.
+constexpr std::size_t kLeafFirst = kTsaNodes;   // the end nodes, coldest first
+constexpr std::size_t kLeafLast = kTsaEnds - 1;
+constexpr std::size_t kSecantLeaves = 17;       // 17 x 0.0586 K, about 1 K
+constexpr double kLastStep = kTsaSpan / double(kTsaNodes);
+constexpr double kAboveAir = 1.5;               // K
+constexpr double kBoundMargin = 1e-3;           // K
+constexpr double kTreeFloor = 140.0;            // K; the tree's coldest end is 133.19 K
+
+bool wet_bulb_os_at_most(float os_lcl, float t, float p, double bound) {
+    const TsaTree& tree = tsa_tree();
+    // T* at least the tree's coldest end plus D: OS there is about its dry part.
+    if (!(os_lcl + kC16 >= kTreeFloor * exn286(p))) return false;
+    const double t1 = t + kC16 + kAboveAir;
+    const double first = tree.tq[kLeafFirst], spacing = 2 * kLastStep;
+    const double k = std::ceil((t1 - first) / spacing);
+    if (!(k >= 0) || k + double(kSecantLeaves) > double(kLeafLast - kLeafFirst)) return false;
+    const std::size_t n1 = kLeafFirst + std::size_t(k), n2 = n1 + kSecantLeaves;
+    const float c1 = static_cast<float>(tree.tq[n1] - kC16);
+    const float c2 = static_cast<float>(tree.tq[n2] - kC16);
+    const float a = os_of(c1, p, tree.es[n1]), b = os_of(c2, p, tree.es[n2]);
+    if (a == kMissingField || b == kMissingField) return false;
+    const double slope = (double(b) - a) / (double(c2) - c1);
+    if (!(slope > 0)) return false;
+    if (!(double(a) - kLastStep * slope - kBoundMargin >= os_lcl)) return false;
+    return double(os_lcl) + kLastStep * slope + kBoundMargin <= bound;
 }
 
 }  // namespace
@@ -345,9 +395,26 @@ float OW(float t, float td, float p) {
     if (tw == kMissingField) return kMissingField;
     // OS of the wet-bulb temperature: its vapour pressure is the search's at
     // the node where it ended.
-    const float os = end > 0 && !bad_positive(p) ? os_of(tw, p, tsa_tree().es[end]) : OS(tw, p);
+    const float os = wet_bulb_os(tw, p, end);
     if (os == kMissingField) return kMissingField;
     return TSA(os, 1000.0f);
+}
+
+float OW_above(float t, float td, float p, double& bound) {
+    const float os_lcl = tw_lcl_os(t, td, p);
+    if (os_lcl == kMissingField) return kMissingField;
+    if (wet_bulb_os_at_most(os_lcl, t, p, bound)) return kMissingField;
+    std::size_t end = 0;
+    const float tw = tsa_search(os_lcl, p, end);
+    if (tw == kMissingField) return kMissingField;
+    const float os = wet_bulb_os(tw, p, end);
+    // TSA at 1000 hPa never falls as OS rises (each halving step goes up
+    // only where the adiabat through its node lies below OS), so an OS no
+    // higher than one already met cannot give a higher OW.
+    if (os == kMissingField || !(double(os) > bound)) return kMissingField;
+    const float ow = TSA(os, 1000.0f);
+    if (ow != kMissingField) bound = os;
+    return ow;
 }
 
 float MYTW(float t, float td, float p) {

@@ -48,6 +48,13 @@ float TW(float t, float td, float p);
 // the saturated adiabat through TW followed to 1000 hPa.
 float OW(float t, float td, float p);
 
+// OW for a search of its largest value: BOUND (start it at -infinity) holds
+// the highest OS of a wet bulb that gave an OW so far. Returns OW(T, TD, P)
+// where it may exceed every OW of the earlier calls with BOUND, and missing
+// where it cannot (then the saturated-adiabat searches are skipped); the
+// OW values returned are those OW gives.
+float OW_above(float t, float td, float p, double& bound);
+
 // Wet-bulb temperature, K, of T and TD (K) at P (hPa) from the psychrometric
 // equation A (T - Tw) = es(Tw) - e with A = 0.0006355 P; at most 10 Newton
 // steps. (T + TD)/2 when TD >= T; T itself when T is below 100 K.

@@ -111,6 +111,43 @@ TEST(ParcelChoice, MostUnstableSearchesTheLowest150HectopascalsInSteps) {
     EXPECT_EQ(pp, kM);
 }
 
+// The most-unstable search skips the saturated-adiabat work of steps whose
+// OW cannot beat the best so far: over runs of steps like PMAX's (smooth
+// profiles with noise, hot, cold, saturated, very dry, up to 550 hPa) the
+// first largest OW and its value are those of plain OW at every step.
+TEST(ParcelChoice, MostUnstableSkipsOnlyStepsThatCannotWin) {
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<float> u(0.0f, 1.0f);
+    int skipped = 0, steps = 0;
+    for (int trial = 0; trial < 400; ++trial) {
+        const float p0 = 1050.0f - 500.0f * u(rng) + 0.37f * u(rng);
+        const float t0 = -45.0f + 90.0f * u(rng);
+        const float dep = u(rng) < 0.2f ? 0.0f : 40.0f * u(rng) * u(rng);
+        const float lapse = 4.0f + 6.0f * u(rng), dlapse = 3.0f * u(rng) - 1.0f;
+        const float noise = u(rng) < 0.5f ? 0.0f : 0.6f * u(rng);
+        float best = -100.0f, want = -100.0f;
+        int at = -1, want_at = -1;
+        double bound = -std::numeric_limits<double>::infinity();
+        for (int j = 0; j < 150; ++j) {
+            const float p = p0 - float(j);
+            const float t = t0 - lapse * float(j) / 100.0f + noise * (u(rng) - 0.5f);
+            const float td = std::min(t, t - dep - dlapse * float(j) / 100.0f + noise * u(rng));
+            const float plain = OW(t, td, p);
+            if (plain != kM && plain > want) want = plain, want_at = j;
+            const float w = OW_above(t, td, p, bound);
+            ++steps;
+            if (w == kM && plain != kM) ++skipped;
+            if (w != kM) {
+                ASSERT_EQ(w, plain) << trial << " " << j;
+            }
+            if (w != kM && w > best) best = w, at = j;
+        }
+        ASSERT_EQ(at, want_at) << trial;
+        ASSERT_EQ(best, want) << trial;
+    }
+    EXPECT_GT(skipped, steps / 3);  // the bound does decide most steps
+}
+
 TEST(ParcelChoice, MixedLayerAveragesOnlyInsideItsLayer) {
     // Potential temperature rising 1 K per level up to 900 hPa (the layer's
     // top); a hot level at 850 hPa above the layer must not enter the mean.
