@@ -170,6 +170,7 @@ struct Sectn {
     float TLAT = 99.9f, TLON = 99.9f;   // time-section point
     std::array<float, 4> XSEND{};       // section ends in grid units (x1, y1, x2, y2)
     float XSLEN = -9999.0f;             // length of the last cross section
+    std::array<float, 4> XSROT{};       // time-section reference direction: working-grid x, y 2 deg west, then 2 deg east
     int16_t IXNARW = 0;                 // 1 after "XWID", 0 after "XNRO"
     bool ALLLVL = false, ALLTIM = false;  // "ALVL", "ATIM" for one call
     Text<4> CLVLFN, CHRSFN;             // user level and hour list names

@@ -20,6 +20,7 @@
 #include "gridfile/field_listing.h"
 #include "gridfile/level_hour_lists.h"
 #include "gridfile/map_aux_grids.h"
+#include "menus/menu_loop.h"
 #include "platform/listio.h"
 #include "platform/paths.h"
 #include "platform/units.h"

@@ -35,6 +35,10 @@
 #include "plot/pen.h"
 #include "plot/plot_page.h"
 #include "plot/screen_text.h"
+#include "sections/cross_section_setup.h"
+#include "sections/section_drawing.h"
+#include "sections/section_grid.h"
+#include "sections/time_section_setup.h"
 #include "support/console.h"
 #include "support/help.h"
 #include "support/messages.h"
@@ -158,7 +162,12 @@ void plan_switch(Statement& s, bool area) {
     XSCOM.CDSPMD = "M";
     sec.MAPRDR = false;
     sec.IDSPMD = 1;
-    if (xs_or_ts) SETQCN(990.0f, 990.0f, 990.0f, s.ierr);
+    if (xs_or_ts) {
+        restore_plan_view_statistics();
+        SETQCN(990.0f, 990.0f, 990.0f, s.ierr);
+        s.nx = GRDFILE.NX;
+        s.ny = GRDFILE.NY;
+    }
     sec.AREACH = false;
 }
 
@@ -368,7 +377,12 @@ void section_end_stage(Statement& s) {
         failure_path(s);
         return;
     }
-    stand_in_section_drawing(s);
+    const auto& sv = DOITSV;
+    const SectionGridSize size{sv.XSNPT, sv.XSNUSE, sv.XSNCOL, sv.XSNROW};
+    const std::span<float> scratch =
+        s.slots() > s.nstk ? s.slot(s.nstk + 1) : std::span<float>{};
+    draw_section_grid(s.nstk, s.first(), s.cdopt, s.cvopt, size,
+                      SECTN.NTIMES != 1 ? 'T' : 'X', scratch, s.nx, s.ny);
     FLDSPEC.CLVL = RUNSET.CLVLP;
     FLDSPEC.IFHR = RUNSET.IFHRP;
     const auto& sec = SECTN;
@@ -384,6 +398,19 @@ void section_end_stage(Statement& s) {
     DOITSV.NSTKSV = s.nstk;
     resets();
     tail();
+}
+
+// The end of a section pass: slot 1 interpolated to the section points
+// into the level's row of the section grid, slot 2 into its second half.
+void section_pass_out(Statement& s) {
+    const auto& sv = DOITSV;
+    const auto& xs = XSCOM;
+    if (s.nstk < 1) return;
+    XSCOUT(s.slot(1), s.nx, s.ny, xs.XSPTX, xs.XSPTY, sv.XSNCOL, sv.XSNUSE, sv.XSPT1, sv.XSPT2,
+           s.k, section_half(1));
+    if (s.nstk > 1)
+        XSCOUT(s.slot(2), s.nx, s.ny, xs.XSPTX, xs.XSPTY, sv.XSNCOL, sv.XSNUSE, sv.XSPT1,
+               sv.XSPT2, s.k, section_half(2));
 }
 
 // The passes over the section times and levels, then the end of the
@@ -463,7 +490,7 @@ bool run_passes(Statement& s) {
             case PassEnd::Completed:
                 s.ierr = 0;
                 if (in_section) {
-                    stand_in_xscout(s);
+                    section_pass_out(s);
                     ++s.passes_done;
                     s.pass_depth = s.nstk;
                     if (w1 == "XLBB") {
@@ -514,9 +541,13 @@ bool display_mode(Statement& s) {
     if (is_cross_word(s.first()) || is_time_word(s.first())) {
         const bool cross = is_cross_word(s.first());
         if (cross) {
-            stand_in_crssctnsetup(s, status);
+            auto& sv = DOITSV;
+            CRSSCTNSETUP(s.words, s.delims, s.nw, s.lwords, s.ldelims, s.g, s.nx, s.ny, sv.XSNPT,
+                         sv.XSNUSE, sv.XSNCOL, sv.XSPT1, sv.XSPT2, sv.XSNROW, s.nw, status);
         } else {
-            stand_in_timsctnsetup(s, status);
+            auto& sv = DOITSV;
+            TIMSCTNSETUP(s.words, s.delims, s.nw, s.lwords, s.ldelims, s.g, s.nx, s.ny, sv.XSNCOL,
+                         sv.XSNUSE, sv.XSNROW, s.nw, status);
         }
         if (status == 1) {
             s.ierr = 0;
@@ -687,7 +718,12 @@ void DOIT(std::span<Word> cmdgrp, std::span<Delim> dlmgrp, int32_t ncmgrp,
     // statement again here, with its first word made "CROS" or "TIME"; the
     // switch refuses a second change, so this runs at most a few times.
     for (int round = 0; round < 3; ++round) {
-        if (display_mode(s)) return;
+        const bool finished = display_mode(s);
+        // A section set-up or the return to the plan view sets up another
+        // read window: the caller's grid size follows.
+        nx = s.nx;
+        ny = s.ny;
+        if (finished) return;
         if (!run_passes(s)) break;
         s.word(1) = SECTN.NTIMES != 1 ? "TIME" : "CROS";
         s.nstk = 0;

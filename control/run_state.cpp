@@ -17,6 +17,7 @@
 #include "gridfile/grid_open.h"
 #include "gridfile/map_aux_grids.h"
 #include "gridfile/projections.h"
+#include "menus/menu_loop.h"
 #include "plot/colours.h"
 #include "plot/display_area.h"
 #include "plot/grid_dump.h"
@@ -28,6 +29,10 @@
 #include "plot/plot_page.h"
 #include "plot/scalar_plot.h"
 #include "plot/valid_dates.h"
+#include "sections/cross_section_overlays.h"
+#include "sections/cross_section_setup.h"
+#include "sections/time_section_overlays.h"
+#include "sections/time_section_setup.h"
 #include "support/lost_writes.h"
 #include "support/peek_keys.h"
 #include "support/plot_lists.h"
@@ -87,6 +92,11 @@ void reset_run_state() {
     reset_display_area_state();
     reset_valid_date_words();
     reset_label_composition();
+    reset_menu_state();
+    reset_time_section_setup();
+    reset_time_section_overlays();
+    reset_cross_section_setup();
+    reset_cross_section_overlays();
     PAGREC = PagRec{};
     install_program_hooks();
 }

@@ -26,6 +26,7 @@
 #include "plot/display_window.h"
 #include "plot/grid_values.h"
 #include "plot/pen.h"
+#include "sections/station_table.h"
 #include "support/console.h"
 #include "support/coordinate_text.h"
 #include "support/messages.h"
@@ -106,7 +107,6 @@ void station_area_word(Call& c) {
             float slat = 0.0f, slon = 0.0f;
             int32_t st = 0;
             STLTLN(id, slat, slon, st);
-            if (stand_in_missing(c, c.word(1))) return;
             if (st == 0) {
                 lat = slat;
                 lon = slon;

@@ -17,32 +17,7 @@ void stand_in_not_built(std::string_view what) {
     runlog(line);
 }
 
-void stand_in_crssctnsetup(Statement& s, int32_t& ierr) {
-    stand_in_not_built(s.first().trimmed() + ": CROSS SECTIONS (CRSSCTNSETUP)");
-    WTZLVLN(0, " CROSS SECTIONS NOT BUILT YET");
-    ierr = 2;  // no section defined: back to the plan view
-}
 
-void stand_in_timsctnsetup(Statement& s, int32_t& ierr) {
-    stand_in_not_built(s.first().trimmed() + ": TIME SECTIONS (TIMSCTNSETUP)");
-    WTZLVLN(0, " TIME SECTIONS NOT BUILT YET");
-    ierr = 2;
-}
-
-void stand_in_section_drawing(Statement&) { stand_in_not_built("SECTION DRAWING (DOQCON, VECTOR)"); }
-
-void stand_in_xscout(Statement&) { stand_in_not_built("SECTION INTERPOLATION (XSCOUT)"); }
-
-// ---- command loop ------------------------------------------------------------
-
-
-void GRIDMENU32(std::span<Word> cmdlin, std::span<Delim> dlmlin, int32_t, std::span<float>,
-                bool&) {
-    stand_in_not_built("MENU SYSTEM: RETURNING TO COMMAND MODE -");
-    for (auto& w : cmdlin) w = Word::blanks();
-    for (auto& d : dlmlin) d = Delim::blanks();
-    cmdlin[0] = "CMND";
-}
 
 
 // ---- settings words ------------------------------------------------------------
@@ -54,11 +29,6 @@ std::string& missing_note() {
     return note;
 }
 
-void settings_not_built(std::string_view routine) {
-    stand_in_not_built(routine);
-    missing_note() = std::string(routine);
-}
-
 }  // namespace
 
 std::string take_missing_routine() {
@@ -67,12 +37,6 @@ std::string take_missing_routine() {
     return n;
 }
 
-void STLTLN(const Word&, float& lat, float& lon, int32_t& ierr) {
-    settings_not_built("STLTLN");
-    lat = 0.0f;
-    lon = 0.0f;
-    ierr = 1;
-}
 
 
 

@@ -109,6 +109,9 @@ if [[ "$MODE" != "--no-pictures" ]]; then
   one_picture ETA.GRD ETALIFT "LIFT F24 C002"
   # CAPE of the surface-based parcel, J/kg, every 500.
   one_picture ETA.GRD ETACAPE "CPOS F24 C500"
+  # A cross section from International Falls to Brownsville: potential
+  # temperature, winds and the ground line.
+  one_picture ETA.GRD ETAXSEC $'XSTN INL BRO\nTHTA F24 C004\nBARB WIND F24\nNCLB NLBL SDIF PSFC PRES C999 F24'
   one_picture SAF.GRD SAFPWAT "PWAT SFC F24 C005 LTM1"
   rm -f MACROS/PICT.CMD
   animation_frames

@@ -163,6 +163,10 @@ def generated_here(home):
     help_dir = home / "HELP"
     if help_dir.is_dir():
         for p in help_dir.iterdir():
+            # Menu help texts (a "_" in the name, which no word has) are
+            # written by hand.
+            if "_" in p.stem:
+                continue
             if p.is_file() and p.suffix.upper() in (".HLP", ".DAT"):
                 found.add(f"HELP/{p.name}")
     if (home / "DATA" / "CMDHLP.MNU").is_file():

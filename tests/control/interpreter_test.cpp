@@ -388,14 +388,20 @@ TEST_F(Interpreter, PotentialVorticityWordsRefuseLayersOfTheWrongKind) {
     }
 }
 
-TEST_F(Interpreter, WordsNotBuiltYetNameThemselvesAndFail) {
-    // A section set-up that is not built refuses: back to the plan view.
-    SECTN.IDSPMD = 2;
-    EXPECT_EQ(run("XSCT 40 -100 45 -90 TEMP"), 0);
-    EXPECT_EQ(SECTN.IDSPMD, 1);
-    EXPECT_TRUE(fetches_.empty());
-    EXPECT_NE(runlog_text().find("XSCT: CROSS SECTIONS (CRSSCTNSETUP) NOT BUILT YET"),
-              std::string::npos);
+TEST_F(Interpreter, CrossSectionCancelledOrRefusedReturnsToThePlanView) {
+    // "9999" cancels the definition; a station missing from the table is
+    // a failed answer. Either way the statement goes back to the plan view
+    // and nothing of it is fetched.
+    for (const char* line : {"XSCT 9999 TEMP", "XSTN XXXX YYYY TEMP"}) {
+        SCOPED_TRACE(line);
+        SECTN.IDSPMD = 2;
+        EXPECT_EQ(run(line), 0);
+        EXPECT_EQ(SECTN.IDSPMD, 1);
+        EXPECT_EQ(SECTN.NLEV, 1);
+        EXPECT_FALSE(SECTN.XSDEF);
+        EXPECT_TRUE(fetches_.empty());
+    }
+    EXPECT_NE(home.read_file("XSCT.INF").find("99.9"), std::string::npos);
 }
 
 // The section-component words are late words only once a cross section

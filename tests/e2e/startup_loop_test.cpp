@@ -30,7 +30,10 @@ std::string rtrim(std::string s) {
 TEST(StartupE2E, WithoutUserSettingsStartsInMenuModeAndExitsNormally) {
     Home home;
     home.remove("USER/ZLVMODE.DAT");
-    RunResult r = run_program(home, {}, "X\n");
+    // The menu's first pass opens the File window's list: F12 leaves the
+    // list, F12 the window, "e" and ENTER choose Exit.
+    const std::string f12("\0\x86", 2);
+    RunResult r = run_program(home, {}, f12 + f12 + "e\n");
     ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
 
     auto log = home.lines("M.OUT");
@@ -41,17 +44,12 @@ TEST(StartupE2E, WithoutUserSettingsStartsInMenuModeAndExitsNormally) {
     EXPECT_EQ(log[2].size(), 12u + 32u);
     int req = find_prefix(log, "LVL,BTM,TOP,IFHR,HR1,HR2,LYR?,TIM?=");
     ASSERT_GT(req, 2);
-    // Menu mode by default: the first pass enters the menu, which (until the
-    // menus exist) hands back "CMND"; the next pass reads the typed "X".
+    // Menu mode by default: the first pass enters the menu, whose Exit
+    // item stops the run from inside the menu, without a line of its own.
     int loop1 = find_line(log, " ** BEGIN LOOP TO PROCESS COMMANDS  ", req);
     ASSERT_GT(loop1, req);
-    int cmnd = find_prefix(log, "CMND", loop1);
-    ASSERT_GT(cmnd, loop1);
-    int loop2 = find_line(log, " ** BEGIN LOOP TO PROCESS COMMANDS  ", cmnd);
-    ASSERT_GT(loop2, cmnd);
-    int x = find_line(log, pad("X", 79), loop2);
-    ASSERT_GT(x, loop2);
-    EXPECT_EQ(log.back(), "ZELVAROX32 ENDING - GOODBYE");
+    EXPECT_EQ(log.back(), " ** BEGIN LOOP TO PROCESS COMMANDS  ");
+    EXPECT_TRUE(r.stderr_text.find("ERROR") == std::string::npos) << r.stderr_text;
     EXPECT_EQ(find_line(log, "ZELVAROX32 IN AUTOMATIC MODE "), -1);
     // No grid file was open: no end-of-run record.
     EXPECT_FALSE(fs::exists(home / "MTHSPECS.DAT"));

@@ -1,0 +1,188 @@
+// The cross-section entry form. It opens on the last definition saved in
+// "XSCT.INF"; the level kind starts as "U" at every opening and follows the
+// saved kind when the file can be read.
+#include "menus/cross_section_form.h"
+
+#include <string>
+#include <vector>
+
+#include "common/blocks.h"
+#include "common/unit_numbers.h"
+#include "menus/lookup_table.h"
+#include "menus/menu_screen.h"
+#include "menus/station_lookup.h"
+#include "platform/listio.h"
+#include "platform/units.h"
+#include "support/coordinate_text.h"
+#include "support/text_viewer.h"
+
+namespace zlv {
+
+namespace {
+
+// Fields, in editing order: the eight end-point fields, then the level kind
+// and the level-list name.
+enum : std::size_t {
+    kLeftLat, kLeftLatHemi, kLeftLon, kLeftLonHemi,
+    kRightLat, kRightLatHemi, kRightLon, kRightLonHemi,
+    kLevelKind, kLevelName, kFieldCount
+};
+constexpr std::size_t kEndFields = 8;
+constexpr int32_t kCrossTable = 2;
+
+// Reads "XSCT.INF": the ends into SECTN, the level kind and the list name.
+// The end-point lines are filled only when both records were read.
+void read_saved_definition(FormLines& lines, int16_t& kind, Text<4>& name) {
+    auto& sec = SECTN;
+    if (io::open_text(unit::kShortText, "XSCT.INF", io::Status::Old) != io::kOk) return;
+    int st = io::list_read(unit::kShortText, {&sec.XLAT1, &sec.XLON1, &sec.XLAT2, &sec.XLON2});
+    int16_t k = kind, count = 0;
+    Text<4> nm = Text<4>::blanks();
+    if (st == io::kOk) st = io::list_read(unit::kShortText, {&k, &count, io::text_target(nm)});
+    io::close(unit::kShortText);
+    if (st != io::kOk) return;
+    kind = k;
+    name = nm;
+    form::put_position_lines(sec.XLAT1, sec.XLON1, lines, 0);
+    form::put_position_lines(sec.XLAT2, sec.XLON2, lines, 4);
+}
+
+void draw_form(const form::FormEditor& ed) {
+    menu::clear_help_row();
+    DRAWLINEONE(10);
+    form::draw_form_frame(416, 404);
+    form::draw_text_box(16, 126, 344, 154, 128,
+                        {"Define the latitude and longitude for", "the cross section path:"});
+    form::draw_text_box(16, 235, 368, 308, 238,
+                        {"Enter [U] Preset Pressure Levels", "Enter [A] All Model Pressure Levels",
+                         "Enter [I] Isentropic Levels", "Enter [H] Height Levels",
+                         "Enter [X] User Defined Levels (CMD: XLVL)"});
+    form::draw_text_box(16, 320, 296, 350, 322,
+                        {"Enter 4 Letter File Name for User", "Defined Levels (****.LVL)"});
+    form::draw_text_box(16, 362, 304, 392, 364,
+                        {"To cancle the cross section path,", "Press [F5][ENTER]."});
+    menu::text_at(menu::kYellow, 32, 182, "Left:   Latitude");
+    menu::text_at(menu::kYellow, 248, 182, "Longitude");
+    menu::text_at(menu::kYellow, 32, 210, "Right:  Latitude");
+    menu::text_at(menu::kYellow, 248, 210, "Longitude");
+    ed.draw_all();
+}
+
+void erase_form() {
+    menu::fill(menu::kBlack, 0, 112, 416, 410);
+    menu::fill(menu::kBlack, 0, 110, 470, 364);
+}
+
+// The macro of a completed form.
+std::vector<std::string> macro_lines(int16_t kind, const std::string& name, float lat1,
+                                     float lon1, float lat2, float lon2) {
+    const std::string ends = form::position_text(lat1, lon1) + form::position_text(lat2, lon2);
+    std::vector<std::string> m{"LOOP"};
+    switch (kind) {
+        case 2: m.push_back("ALVL"); m.push_back("XSCT" + ends); break;
+        case 3: m.push_back("XSCI" + ends); break;
+        case 4: m.push_back("XSCH" + ends); break;
+        case 10: m.push_back("XLVL " + name); m.push_back("XSCT" + ends); break;
+        default: m.push_back("XSCT" + ends); break;
+    }
+    m.push_back("EMAP");
+    m.push_back("ENDL");
+    return m;
+}
+
+}  // namespace
+
+void MENUDISPLAYCROSSENTRY(FormLines& lines, std::span<Word> words, std::span<Delim> delims,
+                           int32_t n, char& status) {
+    auto& run = RUNSET;
+    status = '1';
+    int16_t kind = 1;
+    for (std::size_t k = 0; k < kEndFields; ++k) lines[k].clear_blank();
+
+    form::FormEditor ed;
+    ed.add({12, 22, 5}, form::FieldKind::Digits);
+    ed.add({12, 28, 1}, form::FieldKind::Letter, "NS");
+    ed.add({12, 42, 6}, form::FieldKind::Digits);
+    ed.add({12, 49, 1}, form::FieldKind::Letter, "EW");
+    ed.add({14, 22, 5}, form::FieldKind::Digits);
+    ed.add({14, 28, 1}, form::FieldKind::Letter, "NS");
+    ed.add({14, 42, 6}, form::FieldKind::Digits);
+    ed.add({14, 49, 1}, form::FieldKind::Letter, "EW");
+    ed.add({17, 49, 1}, form::FieldKind::Letter, "UAIHX", true);
+    ed.add({21, 46, 4}, form::FieldKind::Name);
+    ed.on_letter = [&](std::size_t field, char letter) {
+        if (field != kLevelKind) return;
+        kind = form::list_kind_of(letter);
+        run.ILVSRC = kind;
+    };
+
+    // Opening, and again after the help text: the saved definition.
+    auto take_defaults = [&] {
+        Text<4> name = Text<4>::blanks();
+        read_saved_definition(lines, kind, name);
+        ed.from_lines(lines, kEndFields);
+        ed.set(kLevelKind, std::string(1, form::list_kind_letter(kind)));
+        ed.set(kLevelName, name.view());
+    };
+    take_defaults();
+    draw_form(ed);
+    ed.start(kLeftLat);
+
+    for (;;) {
+        switch (ed.edit()) {
+            case form::FormCommand::Quit:
+                erase_form();
+                return;
+            case form::FormCommand::Help:
+                DSPFIL(0, 0, "DSP_FRM", 1);
+                take_defaults();
+                break;
+            case form::FormCommand::ClearForm:
+                ed.clear_all();
+                kind = 1;
+                run.ILVSRC = 1;
+                ed.set(kLevelKind, "U");
+                form::draw_field(ed.fields[kLevelKind].box, "U");
+                ed.start(kLeftLat);
+                continue;
+            case form::FormCommand::Lookup:
+                ed.to_lines(lines, kEndFields);
+                MENUDISPLAYLOOKTABLE(kCrossTable, int32_t(kEndFields), lines);
+                ed.from_lines(lines, kEndFields);
+                break;
+            case form::FormCommand::Station: {
+                int32_t mode = 2;
+                Text<2> key;
+                STNIDLKUP(mode, lines, key);
+                ed.from_lines(lines, kEndFields);
+                break;
+            }
+            case form::FormCommand::Enter: {
+                float lat1 = 99.99f, lon1 = 99.99f, lat2 = 0.0f, lon2 = 0.0f;
+                if (!ed.all_blank(0, kEndFields)) {
+                    ed.to_lines(lines, kEndFields);
+                    char e[4] = {'0', '0', '0', '0'};
+                    DEG2RL(5, lines[kLeftLat].view(), lines[kLeftLatHemi][0], 1, lat1, e[0]);
+                    DEG2RL(6, lines[kLeftLon].view(), lines[kLeftLonHemi][0], 1, lon1, e[1]);
+                    DEG2RL(5, lines[kRightLat].view(), lines[kRightLatHemi][0], 1, lat2, e[2]);
+                    DEG2RL(6, lines[kRightLon].view(), lines[kRightLonHemi][0], 1, lon2, e[3]);
+                    if (e[0] != '0' || e[1] != '0' || e[2] != '0' || e[3] != '0') break;
+                }
+                form::blank_command_line(words, delims, n);
+                const int st = form::write_display_macro(
+                    macro_lines(kind, ed.text(kLevelName), lat1, lon1, lat2, lon2));
+                erase_form();
+                // A macro that could not be written is not run.
+                if (st != 0) return;
+                if (!words.empty()) words[0] = "000%";
+                if (!delims.empty()) delims[0] = ".";
+                status = '0';
+                return;
+            }
+        }
+        draw_form(ed);
+        ed.start(kLeftLat);
+    }
+}
+
+}  // namespace zlv

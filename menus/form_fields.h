@@ -1,0 +1,140 @@
+// What the Display forms, the lookup window and the station lookup share:
+// the form exchange lines, the entry fields on the form text grid and the
+// editing model of the three Display forms.
+//
+// Form text grid: cells 8 pixels wide and 16 high, row 1 and column 1 at
+// the top left of the window (the graphics text of the menus uses 14-pixel
+// lines; the entry fields sit on this coarser grid). A field of width w at
+// row r, column c shows its text in cells c .. c + w - 1 on a blue box one
+// cell wider; the field being edited is outlined in yellow about one pixel
+// outside its cells.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/text.h"
+
+namespace zlv {
+
+// CFRMLN: the form exchange lines, field k in line k (0-based k - 1 here),
+// left-justified and blank-padded.
+using FormLine = Text<72>;
+using FormLines = std::array<FormLine, 8>;
+
+// Eight blank lines.
+inline FormLines blank_form_lines() {
+    FormLines l;
+    for (FormLine& x : l) x.clear_blank();
+    return l;
+}
+
+namespace form {
+
+inline constexpr int kRowH = 16;   // pixel height of a form text row
+inline constexpr int32_t kTab = 9; // plain character
+
+// A field's place on the form text grid.
+struct FieldBox {
+    int row = 1, col = 1, width = 1;
+};
+// The blue box (width + 1 cells) with TEXT (cut or blank-padded to the
+// width) in white.
+void draw_field(const FieldBox& b, std::string_view text);
+// The yellow mark around the field's cells (ON) or its erasure in black.
+void mark_field(const FieldBox& b, bool on);
+
+// The command words and delimiters blanked (the command line's CLRCMD).
+void blank_command_line(std::span<Word> words, std::span<Delim> delims, int32_t n);
+
+// Writes LINES as "MACROS\0000.CMD" (unit 62, status UNKNOWN, from its
+// first line, closed). Returns the record service's status.
+int write_display_macro(const std::vector<std::string>& lines);
+
+// A latitude (6 columns) and a longitude (7 columns), two decimals, with a
+// blank before each: " lat lon".
+std::string position_text(float lat, float lon);
+
+// The latitude text (5 characters) and its letter, the longitude (brought
+// into -180..180) as text (6 characters) and its letter, into exchange
+// lines FIRST .. FIRST + 3.
+void put_position_lines(float lat, float lon, FormLines& lines, std::size_t first);
+
+// Level and time list kinds and their letters: 1 "U", 2 "A", 3 "I", 4 "H",
+// 10 "X"; blank for any other kind, 0 for any other letter.
+char list_kind_letter(int32_t kind);
+int16_t list_kind_of(char letter);
+
+// The frame of a Display form: two outlines in (0, 238, 238), (0, 112)-(X2, Y2)
+// and two pixels inside it.
+void draw_form_frame(int x2, int y2);
+// A box (X1, Y1)-(X2, Y2) in (0, 204, 204) holding TEXTS in white at x 24,
+// the first at Y and each next 14 pixels lower.
+void draw_text_box(int x1, int y1, int x2, int y2, int y,
+                   std::initializer_list<std::string_view> texts);
+
+// ---- the editing model of the Display forms ----------------------------------
+enum class FieldKind {
+    Digits,  // digits and "."
+    Letter,  // one of LETTERS (either case, stored upper case)
+    Name,    // letters and digits, stored as typed
+};
+
+struct Field {
+    FieldBox box;
+    FieldKind kind = FieldKind::Digits;
+    std::string_view letters;        // Letter: the accepted letters, upper case
+    bool other_keys_move_on = false; // Letter: a key it refuses moves to the next field
+    std::string text;                // box.width characters
+};
+
+// What a command key asks of the form.
+enum class FormCommand { Quit, Help, ClearForm, Lookup, Station, Enter };
+
+class FormEditor {
+public:
+    std::vector<Field> fields;
+    // Called when a Letter field stores its letter (field index, letter).
+    std::function<void(std::size_t, char)> on_letter;
+
+    // Adds a field whose text starts blank.
+    void add(FieldBox box, FieldKind kind, std::string_view letters = {},
+             bool other_keys_move_on = false);
+    // The field's text, cut or blank-padded to its width.
+    void set(std::size_t i, std::string_view text);
+    const std::string& text(std::size_t i) const { return fields[i].text; }
+    bool all_blank(std::size_t from, std::size_t to) const;  // fields from .. to - 1
+
+    void draw_all() const;
+    // Every field blank, on the screen too.
+    void clear_all();
+    // Editing goes on at field I, cursor on its first position.
+    void start(std::size_t i);
+    std::size_t current() const { return current_; }
+
+    // Reads keys (DIRIKEYS), editing the fields, until a command key:
+    // F12 Quit, F1 Help, F5 ClearForm, F9 Lookup, F11 Station, ENTER Enter.
+    // F6 blanks the field being edited and Tab moves to the next one; other
+    // keys are typed into the field as its kind allows.
+    FormCommand edit();
+
+    // Fields 1 .. COUNT into exchange lines 1 .. COUNT, and back (each
+    // field takes the first characters of its line).
+    void to_lines(FormLines& lines, std::size_t count) const;
+    void from_lines(const FormLines& lines, std::size_t count);
+
+private:
+    void move_to(std::size_t i);
+    std::size_t current_ = 0;
+    std::size_t cursor_ = 0;
+};
+
+}  // namespace form
+}  // namespace zlv

@@ -1,0 +1,357 @@
+// The lookup window of the Display forms and the insertion and deletion of
+// table entries. The table stays open on unit 60 while the window is up;
+// every restart (after help, an insertion or a deletion) opens it again
+// and rebuilds the list.
+#include "menus/lookup_table.h"
+
+#include <algorithm>
+#include <span>
+
+#include "common/blocks.h"
+#include "common/unit_numbers.h"
+#include "menus/menu_screen.h"
+#include "platform/listio.h"
+#include "platform/units.h"
+#include "support/console.h"
+#include "support/messages.h"
+#include "support/text_viewer.h"
+
+namespace zlv {
+
+namespace {
+
+constexpr int kTableUnit = unit::kLists;     // 60
+constexpr int kScratchUnit = unit::kStartup; // 61
+constexpr char kScratchFile[] = "TEMP.DAT";
+
+constexpr int16_t kMsgCannotOpen = 2;
+constexpr int16_t kMsgEmptyTable = 74;
+constexpr int16_t kMsgDuplicate = 84;
+
+// Message on the menu message row, in red, with a beep, waiting for ENTER.
+void menu_message(int16_t msg, std::string_view insert) {
+    WRTMSG(3, msg, 12, 1, 1, insert, int16_t(insert.size()));
+}
+
+// The deleted-record marker: the first LDELM characters of DELMRK.
+std::string_view deleted_marker() {
+    const auto& mf = MAPFILE;
+    std::size_t n = mf.LDELM > 0 ? std::size_t(mf.LDELM) : mf.DELMRK.trimmed_length();
+    return mf.DELMRK.view().substr(0, std::min(n, mf.DELMRK.size()));
+}
+
+// A record: the identifier and NF fields of FW characters from LINES.
+std::vector<char> make_record(const LookupId& id, const FormLines& lines, int32_t fw,
+                              int32_t nf) {
+    std::vector<char> rec;
+    rec.insert(rec.end(), id.c.begin(), id.c.end());
+    for (int32_t k = 0; k < nf; ++k) {
+        const auto v = lines[std::size_t(k)].view().substr(0, std::size_t(fw));
+        rec.insert(rec.end(), v.begin(), v.end());
+    }
+    return rec;
+}
+
+// Splits a record into the identifier and lines 1 .. NF (FW characters,
+// the rest of each line blank).
+void split_record(std::span<const char> rec, LookupId& id, FormLines& lines, int32_t fw,
+                  int32_t nf) {
+    id.assign(std::string_view(rec.data(), std::size_t(kLookupIdLength)));
+    for (int32_t k = 0; k < nf; ++k)
+        lines[std::size_t(k)].assign(std::string_view(
+            rec.data() + kLookupIdLength + std::size_t(fw * k), std::size_t(fw)));
+}
+
+int read_rec(int unit, int32_t recl, int32_t rec, std::vector<char>& buf) {
+    buf.assign(std::size_t(recl), '\0');
+    return io::read_record(unit, rec, buf);
+}
+
+// Saves lines 1 .. NF in the scratch file; false (and message 2 with TAG)
+// when it cannot be opened.
+bool save_lines(const FormLines& lines, int32_t fw, int32_t nf, std::string_view tag) {
+    io::OpenSpec spec;
+    spec.file = kScratchFile;
+    spec.status = io::Status::Unknown;
+    spec.access = io::Access::Sequential;
+    spec.form = io::Form::Unformatted;
+    const int st = io::open(kScratchUnit, spec);
+    if (st != io::kOk) {
+        menu_message(kMsgCannotOpen, std::string("TEMP.DAT  ") + std::string(tag) + " " +
+                                         io::fmt_i(st, 4, 4));
+        return false;
+    }
+    std::vector<char> data;
+    for (int32_t k = 0; k < nf; ++k) {
+        const auto v = lines[std::size_t(k)].view().substr(0, std::size_t(fw));
+        data.insert(data.end(), v.begin(), v.end());
+    }
+    io::write_unformatted(kScratchUnit, data);
+    return true;
+}
+
+// Reads the scratch record back into lines 1 .. NF, then closes and deletes
+// the scratch file.
+void restore_lines(FormLines& lines, int32_t fw, int32_t nf) {
+    io::rewind(kScratchUnit);
+    std::vector<char> data;
+    if (io::read_unformatted(kScratchUnit, data) == io::kOk) {
+        data.resize(std::size_t(fw * nf), ' ');
+        for (int32_t k = 0; k < nf; ++k)
+            lines[std::size_t(k)].assign(
+                std::string_view(data.data() + std::size_t(fw * k), std::size_t(fw)));
+    }
+    io::close(kScratchUnit, true);
+}
+
+// Reads the identifier typed at the prompt into ID. False on F12.
+bool ask_identifier(LookupId& id) {
+    const form::FieldBox box{21, 19, kLookupIdLength};
+    menu::text_at(menu::kWhite, 1, 322, "Enter Lookup ID:");
+    id.clear_blank();
+    form::draw_field(box, id.view());
+    std::size_t n = 0;
+    for (;;) {
+        const menu::Key key = menu::read_key();
+        if (key.is(menu::kF12)) return false;
+        if (key.enter()) return true;
+        if (key.ext != 0 || key.code < 32 || key.code > 126) continue;
+        id[n++] = char(key.code);
+        form::draw_field(box, id.view());
+        if (n >= std::size_t(kLookupIdLength)) return true;
+    }
+}
+
+// Page layout of the list.
+struct ListLayout {
+    bool paged = false;
+    int per_page = 0;
+    int bottom = 0;
+};
+ListLayout list_layout(int32_t n) {
+    const int maxy = menu::max_y();
+    const int h = 14 * int(n);
+    // A page ends above the page tab (B - 14 .. B), so its last line stays
+    // readable.
+    if (maxy - 14 < h + 70) return {true, std::max(1, (maxy - 84) / 14), maxy - 14};
+    return {false, int(n), h + 80};
+}
+
+void draw_list(const std::vector<LookupId>& ids, const ListLayout& l, int page, int line) {
+    const int b = l.bottom;
+    menu::fill(menu::kBoxColour, 480, 40, 640, b);
+    menu::outline(menu::kBlue, 482, 45, 638, b - 5);
+    menu::outline(menu::kBlue, 484, 47, 636, b - 7);
+    menu::fill(menu::kBoxColour, 488, 40, 552, 56);
+    menu::text_at(menu::kBlue, 496, 42, "Lookup");
+    if (l.paged) {
+        // The tab reaches to the end of its text ("Page" and four columns).
+        menu::fill(menu::kBoxColour, 488, b - 14, 490 + 9 * menu::kCharW + 1, b);
+        menu::text_at(menu::kBlue, 490, b - 14, "Page " + io::fmt_i(page, 4));
+    }
+    const std::size_t first = std::size_t((page - 1) * l.per_page);
+    for (int i = 1; i <= l.per_page && first + std::size_t(i) <= ids.size(); ++i) {
+        if (i == line) menu::fill(menu::kBlue, 488, 54 + 14 * (i - 1), 634, 68 + 14 * (i - 1));
+        menu::text_at(menu::kWhite, 490, 56 + 14 * (i - 1), ids[first + std::size_t(i - 1)].view());
+    }
+}
+
+}  // namespace
+
+std::string_view lookup_table_file(int32_t kind) {
+    switch (kind) {
+        case 1: return "DATA\\AREA.DSP";
+        case 2: return "DATA\\CROS.DSP";
+        case 3: return "DATA\\TIME.DSP";
+        default: return {};
+    }
+}
+
+int32_t count_lookup_entries(int unit, int32_t recl) {
+    const std::string_view marker = deleted_marker();
+    std::vector<char> buf;
+    int32_t n = 0;
+    while (n < kLookupMaxRecords) {
+        if (read_rec(unit, recl, n + 1, buf) != io::kOk) break;
+        if (std::string_view(buf.data(), buf.size()).starts_with(marker)) break;
+        ++n;
+    }
+    return n;
+}
+
+std::vector<LookupId> read_lookup_ids(int unit, int32_t recl, int32_t n) {
+    std::vector<LookupId> ids;
+    std::vector<char> buf;
+    for (int32_t r = 1; r <= n; ++r) {
+        if (read_rec(unit, recl, r, buf) != io::kOk) break;
+        ids.emplace_back(std::string_view(buf.data(), std::size_t(kLookupIdLength)));
+    }
+    return ids;
+}
+
+int32_t lookup_insert_place(int unit, int32_t recl, int32_t n, const LookupId& id) {
+    std::vector<char> buf;
+    for (int32_t r = 1; r <= n; ++r) {
+        if (read_rec(unit, recl, r, buf) != io::kOk) return r;
+        const LookupId have(std::string_view(buf.data(), std::size_t(kLookupIdLength)));
+        if (have == id) return 0;
+        if (id < have) return r;
+    }
+    return n + 1;
+}
+
+void INSRTLK(int32_t unit, int32_t& n, int32_t idlen, FormLines& lines, int32_t fw, int32_t nf) {
+    const int32_t recl = idlen + fw * nf;
+    if (!save_lines(lines, fw, nf, "INSRTLK")) return;
+    LookupId id;
+    int32_t place = 0;
+    for (;;) {
+        if (!ask_identifier(id)) {
+            io::close(kScratchUnit, true);
+            menu::fill(menu::kBlack, 0, 308, 400, 336);
+            return;
+        }
+        if (id.blank()) {
+            BEEP();
+            continue;
+        }
+        place = n == 0 ? 1 : lookup_insert_place(unit, recl, n, id);
+        if (place != 0) break;
+        menu_message(kMsgDuplicate, id.view());
+    }
+    // Records place .. N move up one, the exchange lines carrying each.
+    std::vector<char> buf;
+    LookupId moved;
+    for (int32_t r = n; r >= place; --r) {
+        if (read_rec(unit, recl, r, buf) != io::kOk) continue;
+        split_record(buf, moved, lines, fw, nf);
+        io::write_record(unit, r + 1, make_record(moved, lines, fw, nf));
+    }
+    restore_lines(lines, fw, nf);
+    io::write_record(unit, place, make_record(id, lines, fw, nf));
+    ++n;
+    menu::fill(menu::kBlack, 0, 308, 400, 336);
+}
+
+void DELETLK(int32_t sel, int32_t unit, int32_t& n, int32_t idlen, LookupId& idbuf,
+             FormLines& lines, int32_t fw, int32_t nf) {
+    const int32_t recl = idlen + fw * nf;
+    if (!save_lines(lines, fw, nf, "DELETLK")) return;
+    std::vector<char> buf;
+    for (int32_t r = sel + 1; r <= n; ++r) {
+        if (read_rec(unit, recl, r, buf) != io::kOk) continue;
+        split_record(buf, idbuf, lines, fw, nf);
+        io::write_record(unit, r - 1, make_record(idbuf, lines, fw, nf));
+    }
+    std::vector<char> dead(std::size_t(recl), '\0');
+    const std::string_view marker = deleted_marker();
+    std::copy(marker.begin(), marker.end(), dead.begin());
+    io::write_record(unit, n, dead);
+    --n;
+    restore_lines(lines, fw, nf);
+}
+
+void MENUDISPLAYLOOKTABLE(int32_t kind, int32_t nf, FormLines& lines) {
+    const std::string_view file = lookup_table_file(kind);
+    if (file.empty() || nf < 1 || nf > int32_t(lines.size())) return;
+    const int32_t recl = lookup_record_length(nf);
+    for (;;) {
+        // (Re)start: help row, table, list.
+        menu::clear_help_row();
+        DRAWLINEONE(11);
+        io::OpenSpec spec;
+        spec.file = std::string(file);
+        spec.status = io::Status::Unknown;
+        spec.access = io::Access::Direct;
+        spec.form = io::Form::Unformatted;
+        spec.recl = recl;
+        const int st = io::open(kTableUnit, spec);
+        if (st != io::kOk) {
+            menu_message(kMsgCannotOpen, std::string(file) + " DSPLOOK " + io::fmt_i(st, 4, 4));
+            return;
+        }
+        int32_t n = count_lookup_entries(kTableUnit, recl);
+        const std::vector<LookupId> ids = read_lookup_ids(kTableUnit, recl, n);
+        const ListLayout layout = list_layout(n);
+        const int pages = layout.paged ? std::max(1, (int(n) + layout.per_page - 1) / layout.per_page) : 1;
+        int page = 1, line = 1;
+        auto lines_on_page = [&] {
+            return std::max(0, std::min(layout.per_page, int(n) - (page - 1) * layout.per_page));
+        };
+        auto erase_box = [&] { menu::fill(menu::kBlack, 480, 40, 640, layout.bottom); };
+        draw_list(ids, layout, page, line);
+
+        bool restart = false;
+        while (!restart) {
+            const menu::Key key = menu::read_key();
+            const int32_t sel = (page - 1) * layout.per_page + line;
+            if (key.is(menu::kF12)) {
+                io::close(kTableUnit);
+                erase_box();
+                return;
+            }
+            if (key.is(menu::kF1)) {
+                io::close(kTableUnit);
+                DSPFIL(0, 0, "DSP_LOOK", 1);
+                restart = true;
+            } else if (key.is(menu::kDown)) {
+                if (line < lines_on_page()) {
+                    ++line;
+                } else if (page < pages) {
+                    ++page;
+                    line = 1;
+                }
+                draw_list(ids, layout, page, line);
+            } else if (key.is(menu::kUp)) {
+                if (line > 1) {
+                    --line;
+                } else if (page > 1) {
+                    --page;
+                    line = layout.per_page;
+                }
+                draw_list(ids, layout, page, line);
+            } else if (key.is(menu::kPgDn)) {
+                if (page < pages) {
+                    ++page;
+                    line = 1;
+                    draw_list(ids, layout, page, line);
+                }
+            } else if (key.is(menu::kPgUp)) {
+                if (page > 1) {
+                    --page;
+                    line = 1;
+                    draw_list(ids, layout, page, line);
+                }
+            } else if (key.enter()) {
+                if (n == 0) {
+                    menu_message(kMsgEmptyTable, "");
+                } else {
+                    std::vector<char> buf;
+                    LookupId id;
+                    if (read_rec(kTableUnit, recl, sel, buf) == io::kOk) {
+                        for (int32_t k = 0; k < nf; ++k) lines[std::size_t(k)].clear_blank();
+                        split_record(buf, id, lines, kLookupFieldWidth, nf);
+                    }
+                }
+                io::close(kTableUnit);
+                erase_box();
+                return;
+            } else if (key.is(menu::kF7)) {
+                if (n == 0) continue;
+                std::vector<char> buf;
+                LookupId idbuf;
+                if (read_rec(kTableUnit, recl, sel, buf) == io::kOk)
+                    split_record(buf, idbuf, lines, kLookupFieldWidth, nf);
+                DELETLK(sel, kTableUnit, n, kLookupIdLength, idbuf, lines, kLookupFieldWidth, nf);
+                erase_box();
+                restart = true;
+            } else if (key.is(menu::kF8)) {
+                erase_box();
+                INSRTLK(kTableUnit, n, kLookupIdLength, lines, kLookupFieldWidth, nf);
+                restart = true;
+            }
+        }
+    }
+}
+
+}  // namespace zlv

@@ -1,0 +1,455 @@
+// The overlay sets of a new cross section (see cross_section_overlays.h).
+//
+// One statement is evaluated once per section level, each level on an
+// empty stack: the words from the last to the first, then the first grid
+// of the stack interpolated to the section points into the level's row of
+// XSDAT (a pair: the second grid into the second half). After the last
+// level the section grid is drawn. The words that concern the section grid
+// are taken here; every other word goes down the interpreter's chain
+// (section_words.h).
+//
+// Blocks: SECTN (levels, ends), XSCOM (XSDAT, points), FLDSPEC (CLVL,
+// LVLOP, TIMOP), RUNSET (PLVL, ILVSRC, CLVLP, IFHRP), PLTSTAT (ICOLOR,
+// CINTU, CINTL, LFMT), DRWLIM, CLRSTY, DIAGSET (LONECT, ONECTV), STKLBL,
+// LBLIDS.
+#include "sections/cross_section_overlays.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "common/blocks.h"
+#include "common/blocks_plot.h"
+#include "common/grid_stack.h"
+#include "common/unit_numbers.h"
+#include "diagnostics/wind_operators.h"
+#include "gridfile/map_aux_grids.h"
+#include "platform/listio.h"
+#include "platform/units.h"
+#include "plot/label_composition.h"
+#include "plot/labels.h"
+#include "plot/scalar_plot.h"
+#include "plot/wind_plot.h"
+#include "sections/section_grid.h"
+#include "sections/section_words.h"
+#include "support/messages.h"
+#include "support/runlog.h"
+#include "support/text_utils.h"
+
+namespace zlv {
+
+namespace {
+
+constexpr int32_t kWords = 16;          // words of one statement (CMDREC)
+constexpr int32_t kStatementFailed = 11;
+constexpr float kNoLowLimit = -9.0e31f;
+constexpr float kNoHighLimit = 9.0e31f;
+
+// The built-in sets, each ending in "&" (drawn as overlays, colour by colour).
+struct BuiltInSet {
+    std::array<const char*, 6> words;
+    int n;
+};
+constexpr std::array<BuiltInSet, 5> kBuiltInSets = {{
+    {{"NLBL", "XLTN", "CLRY"}, 3},                  // latitude or longitude along the line
+    {{"NCLB", "NLBL", "PRES", "CLRY"}, 4},          // pressure (or the level value)
+    {{"XLBL", "SCL0", "NLBL", "CLRF", "LAST"}, 5},  // left axis: the values of set 2
+    {{"XLBB", "SCL0", "NLBL", "ALAT", "CLRF"}, 5},  // bottom axis: latitude
+    {{"XLBB", "SCL0", "NLBL", "DATT", "ALON", "CLRF"}, 6},  // bottom axis: longitude
+}};
+
+// State kept from one statement to the next.
+struct Kept {
+    int32_t last_count = 0;     // grids of the last drawn statement ("LAST")
+    int16_t saved_colour = 1;   // "SCLR" / "RCLR"
+    bool keep_interval = false; // "CISV"
+    bool note_331 = true;       // message 331 not shown yet in this run
+};
+Kept& kept() {
+    static Kept k;
+    return k;
+}
+
+std::array<float, 25> g_level_values{};
+
+// One statement being evaluated.
+struct Stmt {
+    std::span<Word> words;
+    std::span<Delim> delims;
+    int32_t nw = 1;
+    std::span<float> g;
+    int32_t nx = 1, ny = 1;
+    int32_t nstk = 0;
+    int32_t nskip = 0;
+    Word cdopt = "MXN ";
+    Word cvopt = Word::blanks();
+    int32_t lblsw = 1;
+    int16_t empty_msg = 0;
+    int16_t icolor_start = 0;
+    bool last_used = false;
+    int32_t last_depth = 0;
+    Word& word(int32_t j) { return words[std::size_t(j - 1)]; }
+    Delim& delim(int32_t j) { return delims[std::size_t(j - 1)]; }
+    std::span<float> slot(int32_t s) { return slot_span(g, nx, ny, s); }
+    int32_t slots() const { return slot_count(g, nx, ny); }
+};
+
+enum class LevelEnd { Ok, Fails, StatementEnds, SetupEnds, ErrorEnd };
+enum class StatementEnd { Done, SetupEnds };
+
+bool is_label_word(const Word& w) {
+    if (w == "LDEF" || w == "LNDF") return true;
+    for (const char* p : {"LSN", "LWT", "LLL", "LLN", "LFO", "LMN", "LFD", "LDN", "LFL", "LTM", "LPL"})
+        if (w.starts_with(p)) return true;
+    return false;
+}
+
+bool is_lst_digit(const Word& w) { return w.starts_with("LST") && w[3] >= '1' && w[3] <= '9'; }
+
+// "SCL0" in the built-in sets: the scale of the axis labels, which this
+// program's value writer (one size) has no use for.
+bool is_label_scale(const Word& w) { return w == "SCL0"; }
+
+void log_statement(Stmt& s) {
+    runlog(" WRITE COMMAND SET");
+    std::string rec = " ";
+    for (int32_t p = 1; p <= kWords; ++p) {
+        rec += s.word(p).str();
+        if (p < kWords) rec += s.delim(p).str();
+    }
+    runlog(rec);
+}
+
+// A grid filled with one value into slot nstk + 1.
+bool push_constant(Stmt& s, float value) {
+    if (s.nstk + 1 > s.slots() || s.nstk + 1 > kStackLabels) return false;
+    std::span<float> out = s.slot(s.nstk + 1);
+    std::fill(out.begin(), out.end(), value);
+    ++s.nstk;
+    STKLBL.CSTKLB[std::size_t(s.nstk - 1)] = "PRES";
+    return true;
+}
+
+// An "&" inside the statement: what is on the stack is drawn at once as a
+// plan-view overlay and the statement to its left starts on an empty stack.
+void inner_overlay(Stmt& s, std::span<const Word> lwords, std::span<const Delim> ldelims) {
+    if (s.nstk == 1) {
+        std::vector<float> grid(s.slot(1).begin(), s.slot(1).end()), work(grid.size());
+        DOQCON(grid, work, s.nx, s.ny, 0.0f, 0.0f, s.cdopt, s.cvopt, 1, 'M');
+    } else if (s.nstk >= 2) {
+        std::vector<float> u(s.slot(1).begin(), s.slot(1).end()), v(s.slot(2).begin(), s.slot(2).end());
+        std::vector<float> lat(u.size()), w(u.size()), wo(u.size());
+        int32_t n = s.nx * s.ny, st = 0;
+        MPFLTN(lat, n, "ALAT", st);
+        if (st == 0) HEMIFL(v, lat, s.nx, s.ny, 'P');
+        int32_t ierr = 0;
+        VECTOR(u, v, u, v, w, wo, s.nx, s.ny, 0.0f, 'M', ierr);
+    }
+    if (s.nstk >= 1 && s.lblsw != 0)
+        WRTLBL(s.lblsw, lwords, ldelims, kLabelCommandWords, 0.0f, 0.0f, 0.0f, 0.0f);
+    kept().last_count = s.nstk;
+    s.cdopt = "MXN ";
+    s.lblsw = 1;
+    if (!kept().keep_interval) PLTSTAT.CINTU = 0.0f;
+    CLRSTY.LSTYLE = 0;
+    PLTSTAT.ICOLOR = int16_t(PLTSTAT.ICOLOR + 1);
+    FLDSPEC.LVLOP = 0;
+    FLDSPEC.TIMOP = 0;
+    s.nstk = 0;
+}
+
+// The words of level k, from the last to the first.
+LevelEnd level_words(Stmt& s, int32_t k, std::span<const Word> lwords,
+                     std::span<const Delim> ldelims) {
+    const auto& sec = SECTN;
+    const auto& rs = RUNSET;
+    s.nskip = 0;
+    for (int32_t j = s.nw; j >= 1; --j) {
+        LBLIDS.ILBID3 = j;
+        LBLIDS.ILBID4 = s.nw;
+        // Separator stage.
+        if (s.delim(j) == "&") {
+            if (j == s.nw) {
+                if (k == 1) PLTSTAT.ICOLOR = int16_t(PLTSTAT.ICOLOR + 1);
+            } else {
+                inner_overlay(s, lwords, ldelims);
+            }
+        }
+        // Word stage.
+        if (s.nskip > 0) {
+            --s.nskip;
+            continue;
+        }
+        const Word w = s.word(j);
+        if (j == 1 && (w == "XLBL" || w == "XLBB")) continue;
+        if (is_label_word(w)) {
+            if (k == 1) LBLCMD(w.view().substr(0, 3), std::clamp<int32_t>(char_value(w[3]), 1, 29));
+            if (s.nstk == 0 && j == 1) return LevelEnd::SetupEnds;
+            continue;
+        }
+        if (w == "CISV" || w == "CINX") {
+            kept().keep_interval = w == "CISV";
+            if (w == "CINX") PLTSTAT.CINTU = 0.0f;
+            continue;
+        }
+        if (w == "RCLR") {
+            PLTSTAT.ICOLOR = kept().saved_colour;
+            continue;
+        }
+        if (w == "SCLR") {
+            kept().saved_colour = s.icolor_start;
+            continue;
+        }
+        if (w == "XWID" || w == "XNRO") {
+            if (sec.NLEV == 1 && sec.NTIMES == 1) {
+                SECTN.IXNARW = w == "XWID" ? 1 : 0;
+                continue;
+            }
+            WTZLVMSG(225, w.view(), 0, 1);
+            return LevelEnd::SetupEnds;
+        }
+        if (j == 1 && w == "CONT") return LevelEnd::Fails;
+        if (w == "LAST") {
+            s.nstk = std::min(kept().last_count, std::min(s.slots(), kStackLabels));
+            s.last_used = true;
+            s.last_depth = s.nstk;
+            kept().note_331 = false;
+            continue;
+        }
+        if (is_lst_digit(w)) {
+            s.nstk = std::min<int32_t>(w[3] - '0', std::min(s.slots(), kStackLabels));
+            s.last_used = true;
+            s.last_depth = s.nstk;
+            if (kept().note_331 && (sec.NLEV != 1 || sec.NTIMES != 1)) {
+                WTZLVMSG(331, " ", 0, 1);
+                kept().note_331 = false;
+            }
+            continue;
+        }
+        if (is_label_scale(w)) continue;
+        if (w == "PRES" && (rs.ILVSRC == 3 || rs.ILVSRC == 4)) {
+            if (!push_constant(s, g_level_values[std::size_t(std::clamp(k, 1, 25) - 1)]))
+                return LevelEnd::Fails;
+            continue;
+        }
+
+        SectionWordCall c;
+        c.words = s.words;
+        c.delims = s.delims;
+        c.nw = s.nw;
+        c.i = j;
+        c.cword = w;
+        c.t = 1;
+        c.k = k;
+        c.ntimes = 1;
+        c.g = s.g;
+        c.nx = s.nx;
+        c.ny = s.ny;
+        c.nstk = s.nstk;
+        c.cdopt = s.cdopt;
+        c.cvopt = s.cvopt;
+        c.lblsw = s.lblsw;
+        c.empty_msg = s.empty_msg;
+        c.icolor_entry = s.icolor_start;
+        const SectionWordResult r = section_word(c);
+        s.nstk = c.nstk;
+        s.nskip = c.nskip;
+        s.cdopt = c.cdopt;
+        s.cvopt = c.cvopt;
+        s.lblsw = c.lblsw;
+        s.empty_msg = c.empty_msg;
+        switch (r) {
+        case SectionWordResult::Done: break;
+        case SectionWordResult::LevelFails: return LevelEnd::Fails;
+        case SectionWordResult::StatementEnds: return LevelEnd::StatementEnds;
+        case SectionWordResult::SetupEnds: return LevelEnd::SetupEnds;
+        case SectionWordResult::ErrorEnd: return LevelEnd::ErrorEnd;
+        }
+    }
+    return LevelEnd::Ok;
+}
+
+// The per-statement settings back to their defaults.
+void statement_end() {
+    FLDSPEC.LVLOP = 0;
+    FLDSPEC.TIMOP = 0;
+    if (!kept().keep_interval) PLTSTAT.CINTU = 0.0f;
+    DRWLIM.VMN = kNoLowLimit;
+    DRWLIM.VMX = kNoHighLimit;
+    CLRSTY.LSTYLE = 0;
+    CLRSTY.ISGN = 0;
+    PLTSTAT.LFMT = 0;
+    if (SECTN.NLEV != 1 || SECTN.NTIMES != 1) {
+        FLDSPEC.CLVL = RUNSET.CLVLP;
+        FLDSPEC.IFHR = RUNSET.IFHRP;
+    }
+}
+
+void error_end(Stmt& s, int32_t& status) {
+    if (s.empty_msg != 0) WTZLVMSG(s.empty_msg, " ", 0, 0);
+    status = kStatementFailed;
+    kept().last_count = 0;
+    CLBLFLG();
+    CTMPLBL();
+    if (s.delim(s.nw) == "&") PLTSTAT.ICOLOR = int16_t(PLTSTAT.ICOLOR - 1);
+    statement_end();
+}
+
+// One statement: the levels, then the drawing.
+StatementEnd run_statement(Stmt& s, std::span<const Word> lwords, std::span<const Delim> ldelims,
+                           const SectionGridSize& n, int32_t& status) {
+    auto& fs = FLDSPEC;
+    auto& sec = SECTN;
+    fs.LVLOP = 0;
+    fs.TIMOP = 0;
+    STKLBL = StkLbl{};
+    s.icolor_start = PLTSTAT.ICOLOR;
+    if (s.word(1) == "OLAY") s.delim(s.nw) = "&";
+    if (s.delim(s.nw) != "&") PLTSTAT.ICOLOR = 0;
+
+    if (s.word(1) == "SLIN") {
+        int32_t v = 0;
+        io::read_i(s.word(2).view(), v);
+        DIAGSET.LONECT = true;
+        DIAGSET.ONECTV = float(v);
+        PLTSTAT.ICOLOR = int16_t(PLTSTAT.ICOLOR - 1);
+        return StatementEnd::SetupEnds;
+    }
+
+    const Word last = s.word(s.nw);
+    const bool reuse = last == "LAST" || is_lst_digit(last);
+    const int32_t nlev = std::clamp<int32_t>(sec.NLEV, 1, kMaxSectionLevels);
+    int32_t passes = 0;
+    for (int32_t k = 1; k <= nlev; ++k) {
+        LBLIDS.ILBID1 = 1;
+        LBLIDS.ILBID2 = k;
+        fs.CLVL = RUNSET.PLVL[std::size_t(k - 1)];
+        fs.LVLOP = 0;
+        s.nstk = 0;
+        if (k == 1) {
+            if (!reuse) clear_section_grid();
+            log_statement(s);
+        }
+        const LevelEnd e = level_words(s, k, lwords, ldelims);
+        if (e == LevelEnd::SetupEnds) return StatementEnd::SetupEnds;
+        if (e == LevelEnd::StatementEnds) {
+            statement_end();
+            return StatementEnd::Done;
+        }
+        if (e == LevelEnd::ErrorEnd) {
+            error_end(s, status);
+            return StatementEnd::Done;
+        }
+        if (e == LevelEnd::Ok && !s.last_used && s.nstk >= 1) {
+            XSCOUT(s.slot(1), s.nx, s.ny, XSCOM.XSPTX, XSCOM.XSPTY, n.xsncol, n.xsnuse, 1, n.xsnpt,
+                   k, section_half(1));
+            if (s.nstk >= 2)
+                XSCOUT(s.slot(2), s.nx, s.ny, XSCOM.XSPTX, XSCOM.XSPTY, n.xsncol, n.xsnuse, 1,
+                       n.xsnpt, k, section_half(2));
+            ++passes;
+            s.last_depth = s.nstk;
+        }
+        if (s.word(1) == "XLBB") break;
+    }
+
+    // Draw stage.
+    if (!s.last_used && passes == 0) {
+        error_end(s, status);
+        return StatementEnd::Done;
+    }
+    s.nstk = s.last_depth;
+    if (s.nstk < 1) {
+        error_end(s, status);
+        return StatementEnd::Done;
+    }
+    // Scratch for the latitudes of a vector pair: the slot above the stack.
+    std::span<float> scratch = s.slots() > s.nstk ? s.slot(s.nstk + 1) : std::span<float>{};
+    draw_section_grid(s.nstk, s.word(1), s.cdopt, s.cvopt, n, 'X', scratch, s.nx, s.ny);
+    WRTLBL(s.lblsw, lwords, ldelims, kLabelCommandWords, sec.XLAT1, sec.XLON1, sec.XLAT2,
+           sec.XLON2);
+    fs.CLVL = RUNSET.CLVLP;
+    fs.IFHR = RUNSET.IFHRP;
+    kept().last_count = s.nstk;
+    status = 0;
+    statement_end();
+    return StatementEnd::Done;
+}
+
+// A line of the overlay file as one statement: 16 words with a delimiter
+// after each of the first 15, in fixed columns.
+void split_record(std::string_view line, std::span<Word> words, std::span<Delim> delims) {
+    std::string rec(line.substr(0, std::min<std::size_t>(line.size(), 80)));
+    rec.resize(80, ' ');
+    for (int32_t p = 0; p < kWords; ++p) {
+        words[std::size_t(p)] = Word(std::string_view(rec).substr(std::size_t(p) * 5, 4));
+        delims[std::size_t(p)] = Delim(std::string_view(rec).substr(std::size_t(p) * 5 + 4, 1));
+    }
+    delims[kWords - 1] = Delim::blanks();
+}
+
+int32_t last_nonblank(std::span<const Word> words) {
+    int32_t n = kWords;
+    while (n > 1 && words[std::size_t(n - 1)].blank()) --n;
+    return n;
+}
+
+}  // namespace
+
+std::array<float, 25>& cross_section_level_values() { return g_level_values; }
+
+void reset_cross_section_overlays() {
+    kept() = Kept{};
+    g_level_values.fill(0.0f);
+}
+
+OverlayEnd evaluate_cross_section_overlays(std::span<Word> words, std::span<Delim> delims,
+                                           int32_t& nw, std::span<const Word> lwords,
+                                           std::span<const Delim> ldelims, std::span<float> g,
+                                           int32_t nx, int32_t ny, const SectionGridSize& n,
+                                           int32_t& status) {
+    if (words.size() < std::size_t(kWords) || delims.size() < std::size_t(kWords)) return OverlayEnd::SetupEnds;
+    auto run = [&]() -> bool {
+        Stmt s;
+        s.words = words.first(kWords);
+        s.delims = delims.first(kWords);
+        s.nw = nw = last_nonblank(s.words);
+        s.g = g;
+        s.nx = nx;
+        s.ny = ny;
+        return run_statement(s, lwords, ldelims, n, status) == StatementEnd::Done;
+    };
+    for (int pass = 1; pass <= 2; ++pass) {
+        constexpr int unit = unit::kShortText;
+        if (io::open_text(unit, kCrossSectionOverlayFile, io::Status::Old) != io::kOk) {
+            for (const BuiltInSet& b : kBuiltInSets) {
+                for (int32_t p = 0; p < kWords; ++p) {
+                    words[std::size_t(p)] = p < b.n ? Word(b.words[std::size_t(p)]) : Word::blanks();
+                    delims[std::size_t(p)] = Delim::blanks();
+                }
+                delims[std::size_t(b.n - 1)] = "&";
+                if (!run()) return OverlayEnd::SetupEnds;
+            }
+            continue;
+        }
+        // The file is read whole first: the unit is the one the drawing
+        // routines use for their own short files.
+        std::vector<std::string> lines;
+        std::string line;
+        for (;;) {
+            const int st = io::read_line(unit, line);
+            if (st == io::kEof) break;
+            lines.push_back(line);
+            if (st != io::kOk) break;  // the line as far as it was read, then the end
+        }
+        io::close(unit);
+        for (const std::string& l : lines) {
+            // An all-blank line holds no statement: it is passed over.
+            if (l.find_first_not_of(' ') == std::string::npos) continue;
+            split_record(l, words, delims);
+            if (!run()) return OverlayEnd::SetupEnds;
+        }
+    }
+    return OverlayEnd::Finished;
+}
+
+}  // namespace zlv

@@ -1,0 +1,614 @@
+// The cross-section set-up (see cross_section_setup.h): the two ends from
+// the statement, a prompt or "XSCT.INF", their checks against the grid,
+// the definition in SECTN and "XSCT.INF", the level list, the section
+// points and the section grid, and the standard picture saved as the
+// background "CROS.BMP".
+//
+// Blocks: SECTN, XSCOM (section definition and points), RUNSET (level
+// list and its kind, CBUF, CLVLP, IFHRP), FLDSPEC (CLVL, LVLOP, IFHR),
+// GRDFILE and GRDGEO (grid window and projection), MAPCTR (CENLON),
+// PLTSTAT (ICOLOR, NPLOT), CLRSTY (ICLRBK), VERTAG (ISTATL), LBLCOM.
+#include "sections/cross_section_setup.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "common/blocks.h"
+#include "common/blocks_grid.h"
+#include "common/blocks_plot.h"
+#include "common/unit_numbers.h"
+#include "gridfile/level_hour_lists.h"
+#include "gridfile/level_order.h"
+#include "gridfile/projections.h"
+#include "platform/listio.h"
+#include "platform/units.h"
+#include "platform/window.h"
+#include "plot/colours.h"
+#include "plot/display_area.h"
+#include "plot/map_layers.h"
+#include "plot/pen.h"
+#include "plot/plot_page.h"
+#include "sections/cross_section_info.h"
+#include "sections/cross_section_overlays.h"
+#include "sections/section_grid.h"
+#include "sections/station_table.h"
+#include "support/console.h"
+#include "support/coordinate_text.h"
+#include "support/messages.h"
+#include "support/runlog.h"
+
+namespace zlv {
+
+namespace {
+
+constexpr float kCancelled = 99.99f;
+constexpr int32_t kStatusDone = 1;
+constexpr int32_t kStatusPlanView = 2;
+constexpr int16_t kMsgBadPoints = 209;
+constexpr int16_t kMsgOutside = 210;
+constexpr int16_t kMsgAskPoints = 211;
+constexpr int16_t kMsgSecondStation = 259;
+constexpr int16_t kMsgAskStations = 279;
+
+// Kept from one set-up to the next: the four working values of the ends
+// (zero at start) and the level operator of the last set-up.
+struct Working {
+    float lat1 = 0.0f, lon1 = 0.0f, lat2 = 0.0f, lon2 = 0.0f;
+    int16_t lvlop = 0;
+    int32_t istatl = -1;  // the plan view's statistics line switch (-1: none kept)
+};
+Working& working() {
+    static Working w;
+    return w;
+}
+
+enum class Kind { Points, Stations, Back };  // XSC*, XST*, CRO*/CRS*
+
+struct Word1 {
+    Kind kind = Kind::Points;
+    char coord = 'T';  // 'T' pressure, 'H' heights, 'I' isentropic
+};
+
+bool classify(const Word& w, Word1& out) {
+    struct Row { const char* word; Kind kind; char coord; };
+    static constexpr Row kRows[] = {
+        {"XSCT", Kind::Points, 'T'},   {"XSCH", Kind::Points, 'H'},   {"XSCI", Kind::Points, 'I'},
+        {"XSTN", Kind::Stations, 'T'}, {"XSTH", Kind::Stations, 'H'}, {"XSTI", Kind::Stations, 'I'},
+        {"CROS", Kind::Back, 'T'},     {"CRSH", Kind::Back, 'H'},     {"CRSI", Kind::Back, 'I'},
+    };
+    for (const Row& r : kRows)
+        if (w == r.word) {
+            out = {r.kind, r.coord};
+            return true;
+        }
+    return false;
+}
+
+// What one attempt at the ends gave.
+enum class Answer { Got, Ask, Failed, Cancel };
+
+// Four values (lat, lon, lat, lon) read from CBUF with hemisphere letters.
+Answer read_points(float& lat1, float& lon1, float& lat2, float& lon2) {
+    auto& cbuf = RUNSET.CBUF;
+    std::array<float, 4> v{};
+    char st = '0';
+    IN2RL(std::span<char>(cbuf.c.data(), cbuf.size()), 4, v, st);
+    if (st != '0') return Answer::Ask;
+    lat1 = v[0];
+    lon1 = v[1];
+    lat2 = v[2];
+    lon2 = v[3];
+    return Answer::Got;
+}
+
+// Words 2 to 10, each followed by its delimiter, after one blank.
+void words_to_cbuf(std::span<const Word> words, std::span<const Delim> delims) {
+    std::string text = " ";
+    for (std::size_t p = 1; p < 10 && p < words.size(); ++p) {
+        text += words[p].str();
+        text += p < delims.size() ? delims[p].str() : " ";
+    }
+    RUNSET.CBUF = Text<90>(text);
+}
+
+struct Ends {
+    float lat1 = 0, lon1 = 0, lat2 = 0, lon2 = 0;
+    Word stn1 = Word::blanks(), stn2 = Word::blanks();
+};
+
+// Both stations looked up; Got when both are in the table.
+Answer look_up_stations(const Word& a, const Word& b, Ends& e) {
+    float la = 0, lo = 0, lb = 0, lob = 0;
+    int32_t ea = 1, eb = 1;
+    STLTLN(a, la, lo, ea);
+    if (ea != 0) return Answer::Failed;
+    STLTLN(b, lb, lob, eb);
+    if (eb != 0) return Answer::Failed;
+    e.lat1 = la;
+    e.lon1 = lo;
+    e.lat2 = lb;
+    e.lon2 = lob;
+    e.stn1 = station_key(a);
+    e.stn2 = station_key(b);
+    return Answer::Got;
+}
+
+// One prompt and the typed answer.
+Answer ask(const Word1& w1, Ends& e, bool& refused_outside) {
+    if (w1.kind == Kind::Points) {
+        WTZLVMSG(kMsgAskPoints, " ", 0, 0);
+        RUNSET.CBUF = Text<90>(read_console_line(90));
+        return read_points(e.lat1, e.lon1, e.lat2, e.lon2);
+    }
+    WTZLVMSG(kMsgAskStations, " ", 0, 0);
+    const std::string line = read_console_line(90);
+    refused_outside = false;
+    std::vector<std::string> items;
+    std::size_t p = 0;
+    while (p < line.size()) {
+        while (p < line.size() && line[p] == ' ') ++p;
+        std::size_t q = p;
+        while (q < line.size() && line[q] != ' ') ++q;
+        if (q > p) items.push_back(line.substr(p, q - p));
+        p = q;
+    }
+    if (items.empty()) return Answer::Ask;
+    if (items[0] == "9999") return Answer::Cancel;
+    if (items.size() == 1) {
+        WTZLVMSG(kMsgSecondStation, " ", 0, 1);
+        return Answer::Ask;
+    }
+    auto as_word = [](std::string s) {
+        for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
+        s.resize(4, ' ');
+        return Word(s);
+    };
+    return look_up_stations(as_word(items[0]), as_word(items[1]), e);
+}
+
+// A longitude brought within 180 degrees of the map centre.
+float near_centre(float lon) {
+    const float d = lon - MAPCTR.CENLON;
+    if (d > 180.0f) return lon - 360.0f;
+    if (d < -180.0f) return lon + 360.0f;
+    return lon;
+}
+
+bool valid_points(const Ends& e) {
+    if (std::fabs(e.lat1) > 90.0f || std::fabs(e.lat2) > 90.0f) return false;
+    if (std::fabs(e.lon1) > 720.0f || std::fabs(e.lon2) > 720.0f) return false;
+    return !(e.lat1 == e.lat2 && e.lon1 == e.lon2);
+}
+
+// The end inside the grid window of the file (full grid units).
+bool inside_grid(float lat, float lon) {
+    const auto& geo = GRDGEO;
+    float xi = 0.0f, xj = 0.0f;
+    W3FB04(lat, lon, geo.XMESHF, geo.ORIENF, geo.TRULTF, xi, xj);
+    const float x = xi + geo.POLEIF, y = xj + geo.POLEJF;
+    const auto& w = geo.IGRWIN;
+    return std::isfinite(x) && std::isfinite(y) && x >= float(w[0]) && x <= float(w[1]) &&
+           y >= float(w[2]) && y <= float(w[3]);
+}
+
+// The ends shifted by a hundredth of a degree (the first north and west,
+// the second south and east, or apart where they would meet), so that a
+// section along a parallel or a meridian never has two equal coordinates.
+void define_ends(const Ends& e) {
+    auto& sec = SECTN;
+    sec.XLAT1 = e.lat1 + 0.01f;
+    sec.XLON1 = e.lon1 + 0.01f;
+    sec.XLAT2 = e.lat2 - 0.01f;
+    sec.XLON2 = e.lon2 - 0.01f;
+    if (sec.XLAT1 < sec.XLAT2) sec.XLAT1 -= 0.02f;
+    if (sec.XLAT1 < sec.XLAT2) sec.XLAT2 += 0.02f;
+    if (sec.XLON1 < sec.XLON2) sec.XLON1 -= 0.02f;
+    if (sec.XLON1 < sec.XLON2) sec.XLON2 += 0.02f;
+}
+
+// ---- level lists -----------------------------------------------------------
+
+void log_levels() {
+    const auto& rs = RUNSET;
+    std::string line = " NPLVL,PLVL= " + io::fmt_i(rs.NPLVL, 2);
+    for (int32_t l = 0; l < rs.NPLVL; ++l) {
+        if (l > 0 && l % 10 == 0) {
+            runlog(line);
+            line.clear();
+        }
+        line += " " + rs.PLVL[std::size_t(l)].str();
+    }
+    runlog(line);
+}
+
+// Kind 1: line 2 of "USER\INITGRID.SPC".
+void preset_levels() {
+    auto& rs = RUNSET;
+    constexpr int unit = unit::kStartSpec;
+    if (io::open_text(unit, "USER\\INITGRID.SPC", io::Status::Old) != io::kOk) {
+        io::close(unit);
+        return;
+    }
+    std::string line;
+    if (io::read_line(unit, line) == io::kOk && io::read_line(unit, line) != io::kEof) {
+        line.resize(std::max<std::size_t>(line.size(), 2 + 4 * 19), ' ');
+        int32_t n = 0;
+        if (io::read_i(line.substr(0, 2), n)) {
+            n = std::clamp<int32_t>(n, 0, 19);
+            rs.NPLVL = int16_t(n);
+            for (int32_t l = 0; l < n; ++l) {
+                Word code(std::string_view(line).substr(2 + 4 * std::size_t(l), 4));
+                bool named = false;
+                for (char c : code.c)
+                    if ((c >= 'A' && c <= 'Z') || (c >= '1' && c <= '9')) named = true;
+                rs.PLVL[std::size_t(l)] = named ? code : Word(" SFC");
+            }
+        }
+    }
+    io::close(unit);
+    log_levels();
+}
+
+// Kind 2: every level of "CURRLEV.DSP" at the current hour (the list is
+// written again first when it was made for another hour), in vertical
+// order. False when the list cannot be read (said on the console and in
+// the log).
+bool model_levels() {
+    auto& rs = RUNSET;
+    auto fail = [&](const char* text) {
+        WTZLVLN(0, text);
+        runlog(text);
+        return false;
+    };
+    std::vector<Word> codes;
+    if (read_level_list(FLDSPEC.IFHR, codes) != io::kOk)
+        return fail(" ****ERROR OPENING CURRLEV.DSP");
+    if (codes.empty()) return fail(" ****ERROR READING PARMETERS FROM CURRLEV.DSP");
+    std::vector<Word> ordered(1000);
+    std::vector<int32_t> pres(1000);
+    int32_t nord = 0;
+    ORDERLEVELNONBL(codes, int32_t(codes.size()), ordered, pres, nord);
+    rs.NPLVL = int16_t(std::clamp<int32_t>(nord, 0, 1000));
+    for (int32_t l = 0; l < rs.NPLVL; ++l) rs.PLVL[std::size_t(l)] = ordered[std::size_t(l)];
+    return true;
+}
+
+// Kinds 3 and 4: the built-in isentropic and height lists with the values
+// "PRES" draws for them.
+void built_in_levels(int16_t kind) {
+    auto& rs = RUNSET;
+    auto& values = cross_section_level_values();
+    values.fill(0.0f);
+    auto put = [&](int32_t l, int32_t digits, float value) {
+        const std::string d = io::fmt_i(digits, 3, 3);
+        rs.PLVL[std::size_t(l)] = Word((kind == 3 ? "I" : "H") + d);
+        values[std::size_t(l)] = value;
+    };
+    if (kind == 3) {
+        for (int32_t l = 0; l < 14; ++l) put(l, 270 + 10 * l, float(270 + 10 * l));
+        rs.NPLVL = 14;
+    } else if (RUNSET.LFEET) {
+        // 500 ft, then every 5000 ft to 65000 ft (values in thousands of feet).
+        put(0, 5, 0.5f);
+        for (int32_t l = 1; l < 14; ++l) put(l, 50 * l, 5.0f * float(l));
+        rs.NPLVL = 14;
+    } else {
+        // 500 m, then every 2 km to 24 km (values in kilometres).
+        put(0, 5, 0.5f);
+        for (int32_t l = 1; l <= 12; ++l) put(l, 20 * l, 2.0f * float(l));
+        rs.NPLVL = 13;
+    }
+}
+
+// The end of every set-up.
+void finish() {
+    SECTN.MAPRDR = false;
+    SECTN.ALLLVL = false;
+}
+
+void write_info(const Ends& e, bool cancelled) {
+    XsctInfo info;
+    info.lat1 = cancelled ? kCancelled : e.lat1;
+    info.lon1 = cancelled ? kCancelled : e.lon1;
+    info.lat2 = e.lat2;
+    info.lon2 = e.lon2;
+    info.ilvsrc = RUNSET.ILVSRC;
+    info.nplvl = RUNSET.NPLVL;
+    info.clvlfn = SECTN.CLVLFN;
+    info.stn1 = e.stn1;
+    info.stn2 = e.stn2;
+    if (write_xsct_info(info) != 0) runlog(std::string(" ") + kXsctInfoFile + ": NOT WRITTEN");
+}
+
+}  // namespace
+
+SectionLayout lay_out_section_points(float x1, float y1, float x2, float y2, int32_t nplvl,
+                                     int16_t ixnarw, float xmesh) {
+    auto& xs = XSCOM;
+    auto& sec = SECTN;
+    SectionLayout out;
+    nplvl = std::clamp<int32_t>(nplvl, 1, kMaxSectionLevels);
+    const float dx = x2 - x1, dy = y2 - y1;
+    const float len = std::sqrt(dx * dx + dy * dy + 1.0e-5f);
+    const float steps = std::max(std::fabs(dx), std::fabs(dy));
+    const int32_t n = std::isfinite(steps) ? int32_t(std::min(steps, 1.0e6f) + 0.5f) : 0;
+    int32_t m = ixnarw == 1 ? 17 : n;
+    m = std::max(m, 1);
+    m = std::max(m, 3);
+    m = std::min(m, kMaxSectionPoints - 1);
+    m = std::min(m, kSectionHalf / (nplvl + 1) - 1);
+    const float spacing = len / float(m);
+    // Every section gets its m + 1 points, also one shorter than a grid
+    // step, so that the grid it is drawn from is never left half set.
+    out.xsnpt = m + 1;
+    for (int32_t p = 0; p < out.xsnpt; ++p) {
+        xs.XSPTX[std::size_t(p)] = x1 + dx * float(p) / float(m);
+        xs.XSPTY[std::size_t(p)] = y1 + dy * float(p) / float(m);
+    }
+    sec.XSEND = {x1, y1, xs.XSPTX[std::size_t(m)], xs.XSPTY[std::size_t(m)]};
+    out.xsnrow = nplvl + 1;
+    // The width rule, cut to what one half of the section grid holds.
+    out.xsncol = std::max(int32_t(1.7f * float(nplvl)), out.xsnpt) + 1;
+    out.xsncol = std::min(out.xsncol, kSectionHalf / out.xsnrow);
+    out.xsnuse = out.xsnpt;
+    out.xslen = float(out.xsnpt) * spacing * xmesh;
+    return out;
+}
+
+void reset_cross_section_setup() { working() = Working{}; }
+
+void restore_plan_view_statistics() {
+    auto& wk = working();
+    if (wk.istatl < 0) return;
+    VERTAG.ISTATL = wk.istatl;
+    wk.istatl = -1;
+}
+
+void CRSSCTNSETUP(std::span<Word> words, std::span<Delim> delims, int32_t /*nwords*/,
+                  std::span<const Word> lwords, std::span<const Delim> ldelims,
+                  std::span<float> g, int32_t& nx, int32_t& ny, int32_t& xsnpt, int32_t& xsnuse,
+                  int32_t& xsncol, int32_t& xspt1, int32_t& xspt2, int32_t& xsnrow, int32_t& nw,
+                  int32_t& ierr) {
+    auto& sec = SECTN;
+    auto& xs = XSCOM;
+    auto& rs = RUNSET;
+    auto& fs = FLDSPEC;
+    auto& wk = working();
+    ierr = 0;
+    Word1 w1;
+    if (words.size() < 16 || delims.size() < 16 || !classify(words[0], w1)) {
+        ierr = kStatusPlanView;
+        return;
+    }
+    const bool back = w1.kind == Kind::Back;
+    const bool cros = words[0] == "CROS";
+
+    // 1. Entry.
+    sec.MAPRDR = !cros;
+    xs.XSLVL.fill(Word::blanks());
+    xs.CXSSTN.fill(Word::blanks());
+    PLTSTAT.ICOLOR = 0;
+    nw = 0;
+    if (sec.NLEV != 1) {
+        fs.CLVL = rs.CLVLP;
+        fs.LVLOP = wk.lvlop;
+    }
+    if (sec.NTIMES != 1) fs.IFHR = rs.IFHRP;
+
+    // 2. The ends from the words.
+    Ends e{wk.lat1, wk.lon1, wk.lat2, wk.lon2};
+    Answer a = Answer::Got;
+    const Word& w2 = words[1];
+    if (w2 == "9999") {
+        a = Answer::Cancel;
+    } else if (w1.kind == Kind::Points) {
+        words_to_cbuf(words, delims);
+        a = read_points(e.lat1, e.lon1, e.lat2, e.lon2);
+        if (a == Answer::Got) {
+            io::ListLine line;
+            line << "XSCT LT/LN=" << e.lat1 << e.lon1 << e.lat2 << e.lon2;
+            runlog(line.str());
+        }
+    } else if (w2.blank()) {
+        a = back ? Answer::Got : Answer::Ask;
+    } else {
+        float la = 0, lo = 0;
+        int32_t st = 1;
+        STLTLN(w2, la, lo, st);
+        if (st == 0 && words[2].blank()) {
+            WTZLVMSG(kMsgSecondStation, " ", 0, 1);
+            a = Answer::Ask;
+        } else {
+            a = look_up_stations(w2, words[2], e);
+        }
+    }
+
+    // 4. "CROS": the last definition.
+    if (cros) {
+        if (!sec.XSDEF) {
+            BLZLVLN(3);
+            CUZLVLN(3);
+            plat::text_write("CAN NOT SWITCH TO CROSS MODE -                  CROSS SECTION NOT DEFINED");
+            TWAIT(-1);
+            sec.XSDEF = false;
+            finish();
+            return;
+        }
+        XsctInfo info{e.lat1, e.lon1, e.lat2, e.lon2, rs.ILVSRC, rs.NPLVL, sec.CLVLFN,
+                      Word::blanks(), Word::blanks()};
+        read_xsct_info(info);
+        e = Ends{info.lat1, info.lon1, info.lat2, info.lon2, info.stn1, info.stn2};
+        rs.ILVSRC = info.ilvsrc;
+        rs.NPLVL = int16_t(std::clamp<int32_t>(info.nplvl, 0, 1000));
+        sec.CLVLFN = info.clvlfn;
+        a = e.lat1 == kCancelled ? Answer::Cancel : Answer::Got;
+    }
+
+    // 3, 5 to 8: asked for until the ends pass the checks and lie in the grid.
+    bool refused_outside = false;
+    for (;;) {
+        while (a == Answer::Ask && !back) a = ask(w1, e, refused_outside);
+        if (a == Answer::Ask) a = Answer::Failed;  // the words that do not ask
+        if (a == Answer::Got) {
+            e.lon1 = near_centre(e.lon1);
+            e.lon2 = near_centre(e.lon2);
+            if (!valid_points(e)) {
+                WTZLVMSG(kMsgBadPoints, " ", 0, 1);
+                a = Answer::Failed;
+            }
+        }
+        if (a == Answer::Failed) {
+            if (!refused_outside) {
+                ierr = kStatusPlanView;
+                finish();
+                return;
+            }
+            a = Answer::Cancel;
+        }
+        if (a == Answer::Cancel) break;
+        if (inside_grid(e.lat1, e.lon1) || inside_grid(e.lat2, e.lon2)) break;
+        WTZLVMSG(kMsgOutside, " ", 0, 1);
+        if (back) {
+            // Ends from the words or the file cannot be corrected by an answer.
+            ierr = kStatusPlanView;
+            finish();
+            return;
+        }
+        refused_outside = true;
+        a = Answer::Ask;
+    }
+
+    // 9. A cancelled definition.
+    if (a == Answer::Cancel) {
+        sec.XLAT1 = sec.XLON1 = kCancelled;
+        sec.XSLEN = -9999.0f;
+        xs.CXSSTN.fill(Word::blanks());
+        sec.NLEV = 0;
+        e.stn1 = e.stn2 = Word::blanks();
+        write_info(e, true);
+        sec.XSDEF = false;
+        ierr = kStatusPlanView;
+        finish();
+        return;
+    }
+
+    // 10, 11. The definition and the level-list kind.
+    wk.lat1 = e.lat1;
+    wk.lon1 = e.lon1;
+    wk.lat2 = e.lat2;
+    wk.lon2 = e.lon2;
+    define_ends(e);
+    if (w1.coord == 'H') rs.ILVSRC = 4;
+    if (w1.coord == 'I') rs.ILVSRC = 3;
+    if (w1.coord == 'T' && sec.ALLLVL) rs.ILVSRC = 2;
+    sec.XSDEF = true;
+    if (back) sec.IDSPMD = 2;
+
+    // 12. The level list.
+    switch (rs.ILVSRC) {
+    case 1: preset_levels(); break;
+    case 2:
+        if (!model_levels()) {
+            // Without the file's levels nothing is defined: the plan view stays.
+            sec.XSDEF = false;
+            ierr = kStatusPlanView;
+            finish();
+            return;
+        }
+        break;
+    case 3:
+    case 4: built_in_levels(rs.ILVSRC); break;
+    default: break;  // a user list, or the list read with "CROS"
+    }
+    if (rs.NPLVL < 2) {
+        // One level is no section (a level count of 1 is the plan view).
+        const char* text = " ****A CROSS SECTION NEEDS TWO LEVELS OR MORE";
+        WTZLVLN(0, text);
+        runlog(text);
+        sec.XSDEF = false;
+        ierr = kStatusPlanView;
+        finish();
+        return;
+    }
+    rs.NPLVL = int16_t(std::min<int32_t>(rs.NPLVL, kMaxSectionLevels));
+    for (int32_t l = 0; l < rs.NPLVL; ++l) xs.XSLVL[std::size_t(l)] = rs.PLVL[std::size_t(l)];
+
+    // 13. The plan-view map for the previous area, with the section's track.
+    sec.NLEV = rs.NPLVL;
+    sec.NTIMES = 1;
+    const int32_t mode = sec.IDSPMD;
+    sec.IDSPMD = 1;
+    int32_t st = 0;
+    SETQCN(990.0f, 990.0f, 990.0f, st);
+    sec.IDSPMD = mode;
+
+    // 14. "XSCT.INF" and the stations of the ends.
+    write_info(e, false);
+    xs.CXSSTN = {e.stn1, e.stn2};
+
+    // 15. The points in the window held in memory.
+    const auto& geo = GRDGEO;
+    const auto& gf = GRDFILE;
+    std::array<float, 4> end{};
+    for (int p = 0; p < 2; ++p) {
+        float xi = 0.0f, xj = 0.0f;
+        W3FB04(p == 0 ? sec.XLAT1 : sec.XLAT2, p == 0 ? sec.XLON1 : sec.XLON2, geo.XMESHW,
+               geo.ORIENW, geo.TRULTW, xi, xj);
+        end[std::size_t(2 * p)] = xi + geo.POLEIW - float(gf.IXS) + 1.0f;
+        end[std::size_t(2 * p + 1)] = xj + geo.POLEJW - float(gf.IYS) + 1.0f;
+    }
+    const SectionLayout lay =
+        lay_out_section_points(end[0], end[1], end[2], end[3], rs.NPLVL, sec.IXNARW, geo.XMESHW);
+    xsnpt = lay.xsnpt;
+    xsnuse = lay.xsnuse;
+    xsncol = lay.xsncol;
+    xsnrow = lay.xsnrow;
+    sec.XSLEN = lay.xslen;
+
+    // 16. No statistics line in the section; the plan view's switch is
+    // kept for the way back.
+    if (wk.istatl < 0) wk.istatl = VERTAG.ISTATL;
+    VERTAG.ISTATL = 0;
+    xspt1 = 1;
+    xspt2 = xsnpt;
+    ierr = kStatusDone;
+    sec.AREACH = false;
+    nx = gf.NX;
+    ny = gf.NY;
+    wk.lvlop = fs.LVLOP;
+
+    // 17. A cleared window is the new frame.
+    plat::gfx_set_bk_color_rgb(plat::kStandardPalette[std::size_t(CLRSTY.ICLRBK & 15)]);
+    CLRSCRN();
+    PLTSTAT.NPLOT = 1;
+    sec.IDSPMD = 2;
+
+    // 18. Back to the last section: its background is reused.
+    if (back) {
+        xs.CDSPMD = "X";
+        finish();
+        return;
+    }
+
+    // 19. The standard picture, the frame line and the background.
+    const SectionGridSize n{xsnpt, xsnuse, xsncol, xsnrow};
+    int32_t status = 0;
+    const OverlayEnd end_of_sets =
+        evaluate_cross_section_overlays(words, delims, nw, lwords, ldelims, g, nx, ny, n, status);
+    ierr = status;
+    if (end_of_sets == OverlayEnd::Finished) {
+        PLOT(0.0f, 0.0f, kPenMove);
+        SETCOLR(0);
+        PLOT(1.0f, 0.0f, kPenDraw);
+        xs.CDSPMD = "X";
+        sec.IDSPMD = 2;
+        XFERMAP();
+    } else {
+        ierr = 0;
+    }
+    finish();
+}
+
+}  // namespace zlv

@@ -1,0 +1,32 @@
+// The statement vocabulary of the section evaluators (see section_words.h).
+#include "sections/section_words.h"
+
+#include "common/grid_stack.h"
+#include "fields/field_request.h"
+
+namespace zlv {
+
+namespace {
+
+SectionWordHook g_hook = nullptr;
+
+// Without the command layer: the word is a parameter code.
+SectionWordResult plain_fetch(SectionWordCall& c) {
+    c.empty_msg = 205;
+    const int32_t slots = slot_count(c.g, c.nx, c.ny);
+    if (c.nstk + 1 > slots || c.nstk + 1 > kStackLabels) return SectionWordResult::LevelFails;
+    int32_t ier = 0;
+    GRDGET(c.cword, slots_from(c.g, c.nx, c.ny, c.nstk + 1), c.nx, c.ny, ier);
+    if (ier != 0) return SectionWordResult::LevelFails;
+    ++c.nstk;
+    STKLBL.CSTKLB[std::size_t(c.nstk - 1)] = c.cword;
+    return SectionWordResult::Done;
+}
+
+}  // namespace
+
+void set_section_word_hook(SectionWordHook hook) { g_hook = hook; }
+
+SectionWordResult section_word(SectionWordCall& c) { return g_hook ? g_hook(c) : plain_fetch(c); }
+
+}  // namespace zlv

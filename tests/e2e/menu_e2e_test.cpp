@@ -1,0 +1,156 @@
+// End-to-end run of menu mode on a pseudo-terminal: the File window opens
+// a converted real run, the Products window chooses products, and the
+// command loop runs their macros; the menu's Exit ends the run.
+#include <gtest/gtest.h>
+
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/converted_samples.h"
+#include "tests/e2e/run_program.h"
+
+namespace zlv::e2e {
+namespace {
+
+// Terminal keys as a terminal sends them.
+const std::string kDown = "\x1b[B", kF12 = "\x1b[24~", kEnter = "\r";
+
+// Runs the binary in HOME on a raw pseudo-terminal with KEYS typed, a few
+// at a time; the exit code (-2 when the watchdog killed it).
+int run_on_terminal(const Home& home, const std::string& keys, int timeout_s = 120) {
+    termios raw{};
+    cfmakeraw(&raw);
+    winsize size{};
+    size.ws_row = 54;
+    size.ws_col = 128;
+    int master = -1;
+    const fs::path err_file = home.dir() / ".stderr";
+    const pid_t pid = forkpty(&master, nullptr, &raw, &size);
+    if (pid == 0) {
+        if (chdir(home.dir().c_str()) != 0) _exit(126);
+        const int err = open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(err, 2);
+        exec_program({});
+    }
+    if (pid < 0) return -1;
+    std::size_t sent = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_s);
+    int status = 0;
+    for (;;) {
+        pollfd p{master, short(POLLIN | (sent < keys.size() ? POLLOUT : 0)), 0};
+        if (poll(&p, 1, 50) > 0) {
+            if (p.revents & POLLIN) {
+                char buf[4096];
+                (void)read(master, buf, sizeof buf);  // the echo is not needed
+            }
+            if ((p.revents & POLLOUT) && sent < keys.size()) {
+                const ssize_t n = write(master, keys.data() + sent, std::min<std::size_t>(8, keys.size() - sent));
+                if (n > 0) sent += std::size_t(n);
+            }
+        }
+        if (waitpid(pid, &status, WNOHANG) == pid) break;
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            close(master);
+            return -2;
+        }
+    }
+    close(master);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string padded(std::string s) {
+    s.resize(79, ' ');
+    return s;
+}
+
+TEST(MenuE2E, AFileOpenedAndTwoProductsRunFromTheMenus) {
+    Home home;
+    const auto& files = converted_files();
+    ASSERT_TRUE(convert(home, files[0]));  // ETA.GRD, the only grid file listed
+    fs::remove(home / "GRIDDATA/README.txt");
+    // Menu mode at start.
+    std::string mode = home.read("USER/ZLVMODE.DAT");
+    mode.replace(mode.find("\nCMND\n"), 6, "\nMENU\n");
+    home.write("USER/ZLVMODE.DAT", mode);
+
+    const std::string keys =
+        kEnter +                       // the file list at once: ETA.GRD
+        kF12 +                         // the field listing shown after the open
+        kF12 +                         // the File window
+        "p" + kEnter +                 // Products
+        kEnter + kEnter +              // category 1, product 1 (H500)
+        kEnter +                       // the command loop's key after the product
+        kDown + kEnter +               // the list again at once: product 2 (T850)
+        kEnter +
+        kF12 + kF12 + "e" + kEnter;    // back to the bar, Exit
+    const int code = run_on_terminal(home, keys);
+    ASSERT_EQ(code, 0) << home.read(".stderr");
+
+    // The menu's lines as the command loop ran them.
+    const auto cmds = home.lines("CMDS.OUT");
+    ASSERT_GE(cmds.size(), 3u);
+    EXPECT_EQ(cmds[0], padded("OPEN ETA.GRD"));
+    EXPECT_EQ(cmds[1], padded("H500."));
+    EXPECT_EQ(cmds[2], padded("T850."));
+    const auto log = home.lines("M.OUT");
+    const int h500 = find_line(log, padded("0000.H500"));
+    ASSERT_GE(h500, 0);
+    const int run1 = find_line(log, " OPENING COMMAND FILE MACROS\\H500.CMD", h500);
+    ASSERT_GT(run1, h500);
+    EXPECT_GT(find_prefix(log, " CTOUR PLOT", run1), run1);
+    const int t850 = find_line(log, padded("0000.T850"), run1);
+    ASSERT_GT(t850, run1);
+    EXPECT_GT(find_line(log, " OPENING COMMAND FILE MACROS\\T850.CMD", t850), t850);
+    EXPECT_EQ(find_prefix(log, " ---- "), -1) << "a field was not found";
+    // The plots were recorded as page "MENU" and the last picture saved.
+    EXPECT_TRUE(fs::exists(home / "PRTFIL/MENU.SVG"));
+    EXPECT_TRUE(fs::exists(home / "PRTFIL/SCRN1.BMP"));
+    // Exit wrote the end-of-run record of the open file.
+    const auto mth = home.lines("MTHSPECS.DAT");
+    ASSERT_EQ(mth.size(), 5u);
+    EXPECT_NE(mth[1].find("ETA.GRD"), std::string::npos) << mth[1];
+}
+
+
+// Every product of the shipped lists draws on the bundled regional run: the
+// lines of all their macros run in one macro in automatic mode.
+TEST(MenuE2E, EveryShippedProductDrawsOnTheRegionalRun) {
+    Home home;
+    ASSERT_TRUE(convert(home, converted_files()[0]));  // ETA.GRD
+    std::string all = "LOOP\n";
+    int products = 0;
+    const auto categories = home.lines("MACROS/CMDMENU.LST");
+    ASSERT_FALSE(categories.empty());
+    for (std::size_t k = 1; k <= categories.size(); ++k) {
+        char name[32];
+        std::snprintf(name, sizeof name, "MACROS/Cmdmenu.%03zu", k);
+        for (const std::string& product : home.lines(name)) {
+            ASSERT_GE(product.size(), 4u) << name;
+            const std::string macro = "MACROS/" + product.substr(0, 4) + ".CMD";
+            ASSERT_TRUE(fs::exists(home / macro)) << macro << " of " << name;
+            for (const std::string& l : home.lines(macro)) all += l + "\n";
+            ++products;
+        }
+    }
+    EXPECT_GE(products, 5);
+    home.write("MACROS/ALLP.CMD", all + "ENDL\n");
+    RunResult r = run_program(home, {"ETA.GRD", "ALLP"}, "");
+    ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
+    const auto log = home.lines("M.OUT");
+    EXPECT_EQ(find_prefix(log, " ---- "), -1) << "a field was not found";
+    EXPECT_EQ(find_line(log, "ZELVAROX32 ENDING - GOODBYE"), int(log.size()) - 1);
+}
+
+}  // namespace
+}  // namespace zlv::e2e

@@ -1,0 +1,348 @@
+// End-to-end time sections: the program in automatic mode defines a time
+// section at a point, draws its background ("TIME.BMP") and a field over
+// it, and dumps the field at every time and level of the section. The
+// dumped grids are those of the section's hours and levels in the section's
+// order, and the value interpolated at the section point of each of them -
+// what the section column of that time receives - equals the value
+// interpolated at the same point of the plain plan-view fetch of that hour
+// and level; the drawn section grid spans the range of those values. Run on a synthetic file with several levels and hours and on
+// the converted southern-Africa run (precipitable water every 3 hours).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "sections/section_grid.h"
+#include "tests/e2e/converted_samples.h"
+#include "tests/e2e/grid_dump_reader.h"
+#include "tests/e2e/run_program.h"
+
+namespace zlv::e2e {
+namespace {
+
+// The point of the run log line "XGRDPT,YGRDPT,IXS,IXE,IYS,IYE = ".
+struct SectionPoint {
+    float x = 0, y = 0;           // working-grid column and row
+    int ixs = 0, ixe = 0, iys = 0, iye = 0;  // the window in memory
+    bool found = false;
+};
+SectionPoint section_point(const std::vector<std::string>& log) {
+    SectionPoint p;
+    const int at = find_prefix(log, " XGRDPT,YGRDPT,IXS,IXE,IYS,IYE = ");
+    if (at < 0) return p;
+    std::istringstream in(log[std::size_t(at)].substr(33));
+    in >> p.x >> p.y >> p.ixs >> p.ixe >> p.iys >> p.iye;
+    p.found = !in.fail();
+    return p;
+}
+
+float at_point(const Dump& d, float x, float y) {
+    std::vector<float> a(d.values.begin(), d.values.end());
+    float v = 0.0f;
+    BILIN(a, d.nx, d.ny, x, y, v);
+    return v;
+}
+
+int trimmed_int(const std::string& s) { return std::atoi(s.c_str()); }
+
+// The smallest and largest value of the first contouring after the
+// statement whose run-log record begins with WORDS: the range of the
+// section grid that was drawn.
+bool contour_range(const std::vector<std::string>& log, const std::string& words, double& mn,
+                   double& mx) {
+    for (std::size_t i = 1; i < log.size(); ++i) {
+        if (log[i - 1] != " WRITE COMMAND SET" || log[i].rfind(" " + words, 0) != 0) continue;
+        for (std::size_t j = i + 1; j < log.size(); ++j) {
+            const std::size_t p = log[j].find("CTOUR PLOT");
+            if (p == std::string::npos) continue;
+            const std::size_t q = log[j].find('=', p);
+            return std::sscanf(log[j].c_str() + q + 1, "%lf %lf", &mn, &mx) == 2;
+        }
+    }
+    return false;
+}
+
+// The range of the values at the section point over the section dumps
+// D[first ..]: what the section grid holds when every cell has a value.
+void point_range(const std::vector<Dump>& d, std::size_t first, const SectionPoint& p, double& mn,
+                 double& mx) {
+    const float wx = p.x - float(p.ixs) + 1.0f, wy = p.y - float(p.iys) + 1.0f;
+    mn = 1e30;
+    mx = -1e30;
+    for (std::size_t k = first; k < d.size(); ++k) {
+        const double v = at_point(d[k], wx, wy);
+        mn = std::min(mn, v);
+        mx = std::max(mx, v);
+    }
+}
+
+// The BMP's pixel (x, y), y from the top, as 0xRRGGBB; the file as
+// platform/bmp.cpp writes it (32-bit, rows bottom up).
+uint32_t pixel(const std::string& bmp, int x, int y) {
+    if (bmp.size() < 54) return 0xFFFFFFFFu;
+    auto u32 = [&](std::size_t at) {
+        return uint32_t(uint8_t(bmp[at])) | uint32_t(uint8_t(bmp[at + 1])) << 8 |
+               uint32_t(uint8_t(bmp[at + 2])) << 16 | uint32_t(uint8_t(bmp[at + 3])) << 24;
+    };
+    const uint32_t off = u32(10);
+    const int32_t w = int32_t(u32(18)), h = int32_t(u32(22));
+    const int bpp = uint8_t(bmp[28]);
+    const int bytes = bpp / 8;
+    const std::size_t row = (std::size_t(w) * std::size_t(bytes) + 3) / 4 * 4;
+    const int yy = h > 0 ? h - 1 - y : y;
+    const std::size_t at = off + std::size_t(yy) * row + std::size_t(x) * std::size_t(bytes);
+    if (at + 3 > bmp.size()) return 0xFFFFFFFFu;
+    return uint32_t(uint8_t(bmp[at + 2])) << 16 | uint32_t(uint8_t(bmp[at + 1])) << 8 |
+           uint32_t(uint8_t(bmp[at]));
+}
+
+// Pixels (every other one) that are not black, below the label rows at
+// the top.
+int drawn_pixels(const std::string& a) {
+    int n = 0;
+    for (int y = 60; y < 768; y += 2)
+        for (int x = 0; x < 1024; x += 2)
+            if (pixel(a, x, y) != 0) ++n;
+    return n;
+}
+
+// Pixels (every other one) that differ between two bitmaps of the same
+// size, below the label rows at the top.
+int changed_pixels(const std::string& a, const std::string& b) {
+    int n = 0;
+    for (int y = 60; y < 768; y += 2)
+        for (int x = 0; x < 1024; x += 2)
+            if (pixel(a, x, y) != pixel(b, x, y)) ++n;
+    return n;
+}
+
+// First column and row of the plain fetches' read window: the last five
+// numbers of the read line of PARAM ("HGHT/ 500/ ... V,GN/X= ... I1 I2 J1
+// J2 STRIDE"), taken from the first such line.
+bool plain_window(const std::vector<std::string>& log, const std::string& prefix, int& i1,
+                  int& j1) {
+    const int at = find_prefix(log, prefix);
+    if (at < 0) return false;
+    const std::string& l = log[std::size_t(at)];
+    const std::size_t v = l.find("V,GN/X=");
+    if (v == std::string::npos) return false;
+    std::istringstream in(l.substr(v + 7));
+    double a = 0, b = 0, c = 0;
+    int i2 = 0, j2 = 0, stride = 0;
+    in >> a >> b >> c >> i1 >> i2 >> j1 >> j2 >> stride;
+    return !in.fail() && stride == 1;
+}
+
+// Checks the section dumps D[first ..] against the section's hours and
+// levels (time outside, level inside; an empty level is not checked) and,
+// for each plain dump of the same hour (and level, unless SURFACE), that
+// the section's window is that part of the plain grid and that the value
+// at the section point is the same in both. The plain grids start at
+// column I1, row J1 of the working grid.
+void expect_section_dumps(const std::vector<Dump>& d, std::size_t first,
+                          const std::vector<int>& hours, const std::vector<std::string>& levels,
+                          const SectionPoint& p, const std::vector<Dump>& plain, int i1, int j1,
+                          bool surface) {
+    ASSERT_EQ(d.size(), first + hours.size() * levels.size());
+    const float wx = p.x - float(p.ixs) + 1.0f, wy = p.y - float(p.iys) + 1.0f;
+    const float px = p.x - float(i1) + 1.0f, py = p.y - float(j1) + 1.0f;
+    std::size_t k = first;
+    std::vector<int> compared(plain.size(), 0);
+    for (int h : hours)
+        for (const std::string& lv : levels) {
+            const Dump& s = d[k++];
+            ASSERT_TRUE(s.ended) << s.line2;
+            EXPECT_EQ(trimmed_int(s.hr1), h) << s.line3;
+            if (!lv.empty()) {
+                EXPECT_EQ(s.lv1, lv) << s.line3;
+            }
+            ASSERT_EQ(s.nx, p.ixe - p.ixs + 1);
+            ASSERT_EQ(s.ny, p.iye - p.iys + 1);
+            for (std::size_t n = 0; n < plain.size(); ++n) {
+                const Dump& f = plain[n];
+                if (trimmed_int(f.hr1) != h || (!surface && f.lv1 != s.lv1)) continue;
+                ++compared[n];
+                for (int j = 1; j <= s.ny; ++j)
+                    for (int i = 1; i <= s.nx; ++i)
+                        ASSERT_EQ(s.values[std::size_t((j - 1) * s.nx + i - 1)],
+                                  f.values[std::size_t((p.iys - j1 + j - 1) * f.nx + p.ixs - i1 +
+                                                       i - 1)])
+                            << h << "/" << s.lv1 << " at " << i << "," << j;
+                const float got = at_point(s, wx, wy), want = at_point(f, px, py);
+                EXPECT_NEAR(got, want, 1e-4 * std::fabs(want) + 1e-4) << h << "/" << s.lv1;
+                EXPECT_LT(std::fabs(got), 1e20f) << h << "/" << s.lv1;
+            }
+        }
+    for (std::size_t n = 0; n < plain.size(); ++n) EXPECT_GT(compared[n], 0) << plain[n].line3;
+}
+
+TEST(TimeSectionE2E, SyntheticHoursAndLevelsAtThePoint) {
+    Home home;
+    ASSERT_TRUE(make_grid_file(home, "GRIDDATA/TS.GRD",
+                               {"--hours", "0,6,12,18,24", "--levels", "1000,850,700,500,300"}));
+    home.write("USER/TSL5.LVL", " 51000 850 700 500 300\n");
+    home.write("USER/TSH5.HRS", " 5  24  18  12   6   0" + std::string(56, ' ') + " 6\n");
+    home.write("MACROS/TS.CMD",
+               "LOOP\n"
+               "FULG\n"
+               "DUMP HGHT 500 F12\n"
+               "DUMP HGHT 850 F24\n"
+               "DUMP HGHT 300 F00\n"
+               "DUMP ALAT\n"
+               "DUMP ALON\n"
+               "NRMG\n"
+               "XLVL TSL5\n"
+               "THRS TSH5\n"
+               "TSCT 40N 100W\n"
+               "DUMP HGHT C060\n"
+               "SAVS TSEC\n"
+               "ENDL\n");
+    const RunResult r = run_program(home, {"TS.GRD", "TS"}, "");
+    ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
+
+    // The definition, with the user lists that made it.
+    EXPECT_EQ(home.read("TSCT.INF"),
+              "   40.0000000       100.000000    \n"
+              "          10          10           5 'TSL5' 'TSH5'\n"
+              " '    '\n");
+    const std::vector<std::string> log = home.lines("M.OUT");
+    const SectionPoint p = section_point(log);
+    ASSERT_TRUE(p.found);
+    EXPECT_GE(p.x, float(p.ixs));
+    EXPECT_LE(p.x, float(p.ixe));
+    EXPECT_GE(p.y, float(p.iys));
+    EXPECT_LE(p.y, float(p.iye));
+
+    // Three plain dumps and the map latitudes and longitudes, then the
+    // section: hours 24 .. 0 (latest at the left), each with the five levels
+    // from the bottom up.
+    const std::vector<Dump> d = parse_dumps(home.lines("GRIDS.OUT"));
+    ASSERT_GE(d.size(), 5u);
+    const std::vector<Dump> plain(d.begin(), d.begin() + 3);
+    int i1 = 0, j1 = 0;
+    ASSERT_TRUE(plain_window(log, " HGHT/ 500/", i1, j1));
+    // The section point is the earth point asked for (ALON west positive).
+    EXPECT_NEAR(at_point(d[3], p.x - float(i1) + 1.0f, p.y - float(j1) + 1.0f), 40.0f, 0.01f);
+    EXPECT_NEAR(at_point(d[4], p.x - float(i1) + 1.0f, p.y - float(j1) + 1.0f), 100.0f, 0.01f);
+    expect_section_dumps(d, 5, {24, 18, 12, 6, 0}, {"1000", " 850", " 700", " 500", " 300"}, p,
+                         plain, i1, j1, false);
+    // The section grid drawn holds those values: its range is theirs.
+    double mn = 0, mx = 0, want_mn = 0, want_mx = 0;
+    ASSERT_TRUE(contour_range(log, "DUMP HGHT C060", mn, mx));
+    point_range(d, 5, p, want_mn, want_mx);
+    EXPECT_NEAR(mn, want_mn, 1e-4 * std::fabs(want_mn));
+    EXPECT_NEAR(mx, want_mx, 1e-4 * std::fabs(want_mx));
+
+    // The background: something drawn, the frame line along the bottom
+    // edge; the field drawn over it changes the picture inside the frame.
+    const std::string bg = home.read("TIME.BMP"), drawn = home.read("PRTFIL/TSEC.BMP");
+    ASSERT_GT(bg.size(), 54u);
+    ASSERT_EQ(drawn.size(), bg.size());
+    EXPECT_NE(pixel(bg, 512, 767), pixel(bg, 512, 700));
+    EXPECT_GT(drawn_pixels(bg), 300);
+    EXPECT_GT(changed_pixels(bg, drawn), 100);
+}
+
+// Share (in hundredths) of the non-black pixels of BG that PIC shows too.
+int background_kept(const std::string& bg, const std::string& pic) {
+    int on = 0, kept = 0;
+    for (int y = 100; y < 768; y += 2)
+        for (int x = 0; x < 1024; x += 2) {
+            const uint32_t c = pixel(bg, x, y);
+            if (c == 0) continue;
+            ++on;
+            if (pixel(pic, x, y) == c) ++kept;
+        }
+    return on == 0 ? 0 : 100 * kept / on;
+}
+
+TEST(TimeSectionE2E, TimeGoesBackToTheLastSectionOverItsBackground) {
+    Home home;
+    ASSERT_TRUE(make_grid_file(home, "GRIDDATA/TS.GRD",
+                               {"--hours", "0,6,12,18,24", "--levels", "1000,850,700,500,300"}));
+    home.write("MACROS/TT.CMD",
+               "LOOP\n"
+               "ATIM\n"
+               "TSTN DEN\n"
+               "PLAN\n"
+               "HGHT 500\n"
+               "TIME\n"
+               "TEMP C002\n"
+               "SAVS TSE2\n"
+               "ENDL\n");
+    const RunResult r = run_program(home, {"TS.GRD", "TT"}, "");
+    ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
+    // The station's point, its identifier, every hour of the file.
+    EXPECT_EQ(home.read("TSCT.INF"),
+              "   39.7700005       104.870003    \n"
+              "           1           2          19 '    ' '    '\n"
+              " ' DEN'\n");
+    // "TIME" set the section up again without drawing a new background;
+    // the statement after it is drawn over the saved one.
+    const std::vector<std::string> log = home.lines("M.OUT");
+    const int first = find_prefix(log, " XGRDPT,YGRDPT,IXS,IXE,IYS,IYE = ");
+    ASSERT_GE(first, 0);
+    EXPECT_EQ(find_prefix(log, log[std::size_t(first)], first + 1) > first, true);
+    const std::string bg = home.read("TIME.BMP"), drawn = home.read("PRTFIL/TSE2.BMP");
+    ASSERT_EQ(drawn.size(), bg.size());
+    EXPECT_GE(background_kept(bg, drawn), 80);
+    EXPECT_GT(changed_pixels(bg, drawn), 100);
+}
+
+TEST(TimeSectionE2E, ConvertedRunOverItsForecastHours) {
+    REQUIRE_CONVERTER();
+    Home home;
+    ASSERT_TRUE(convert(home, by_name("SAF.GRD")));
+    // Two levels: the section takes every third hour of the file, 0 to 72.
+    // The point 28 E is kept within 180 degrees of the map centre (331.8 W).
+    home.write("USER/TSL2.LVL", " 2 SFC1000\n");
+    home.write("MACROS/TS.CMD",
+               "LOOP\n"
+               "FULG\n"
+               "DUMP PWAT F24\n"
+               "DUMP PWAT F57\n"
+               "NRMG\n"
+               "XLVL TSL2\n"
+               "ATIM\n"
+               "TSCT 25S 28E\n"
+               "DUMP PWAT C005\n"
+               "SAVS TSEC\n"
+               "ENDL\n");
+    const RunResult r = run_program(home, {"SAF.GRD", "TS"}, "", 120);
+    ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
+    EXPECT_EQ(home.read("TSCT.INF"),
+              "  -25.0000000       332.000000    \n"
+              "          10           2           2 'TSL2' '    '\n"
+              " '    '\n");
+    const std::vector<std::string> log = home.lines("M.OUT");
+    const SectionPoint p = section_point(log);
+    ASSERT_TRUE(p.found);
+
+    std::vector<int> hours;
+    for (int h = 72; h >= 0; h -= 3) hours.push_back(h);
+    const std::vector<Dump> d = parse_dumps(home.lines("GRIDS.OUT"));
+    ASSERT_GE(d.size(), 2u);
+    const std::vector<Dump> plain(d.begin(), d.begin() + 2);
+    // Precipitable water is a field of the surface whatever the section level.
+    int i1 = 0, j1 = 0;
+    ASSERT_TRUE(plain_window(log, " PWAT/ SFC/", i1, j1));
+    expect_section_dumps(d, 2, hours, {" SFC", "1000"}, p, plain, i1, j1, true);
+    double mn = 0, mx = 0, want_mn = 0, want_mx = 0;
+    ASSERT_TRUE(contour_range(log, "DUMP PWAT C005", mn, mx));
+    point_range(d, 2, p, want_mn, want_mx);
+    EXPECT_LT(want_mn, want_mx);  // the water changes over the 72 hours
+    EXPECT_NEAR(mn, want_mn, 1e-4 * std::fabs(want_mn));
+    EXPECT_NEAR(mx, want_mx, 1e-4 * std::fabs(want_mx));
+
+    const std::string bg = home.read("TIME.BMP"), drawn = home.read("PRTFIL/TSEC.BMP");
+    ASSERT_GT(bg.size(), 54u);
+    ASSERT_EQ(drawn.size(), bg.size());
+    EXPECT_GT(drawn_pixels(bg), 300);
+    EXPECT_GT(changed_pixels(bg, drawn), 100);
+}
+
+}  // namespace
+}  // namespace zlv::e2e

@@ -1,0 +1,232 @@
+// The lookup tables of the Display forms: the record layout on disk, the
+// sorted insertion, the deletion with its marker, the live count, and the
+// window's keys driven through the scripted key source.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "common/blocks.h"
+#include "common/unit_numbers.h"
+#include "menus/lookup_table.h"
+#include "platform/units.h"
+#include "support/coordinate_text.h"
+#include "tests/menus/forms_fixture.h"
+
+namespace zlv {
+namespace {
+
+using test::kAck;
+using test::kDown;
+using test::kEnter;
+using test::kF12;
+using test::kF7;
+using test::kF8;
+
+// One area record (46 bytes): identifier and five 6-character fields.
+std::string area_record(const std::string& id, const std::vector<std::string>& f) {
+    std::string r = test::padded(id, 16);
+    for (const auto& x : f) r += test::padded(x, 6);
+    return r;
+}
+const std::string kMarker = "***DELETED***";
+std::string deleted_record(std::size_t recl) { return kMarker + std::string(recl - 13, '\0'); }
+
+const std::string kBoston = area_record("BOSTON", {"42.36", "N", " 71.06", "W", "5"});
+const std::string kChicago = area_record("CHICAGO", {"41.88", "N", " 87.63", "W", "8"});
+const std::string kDenverFields[] = {"39.77", "N", "104.87", "W", "10"};
+
+class LookupTable : public test::FormsTest {};
+
+TEST_F(LookupTable, InsertionKeepsTheTableSorted) {
+    home.write_file("DATA/AREA.DSP", kBoston + kChicago);
+    FormLines lines = test::form_lines({"39.77", "N", "104.87", "W", "10", "KEEP6", "KEEP7"});
+    // DENVER goes after both; ATLANTA before all three.
+    plat::kbd_use_script(kF8 + "DENVER" + kEnter + kF8 + "ATLANTA" + kEnter + kF12);
+    MENUDISPLAYLOOKTABLE(1, 5, lines);
+    const std::string denver = area_record("DENVER", {"39.77", "N", "104.87", "W", "10"});
+    const std::string atlanta = area_record("ATLANTA", {"39.77", "N", "104.87", "W", "10"});
+    EXPECT_EQ(home.read_file("DATA/AREA.DSP"), atlanta + kBoston + kChicago + denver);
+    // The exchange lines are as they were; the scratch file is gone.
+    EXPECT_EQ(lines[0], "39.77");
+    EXPECT_EQ(lines[5], "KEEP6");
+    EXPECT_FALSE(std::filesystem::exists(home.dir() / "TEMP.DAT"));
+}
+
+TEST_F(LookupTable, DuplicateIdentifierIsRefusedWithMessage84) {
+    home.write_file("DATA/AREA.DSP", kBoston + kChicago);
+    FormLines lines = test::form_lines({"1", "N", "2", "W", "3"});
+    EXPECT_TRUE(shows_message(kF8 + "CHICAGO" + kEnter, 84, "CHICAGO",
+                              [&] { MENUDISPLAYLOOKTABLE(1, 5, lines); }));
+    io::close_all();
+    // After the message the identifier is asked again; F12 gives up and
+    // leaves the table and the lines as they were.
+    plat::kbd_use_script(kF8 + "CHICAGO" + kEnter + kAck + kF12 + kF12);
+    MENUDISPLAYLOOKTABLE(1, 5, lines);
+    EXPECT_EQ(home.read_file("DATA/AREA.DSP"), kBoston + kChicago);
+    EXPECT_EQ(lines[4], "3");
+    EXPECT_FALSE(std::filesystem::exists(home.dir() / "TEMP.DAT"));
+}
+
+TEST_F(LookupTable, BlankIdentifierIsAskedAgainAndSixteenCharactersEndTheInput) {
+    home.write_file("DATA/AREA.DSP", kBoston + kChicago);
+    FormLines lines = test::form_lines({"1", "N", "2", "W", "3"});
+    // Arrow keys are not typed into the identifier.
+    plat::kbd_use_script(kF8 + kEnter + "ABCDEFGH" + kDown + "IJKLMNOP" + kF12);
+    MENUDISPLAYLOOKTABLE(1, 5, lines);
+    EXPECT_EQ(home.read_file("DATA/AREA.DSP"),
+              area_record("ABCDEFGHIJKLMNOP", {"1", "N", "2", "W", "3"}) + kBoston + kChicago);
+}
+
+TEST_F(LookupTable, DeletionMovesTheRestDownAndMarksTheLastRecord) {
+    const std::string third = area_record("DENVER", {"39.77", "N", "104.87", "W", "10"});
+    home.write_file("DATA/AREA.DSP", kBoston + kChicago + third);
+    FormLines lines = test::form_lines({"1", "N", "2", "W", "3"});
+    // F7 on CHICAGO, then F12: the form gets the deleted entry's fields.
+    plat::kbd_use_script(kDown + kF7 + kF12);
+    MENUDISPLAYLOOKTABLE(1, 5, lines);
+    EXPECT_EQ(home.read_file("DATA/AREA.DSP"), kBoston + third + deleted_record(46));
+    EXPECT_EQ(lines[0], "41.88");
+    EXPECT_EQ(lines[2], " 87.63");
+    EXPECT_EQ(lines[4], "8");
+    EXPECT_FALSE(std::filesystem::exists(home.dir() / "TEMP.DAT"));
+
+    // Reopened, the table lists two entries (the key source ends while the
+    // list is shown).
+    plat::kbd_use_script("x");
+    EXPECT_THROW(MENUDISPLAYLOOKTABLE(1, 5, lines), plat::KeySourceEnded);
+    EXPECT_EQ(screen().text_at(490, 56 + 14, 6), "DENVER");
+    EXPECT_EQ(screen().text_at(490, 56 + 28, 6), "      ");
+    io::close_all();
+}
+
+TEST_F(LookupTable, LiveEntriesEndAtTheFirstDeletedRecord) {
+    // Record 3 deleted, record 4 valid: two live entries.
+    home.write_file("DATA/AREA.DSP", kBoston + kChicago + deleted_record(46) +
+                                         area_record("ZURICH", {"47.37", "N", "8.54", "E", "3"}));
+    io::OpenSpec spec{"DATA\\AREA.DSP", io::Status::Old, io::Access::Direct,
+                      io::Form::Unformatted, 46};
+    ASSERT_EQ(io::open(unit::kLists, spec), io::kOk);
+    EXPECT_EQ(count_lookup_entries(unit::kLists, 46), 2);
+    const auto ids = read_lookup_ids(unit::kLists, 46, 2);
+    ASSERT_EQ(ids.size(), 2u);
+    EXPECT_EQ(ids[1], "CHICAGO");
+    // Places: before, between, after, and 0 for an identifier already there
+    // (compared as 16-character texts).
+    EXPECT_EQ(lookup_insert_place(unit::kLists, 46, 2, LookupId("ATLANTA")), 1);
+    EXPECT_EQ(lookup_insert_place(unit::kLists, 46, 2, LookupId("BOSTONX")), 2);
+    EXPECT_EQ(lookup_insert_place(unit::kLists, 46, 2, LookupId("DENVER")), 3);
+    EXPECT_EQ(lookup_insert_place(unit::kLists, 46, 2, LookupId("CHICAGO")), 0);
+    io::close(unit::kLists);
+}
+
+TEST_F(LookupTable, EnterCopiesTheHighlightedEntryIntoTheExchangeLines) {
+    // A cross-section table: 8 fields, 64-byte records.
+    std::string rec = test::padded("DEN-KC", 16);
+    for (const char* f : {"39.77", "N", "104.87", "W", "39.12", "N", " 94.59", "W"})
+        rec += test::padded(f, 6);
+    home.write_file("DATA/CROS.DSP", test::padded("AAA", 64) + rec);
+    FormLines lines = test::form_lines({"x", "x", "x", "x", "x", "x", "x", "x"});
+    lines[0] = "OLD TEXT BEYOND SIX";
+    plat::kbd_use_script(kDown + kEnter);
+    MENUDISPLAYLOOKTABLE(2, 8, lines);
+    EXPECT_EQ(lines[0], "39.77");  // the rest of the line blank
+    EXPECT_EQ(lines[2], "104.87");
+    EXPECT_EQ(lines[6], " 94.59");
+    EXPECT_EQ(lines[7], "W");
+    // The box is erased.
+    EXPECT_EQ(plat::gfx_get_pixel_rgb(500, 50), 0u);
+}
+
+TEST_F(LookupTable, EnterOnAnEmptyTableShowsMessage74AndCreatesTheTable) {
+    FormLines lines = test::form_lines({"40", "N", "105", "W"});
+    EXPECT_TRUE(shows_message(kEnter, 74, "", [&] { MENUDISPLAYLOOKTABLE(3, 4, lines); }));
+    io::close_all();
+    plat::kbd_use_script(kEnter + kAck);
+    MENUDISPLAYLOOKTABLE(3, 4, lines);
+    EXPECT_EQ(lines[0], "40");
+    EXPECT_TRUE(std::filesystem::exists(home.dir() / "DATA" / "TIME.DSP"));
+    // F7 on an empty table does nothing.
+    plat::kbd_use_script(kF7 + kF12);
+    MENUDISPLAYLOOKTABLE(3, 4, lines);
+    EXPECT_EQ(home.read_file("DATA/TIME.DSP"), "");
+}
+
+TEST_F(LookupTable, ShortWindowShowsTheFirstPageWithItsNumber) {
+    // The page ends above the page tab: (200 - 84) / 14 = 8 lines.
+    SCRNGEO.MAXY = 200;
+    std::string table;
+    for (int i = 0; i < 12; ++i)
+        table += area_record(std::string("AREA") + char('A' + i), {"1", "N", "2", "W", "3"});
+    home.write_file("DATA/AREA.DSP", table);
+    FormLines lines = test::form_lines({});
+    // The key source ends while the list is shown.
+    plat::kbd_use_script(std::string("x"));
+    EXPECT_THROW(MENUDISPLAYLOOKTABLE(1, 5, lines), plat::KeySourceEnded);
+    EXPECT_EQ(screen().text_at(490, 56 + 14 * 7, 5), "AREAH");
+    EXPECT_EQ(screen().text_at(490, 186 - 14, 9), "Page    1");
+    // Down past the page's last line shows page 2 from AREAI.
+    std::string keys;
+    for (int i = 0; i < 8; ++i) keys += kDown;
+    plat::kbd_use_script(keys + "x");
+    EXPECT_THROW(MENUDISPLAYLOOKTABLE(1, 5, lines), plat::KeySourceEnded);
+    EXPECT_EQ(screen().text_at(490, 56 + 14, 5), "AREAJ");  // AREAI is highlighted
+    EXPECT_EQ(screen().text_at(490, 56 + 14 * 3, 5), "AREAL");
+    EXPECT_EQ(screen().text_at(490, 56 + 14 * 4, 5), "     ");
+    EXPECT_EQ(screen().text_at(490, 186 - 14, 9), "Page    2");
+    io::close_all();
+}
+
+TEST_F(LookupTable, TableThatCannotBeOpenedShowsMessage2) {
+    // A folder where the table should be: it cannot be opened; the lines stay.
+    std::filesystem::create_directories(home.dir() / "DATA" / "AREA.DSP");
+    FormLines lines = test::form_lines({"40"});
+    plat::kbd_use_script("");
+    EXPECT_THROW(MENUDISPLAYLOOKTABLE(1, 5, lines), plat::KeySourceEnded);
+    EXPECT_GE(row_with("MESSAGE 2 DATA\\AREA.DSP DSPLOOK 00"), 0);
+    EXPECT_EQ(lines[0], "40");
+}
+
+TEST_F(LookupTable, ShippedTablesAreSortedAndTheirPositionsRead) {
+    // The tables of data/DATA: whole records, identifiers ascending and
+    // distinct, every position readable as the forms read it (an entry of
+    // blank fields is the whole grid).
+    namespace fs = std::filesystem;
+    for (int32_t kind = 1; kind <= 3; ++kind) {
+        const std::string name = std::string(lookup_table_file(kind)).substr(5);
+        fs::copy_file(fs::path(ZLV_SOURCE_DIR) / "data/DATA" / name, home.dir() / "DATA" / name,
+                      fs::copy_options::overwrite_existing);
+        const int32_t nf = kind == 1 ? 5 : kind == 2 ? 8 : 4;
+        const int32_t recl = lookup_record_length(nf);
+        const std::string bytes = home.read_file("DATA/" + name);
+        ASSERT_EQ(bytes.size() % std::size_t(recl), 0u) << name;
+        const int32_t n = int32_t(bytes.size()) / recl;
+        EXPECT_GE(n, 4) << name;
+        io::OpenSpec spec{"DATA\\" + name, io::Status::Old, io::Access::Direct,
+                          io::Form::Unformatted, recl};
+        ASSERT_EQ(io::open(unit::kLists, spec), io::kOk);
+        EXPECT_EQ(count_lookup_entries(unit::kLists, recl), n) << name;
+        const auto ids = read_lookup_ids(unit::kLists, recl, n);
+        io::close(unit::kLists);
+        for (std::size_t i = 0; i < ids.size(); ++i) {
+            EXPECT_FALSE(ids[i].blank()) << name;
+            if (i > 0) {
+                EXPECT_LT(ids[i - 1], ids[i]) << name << " " << ids[i].str();
+            }
+            const std::string rec = bytes.substr(i * std::size_t(recl), std::size_t(recl));
+            if (rec.find_first_not_of(' ', 16) == std::string::npos) continue;
+            for (int32_t k = 0; k + 1 < nf; k += 2) {
+                if (kind == 1 && k == 4) break;
+                const std::string v = rec.substr(16 + 6 * std::size_t(k), 6);
+                const char hemi = rec[16 + 6 * std::size_t(k + 1)];
+                float value = 0.0f;
+                char err = '0';
+                DEG2RL((k / 2) % 2 == 0 ? 5 : 6, v, hemi, 1, value, err);
+                EXPECT_EQ(err, '0') << name << " " << ids[i].str() << " field " << k + 1;
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace zlv
