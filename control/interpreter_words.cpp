@@ -322,10 +322,6 @@ WordOutcome map_frame(Statement& s) {
     return WordOutcome::EndResets;
 }
 
-// "SCL0": the scale of the axis labels in the sections' overlay sets; the
-// value writer draws one size, so the word only has to be known.
-WordOutcome label_scale(Statement&) { return WordOutcome::Done; }
-
 // "ANIM", "ANMA", "ANFA" after the first word: the command loop has taken
 // them already; here they are no parameter codes and stand for nothing.
 WordOutcome animation_marker(Statement&) { return WordOutcome::Done; }
@@ -360,7 +356,6 @@ constexpr auto kEarlyRules = std::to_array<ListRule>({
     {.prefixes = {"LST"}, .when = has_digit_4, .handle = reuse_slots},
     {.words = {" MAP", "EMAP"}, .handle = map_frame},
     {.words = {"ANIM", "ANMA", "ANFA"}, .handle = animation_marker},
-    {.words = {"SCL0"}, .handle = label_scale},
 });
 
 }  // namespace

@@ -161,12 +161,9 @@ void MENUDISPLAYCROSSENTRY(FormLines& lines, std::span<Word> words, std::span<De
                 float lat1 = 99.99f, lon1 = 99.99f, lat2 = 0.0f, lon2 = 0.0f;
                 if (!ed.all_blank(0, kEndFields)) {
                     ed.to_lines(lines, kEndFields);
-                    char e[4] = {'0', '0', '0', '0'};
-                    DEG2RL(5, lines[kLeftLat].view(), lines[kLeftLatHemi][0], 1, lat1, e[0]);
-                    DEG2RL(6, lines[kLeftLon].view(), lines[kLeftLonHemi][0], 1, lon1, e[1]);
-                    DEG2RL(5, lines[kRightLat].view(), lines[kRightLatHemi][0], 1, lat2, e[2]);
-                    DEG2RL(6, lines[kRightLon].view(), lines[kRightLonHemi][0], 1, lon2, e[3]);
-                    if (e[0] != '0' || e[1] != '0' || e[2] != '0' || e[3] != '0') break;
+                    const bool left = form::read_position(lines, kLeftLat, lat1, lon1);
+                    const bool right = form::read_position(lines, kRightLat, lat2, lon2);
+                    if (!left || !right) break;
                 }
                 form::blank_command_line(words, delims, n);
                 const int st = form::write_display_macro(

@@ -68,6 +68,21 @@ std::string position_text(float lat, float lon) {
     return " " + io::fmt_f(lat, 6, 2) + " " + io::fmt_f(lon, 7, 2);
 }
 
+bool read_position(const FormLines& lines, std::size_t first, float& lat, float& lon) {
+    auto blank = [](const FormLine& l, std::size_t w) {
+        return l.view().substr(0, w).find_first_not_of(' ') == std::string_view::npos;
+    };
+    if (blank(lines[first], 5) || blank(lines[first + 2], 6)) return false;
+    float la = lat, lo = lon;
+    char e1 = '0', e2 = '0';
+    DEG2RL(5, lines[first].view(), lines[first + 1][0], 1, la, e1);
+    DEG2RL(6, lines[first + 2].view(), lines[first + 3][0], 1, lo, e2);
+    if (e1 != '0' || e2 != '0') return false;
+    lat = la;
+    lon = lo;
+    return true;
+}
+
 void put_position_lines(float lat, float lon, FormLines& lines, std::size_t first) {
     std::array<char, 6> t{};
     char hemi = ' ';

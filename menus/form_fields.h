@@ -67,6 +67,12 @@ std::string position_text(float lat, float lon);
 // lines FIRST .. FIRST + 3.
 void put_position_lines(float lat, float lon, FormLines& lines, std::size_t first);
 
+// Reads the latitude (line FIRST, letter in FIRST + 1) and the longitude
+// (FIRST + 2, FIRST + 3) of the exchange lines as DEG2RL does; false when
+// either fails or either number field is blank (a blank would read as 0).
+// The values are changed only when both read.
+bool read_position(const FormLines& lines, std::size_t first, float& lat, float& lon);
+
 // Level and time list kinds and their letters: 1 "U", 2 "A", 3 "I", 4 "H",
 // 10 "X"; blank for any other kind, 0 for any other letter.
 char list_kind_letter(int32_t kind);

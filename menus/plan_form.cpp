@@ -114,11 +114,10 @@ void MENUDISPLAYPLANENTRY(FormLines& lines, std::span<Word> words, std::span<Del
                 float lat = 0.0f, lon = 0.0f, dist = 0.0f;
                 if (!ed.all_blank(0, kFieldCount)) {
                     ed.to_lines(lines, kFieldCount);
-                    char e1 = '0', e2 = '0', e3 = '0';
-                    DEG2RL(5, lines[kLat].view(), lines[kLatHemi][0], 1, lat, e1);
-                    DEG2RL(6, lines[kLon].view(), lines[kLonHemi][0], 1, lon, e2);
+                    char e3 = '0';
+                    const bool at = form::read_position(lines, kLat, lat, lon);
                     DEG2RL(-6, lines[kDist].view(), ' ', 1, dist, e3);
-                    if (e1 != '0' || e2 != '0' || e3 != '0') break;  // redraw, edit again
+                    if (!at || e3 != '0') break;  // redraw, edit again
                 }
                 form::blank_command_line(words, delims, n);
                 const int st = form::write_display_macro(

@@ -179,10 +179,7 @@ void MENUDISPLAYTIMEENTRY(FormLines& lines, std::span<Word> words, std::span<Del
                 float lat = 99.99f, lon = 99.99f;
                 if (!ed.all_blank(0, kPointFields)) {
                     ed.to_lines(lines, kPointFields);
-                    char e1 = '0', e2 = '0';
-                    DEG2RL(5, lines[kLat].view(), lines[kLatHemi][0], 1, lat, e1);
-                    DEG2RL(6, lines[kLon].view(), lines[kLonHemi][0], 1, lon, e2);
-                    if (e1 != '0' || e2 != '0') break;
+                    if (!form::read_position(lines, kLat, lat, lon)) break;
                 }
                 form::blank_command_line(words, delims, n);
                 const int st = form::write_display_macro(macro_lines(

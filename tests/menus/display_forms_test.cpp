@@ -89,6 +89,8 @@ TEST_F(DisplayForms, PlanFormWritesTheAreaStatement) {
         {kTab + kTab + kTab + kTab + kF6 + kEnter, "AREA  40.00  105.00   0.00",
          "a blank distance reads as 0"},
         {kTab + kF6 + kEnter + kF12, "", "a latitude without its letter keeps the form open"},
+        {kF6 + kEnter + kF12, "", "a blank latitude keeps the form open"},
+        {kTab + kTab + kF6 + kEnter + kF12, "", "a blank longitude keeps the form open"},
     };
     for (const Row& r : rows) {
         const FormRun fr = run(MENUDISPLAYPLANENTRY, r.keys);
@@ -199,6 +201,11 @@ TEST_F(DisplayForms, CrossSectionFormRefusalsAndLeaving) {
     // A right end without its letter keeps the form open.
     r = run(MENUDISPLAYCROSSENTRY,
             "40" + kTab + "N105" + kTab + "W35" + kTab + "N90" + kTab + kEnter + kF12);
+    EXPECT_EQ(r.status, '1');
+    EXPECT_EQ(macro(), "");
+    // A blank right latitude with its letter keeps the form open.
+    r = run(MENUDISPLAYCROSSENTRY,
+            "40" + kTab + "N105" + kTab + "W" + kTab + "N90" + kTab + "W" + kEnter + kF12);
     EXPECT_EQ(r.status, '1');
     EXPECT_EQ(macro(), "");
     // The same ends with the letter complete the form.
