@@ -165,15 +165,10 @@ void MENUDISPLAYCROSSENTRY(FormLines& lines, std::span<Word> words, std::span<De
                     const bool right = form::read_position(lines, kRightLat, lat2, lon2);
                     if (!left || !right) break;
                 }
-                form::blank_command_line(words, delims, n);
-                const int st = form::write_display_macro(
-                    macro_lines(kind, ed.text(kLevelName), lat1, lon1, lat2, lon2));
+                form::complete_form(
+                    words, delims, n,
+                    macro_lines(kind, ed.text(kLevelName), lat1, lon1, lat2, lon2), status);
                 erase_form();
-                // A macro that could not be written is not run.
-                if (st != 0) return;
-                if (!words.empty()) words[0] = "000%";
-                if (!delims.empty()) delims[0] = ".";
-                status = '0';
                 return;
             }
         }

@@ -68,6 +68,15 @@ std::string position_text(float lat, float lon) {
     return " " + io::fmt_f(lat, 6, 2) + " " + io::fmt_f(lon, 7, 2);
 }
 
+void complete_form(std::span<Word> words, std::span<Delim> delims, int32_t n,
+                   const std::vector<std::string>& lines, char& status) {
+    blank_command_line(words, delims, n);
+    if (write_display_macro(lines) != 0) return;
+    if (!words.empty()) words[0] = "000%";
+    if (!delims.empty()) delims[0] = ".";
+    status = '0';
+}
+
 bool read_position(const FormLines& lines, std::size_t first, float& lat, float& lon) {
     auto blank = [](const FormLine& l, std::size_t w) {
         return l.view().substr(0, w).find_first_not_of(' ') == std::string_view::npos;

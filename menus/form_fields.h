@@ -58,6 +58,13 @@ void blank_command_line(std::span<Word> words, std::span<Delim> delims, int32_t 
 // first line, closed). Returns the record service's status.
 int write_display_macro(const std::vector<std::string>& lines);
 
+// Completes a Display form: the command words blanked and LINES written as
+// the display macro; when it was written, the first word "000%" with the
+// delimiter "." and STATUS '0' make the menu loop run it (a macro that
+// could not be written is not run: STATUS stays).
+void complete_form(std::span<Word> words, std::span<Delim> delims, int32_t n,
+                   const std::vector<std::string>& lines, char& status);
+
 // A latitude (6 columns) and a longitude (7 columns), two decimals, with a
 // blank before each: " lat lon".
 std::string position_text(float lat, float lon);

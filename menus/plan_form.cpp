@@ -119,18 +119,13 @@ void MENUDISPLAYPLANENTRY(FormLines& lines, std::span<Word> words, std::span<Del
                     DEG2RL(-6, lines[kDist].view(), ' ', 1, dist, e3);
                     if (!at || e3 != '0') break;  // redraw, edit again
                 }
-                form::blank_command_line(words, delims, n);
-                const int st = form::write_display_macro(
-                    {"LOOP",
-                     "AREA " + io::fmt_f(lat, 6, 2) + " " + io::fmt_f(lon, 7, 2) + " " +
-                         io::fmt_f(dist, 6, 2),
-                     "EMAP", "ENDL"});
+                form::complete_form(words, delims, n,
+                                    {"LOOP",
+                                     "AREA " + io::fmt_f(lat, 6, 2) + " " + io::fmt_f(lon, 7, 2) +
+                                         " " + io::fmt_f(dist, 6, 2),
+                                     "EMAP", "ENDL"},
+                                    status);
                 erase_form();
-                // A macro that could not be written is not run.
-                if (st != 0) return;
-                if (!words.empty()) words[0] = "000%";
-                if (!delims.empty()) delims[0] = ".";
-                status = '0';
                 return;
             }
         }

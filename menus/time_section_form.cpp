@@ -181,15 +181,11 @@ void MENUDISPLAYTIMEENTRY(FormLines& lines, std::span<Word> words, std::span<Del
                     ed.to_lines(lines, kPointFields);
                     if (!form::read_position(lines, kLat, lat, lon)) break;
                 }
-                form::blank_command_line(words, delims, n);
-                const int st = form::write_display_macro(macro_lines(
-                    run.ITMSRC, kind, ed.text(kLevelName), ed.text(kHourName), lat, lon));
+                form::complete_form(words, delims, n,
+                                    macro_lines(run.ITMSRC, kind, ed.text(kLevelName),
+                                                ed.text(kHourName), lat, lon),
+                                    status);
                 erase_form();
-                // A macro that could not be written is not run.
-                if (st != 0) return;
-                if (!words.empty()) words[0] = "000%";
-                if (!delims.empty()) delims[0] = ".";
-                status = '0';
                 return;
             }
         }

@@ -106,10 +106,6 @@ bool is_label_word(const Word& w) {
 
 bool is_lst_digit(const Word& w) { return w.starts_with("LST") && w[3] >= '1' && w[3] <= '9'; }
 
-// "SCL0" in the built-in sets: the scale of the axis labels, which this
-// program's value writer (one size) has no use for.
-bool is_label_scale(const Word& w) { return w == "SCL0"; }
-
 void log_statement(Stmt& s) {
     runlog(" WRITE COMMAND SET");
     std::string rec = " ";
@@ -226,7 +222,6 @@ LevelEnd level_words(Stmt& s, int32_t k, std::span<const Word> lwords,
             }
             continue;
         }
-        if (is_label_scale(w)) continue;
         if (w == "PRES" && (rs.ILVSRC == 3 || rs.ILVSRC == 4)) {
             if (!push_constant(s, g_level_values[std::size_t(std::clamp(k, 1, 25) - 1)]))
                 return LevelEnd::Fails;

@@ -502,7 +502,9 @@ TEST_F(Interpreter, WindAndKinematicWordsLeaveTheirGrids) {
         EXPECT_EQ(run(r.line), r.ierr);
         EXPECT_EQ(codes(), r.fetched);
         EXPECT_EQ(DOITSV.NSTKSV, r.depth);
-        if (*r.top && r.depth > 0) EXPECT_EQ(STKLBL.CSTKLB[std::size_t(r.depth - 1)], r.top);
+        if (*r.top && r.depth > 0) {
+            EXPECT_EQ(STKLBL.CSTKLB[std::size_t(r.depth - 1)], r.top);
+        }
     }
     // "TWND": the height of the layer (a layer difference).
     reset_interpreter_state();

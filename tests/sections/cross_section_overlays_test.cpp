@@ -112,15 +112,16 @@ TEST_F(CrossSectionOverlays, BuiltInSetsTwiceInOrder) {
     want.insert(want.end(), sets.begin(), sets.end());
     EXPECT_EQ(logged(), want);
     // The words reach the chain from the last to the first, level by level;
-    // the bottom-axis sets evaluate their first level only. SCL0, LAST and
-    // the axis words are the evaluator's own.
+    // the bottom-axis sets evaluate their first level only. LAST and the axis
+    // words are the evaluator's own; SCL0 goes on to the settings words (the
+    // value scale that shows the axis values as they are).
     std::vector<std::string> first_set;
     for (const Seen& s : seen())
         if (first_set.size() < 6) first_set.push_back(s.word + std::to_string(s.k));
     EXPECT_EQ(first_set, (std::vector<std::string>{"CLRY1", "XLTN1", "NLBL1", "CLRY2", "XLTN2", "NLBL2"}));
-    int alat = 0;
+    int alat = 0, scale = 0;
     for (const Seen& s : seen()) {
-        EXPECT_NE(s.word, "SCL0");
+        if (s.word == "SCL0") ++scale;
         EXPECT_NE(s.word, "LAST");
         if (s.word == "ALAT") {
             ++alat;
@@ -128,6 +129,7 @@ TEST_F(CrossSectionOverlays, BuiltInSetsTwiceInOrder) {
         }
     }
     EXPECT_EQ(alat, 2);  // once per pass
+    EXPECT_GT(scale, 0);
     // The last set left the bottom row with the longitudes of level 1 under
     // the points (columns 3 .. 6; column 2 is the axis column).
     EXPECT_EQ(cell(1, 2, 1), kSectionMissing);
