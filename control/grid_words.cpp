@@ -8,6 +8,7 @@
 #include "gridfile/field_listing.h"
 #include "gridfile/grid_open.h"
 #include "gridfile/level_hour_lists.h"
+#include "menus/status_line.h"
 #include "platform/listio.h"
 #include "support/messages.h"
 #include "support/runlog.h"
@@ -60,7 +61,7 @@ void CMDOPEN(std::span<float> g, int32_t& nx, int32_t& ny, int32_t& ier) {
     runlog(line);
     if (ier == 9999) return;
     ier = 0;
-    // The menu status line is redrawn by the menu system once it exists.
+    if (MODEFLG.MENUON) WTSPECLN();
     // Automatic mode skips the listing but still writes the level and hour
     // lists: the constant-height, wet-bulb-zero and isentropic fields read
     // them.

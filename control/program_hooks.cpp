@@ -7,8 +7,10 @@
 #include "control/interpreter.h"
 #include "control/section_word_chain.h"
 #include "control/startup.h"
+#include "gridfile/file_switch.h"
 #include "gridfile/grid_open.h"
 #include "menus/menu_hooks.h"
+#include "menus/status_line.h"
 #include "plot/display_area.h"
 #include "plot/display_window.h"
 #include "plot/pen.h"
@@ -34,6 +36,7 @@ void install_program_hooks() {
     set_screen_erase_hook(erase_page_and_labels);
     set_open_display_hooks(OpenDisplayHooks{SETQCN, PLOTS, SUBSET});
     set_section_word_hook(section_word_chain);
+    set_menu_status_hook(WTSPECLN);
     set_menu_hooks(MenuHooks{CMDOPEN, LSTCMD, run_menu_statement, ISENT_SV, GETDSRS});
 }
 

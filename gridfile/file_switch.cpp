@@ -31,6 +31,12 @@ namespace {
 
 constexpr int32_t kGridChanged = 99;   // REOPEN's status when the grid changed
 constexpr int32_t kIllegalWord = 999;
+
+using StatusRedraw = void (*)();
+StatusRedraw& menu_status_hook() {
+    static StatusRedraw hook = nullptr;
+    return hook;
+}
 constexpr std::size_t kListedName = 40;  // characters of a name in the listing
 
 // Private state of the switch for the run.
@@ -102,7 +108,7 @@ void REOPEN(Word CMD, std::span<float> WORK, int32_t& IER) {
         return;
     }
     IER = st == -1 ? kGridChanged : st;
-    // The menu status line is redrawn by the menu system once it exists.
+    if (MODEFLG.MENUON && menu_status_hook() != nullptr) menu_status_hook()();
     if (MODEFLG.MENUON || IER == kGridChanged) {
         int32_t listed = 0;
         MGRDLST(WORK, listed);
@@ -110,6 +116,8 @@ void REOPEN(Word CMD, std::span<float> WORK, int32_t& IER) {
     }
     trace("REOPEN", "end");
 }
+
+void set_menu_status_hook(void (*redraw)()) { menu_status_hook() = redraw; }
 
 void LSTFIL() {
     trace("LSTFIL", "start");

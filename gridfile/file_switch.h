@@ -26,6 +26,10 @@ void REOPEN(Word CMD, std::span<float> WORK, int32_t& IER);
 // active one marked " ACTIVE =>".
 void LSTFIL();
 
+// The redraw of the menu status line that REOPEN calls after a switch while
+// the menu screen is shown; the menus hand it in at start-up (none: skipped).
+void set_menu_status_hook(void (*redraw)());
+
 // The file number a file word asks for with IFILE active, NFILES open and
 // PREVIOUS the target of the last switch, brought into 1..NFILES (0 with
 // no file open); nothing for an illegal word.

@@ -124,6 +124,29 @@ TEST_F(FileSwitchTest, SwitchesWithoutWalkingAndListsTheFieldsOnAGridChange) {
     EXPECT_EQ(GRDFILE.NFILES, 3);
 }
 
+// With the menu screen shown a switch redraws the menu status line (the
+// menus' hook) and lists the fields; without it neither.
+namespace {
+int g_status_redraws = 0;
+void count_status_redraw() { ++g_status_redraws; }
+}  // namespace
+
+TEST_F(FileSwitchTest, SwitchWithTheMenuShownRedrawsItsStatusLine) {
+    grid("A.GRD", 2, 8, 6);
+    grid("B.GRD", 2, 8, 6);
+    for (const char* n : {"A.GRD", "B.GRD"}) ASSERT_LE(open_new(n), 0) << n;
+    set_menu_status_hook(count_status_redraw);
+    g_status_redraws = 0;
+    EXPECT_EQ(reopen_word("FIL1"), 0);
+    EXPECT_EQ(g_status_redraws, 0);
+    MODEFLG.MENUON = true;
+    keys(std::string("\0\x86", 2));  // F12 leaves the field listing's viewer
+    EXPECT_EQ(reopen_word("FIL2"), 0);
+    MODEFLG.MENUON = false;
+    set_menu_status_hook(nullptr);
+    EXPECT_EQ(g_status_redraws, 1);
+}
+
 // The listing: one line a file on the screen and in the run log, the
 // active one marked, files 10 on named by letters; FNAME keeps the path of
 // the active file.
