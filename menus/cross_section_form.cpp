@@ -8,13 +8,11 @@
 
 #include "common/blocks.h"
 #include "common/unit_numbers.h"
-#include "menus/lookup_table.h"
+#include "menus/display_form_loop.h"
 #include "menus/menu_screen.h"
-#include "menus/station_lookup.h"
 #include "platform/listio.h"
 #include "platform/units.h"
 #include "support/coordinate_text.h"
-#include "support/text_viewer.h"
 
 namespace zlv {
 
@@ -53,12 +51,7 @@ void draw_form(const form::FormEditor& ed) {
     form::draw_form_frame(416, 404);
     form::draw_text_box(16, 126, 344, 154, 128,
                         {"Define the latitude and longitude for", "the cross section path:"});
-    form::draw_text_box(16, 235, 368, 308, 238,
-                        {"Enter [U] Preset Pressure Levels", "Enter [A] All Model Pressure Levels",
-                         "Enter [I] Isentropic Levels", "Enter [H] Height Levels",
-                         "Enter [X] User Defined Levels (CMD: XLVL)"});
-    form::draw_text_box(16, 320, 296, 350, 322,
-                        {"Enter 4 Letter File Name for User", "Defined Levels (****.LVL)"});
+    form::draw_level_kind_boxes(235, 308, 238, 320);
     form::draw_text_box(16, 362, 304, 392, 364,
                         {"To cancle the cross section path,", "Press [F5][ENTER]."});
     menu::text_at(menu::kYellow, 32, 182, "Left:   Latitude");
@@ -124,57 +117,34 @@ void MENUDISPLAYCROSSENTRY(FormLines& lines, std::span<Word> words, std::span<De
         ed.set(kLevelKind, std::string(1, form::list_kind_letter(kind)));
         ed.set(kLevelName, name.view());
     };
-    take_defaults();
-    draw_form(ed);
-    ed.start(kLeftLat);
-
-    for (;;) {
-        switch (ed.edit()) {
-            case form::FormCommand::Quit:
-                erase_form();
-                return;
-            case form::FormCommand::Help:
-                DSPFIL(0, 0, "DSP_FRM", 1);
-                take_defaults();
-                break;
-            case form::FormCommand::ClearForm:
-                ed.clear_all();
-                kind = 1;
-                run.ILVSRC = 1;
-                ed.set(kLevelKind, "U");
-                form::draw_field(ed.fields[kLevelKind].box, "U");
-                ed.start(kLeftLat);
-                continue;
-            case form::FormCommand::Lookup:
-                ed.to_lines(lines, kEndFields);
-                MENUDISPLAYLOOKTABLE(kCrossTable, int32_t(kEndFields), lines);
-                ed.from_lines(lines, kEndFields);
-                break;
-            case form::FormCommand::Station: {
-                int32_t mode = 2;
-                Text<2> key;
-                STNIDLKUP(mode, lines, key);
-                ed.from_lines(lines, kEndFields);
-                break;
-            }
-            case form::FormCommand::Enter: {
-                float lat1 = 99.99f, lon1 = 99.99f, lat2 = 0.0f, lon2 = 0.0f;
-                if (!ed.all_blank(0, kEndFields)) {
-                    ed.to_lines(lines, kEndFields);
-                    const bool left = form::read_position(lines, kLeftLat, lat1, lon1);
-                    const bool right = form::read_position(lines, kRightLat, lat2, lon2);
-                    if (!left || !right) break;
-                }
-                form::complete_form(
-                    words, delims, n,
-                    macro_lines(kind, ed.text(kLevelName), lat1, lon1, lat2, lon2), status);
-                erase_form();
-                return;
-            }
+    form::DisplayForm f;
+    f.lookup_table = kCrossTable;
+    f.lookup_fields = kEndFields;
+    f.station_mode = 2;
+    f.first_field = kLeftLat;
+    f.take_defaults = take_defaults;
+    f.draw = [&] { draw_form(ed); };
+    f.erase = erase_form;
+    f.after_clear = [&] {
+        kind = 1;
+        run.ILVSRC = 1;
+        ed.set(kLevelKind, "U");
+        form::draw_field(ed.fields[kLevelKind].box, "U");
+    };
+    f.enter = [&] {
+        float lat1 = 99.99f, lon1 = 99.99f, lat2 = 0.0f, lon2 = 0.0f;
+        if (!ed.all_blank(0, kEndFields)) {
+            ed.to_lines(lines, kEndFields);
+            const bool left = form::read_position(lines, kLeftLat, lat1, lon1);
+            const bool right = form::read_position(lines, kRightLat, lat2, lon2);
+            if (!left || !right) return false;
         }
-        draw_form(ed);
-        ed.start(kLeftLat);
-    }
+        form::complete_form(words, delims, n,
+                            macro_lines(kind, ed.text(kLevelName), lat1, lon1, lat2, lon2),
+                            status);
+        return true;
+    };
+    form::run_display_form(ed, lines, f);
 }
 
 }  // namespace zlv

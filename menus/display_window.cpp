@@ -137,8 +137,6 @@ void MENUDISPLAYWIN(std::span<Word> words, std::span<Delim> delims, int32_t n,
     // The mode is 1 to 3 once a run has started; anything else starts on
     // the plan view.
     int16_t item = (sec.IDSPMD >= 1 && sec.IDSPMD <= 3) ? int16_t(sec.IDSPMD) : 1;
-    bool wait_for_key = true;
-
     auto open_form = [&] {
         switch (item) {
             case 1: MENUDISPLAYPLANENTRY(CFRMLN, words, delims, n, MNUSTA); break;
@@ -147,53 +145,42 @@ void MENUDISPLAYWIN(std::span<Word> words, std::span<Delim> delims, int32_t n,
         }
         return MNUSTA == '0';
     };
-
-    for (;;) {
-        // Redraw.
+    auto draw = [&] {
         draw_window(words, MNUSTA);
         DRAWDISPLAYWIN(item, mode_letter(sec.IDSPMD));
-        bool form_now = !wait_for_key;
-        wait_for_key = false;
-        bool leave = false;
-        while (!form_now && !leave) {
-            const menu::Key k = menu::read_key();
-            if (k.is(menu::kF12)) {
-                leave = true;
-            } else if (k.is(menu::kF1)) {
-                DSPFIL(0, 0, "DSP_MNU", 1);
-                break;  // redraw with the switch false: the form opens
-            } else if (k.is(menu::kF2)) {
-                RSTDSP(item, words, delims, n, g);
-                wait_for_key = true;
-                break;
-            } else if (k.is(menu::kDown) || k.is(menu::kUp)) {
-                const int16_t next = int16_t(item + (k.is(menu::kDown) ? 1 : -1));
-                if (next < 1 || next > 3) continue;
-                item = next;
-                wait_for_key = true;
-                break;
-            } else if (k.is(menu::kLeft)) {
-                MNUSEL = menu::kItemSpecs;
-                MNUREO = true;
-                leave = true;
-            } else if (k.is_letter('P') || k.is_letter('C') || k.is_letter('T')) {
-                item = k.is_letter('P') ? 1 : k.is_letter('C') ? 2 : 3;
-                break;
-            } else if (k.enter()) {
-                form_now = true;
-            }
+    };
+    using menu::DropKey;
+    auto key = [&](const menu::Key& k) {
+        if (k.is(menu::kF12)) return DropKey::Leave;
+        if (k.is(menu::kF1)) {
+            DSPFIL(0, 0, "DSP_MNU", 1);
+            return DropKey::RedrawOpen;
         }
-        if (form_now) {
-            if (open_form()) leave = true;
-            else wait_for_key = true;
+        if (k.is(menu::kF2)) {
+            RSTDSP(item, words, delims, n, g);
+            return DropKey::RedrawWait;
         }
-        if (leave) {
-            DRAWDISPLAYWIN(-1, ' ');
-            menu::clear_help_row();
-            MNUSTA = '0';
-            return;
+        if (k.is(menu::kDown) || k.is(menu::kUp)) {
+            const int16_t next = int16_t(item + (k.is(menu::kDown) ? 1 : -1));
+            if (next < 1 || next > 3) return DropKey::Ignore;
+            item = next;
+            return DropKey::RedrawWait;
         }
-    }
+        if (k.is(menu::kLeft)) {
+            MNUSEL = menu::kItemSpecs;
+            MNUREO = true;
+            return DropKey::Leave;
+        }
+        if (k.is_letter('P') || k.is_letter('C') || k.is_letter('T')) {
+            item = k.is_letter('P') ? 1 : k.is_letter('C') ? 2 : 3;
+            return DropKey::RedrawOpen;
+        }
+        return k.enter() ? DropKey::Open : DropKey::Ignore;
+    };
+    menu::run_drop_down(draw, key, open_form);
+    DRAWDISPLAYWIN(-1, ' ');
+    menu::clear_help_row();
+    MNUSTA = '0';
 }
 
 }  // namespace zlv

@@ -141,6 +141,15 @@ void draw_text_box(int x1, int y1, int x2, int y2, int y,
     }
 }
 
+void draw_level_kind_boxes(int y1, int y2, int ty, int ny1) {
+    draw_text_box(16, y1, 368, y2, ty,
+                  {"Enter [U] Preset Pressure Levels", "Enter [A] All Model Pressure Levels",
+                   "Enter [I] Isentropic Levels", "Enter [H] Height Levels",
+                   "Enter [X] User Defined Levels (CMD: XLVL)"});
+    draw_text_box(16, ny1, 296, ny1 + 30, ny1 + 2,
+                  {"Enter 4 Letter File Name for User", "Defined Levels (****.LVL)"});
+}
+
 // ---- editor -------------------------------------------------------------------
 
 void FormEditor::to_lines(FormLines& lines, std::size_t count) const {

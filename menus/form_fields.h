@@ -92,6 +92,10 @@ void draw_form_frame(int x2, int y2);
 // the first at Y and each next 14 pixels lower.
 void draw_text_box(int x1, int y1, int x2, int y2, int y,
                    std::initializer_list<std::string_view> texts);
+// The two boxes of the section forms on their level kinds: the five kind
+// letters in (16, Y1)-(368, Y2) from text y TY, the note on the level-list
+// file name in (16, NY1)-(296, NY1 + 30) from NY1 + 2.
+void draw_level_kind_boxes(int y1, int y2, int ty, int ny1);
 
 // ---- the editing model of the Display forms ----------------------------------
 enum class FieldKind {

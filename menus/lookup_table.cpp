@@ -170,8 +170,10 @@ std::string_view lookup_table_file(int32_t kind) {
 int32_t count_lookup_entries(int unit, int32_t recl) {
     const std::string_view marker = deleted_marker();
     std::vector<char> buf;
+    // A partial record at the end of a damaged file is no entry.
+    const int32_t whole = std::min(io::record_count(unit), kLookupMaxRecords);
     int32_t n = 0;
-    while (n < kLookupMaxRecords) {
+    while (n < whole) {
         if (read_rec(unit, recl, n + 1, buf) != io::kOk) break;
         if (std::string_view(buf.data(), buf.size()).starts_with(marker)) break;
         ++n;
@@ -346,6 +348,11 @@ void MENUDISPLAYLOOKTABLE(int32_t kind, int32_t nf, FormLines& lines) {
                 erase_box();
                 restart = true;
             } else if (key.is(menu::kF8)) {
+                // A full table takes no more: the entry would fall beyond the live count.
+                if (n >= kLookupMaxRecords) {
+                    BEEP();
+                    continue;
+                }
                 erase_box();
                 INSRTLK(kTableUnit, n, kLookupIdLength, lines, kLookupFieldWidth, nf);
                 restart = true;

@@ -67,7 +67,7 @@ bool take_status(char& sta, bool& open_at_once) {
     plat::sys_stop(" ", 0);
 }
 
-void leave(std::span<Word> CMDLIN) {
+void leave(std::span<Word> CMDLIN, const std::array<Text<4>, 3>& levels) {
     const Word& w = CMDLIN[0];
     const auto& p = PRTSET;
     const bool keep_page = w == "000%" || (w == "CMND" && p.POPTC == p.POPTL[1]);
@@ -78,11 +78,16 @@ void leave(std::span<Word> CMDLIN) {
     plat::text_clear(0);
     const auto& fs = FLDSPEC;
     MENUSAV.MFHR = {fs.IFHR1, fs.IFHR2, fs.IFHR};
-    MENUSAV.MLVL = {fs.CLVL, fs.CLVL1, fs.CLVL2};
+    MENUSAV.MLVL = levels;
     MODEFLG.MENUON = false;
 }
 
 }  // namespace
+
+MenuWindows& menu_windows() {
+    static MenuWindows w;
+    return w;
+}
 
 void reset_menu_state() {
     MENUSAV = MenuSav{};
@@ -102,6 +107,10 @@ void GRIDMENU32(std::span<Word> CMDLIN, std::span<Delim> DLMLIN, int32_t NCMDW,
     MODEFLG.MENUON = true;
     MODEFLG.LVTMNEW = false;
     bool MNUOPN = false;
+    // The level codes held while the menu runs: the menu's own when it is
+    // entered from command mode, else the current request's.
+    const std::array<Text<4>, 3> levels =
+        MODEFLG.CMDON ? MENUSAV.MLVL : std::array<Text<4>, 3>{fs.CLVL, fs.CLVL1, fs.CLVL2};
     if (CMDLIN[0] == "OPEN") {
         MNUOPN = true;
         k.MNUNEF = true;
@@ -179,15 +188,15 @@ void GRIDMENU32(std::span<Word> CMDLIN, std::span<Delim> DLMLIN, int32_t NCMDW,
                 }
                 break;
             case menu::kItemProducts:
-                MENUPRODUCTSWIN(MNUOPN, CMDLIN, DLMLIN, NCMDW, MNUSEL, k.MNUREO, k.MNUSTA);
+                menu_windows().products(MNUOPN, CMDLIN, DLMLIN, NCMDW, MNUSEL, k.MNUREO, k.MNUSTA);
                 if (k.MNUSTA != '0') {
                     if (!take_status(k.MNUSTA, MNUOPN)) fatal_status();
                 } else if (CMDLIN[0] == "0000") {
                     k.MNULST = menu::kItemProducts;
-                    leave(CMDLIN);
+                    leave(CMDLIN, levels);
                     return;
                 } else if (CMDLIN[0] == "CMND") {
-                    leave(CMDLIN);
+                    leave(CMDLIN, levels);
                     return;
                 }
                 break;
@@ -198,19 +207,19 @@ void GRIDMENU32(std::span<Word> CMDLIN, std::span<Delim> DLMLIN, int32_t NCMDW,
                 MNUOPN = false;
                 break;
             case menu::kItemDisplay:
-                MENUDISPLAYWIN(CMDLIN, DLMLIN, NCMDW, G, MNUSEL, k.MNUREO, k.MNUSTA);
+                menu_windows().display(CMDLIN, DLMLIN, NCMDW, G, MNUSEL, k.MNUREO, k.MNUSTA);
                 MNUOPN = false;
                 if (k.MNUSTA != '0') {
                     if (!take_status(k.MNUSTA, MNUOPN)) fatal_status();
                 } else if (CMDLIN[0] == "000%") {
                     k.MNULST = menu::kItemDisplay;
-                    leave(CMDLIN);
+                    leave(CMDLIN, levels);
                     return;
                 }
                 break;
             case menu::kItemCommand:
                 CMDLIN[0] = "CMND";
-                leave(CMDLIN);
+                leave(CMDLIN, levels);
                 return;
             case menu::kItemExit:
                 exit_from_menu();

@@ -8,6 +8,8 @@
 #include <span>
 
 #include "common/text.h"
+#include "menus/display_window.h"
+#include "menus/products_window.h"
 
 namespace zlv {
 
@@ -15,7 +17,7 @@ namespace zlv {
 // only by GRIDMENU32).
 struct MenuSav {
     std::array<int16_t, 3> MFHR{};  // IFHR1, IFHR2, IFHR of FLDSPEC, in that order
-    std::array<Text<4>, 3> MLVL{};  // CLVL, CLVL1, CLVL2 when the menu was left
+    std::array<Text<4>, 3> MLVL{};  // the level codes the menu held (CLVL, CLVL1, CLVL2)
 };
 inline MenuSav MENUSAV;
 
@@ -28,6 +30,14 @@ inline MenuSav MENUSAV;
 // The Exit item ends the program here.
 void GRIDMENU32(std::span<Word> CMDLIN, std::span<Delim> DLMLIN, int32_t NCMDW,
                 std::span<float> G, bool& LFILOK);
+
+// The Products and Display windows the loop opens and whose status it
+// examines; tests put doubles in to drive the status handling.
+struct MenuWindows {
+    decltype(&MENUPRODUCTSWIN) products = &MENUPRODUCTSWIN;
+    decltype(&MENUDISPLAYWIN) display = &MENUDISPLAYWIN;
+};
+MenuWindows& menu_windows();
 
 // MENUSAV and the state every menu window keeps for the run, as at start.
 void reset_menu_state();

@@ -59,6 +59,33 @@ int hot_key_line(const Key& key, std::span<const char, 36> alphabet) {
     return 0;
 }
 
+void run_drop_down(const std::function<void()>& draw, const std::function<DropKey(const Key&)>& key,
+                   const std::function<bool()>& form) {
+    bool wait_for_key = true;  // the window opens waiting for a key
+    for (;;) {
+        draw();
+        bool form_now = !wait_for_key;
+        wait_for_key = false;
+        bool redraw = false;
+        while (!form_now && !redraw) {
+            switch (key(read_key())) {
+                case DropKey::Ignore: break;
+                case DropKey::Leave: return;
+                case DropKey::Open: form_now = true; break;
+                case DropKey::RedrawOpen: redraw = true; break;
+                case DropKey::RedrawWait:
+                    redraw = true;
+                    wait_for_key = true;
+                    break;
+            }
+        }
+        if (form_now) {
+            if (form()) return;
+            wait_for_key = true;
+        }
+    }
+}
+
 }  // namespace menu
 
 namespace {

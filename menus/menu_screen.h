@@ -26,6 +26,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string_view>
 
@@ -108,6 +109,22 @@ void erase_window_area();
 // Line k (1 to 36) of a list page whose hot key is KEY ("A" to "Z" in
 // either case, "1" to "9", "0", all plain characters); 0 for any other key.
 int hot_key_line(const Key& key, std::span<const char, 36> alphabet);
+
+// ---- drop-down windows -------------------------------------------------------------
+// What a key does in a drop-down window with item forms.
+enum class DropKey {
+    Ignore,       // read the next key
+    Leave,        // close the window
+    Open,         // open the highlighted item's form
+    RedrawOpen,   // redraw, then open the highlighted item's form at once
+    RedrawWait,   // redraw and wait for a key
+};
+// The cycle of such a window: DRAW draws it, KEY says what each key does,
+// FORM opens the highlighted item's form and returns true when the window
+// is to close. After a form the window is redrawn and waits for a key.
+// Returns when the window is to close (it has erased nothing).
+void run_drop_down(const std::function<void()>& draw, const std::function<DropKey(const Key&)>& key,
+                   const std::function<bool()>& form);
 
 }  // namespace menu
 

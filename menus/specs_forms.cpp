@@ -4,6 +4,7 @@
 // picks the first field from the list.
 #include "menus/specs_forms.h"
 
+#include <functional>
 #include <string>
 
 #include "common/blocks.h"
@@ -155,6 +156,51 @@ void draw_level_form(const SpecEditor& ed, std::string_view hour) {
     for (std::size_t i = 0; i < 3; ++i) ed.show(i);
 }
 
+// What ENTER on a Specs form came to: the fields stored (the form is left),
+// or refused with the whole form redrawn, or with only its fields shown.
+enum class SpecEnter { Stored, Redraw, Stay };
+
+// The keys both Specs forms share around their own steps: DRAW draws the
+// form, beside which the list window shows LIST; F9 hands the value chosen
+// from the list to CHOSEN; ENTER validates and stores; LEAVE erases the form.
+void run_spec_form(SpecEditor& ed, const char* list, const std::function<void()>& draw,
+                   const std::function<void(const Text<4>&)>& chosen,
+                   const std::function<SpecEnter()>& enter, const std::function<void()>& leave) {
+    bool redraw = true;
+    for (;;) {
+        if (redraw) {
+            draw();
+            Text<4> none;
+            MENUSPECSLOOKUPWIN(list, none, 0);
+            ed.current = 0;
+        }
+        redraw = true;
+        switch (ed.edit()) {
+            case SpecEditor::Cmd::Quit:
+                leave();
+                return;
+            case SpecEditor::Cmd::List: {
+                // The list leaves R empty (NUL) when it is left without a
+                // choice; a cancelled list leaves the field as it was.
+                Text<4> r;
+                MENUSPECSLOOKUPWIN(list, r, 1);
+                if (!r.empty()) chosen(r);
+                continue;
+            }
+            case SpecEditor::Cmd::Help:
+                DSPFIL(0, 0, "SPT_FRM ", 1);
+                continue;
+            case SpecEditor::Cmd::Enter: break;
+        }
+        const SpecEnter e = enter();
+        if (e == SpecEnter::Stored) {
+            leave();
+            return;
+        }
+        redraw = e == SpecEnter::Redraw;
+    }
+}
+
 }  // namespace
 
 Text<4> level_field_code(const Text<4>& typed) {
@@ -188,37 +234,14 @@ void MENUSPECSFORCASTENTRY(HourFormLines& lines, char& MNUSTA) {
     lines[2] = io::fmt_i(fs.IFHR2, 3);
     for (std::size_t i = 0; i < 3; ++i) ed.text[i] = fitted(lines[i].view(), 3);
 
-    auto leave = [] { menu::fill(menu::kBlack, 0, 112, 536, 224); };
-    bool redraw = true;
-    for (;;) {
-        if (redraw) {
-            // Later drawings take the lines from the fields.
-            for (std::size_t i = 0; i < 3; ++i) lines[i] = ed.text[i];
-            MNUSTA = '1';
-            draw_hour_form(ed);
-            Text<4> none;
-            MENUSPECSLOOKUPWIN("ZLVTIME ", none, 0);
-            ed.current = 0;
-        }
-        redraw = true;
-        switch (ed.edit()) {
-            case SpecEditor::Cmd::Quit:
-                leave();
-                return;
-            case SpecEditor::Cmd::List: {
-                // The list leaves R empty (NUL) when it is left without a
-                // choice; a cancelled list leaves the field as it was.
-                Text<4> r;
-                MENUSPECSLOOKUPWIN("ZLVTIME ", r, 1);
-                if (!r.empty()) ed.text[0] = fitted(r.view(), 3);
-                continue;
-            }
-            case SpecEditor::Cmd::Help:
-                DSPFIL(0, 0, "SPT_FRM ", 1);
-                continue;
-            case SpecEditor::Cmd::Enter: break;
-        }
-        // Validation.
+    auto draw = [&] {
+        // Later drawings take the lines from the fields.
+        for (std::size_t i = 0; i < 3; ++i) lines[i] = ed.text[i];
+        MNUSTA = '1';
+        draw_hour_form(ed);
+    };
+    auto chosen = [&](const Text<4>& r) { ed.text[0] = fitted(r.view(), 3); };
+    auto enter = [&] {
         for (auto& t : ed.text)
             if (t[2] == ' ') t = " " + t.substr(0, 2);
         for (std::size_t i = 0; i < 3; ++i) lines[i] = ed.text[i];
@@ -235,10 +258,8 @@ void MENUSPECSFORCASTENTRY(HourFormLines& lines, char& MNUSTA) {
             for (std::size_t i = 0; i < 3; ++i) ed.show(i);
             mark(kHourFields[ed.current], false);
             ed.current = 0;
-            redraw = false;
-            continue;
+            return SpecEnter::Stay;
         }
-        // Storing.
         if (ed.text[0].find_first_not_of(' ') != std::string::npos) fs.IFHR = int16_t(v[0]);
         if (ed.text[1].find_first_not_of(' ') != std::string::npos) fs.IFHR1 = int16_t(v[1]);
         if (ed.text[2].find_first_not_of(' ') != std::string::npos) fs.IFHR2 = int16_t(v[2]);
@@ -247,9 +268,10 @@ void MENUSPECSFORCASTENTRY(HourFormLines& lines, char& MNUSTA) {
         run.IFHR20 = fs.IFHR2;
         WTSPECLN();
         if (fs.IFHR != hour_at_open) SAVLVTM(MNUSTA);
-        leave();
-        return;
-    }
+        return SpecEnter::Stored;
+    };
+    run_spec_form(ed, "ZLVTIME ", draw, chosen, enter,
+                  [] { menu::fill(menu::kBlack, 0, 112, 536, 224); });
 }
 
 void MENUSPECSVERTICALENTRY(LevelFormLines& lines, char& MNUSTA) {
@@ -268,34 +290,14 @@ void MENUSPECSVERTICALENTRY(LevelFormLines& lines, char& MNUSTA) {
     };
     from_lines();
 
-    auto leave = [] { menu::fill(menu::kBlack, 0, 102, 504, 238); };
-    bool redraw = true;
-    for (;;) {
-        if (redraw) {
-            for (std::size_t i = 0; i < 3; ++i) lines[i + 1] = ed.text[i];
-            MNUSTA = '1';
-            draw_level_form(ed, lines[0].view().substr(0, 3));
-            Text<4> none;
-            MENUSPECSLOOKUPWIN("ZLVLEVL ", none, 0);
-            ed.current = 0;
-        }
-        redraw = true;
-        switch (ed.edit()) {
-            case SpecEditor::Cmd::Quit:
-                leave();
-                return;
-            case SpecEditor::Cmd::List: {
-                Text<4> r;
-                MENUSPECSLOOKUPWIN("ZLVLEVL ", r, 1);
-                if (!r.empty()) ed.text[0] = r.str();
-                continue;
-            }
-            case SpecEditor::Cmd::Help:
-                DSPFIL(0, 0, "SPT_FRM ", 1);
-                continue;
-            case SpecEditor::Cmd::Enter: break;
-        }
-        // Validation: each field in the level-code form, back into the fields.
+    auto draw = [&] {
+        for (std::size_t i = 0; i < 3; ++i) lines[i + 1] = ed.text[i];
+        MNUSTA = '1';
+        draw_level_form(ed, lines[0].view().substr(0, 3));
+    };
+    auto chosen = [&](const Text<4>& r) { ed.text[0] = r.str(); };
+    auto enter = [&] {
+        // Each field in the level-code form, back into the fields.
         for (std::size_t i = 0; i < 3; ++i) {
             lines[i + 1] = level_field_code(Text<4>(ed.text[i])).view();
             ed.text[i] = fitted(lines[i + 1].view(), 4);
@@ -303,15 +305,16 @@ void MENUSPECSVERTICALENTRY(LevelFormLines& lines, char& MNUSTA) {
         if (lines[2].view().substr(0, 4) == lines[3].view().substr(0, 4)) {
             refuse(kMsgSameLevels);
             from_lines();  // the form starts again from its lines
-            continue;
+            return SpecEnter::Redraw;
         }
         if (ed.text[0].find_first_not_of(' ') != std::string::npos) fs.CLVL = ed.text[0];
         if (ed.text[1].find_first_not_of(' ') != std::string::npos) fs.CLVL1 = ed.text[1];
         if (ed.text[2].find_first_not_of(' ') != std::string::npos) fs.CLVL2 = ed.text[2];
         WTSPECLN();
-        leave();
-        return;
-    }
+        return SpecEnter::Stored;
+    };
+    run_spec_form(ed, "ZLVLEVL ", draw, chosen, enter,
+                  [] { menu::fill(menu::kBlack, 0, 102, 504, 238); });
 }
 
 }  // namespace zlv

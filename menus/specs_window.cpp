@@ -27,52 +27,45 @@ void DRAWSPECSWIN(int16_t item) {
 
 void MENUSPECSWIN(int16_t& MNUSEL, bool& MNUREO, char& MNUSTA) {
     int16_t item = 1;
-    bool wait_for_key = true;
-    for (;;) {
+    auto draw = [&] {
         menu::clear_help_row();
         DRAWLINEONE(2);
         DRAWLINETWO(menu::kItemSpecs);
         menu::erase_window_area();
         DRAWSPECSWIN(item);
-
-        bool form_now = !wait_for_key;
-        wait_for_key = false;
-        bool leave = false;
-        while (!form_now && !leave) {
-            const menu::Key k = menu::read_key();
-            if (k.is(menu::kF12)) {
-                leave = true;
-            } else if (k.is(menu::kF1)) {
-                DSPFIL(0, 0, "SPCS_MNU", 1);
-                break;  // redraw with the switch false: the form opens
-            } else if (k.is_letter('F') || k.is_letter('V')) {
-                item = k.is_letter('F') ? 1 : 2;
-                break;
-            } else if (k.is(menu::kDown) || k.is(menu::kUp)) {
-                item = k.is(menu::kDown) ? 2 : 1;
-                wait_for_key = true;
-                break;
-            } else if (k.is(menu::kLeft) || k.is(menu::kRight)) {
-                MNUSEL = k.is(menu::kLeft) ? menu::kItemProducts : menu::kItemDisplay;
-                MNUREO = true;
-                leave = true;
-            } else if (k.enter()) {
-                form_now = true;
-            }
+    };
+    using menu::DropKey;
+    auto key = [&](const menu::Key& k) {
+        if (k.is(menu::kF12)) return DropKey::Leave;
+        if (k.is(menu::kF1)) {
+            DSPFIL(0, 0, "SPCS_MNU", 1);
+            return DropKey::RedrawOpen;
         }
-        if (leave) {
-            DRAWSPECSWIN(-1);
-            menu::clear_help_row();
-            return;
+        if (k.is_letter('F') || k.is_letter('V')) {
+            item = k.is_letter('F') ? 1 : 2;
+            return DropKey::RedrawOpen;
         }
-        if (form_now) {
-            if (item == 1)
-                MENUSPECSFORCASTENTRY(SPECS_HOUR_LINES, MNUSTA);
-            else
-                MENUSPECSVERTICALENTRY(SPECS_LEVEL_LINES, MNUSTA);
-            wait_for_key = true;
+        if (k.is(menu::kDown) || k.is(menu::kUp)) {
+            item = k.is(menu::kDown) ? 2 : 1;
+            return DropKey::RedrawWait;
         }
-    }
+        if (k.is(menu::kLeft) || k.is(menu::kRight)) {
+            MNUSEL = k.is(menu::kLeft) ? menu::kItemProducts : menu::kItemDisplay;
+            MNUREO = true;
+            return DropKey::Leave;
+        }
+        return k.enter() ? DropKey::Open : DropKey::Ignore;
+    };
+    auto form = [&] {
+        if (item == 1)
+            MENUSPECSFORCASTENTRY(SPECS_HOUR_LINES, MNUSTA);
+        else
+            MENUSPECSVERTICALENTRY(SPECS_LEVEL_LINES, MNUSTA);
+        return false;
+    };
+    menu::run_drop_down(draw, key, form);
+    DRAWSPECSWIN(-1);
+    menu::clear_help_row();
 }
 
 }  // namespace zlv

@@ -8,13 +8,11 @@
 
 #include "common/blocks.h"
 #include "common/unit_numbers.h"
-#include "menus/lookup_table.h"
+#include "menus/display_form_loop.h"
 #include "menus/menu_screen.h"
-#include "menus/station_lookup.h"
 #include "platform/listio.h"
 #include "platform/units.h"
 #include "support/coordinate_text.h"
-#include "support/text_viewer.h"
 
 namespace zlv {
 
@@ -54,12 +52,7 @@ void draw_form(const form::FormEditor& ed) {
     form::draw_form_frame(408, 476);
     form::draw_text_box(16, 126, 328, 154, 128,
                         {"Define the latitude and longitude for", "the time section point:"});
-    form::draw_text_box(16, 208, 368, 280, 210,
-                        {"Enter [U] Preset Pressure Levels", "Enter [A] All Model Pressure Levels",
-                         "Enter [I] Isentropic Levels", "Enter [H] Height Levels",
-                         "Enter [X] User Defined Levels (CMD: XLVL)"});
-    form::draw_text_box(16, 292, 296, 322, 294,
-                        {"Enter 4 Letter File Name for User", "Defined Levels (****.LVL)"});
+    form::draw_level_kind_boxes(208, 280, 210, 292);
     form::draw_text_box(16, 334, 368, 378, 336,
                         {"Enter [U] Preset Forcast Times", "Enter [A] All Model Forcast Times",
                          "Enter [X] User Defined Times (CMD: THRS)"});
@@ -139,59 +132,36 @@ void MENUDISPLAYTIMEENTRY(FormLines& lines, std::span<Word> words, std::span<Del
         ed.set(kTimeKind, std::string(1, form::list_kind_letter(run.ITMSRC)));
         ed.set(kHourName, hr.view());
     };
-    take_defaults();
-    draw_form(ed);
-    ed.start(kLat);
-
-    for (;;) {
-        switch (ed.edit()) {
-            case form::FormCommand::Quit:
-                erase_form();
-                return;
-            case form::FormCommand::Help:
-                DSPFIL(0, 0, "DSP_FRM", 1);
-                take_defaults();
-                break;
-            case form::FormCommand::ClearForm:
-                ed.clear_all();
-                kind = 1;
-                run.ILVSRC = 1;
-                run.ITMSRC = 1;
-                for (std::size_t f : {std::size_t(kLevelKind), std::size_t(kTimeKind)}) {
-                    ed.set(f, "U");
-                    form::draw_field(ed.fields[f].box, "U");
-                }
-                ed.start(kLat);
-                continue;
-            case form::FormCommand::Lookup:
-                ed.to_lines(lines, kPointFields);
-                MENUDISPLAYLOOKTABLE(kTimeTable, int32_t(kPointFields), lines);
-                ed.from_lines(lines, kPointFields);
-                break;
-            case form::FormCommand::Station: {
-                int32_t mode = 1;
-                Text<2> key;
-                STNIDLKUP(mode, lines, key);
-                ed.from_lines(lines, kPointFields);
-                break;
-            }
-            case form::FormCommand::Enter: {
-                float lat = 99.99f, lon = 99.99f;
-                if (!ed.all_blank(0, kPointFields)) {
-                    ed.to_lines(lines, kPointFields);
-                    if (!form::read_position(lines, kLat, lat, lon)) break;
-                }
-                form::complete_form(words, delims, n,
-                                    macro_lines(run.ITMSRC, kind, ed.text(kLevelName),
-                                                ed.text(kHourName), lat, lon),
-                                    status);
-                erase_form();
-                return;
-            }
+    form::DisplayForm f;
+    f.lookup_table = kTimeTable;
+    f.lookup_fields = kPointFields;
+    f.station_mode = 1;
+    f.first_field = kLat;
+    f.take_defaults = take_defaults;
+    f.draw = [&] { draw_form(ed); };
+    f.erase = erase_form;
+    f.after_clear = [&] {
+        kind = 1;
+        run.ILVSRC = 1;
+        run.ITMSRC = 1;
+        for (std::size_t k : {std::size_t(kLevelKind), std::size_t(kTimeKind)}) {
+            ed.set(k, "U");
+            form::draw_field(ed.fields[k].box, "U");
         }
-        draw_form(ed);
-        ed.start(kLat);
-    }
+    };
+    f.enter = [&] {
+        float lat = 99.99f, lon = 99.99f;
+        if (!ed.all_blank(0, kPointFields)) {
+            ed.to_lines(lines, kPointFields);
+            if (!form::read_position(lines, kLat, lat, lon)) return false;
+        }
+        form::complete_form(words, delims, n,
+                            macro_lines(run.ITMSRC, kind, ed.text(kLevelName), ed.text(kHourName),
+                                        lat, lon),
+                            status);
+        return true;
+    };
+    form::run_display_form(ed, lines, f);
 }
 
 }  // namespace zlv

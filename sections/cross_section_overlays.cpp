@@ -21,34 +21,28 @@
 #include "common/blocks.h"
 #include "common/blocks_plot.h"
 #include "common/grid_stack.h"
-#include "common/unit_numbers.h"
 #include "diagnostics/wind_operators.h"
 #include "gridfile/map_aux_grids.h"
-#include "platform/listio.h"
-#include "platform/units.h"
 #include "plot/label_composition.h"
 #include "plot/labels.h"
 #include "plot/scalar_plot.h"
 #include "plot/wind_plot.h"
+#include "sections/overlay_statement.h"
 #include "sections/section_grid.h"
 #include "sections/section_words.h"
 #include "support/messages.h"
-#include "support/runlog.h"
 #include "support/text_utils.h"
 
 namespace zlv {
 
 namespace {
 
-constexpr int32_t kWords = 16;          // words of one statement (CMDREC)
-constexpr int32_t kStatementFailed = 11;
-constexpr float kNoLowLimit = -9.0e31f;
-constexpr float kNoHighLimit = 9.0e31f;
+constexpr int32_t kWords = kOverlayWords;
 
 // The built-in sets, each ending in "&" (drawn as overlays, colour by colour).
 struct BuiltInSet {
     std::array<const char*, 6> words;
-    int n;
+    std::size_t n;
 };
 constexpr std::array<BuiltInSet, 5> kBuiltInSets = {{
     {{"NLBL", "XLTN", "CLRY"}, 3},                  // latitude or longitude along the line
@@ -73,18 +67,12 @@ Kept& kept() {
 std::array<float, 25> g_level_values{};
 
 // One statement being evaluated.
-struct Stmt {
+struct Stmt : SectionWordState {
     std::span<Word> words;
     std::span<Delim> delims;
     int32_t nw = 1;
     std::span<float> g;
     int32_t nx = 1, ny = 1;
-    int32_t nstk = 0;
-    int32_t nskip = 0;
-    Word cdopt = "MXN ";
-    Word cvopt = Word::blanks();
-    int32_t lblsw = 1;
-    int16_t empty_msg = 0;
     int16_t icolor_start = 0;
     bool last_used = false;
     int32_t last_depth = 0;
@@ -102,18 +90,6 @@ bool is_label_word(const Word& w) {
     for (const char* p : {"LSN", "LWT", "LLL", "LLN", "LFO", "LMN", "LFD", "LDN", "LFL", "LTM", "LPL"})
         if (w.starts_with(p)) return true;
     return false;
-}
-
-bool is_lst_digit(const Word& w) { return w.starts_with("LST") && w[3] >= '1' && w[3] <= '9'; }
-
-void log_statement(Stmt& s) {
-    runlog(" WRITE COMMAND SET");
-    std::string rec = " ";
-    for (int32_t p = 1; p <= kWords; ++p) {
-        rec += s.word(p).str();
-        if (p < kWords) rec += s.delim(p).str();
-    }
-    runlog(rec);
 }
 
 // A grid filled with one value into slot nstk + 1.
@@ -228,31 +204,8 @@ LevelEnd level_words(Stmt& s, int32_t k, std::span<const Word> lwords,
             continue;
         }
 
-        SectionWordCall c;
-        c.words = s.words;
-        c.delims = s.delims;
-        c.nw = s.nw;
-        c.i = j;
-        c.cword = w;
-        c.t = 1;
-        c.k = k;
-        c.ntimes = 1;
-        c.g = s.g;
-        c.nx = s.nx;
-        c.ny = s.ny;
-        c.nstk = s.nstk;
-        c.cdopt = s.cdopt;
-        c.cvopt = s.cvopt;
-        c.lblsw = s.lblsw;
-        c.empty_msg = s.empty_msg;
-        c.icolor_entry = s.icolor_start;
-        const SectionWordResult r = section_word(c);
-        s.nstk = c.nstk;
-        s.nskip = c.nskip;
-        s.cdopt = c.cdopt;
-        s.cvopt = c.cvopt;
-        s.lblsw = c.lblsw;
-        s.empty_msg = c.empty_msg;
+        const SectionWordResult r = section_word(s, s.words, s.delims, s.nw, j, w, 1, k, 1, s.g,
+                                                 s.nx, s.ny, s.icolor_start);
         switch (r) {
         case SectionWordResult::Done: break;
         case SectionWordResult::LevelFails: return LevelEnd::Fails;
@@ -264,30 +217,11 @@ LevelEnd level_words(Stmt& s, int32_t k, std::span<const Word> lwords,
     return LevelEnd::Ok;
 }
 
-// The per-statement settings back to their defaults.
-void statement_end() {
-    FLDSPEC.LVLOP = 0;
-    FLDSPEC.TIMOP = 0;
-    if (!kept().keep_interval) PLTSTAT.CINTU = 0.0f;
-    DRWLIM.VMN = kNoLowLimit;
-    DRWLIM.VMX = kNoHighLimit;
-    CLRSTY.LSTYLE = 0;
-    CLRSTY.ISGN = 0;
-    PLTSTAT.LFMT = 0;
-    if (SECTN.NLEV != 1 || SECTN.NTIMES != 1) {
-        FLDSPEC.CLVL = RUNSET.CLVLP;
-        FLDSPEC.IFHR = RUNSET.IFHRP;
-    }
-}
+void statement_end() { end_overlay_statement(kept().keep_interval); }
 
 void error_end(Stmt& s, int32_t& status) {
-    if (s.empty_msg != 0) WTZLVMSG(s.empty_msg, " ", 0, 0);
-    status = kStatementFailed;
     kept().last_count = 0;
-    CLBLFLG();
-    CTMPLBL();
-    if (s.delim(s.nw) == "&") PLTSTAT.ICOLOR = int16_t(PLTSTAT.ICOLOR - 1);
-    statement_end();
+    overlay_error_end(s.empty_msg, s.delim(s.nw), kept().keep_interval, status);
 }
 
 // One statement: the levels, then the drawing.
@@ -295,21 +229,8 @@ StatementEnd run_statement(Stmt& s, std::span<const Word> lwords, std::span<cons
                            const SectionGridSize& n, int32_t& status) {
     auto& fs = FLDSPEC;
     auto& sec = SECTN;
-    fs.LVLOP = 0;
-    fs.TIMOP = 0;
-    STKLBL = StkLbl{};
-    s.icolor_start = PLTSTAT.ICOLOR;
-    if (s.word(1) == "OLAY") s.delim(s.nw) = "&";
-    if (s.delim(s.nw) != "&") PLTSTAT.ICOLOR = 0;
-
-    if (s.word(1) == "SLIN") {
-        int32_t v = 0;
-        io::read_i(s.word(2).view(), v);
-        DIAGSET.LONECT = true;
-        DIAGSET.ONECTV = float(v);
-        PLTSTAT.ICOLOR = int16_t(PLTSTAT.ICOLOR - 1);
+    if (!begin_overlay_statement(s.words, s.delims, s.nw, s.icolor_start))
         return StatementEnd::SetupEnds;
-    }
 
     const Word last = s.word(s.nw);
     const bool reuse = last == "LAST" || is_lst_digit(last);
@@ -323,7 +244,7 @@ StatementEnd run_statement(Stmt& s, std::span<const Word> lwords, std::span<cons
         s.nstk = 0;
         if (k == 1) {
             if (!reuse) clear_section_grid();
-            log_statement(s);
+            log_overlay_statement(s.words, s.delims);
         }
         const LevelEnd e = level_words(s, k, lwords, ldelims);
         if (e == LevelEnd::SetupEnds) return StatementEnd::SetupEnds;
@@ -370,24 +291,6 @@ StatementEnd run_statement(Stmt& s, std::span<const Word> lwords, std::span<cons
     return StatementEnd::Done;
 }
 
-// A line of the overlay file as one statement: 16 words with a delimiter
-// after each of the first 15, in fixed columns.
-void split_record(std::string_view line, std::span<Word> words, std::span<Delim> delims) {
-    std::string rec(line.substr(0, std::min<std::size_t>(line.size(), 80)));
-    rec.resize(80, ' ');
-    for (int32_t p = 0; p < kWords; ++p) {
-        words[std::size_t(p)] = Word(std::string_view(rec).substr(std::size_t(p) * 5, 4));
-        delims[std::size_t(p)] = Delim(std::string_view(rec).substr(std::size_t(p) * 5 + 4, 1));
-    }
-    delims[kWords - 1] = Delim::blanks();
-}
-
-int32_t last_nonblank(std::span<const Word> words) {
-    int32_t n = kWords;
-    while (n > 1 && words[std::size_t(n - 1)].blank()) --n;
-    return n;
-}
-
 }  // namespace
 
 std::array<float, 25>& cross_section_level_values() { return g_level_values; }
@@ -403,45 +306,29 @@ OverlayEnd evaluate_cross_section_overlays(std::span<Word> words, std::span<Deli
                                            int32_t nx, int32_t ny, const SectionGridSize& n,
                                            int32_t& status) {
     if (words.size() < std::size_t(kWords) || delims.size() < std::size_t(kWords)) return OverlayEnd::SetupEnds;
-    auto run = [&]() -> bool {
+    auto run = [&](int32_t last) -> bool {
         Stmt s;
         s.words = words.first(kWords);
         s.delims = delims.first(kWords);
-        s.nw = nw = last_nonblank(s.words);
+        s.nw = nw = last;
         s.g = g;
         s.nx = nx;
         s.ny = ny;
         return run_statement(s, lwords, ldelims, n, status) == StatementEnd::Done;
     };
+    std::vector<std::string> lines;
     for (int pass = 1; pass <= 2; ++pass) {
-        constexpr int unit = unit::kShortText;
-        if (io::open_text(unit, kCrossSectionOverlayFile, io::Status::Old) != io::kOk) {
-            for (const BuiltInSet& b : kBuiltInSets) {
-                for (int32_t p = 0; p < kWords; ++p) {
-                    words[std::size_t(p)] = p < b.n ? Word(b.words[std::size_t(p)]) : Word::blanks();
-                    delims[std::size_t(p)] = Delim::blanks();
-                }
-                delims[std::size_t(b.n - 1)] = "&";
-                if (!run()) return OverlayEnd::SetupEnds;
-            }
+        if (!read_overlay_lines(kCrossSectionOverlayFile, lines)) {
+            for (const BuiltInSet& b : kBuiltInSets)
+                if (!run(load_built_in_set(std::span(b.words).first(b.n), words, delims)))
+                    return OverlayEnd::SetupEnds;
             continue;
         }
-        // The file is read whole first: the unit is the one the drawing
-        // routines use for their own short files.
-        std::vector<std::string> lines;
-        std::string line;
-        for (;;) {
-            const int st = io::read_line(unit, line);
-            if (st == io::kEof) break;
-            lines.push_back(line);
-            if (st != io::kOk) break;  // the line as far as it was read, then the end
-        }
-        io::close(unit);
         for (const std::string& l : lines) {
-            // An all-blank line holds no statement: it is passed over.
-            if (l.find_first_not_of(' ') == std::string::npos) continue;
-            split_record(l, words, delims);
-            if (!run()) return OverlayEnd::SetupEnds;
+            // A line without words holds no statement: it is passed over.
+            const int32_t last = split_overlay_line(l, words, delims);
+            if (last == 0) continue;
+            if (!run(last)) return OverlayEnd::SetupEnds;
         }
     }
     return OverlayEnd::Finished;

@@ -18,7 +18,6 @@
 #include "common/blocks.h"
 #include "common/blocks_grid.h"
 #include "common/blocks_plot.h"
-#include "common/unit_numbers.h"
 #include "gridfile/level_hour_lists.h"
 #include "gridfile/level_order.h"
 #include "gridfile/projections.h"
@@ -34,6 +33,7 @@
 #include "sections/cross_section_overlays.h"
 #include "sections/section_grid.h"
 #include "sections/station_table.h"
+#include "sections/time_section_lists.h"
 #include "support/console.h"
 #include "support/coordinate_text.h"
 #include "support/messages.h"
@@ -210,47 +210,6 @@ void define_ends(const Ends& e) {
 
 // ---- level lists -----------------------------------------------------------
 
-void log_levels() {
-    const auto& rs = RUNSET;
-    std::string line = " NPLVL,PLVL= " + io::fmt_i(rs.NPLVL, 2);
-    for (int32_t l = 0; l < rs.NPLVL; ++l) {
-        if (l > 0 && l % 10 == 0) {
-            runlog(line);
-            line.clear();
-        }
-        line += " " + rs.PLVL[std::size_t(l)].str();
-    }
-    runlog(line);
-}
-
-// Kind 1: line 2 of "USER\INITGRID.SPC".
-void preset_levels() {
-    auto& rs = RUNSET;
-    constexpr int unit = unit::kStartSpec;
-    if (io::open_text(unit, "USER\\INITGRID.SPC", io::Status::Old) != io::kOk) {
-        io::close(unit);
-        return;
-    }
-    std::string line;
-    if (io::read_line(unit, line) == io::kOk && io::read_line(unit, line) != io::kEof) {
-        line.resize(std::max<std::size_t>(line.size(), 2 + 4 * 19), ' ');
-        int32_t n = 0;
-        if (io::read_i(line.substr(0, 2), n)) {
-            n = std::clamp<int32_t>(n, 0, 19);
-            rs.NPLVL = int16_t(n);
-            for (int32_t l = 0; l < n; ++l) {
-                Word code(std::string_view(line).substr(2 + 4 * std::size_t(l), 4));
-                bool named = false;
-                for (char c : code.c)
-                    if ((c >= 'A' && c <= 'Z') || (c >= '1' && c <= '9')) named = true;
-                rs.PLVL[std::size_t(l)] = named ? code : Word(" SFC");
-            }
-        }
-    }
-    io::close(unit);
-    log_levels();
-}
-
 // Kind 2: every level of "CURRLEV.DSP" at the current hour (the list is
 // written again first when it was made for another hour), in vertical
 // order. False when the list cannot be read (said on the console and in
@@ -273,33 +232,6 @@ bool model_levels() {
     rs.NPLVL = int16_t(std::clamp<int32_t>(nord, 0, 1000));
     for (int32_t l = 0; l < rs.NPLVL; ++l) rs.PLVL[std::size_t(l)] = ordered[std::size_t(l)];
     return true;
-}
-
-// Kinds 3 and 4: the built-in isentropic and height lists with the values
-// "PRES" draws for them.
-void built_in_levels(int16_t kind) {
-    auto& rs = RUNSET;
-    auto& values = cross_section_level_values();
-    values.fill(0.0f);
-    auto put = [&](int32_t l, int32_t digits, float value) {
-        const std::string d = io::fmt_i(digits, 3, 3);
-        rs.PLVL[std::size_t(l)] = Word((kind == 3 ? "I" : "H") + d);
-        values[std::size_t(l)] = value;
-    };
-    if (kind == 3) {
-        for (int32_t l = 0; l < 14; ++l) put(l, 270 + 10 * l, float(270 + 10 * l));
-        rs.NPLVL = 14;
-    } else if (RUNSET.LFEET) {
-        // 500 ft, then every 5000 ft to 65000 ft (values in thousands of feet).
-        put(0, 5, 0.5f);
-        for (int32_t l = 1; l < 14; ++l) put(l, 50 * l, 5.0f * float(l));
-        rs.NPLVL = 14;
-    } else {
-        // 500 m, then every 2 km to 24 km (values in kilometres).
-        put(0, 5, 0.5f);
-        for (int32_t l = 1; l <= 12; ++l) put(l, 20 * l, 2.0f * float(l));
-        rs.NPLVL = 13;
-    }
 }
 
 // The end of every set-up.
@@ -406,11 +338,12 @@ void CRSSCTNSETUP(std::span<Word> words, std::span<Delim> delims, int32_t /*nwor
     } else if (w1.kind == Kind::Points) {
         words_to_cbuf(words, delims);
         a = read_points(e.lat1, e.lon1, e.lat2, e.lon2);
-        if (a == Answer::Got) {
-            io::ListLine line;
-            line << "XSCT LT/LN=" << e.lat1 << e.lon1 << e.lat2 << e.lon2;
-            runlog(line.str());
-        }
+        // Logged also when the words hold no four values (zeros then).
+        const bool got = a == Answer::Got;
+        io::ListLine line;
+        line << "XSCT LT/LN=" << (got ? e.lat1 : 0.0f) << (got ? e.lon1 : 0.0f)
+             << (got ? e.lat2 : 0.0f) << (got ? e.lon2 : 0.0f);
+        runlog(line.str());
     } else if (w2.blank()) {
         a = back ? Answer::Got : Answer::Ask;
     } else {
@@ -508,7 +441,7 @@ void CRSSCTNSETUP(std::span<Word> words, std::span<Delim> delims, int32_t /*nwor
 
     // 12. The level list.
     switch (rs.ILVSRC) {
-    case 1: preset_levels(); break;
+    case 1: preset_levels(rs.PLVL, rs.NPLVL); break;
     case 2:
         if (!model_levels()) {
             // Without the file's levels nothing is defined: the plan view stays.
@@ -519,7 +452,7 @@ void CRSSCTNSETUP(std::span<Word> words, std::span<Delim> delims, int32_t /*nwor
         }
         break;
     case 3:
-    case 4: built_in_levels(rs.ILVSRC); break;
+    case 4: builtin_levels(rs.ILVSRC, rs.LFEET, rs.PLVL, rs.NPLVL, cross_section_level_values()); break;
     default: break;  // a user list, or the list read with "CROS"
     }
     if (rs.NPLVL < 2) {

@@ -29,4 +29,27 @@ void set_section_word_hook(SectionWordHook hook) { g_hook = hook; }
 
 SectionWordResult section_word(SectionWordCall& c) { return g_hook ? g_hook(c) : plain_fetch(c); }
 
+SectionWordResult section_word(SectionWordState& state, std::span<Word> words,
+                               std::span<Delim> delims, int32_t nw, int32_t i, const Word& cword,
+                               int32_t t, int32_t k, int32_t ntimes, std::span<float> g,
+                               int32_t nx, int32_t ny, int16_t icolor_entry) {
+    SectionWordCall c;
+    static_cast<SectionWordState&>(c) = state;
+    c.words = words;
+    c.delims = delims;
+    c.nw = nw;
+    c.i = i;
+    c.cword = cword;
+    c.t = t;
+    c.k = k;
+    c.ntimes = ntimes;
+    c.g = g;
+    c.nx = nx;
+    c.ny = ny;
+    c.icolor_entry = icolor_entry;
+    const SectionWordResult r = section_word(c);
+    state = c;
+    return r;
+}
+
 }  // namespace zlv

@@ -27,8 +27,19 @@ enum class SectionWordResult {
     ErrorEnd,        // the statement error end (FLGSET 900)
 };
 
+// The state of a statement that its words change: the evaluators keep it
+// per statement and hand it in and out with every word.
+struct SectionWordState {
+    int32_t nstk = 0;            // grids on the stack
+    int32_t nskip = 0;           // words still to skip (out: operands the word took)
+    Word cdopt = "MXN ";         // value option word
+    Word cvopt = Word::blanks(); // extremes option word
+    int32_t lblsw = 1;           // labels on
+    int16_t empty_msg = 0;       // message for an empty stack (205 once past the early words)
+};
+
 // One word of a statement being evaluated at one time and level.
-struct SectionWordCall {
+struct SectionWordCall : SectionWordState {
     std::span<Word> words;       // the statement (16 words), word i is words[i-1]
     std::span<Delim> delims;
     int32_t nw = 0;              // position of the last non-blank word
@@ -38,12 +49,6 @@ struct SectionWordCall {
     int32_t ntimes = 1;          // number of times of the pass loop
     std::span<float> g;          // the grid stack
     int32_t nx = 1, ny = 1;
-    int32_t nstk = 0;            // grids on the stack (in and out)
-    int32_t nskip = 0;           // words still to skip (out: operands the word took)
-    Word cdopt = "MXN ";         // value option word (in and out)
-    Word cvopt = Word::blanks(); // extremes option word (in and out)
-    int32_t lblsw = 1;           // labels on (in and out)
-    int16_t empty_msg = 0;       // message for an empty stack (out: 205 once past the early words)
     int16_t icolor_entry = 0;    // ICOLOR at the statement start (restored by FLGSET 999)
 };
 
@@ -53,5 +58,13 @@ using SectionWordHook = SectionWordResult (*)(SectionWordCall&);
 void set_section_word_hook(SectionWordHook hook);
 // Evaluates the word through the hook (or fetches it as a parameter code).
 SectionWordResult section_word(SectionWordCall& c);
+
+// Word I (text CWORD) of the statement WORDS, DELIMS (last word NW) at time T
+// of NTIMES and level K, on the grid stack G of NX by NY: STATE goes in and
+// comes back as the word left it.
+SectionWordResult section_word(SectionWordState& state, std::span<Word> words,
+                               std::span<Delim> delims, int32_t nw, int32_t i, const Word& cword,
+                               int32_t t, int32_t k, int32_t ntimes, std::span<float> g,
+                               int32_t nx, int32_t ny, int16_t icolor_entry);
 
 }  // namespace zlv

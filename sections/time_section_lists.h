@@ -1,4 +1,5 @@
-// The level list and the time list of a time section.
+// The level list and the time list of a time section; the level lists of
+// kinds 1, 3 and 4 serve the cross sections too.
 //
 // Level-list kinds (ILVSRC of RUNSET): 1 the preset levels of line 2 of
 // "USER\INITGRID.SPC", 2 all levels of the open file ("CURRLEV.DSP") in

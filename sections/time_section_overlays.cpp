@@ -18,33 +18,27 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <vector>
 #include <string>
 
 #include "common/blocks.h"
 #include "common/blocks_plot.h"
 #include "common/grid_stack.h"
-#include "common/unit_numbers.h"
 #include "diagnostics/grid_operators.h"
 #include "diagnostics/wind_operators.h"
 #include "fields/field_request.h"
-#include "platform/listio.h"
-#include "platform/units.h"
 #include "plot/labels.h"
+#include "sections/overlay_statement.h"
 #include "sections/section_grid.h"
 #include "sections/section_words.h"
 #include "support/console.h"
-#include "support/messages.h"
 #include "support/runlog.h"
 
 namespace zlv {
 
 namespace {
 
-constexpr int32_t kStatusError = 11;    // status after a statement error end
 constexpr int16_t kMsgNotFound = 205;   // a word no stage knows
-constexpr int32_t kLineWords = 16;      // words of one overlay line
-constexpr float kNoLowLimit = -9.0e31f;
-constexpr float kNoHighLimit = 9.0e31f;
 constexpr float kCrossSectionDefined = 1.0e-25f;  // XSLEN at least this: a cross section exists
 constexpr float kHourNudge = 0.002f;    // "HOUR" at the first and last time, inside the axis
 
@@ -60,7 +54,7 @@ Kept g_kept;
 // The built-in sets, in order; each ends with the delimiter "&".
 struct BuiltinSet {
     std::array<const char*, 5> words;
-    int32_t n;
+    std::size_t n;
 };
 constexpr std::array<BuiltinSet, 4> kBuiltinSets{{
     {{"NCLB", "NLBL", "PRES", "CLRY", ""}, 4},      // pressure (or level-value) contours
@@ -77,8 +71,6 @@ enum class Next {
     Error,      // the statement error end
     Setup,      // the whole set-up ends
 };
-
-bool is_lst_digit(const Word& w) { return w.starts_with("LST") && w[3] >= '1' && w[3] <= '9'; }
 
 // Words that rotate winds into a cross section's frame: known only once a
 // cross section was drawn in this run.
@@ -106,13 +98,8 @@ struct Eval {
     const SectionGridSize& n;
     const LevelValues& values;
 
-    int32_t nstk = 0;             // grids on the stack
-    int32_t nskip = 0;            // words still to skip
-    Word cdopt = "MXN ";          // value option word
-    Word cvopt = Word::blanks();  // extremes option word
-    int32_t lblsw = 1;            // labels on
+    SectionWordState st;          // stack depth, skip count, options, pending message
     int16_t colour_entry = 0;     // ICOLOR at the statement start
-    int16_t pending = 0;          // message for an empty stack at the draw stage
     bool reused = false;          // "LAST" or "LST" + digit took the grids
     int32_t it = 1, k = 1;        // time and level index
     int32_t ntim = 1;
@@ -120,20 +107,20 @@ struct Eval {
     Word& word(int32_t j) { return words[std::size_t(j - 1)]; }
     Delim& delim(int32_t j) { return delims[std::size_t(j - 1)]; }
     bool room(int32_t more) const {
-        return nstk + more <= kStackLabels && !slot_span(g, nx, ny, nstk + more).empty();
+        return st.nstk + more <= kStackLabels && !slot_span(g, nx, ny, st.nstk + more).empty();
     }
     std::span<float> slot(int32_t s) { return slot_span(g, nx, ny, s); }
 };
 
 // CODE fetched into the next slot and named NAME.
 Next push_fetch(Eval& e, const Word& code, const Word& name) {
-    e.pending = kMsgNotFound;
+    e.st.empty_msg = kMsgNotFound;
     if (!e.room(1)) return Next::Level;
     int32_t ier = 0;
-    GRDGET(code, slots_from(e.g, e.nx, e.ny, e.nstk + 1), e.nx, e.ny, ier);
+    GRDGET(code, slots_from(e.g, e.nx, e.ny, e.st.nstk + 1), e.nx, e.ny, ier);
     if (ier != 0) return Next::Level;
-    ++e.nstk;
-    STKLBL.CSTKLB[std::size_t(e.nstk - 1)] = name;
+    ++e.st.nstk;
+    STKLBL.CSTKLB[std::size_t(e.st.nstk - 1)] = name;
     return Next::Word;
 }
 
@@ -148,28 +135,28 @@ Next thickness(Eval& e) {
     fs.LVLOP = 4;
     int32_t ier = kQuietRequest;
     const bool fits = e.room(1);
-    if (fits) GRDGET("HGHT", slots_from(e.g, e.nx, e.ny, e.nstk + 1), e.nx, e.ny, ier);
+    if (fits) GRDGET("HGHT", slots_from(e.g, e.nx, e.ny, e.st.nstk + 1), e.nx, e.ny, ier);
     fs.CLVL1 = l1;
     fs.CLVL2 = l2;
     fs.LVLOP = op;
     if (!fits) return Next::Level;
     if (ier != 0) return push_fetch(e, "THCK", "THCK");
-    ++e.nstk;
-    STKLBL.CSTKLB[std::size_t(e.nstk - 1)] = "THCK";
+    ++e.st.nstk;
+    STKLBL.CSTKLB[std::size_t(e.st.nstk - 1)] = "THCK";
     return Next::Word;
 }
 
 // "EREL": the wind on top in the frame of the section point (its parallel
 // of latitude, XSROT).
 Next point_frame(Eval& e) {
-    if (e.nstk < 2) {
+    if (e.st.nstk < 2) {
         const char* text = "  ----------  TOO FEW ARRAY FOR XREL ----------";
         WTZLVLN(0, text);
         runlog(text);
         return Next::Level;
     }
     const auto& r = SECTN.XSROT;
-    ROTATE(e.slot(e.nstk - 1), e.slot(e.nstk), e.nx, e.ny, r[0], r[1], r[2], r[3]);
+    ROTATE(e.slot(e.st.nstk - 1), e.slot(e.st.nstk), e.nx, e.ny, r[0], r[1], r[2], r[3]);
     return Next::Word;
 }
 
@@ -180,12 +167,12 @@ std::optional<Next> own_word(Eval& e, int32_t j, const Word& w) {
     if (j == 1 && w == "CONT") return Next::Level;
     if (w == "LAST") {
         e.reused = true;
-        e.nstk = g_kept.last_depth;
+        e.st.nstk = g_kept.last_depth;
         return Next::Word;
     }
     if (is_lst_digit(w)) {
         e.reused = true;
-        e.nstk = w[3] - '0';
+        e.st.nstk = w[3] - '0';
         return Next::Word;
     }
     if (w == "CISV" || w == "CINX") {
@@ -208,9 +195,9 @@ std::optional<Next> own_word(Eval& e, int32_t j, const Word& w) {
     if (w == "PRES" && (kind == 3 || kind == 4)) {
         if (!e.room(1)) return Next::Level;
         const std::size_t lv = std::size_t(std::clamp<int32_t>(e.k, 1, kMaxTimeSectionLevels) - 1);
-        ACONST(e.slot(e.nstk + 1), e.nx, e.ny, e.values[lv]);
-        ++e.nstk;
-        STKLBL.CSTKLB[std::size_t(e.nstk - 1)] = w;
+        ACONST(e.slot(e.st.nstk + 1), e.nx, e.ny, e.values[lv]);
+        ++e.st.nstk;
+        STKLBL.CSTKLB[std::size_t(e.st.nstk - 1)] = w;
         return Next::Word;
     }
     return std::nullopt;
@@ -230,24 +217,6 @@ Next from_chain(SectionWordResult r) {
 // Word j down the chain of the interpreter.
 Next chain_word(Eval& e, int32_t j, const Word& w) {
     auto& fs = FLDSPEC;
-    SectionWordCall c;
-    c.words = e.words;
-    c.delims = e.delims;
-    c.nw = e.nw;
-    c.i = j;
-    c.cword = w;
-    c.t = e.it;
-    c.k = e.k;
-    c.ntimes = e.ntim;
-    c.g = e.g;
-    c.nx = e.nx;
-    c.ny = e.ny;
-    c.nstk = e.nstk;
-    c.cdopt = e.cdopt;
-    c.cvopt = e.cvopt;
-    c.lblsw = e.lblsw;
-    c.empty_msg = e.pending;
-    c.icolor_entry = e.colour_entry;
     // The thermal wind of a time section is that of the 1000-500 hPa layer.
     const bool fixed_layer = w == "TWND";
     const Word l1 = fs.CLVL1, l2 = fs.CLVL2;
@@ -257,18 +226,14 @@ Next chain_word(Eval& e, int32_t j, const Word& w) {
         fs.CLVL2 = " 500";
         fs.LVLOP = 4;
     }
-    const SectionWordResult r = section_word(c);
+    const SectionWordResult r = section_word(e.st, e.words, e.delims, e.nw, j, w, e.it, e.k,
+                                             e.ntim, e.g, e.nx, e.ny, e.colour_entry);
     if (fixed_layer) {
         fs.CLVL1 = l1;
         fs.CLVL2 = l2;
         fs.LVLOP = op;
     }
-    e.nstk = std::clamp<int32_t>(c.nstk, 0, std::min(kStackLabels, slot_count(e.g, e.nx, e.ny)));
-    e.nskip = c.nskip;
-    e.cdopt = c.cdopt;
-    e.cvopt = c.cvopt;
-    e.lblsw = c.lblsw;
-    e.pending = c.empty_msg;
+    e.st.nstk = std::clamp<int32_t>(e.st.nstk, 0, std::min(kStackLabels, slot_count(e.g, e.nx, e.ny)));
     return from_chain(r);
 }
 
@@ -276,9 +241,9 @@ Next chain_word(Eval& e, int32_t j, const Word& w) {
 // statement of its own, evaluated on an empty stack in the next colour.
 void inner_separator(Eval& e) {
     auto& fs = FLDSPEC;
-    e.cdopt = "MXN ";
-    e.lblsw = 1;
-    e.nstk = 0;
+    e.st.cdopt = "MXN ";
+    e.st.lblsw = 1;
+    e.st.nstk = 0;
     if (!g_kept.cisv) PLTSTAT.CINTU = 0.0f;
     CLRSTY.LSTYLE = 0;
     fs.LVLOP = 0;
@@ -288,7 +253,7 @@ void inner_separator(Eval& e) {
 
 // The words of one time and level, from the last to the first.
 Next level_words(Eval& e) {
-    e.nskip = 0;
+    e.st.nskip = 0;
     for (int32_t j = e.nw; j >= 1; --j) {
         LBLIDS.ILBID3 = j;
         LBLIDS.ILBID4 = e.nw;
@@ -299,8 +264,8 @@ Next level_words(Eval& e) {
                 inner_separator(e);
             }
         }
-        if (e.nskip > 0) {
-            --e.nskip;
+        if (e.st.nskip > 0) {
+            --e.st.nskip;
             continue;
         }
         const Word w = e.word(j);
@@ -311,39 +276,11 @@ Next level_words(Eval& e) {
     return Next::Word;
 }
 
-// The per-statement settings back to their defaults.
-void statement_end() {
-    auto& fs = FLDSPEC;
-    fs.LVLOP = 0;
-    fs.TIMOP = 0;
-    if (!g_kept.cisv) PLTSTAT.CINTU = 0.0f;
-    DRWLIM.VMN = kNoLowLimit;
-    DRWLIM.VMX = kNoHighLimit;
-    CLRSTY.LSTYLE = 0;
-    CLRSTY.ISGN = 0;
-    PLTSTAT.LFMT = 0;
-    fs.CLVL = RUNSET.CLVLP;
-    fs.IFHR = RUNSET.IFHRP;
-}
+void statement_end() { end_overlay_statement(g_kept.cisv); }
 
 void error_end(Eval& e, int32_t& status) {
-    if (e.pending != 0) WTZLVMSG(e.pending, " ", 0, 0);
-    status = kStatusError;
     g_kept.last_depth = 0;
-    CLBLFLG();
-    CTMPLBL();
-    if (e.delim(e.nw) == "&") PLTSTAT.ICOLOR = int16_t(PLTSTAT.ICOLOR - 1);
-    statement_end();
-}
-
-void log_statement(Eval& e) {
-    runlog(" WRITE COMMAND SET");
-    std::string rec = " ";
-    for (int32_t p = 1; p <= kLineWords; ++p) {
-        rec += e.word(p).view();
-        if (p < kLineWords) rec += e.delim(p).view();
-    }
-    runlog(rec);
+    overlay_error_end(e.st.empty_msg, e.delim(e.nw), g_kept.cisv, status);
 }
 
 // One statement of the overlay sets (WORDS 1 .. NW). False when it ended
@@ -352,24 +289,9 @@ bool run_statement(Eval& e, int32_t& status) {
     auto& fs = FLDSPEC;
     auto& rs = RUNSET;
     auto& sec = SECTN;
-    auto& ps = PLTSTAT;
 
-    fs.LVLOP = 0;
-    fs.TIMOP = 0;
-    STKLBL = StkLbl{};
-    e.colour_entry = ps.ICOLOR;
+    if (!begin_overlay_statement(e.words, e.delims, e.nw, e.colour_entry)) return false;
     const Word w1 = e.word(1);
-    if (w1 == "OLAY") e.delim(e.nw) = "&";
-    if (e.delim(e.nw) != "&") ps.ICOLOR = 0;
-    if (w1 == "SLIN") {
-        // Single-contour mode: the value in word 2; nothing more is drawn.
-        DIAGSET.LONECT = true;
-        int32_t v = 0;
-        io::read_i(e.word(2).view(), v);
-        DIAGSET.ONECTV = float(v);
-        ps.ICOLOR = int16_t(ps.ICOLOR - 1);
-        return false;
-    }
 
     const Word last = e.word(e.nw);
     const bool reuse = last == "LAST" || is_lst_digit(last);
@@ -391,11 +313,11 @@ bool run_statement(Eval& e, int32_t& status) {
             if (sec.NLEV != 1) {
                 fs.CLVL = rs.PLVL[std::size_t(e.k - 1)];
                 fs.LVLOP = 0;
-                e.nstk = 0;
+                e.st.nstk = 0;
             }
             if (e.it == 1 && e.k == 1) {
                 if (!reuse) clear_section_grid();
-                log_statement(e);
+                log_overlay_statement(e.words, e.delims);
             }
             const Next r = level_words(e);
             if (r == Next::Setup) return false;
@@ -409,15 +331,15 @@ bool run_statement(Eval& e, int32_t& status) {
             }
             status = 0;
             if (r == Next::Word && !e.reused) {
-                if (sec.NLEV != 1 && e.nstk >= 1) {
+                if (sec.NLEV != 1 && e.st.nstk >= 1) {
                     XSCOUT(e.slot(1), e.nx, e.ny, XSCOM.XSPTX, XSCOM.XSPTY, e.n.xsncol,
                            e.n.xsnuse, point, point, e.k, section_half(1));
-                    if (e.nstk >= 2)
+                    if (e.st.nstk >= 2)
                         XSCOUT(e.slot(2), e.nx, e.ny, XSCOM.XSPTX, XSCOM.XSPTY, e.n.xsncol,
                                e.n.xsnuse, point, point, e.k, section_half(2));
                 }
                 ++moved;
-                depth = e.nstk;
+                depth = e.st.nstk;
             }
             if (w1 == "XLBB") break;  // one bottom-axis value per time column
             if (w1 != "XLBL") {
@@ -435,49 +357,18 @@ bool run_statement(Eval& e, int32_t& status) {
         error_end(e, status);
         return true;
     } else {
-        e.nstk = depth;
+        e.st.nstk = depth;
     }
-    if (e.nstk < 1) {
+    if (e.st.nstk < 1) {
         error_end(e, status);
         return true;
     }
-    draw_section_grid(e.nstk, w1, e.cdopt, e.cvopt, e.n, 'T', e.slot(1), e.nx, e.ny);
+    draw_section_grid(e.st.nstk, w1, e.st.cdopt, e.st.cvopt, e.n, 'T', e.slot(1), e.nx, e.ny);
     fs.CLVL = rs.CLVLP;
     fs.IFHR = rs.IFHRP;
-    g_kept.last_depth = e.nstk;
+    g_kept.last_depth = e.st.nstk;
     statement_end();
     return true;
-}
-
-// Puts one set into the statement arrays; NW the last non-blank word.
-void load_statement(std::span<Word> words, std::span<Delim> delims, int32_t& nw,
-                    std::span<const Word> set_words, Delim last_delim) {
-    for (auto& w : words) w = Word::blanks();
-    for (auto& d : delims) d = Delim::blanks();
-    nw = 0;
-    const std::size_t n = std::min({set_words.size(), words.size(), delims.size()});
-    for (std::size_t p = 0; p < n; ++p) {
-        words[p] = set_words[p];
-        if (!words[p].blank()) nw = int32_t(p + 1);
-    }
-    if (nw > 0) delims[std::size_t(nw - 1)] = last_delim;
-}
-
-// One line of the user file as a statement: 16 words of four characters,
-// each of the first 15 followed by its delimiter.
-void load_line(std::span<Word> words, std::span<Delim> delims, int32_t& nw,
-               std::string_view line) {
-    for (auto& w : words) w = Word::blanks();
-    for (auto& d : delims) d = Delim::blanks();
-    nw = 0;
-    const std::size_t n = std::min<std::size_t>({std::size_t(kLineWords), words.size(), delims.size()});
-    for (std::size_t p = 0; p < n; ++p) {
-        const std::size_t at = p * 5;
-        if (at < line.size()) words[p] = Word(line.substr(at, 4));
-        if (at + 4 < line.size() && p + 1 < std::size_t(kLineWords))
-            delims[p] = Delim(line.substr(at + 4, 1));
-        if (!words[p].blank()) nw = int32_t(p + 1);
-    }
 }
 
 }  // namespace
@@ -487,40 +378,26 @@ bool evaluate_time_section_overlays(std::span<Word> words, std::span<Delim> deli
                                     std::span<float> g, int32_t nx, int32_t ny,
                                     const SectionGridSize& n, const LevelValues& values,
                                     int32_t& status) {
-    const int u = unit::kShortText;
-    Eval e{.words = words, .delims = delims, .g = g, .nx = nx, .ny = ny, .n = n, .values = values};
+    Eval e{.words = words, .delims = delims, .g = g, .nx = nx, .ny = ny, .n = n, .values = values, .st = {}};
     auto run = [&]() {
         e.nw = nw;
-        e.nstk = 0;
-        e.nskip = 0;
-        e.cdopt = "MXN ";
-        e.cvopt = Word::blanks();
-        e.lblsw = 1;
-        e.pending = 0;
+        e.st = SectionWordState{};
         e.reused = false;
         return run_statement(e, status);
     };
+    std::vector<std::string> lines;
     for (int pass = 1; pass <= 2; ++pass) {
-        if (io::open_text(u, kTimeSectionOverlayFile, io::Status::Old) == io::kOk) {
+        if (read_overlay_lines(kTimeSectionOverlayFile, lines)) {
             status = 0;
-            std::string line;
-            while (io::read_line(u, line) == io::kOk) {
-                load_line(words, delims, nw, line);
+            for (const std::string& line : lines) {
+                nw = split_overlay_line(line, words, delims);
                 if (nw == 0) continue;  // a blank line holds no statement
-                if (!run()) {
-                    io::close(u);
-                    return false;
-                }
+                if (!run()) return false;
             }
-            io::close(u);
             nw = 0;
         } else {
-            io::close(u);
             for (const BuiltinSet& set : kBuiltinSets) {
-                std::array<Word, 5> sw{};
-                for (std::size_t p = 0; p < sw.size(); ++p) sw[p] = Word(set.words[p]);
-                load_statement(words, delims, nw, std::span<const Word>(sw).first(std::size_t(set.n)),
-                               "&");
+                nw = load_built_in_set(std::span(set.words).first(set.n), words, delims);
                 if (!run()) return false;
             }
         }

@@ -120,13 +120,16 @@ bool point_from_words(std::span<const Word> words, std::span<const Delim> delims
     return ok;
 }
 
-bool lookup_station(const Word& id, float& lat, float& lon) {
+// The station's point; its identifier as the table holds it (right-justified),
+// whether it came as a statement word or typed at the prompt.
+bool lookup_station(const Word& id, float& lat, float& lon, Text<4>& station) {
     int32_t e = 1;
     float la = 0.0f, lo = 0.0f;
     STLTLN(id, la, lo, e);
     if (e != 0) return false;
     lat = la;
     lon = lo;
+    station = station_key(id);
     return true;
 }
 
@@ -315,11 +318,23 @@ void TIMSCTNSETUP(std::span<Word> words, std::span<Delim> delims, int32_t /*nwor
         ask = !point_from_words(words, delims, lat, lon);
     } else if (w2.blank()) {
         ask = true;
-    } else if (lookup_station(w2, lat, lon)) {
-        station = w2;
-    } else {
+    } else if (!lookup_station(w2, lat, lon, station)) {
         ask = true;
     }
+
+    // A point outside the grid or the window: asked for again, or, for the
+    // words that do not ask, back to the plan view (true: the call ends).
+    auto refuse_outside = [&]() {
+        WTZLVMSG(kMsgOutside, " ", 0, 1);
+        if (back) {
+            ierr = 2;
+            finish();
+            return true;
+        }
+        retry = true;
+        ask = true;
+        return false;
+    };
 
     TsctInfo file;
     for (;;) {
@@ -349,8 +364,7 @@ void TIMSCTNSETUP(std::span<Word> words, std::span<Delim> delims, int32_t /*nwor
                 if (item == "9999") {
                     lat = kCancel;
                     ask = false;
-                } else if (lookup_station(item, lat, lon)) {
-                    station = item;
+                } else if (lookup_station(item, lat, lon, station)) {
                     ask = false;
                 }
             }
@@ -422,15 +436,7 @@ void TIMSCTNSETUP(std::span<Word> words, std::span<Delim> delims, int32_t /*nwor
             const bool inside = y <= float(w[3]) && std::fabs(y) >= float(w[2]) &&
                                 x <= float(w[1]) && std::fabs(x) >= float(w[0]);
             if (!inside) {
-                WTZLVMSG(kMsgOutside, " ", 0, 1);
-                if (back) {
-                    // Nothing to ask for: back to the plan view.
-                    ierr = 2;
-                    finish();
-                    return;
-                }
-                retry = true;
-                ask = true;
+                if (refuse_outside()) return;
                 continue;
             }
         }
@@ -495,14 +501,7 @@ void TIMSCTNSETUP(std::span<Word> words, std::span<Delim> delims, int32_t /*nwor
         const bool inside = std::fabs(wy) <= float(gf.IYE) && wy >= float(gf.IYS) &&
                             wx >= float(gf.IXS) && std::fabs(wx) <= float(gf.IXE);
         if (!inside) {
-            WTZLVMSG(kMsgOutside, " ", 0, 1);
-            if (back) {
-                ierr = 2;
-                finish();
-                return;
-            }
-            retry = true;
-            ask = true;
+            if (refuse_outside()) return;
             continue;
         }
 

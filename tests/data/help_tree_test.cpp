@@ -173,7 +173,8 @@ TEST(HelpTree, HelpFilesAreWhatTheSourceMakes) {
 
 TEST(HelpTree, HelpFilesEndAndFitTheirPages) {
     // Every word file ends with its end line and fits one page of 19 lines;
-    // the paged texts end with theirs; no line is wider than it is shown.
+    // the paged texts end with theirs; the menu help texts (a "_" in the
+    // name) have none; no line is wider than it is shown.
     int files = 0;
     for (const auto& e : fs::directory_iterator(kHelp)) {
         const std::string name = e.path().filename().string();
@@ -185,7 +186,10 @@ TEST(HelpTree, HelpFilesEndAndFitTheirPages) {
         for (std::string l; std::getline(in, l);) lines.push_back(l);
         ASSERT_FALSE(lines.empty()) << name;
         for (const std::string& l : lines) EXPECT_LE(l.size(), 79u) << name << ": " << l;
-        if (ext == ".HLP") {
+        if (ext == ".HLP" && name.find('_') != std::string::npos) {
+            // A menu help text, shown whole by the viewer: no end line.
+            EXPECT_NE(lines.back(), "%%%%") << name;
+        } else if (ext == ".HLP") {
             EXPECT_EQ(lines.back(), "%%%%") << name;
             EXPECT_LE(lines.size(), 20u) << name;
         } else {

@@ -123,6 +123,27 @@ TEST(MenuE2E, AFileOpenedAndTwoProductsRunFromTheMenus) {
 }
 
 
+TEST(MenuE2E, AGridFolderOfOtherFilesGivesMessagesAndTheMenuGoesOn) {
+    Home home;
+    for (const auto& e : fs::directory_iterator(home / "GRIDDATA")) fs::remove_all(e.path());
+    home.write("GRIDDATA/notes.txt", std::string("not a grid\n\x01\xff\x00", 14));
+    std::string mode = home.read("USER/ZLVMODE.DAT");
+    mode.replace(mode.find("\nCMND\n"), 6, "\nMENU\n");
+    home.write("USER/ZLVMODE.DAT", mode);
+    // notes.txt chosen: the open is refused with its message; a product
+    // then runs without a grid file, and Exit ends the run. Spare ENTERs
+    // answer the messages.
+    const std::string keys = kEnter + kEnter + kEnter + kF12 + kF12 + "p" + kEnter + kEnter +
+                             kEnter + kEnter + kEnter + kF12 + kF12 + kF12 + "e" + kEnter;
+    const int code = run_on_terminal(home, keys, 60);
+    EXPECT_EQ(code, 0) << home.read(".stderr");
+    const auto log = home.lines("M.OUT");
+    const int refused = find_prefix(log, " GRID FILE REFUSED: ");
+    EXPECT_GE(refused, 0);
+    EXPECT_GT(find_line(log, " OPENING COMMAND FILE MACROS\\H500.CMD", refused), refused);
+}
+
+
 // Every product of the shipped lists draws on the bundled regional run: the
 // lines of all their macros run in one macro in automatic mode.
 TEST(MenuE2E, EveryShippedProductDrawsOnTheRegionalRun) {

@@ -146,5 +146,81 @@ TEST_F(MenuLoopTest, TheMenuKeepsItsOwnHours) {
     EXPECT_EQ(RUNSET.IFHRP, 12);
 }
 
+// Doubles of the Products and Display windows: each records how it was
+// opened; the first one opened ends with the status under test, a later
+// Products window leaves the menu for command mode.
+struct WindowCall {
+    char window;
+    bool open_at_once;  // MNUOPN as the Products window receives it
+    char status_in;
+};
+struct Doubles {
+    std::vector<WindowCall> calls;
+    char first_status = '0';
+};
+Doubles& doubles() {
+    static Doubles d;
+    return d;
+}
+void products_double(bool& MNUOPN, std::span<Word> CMDLIN, std::span<Delim>, int32_t, int16_t&,
+                     bool&, char& MNUSTA) {
+    auto& d = doubles();
+    d.calls.push_back({'P', MNUOPN, MNUSTA});
+    if (d.calls.size() == 1) {
+        MNUSTA = d.first_status;
+    } else {
+        CMDLIN[0] = "CMND";
+        MNUSTA = '0';
+    }
+}
+void display_double(std::span<Word>, std::span<Delim>, int32_t, std::span<float>, int16_t&, bool&,
+                    char& MNUSTA) {
+    auto& d = doubles();
+    d.calls.push_back({'D', false, MNUSTA});
+    MNUSTA = d.calls.size() == 1 ? d.first_status : '0';
+}
+
+TEST_F(MenuLoopTest, WindowStatusesAreTakenOrEndTheProgram) {
+    struct Case {
+        char window;  // hot letter of the window that ends with STATUS
+        char status;
+        bool fatal;
+        char next_status;  // what the Products window opened next receives
+        bool next_open;    // and its MNUOPN
+    };
+    const Case cases[] = {
+        {'d', '0', false, '0', false}, {'d', '+', false, '0', true}, {'p', '-', false, '0', true},
+        {'d', 'A', false, 'A', true},  {'p', 'Z', false, 'Z', true}, {'d', '7', true, 0, false},
+        {'p', 'a', true, 0, false},    {'d', '1', true, 0, false},
+    };
+    const MenuWindows real = menu_windows();
+    menu_windows() = {&products_double, &display_double};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(1, c.window) + " status " + c.status);
+        reset_menu_state();  // a file counts as chosen: no "OPEN" pass
+        doubles() = Doubles{};
+        doubles().first_status = c.status;
+        line("MENU");
+        plat::kbd_use_script(std::string(1, c.window) + Enter + "p" + Enter);
+        try {
+            GRIDMENU32(words, delims, 16, grid, lfilok);
+            EXPECT_FALSE(c.fatal) << "the menu returned " << result();
+            EXPECT_EQ(words[0], "CMND");
+            ASSERT_EQ(doubles().calls.size(), 2u);
+            EXPECT_EQ(doubles().calls[1].status_in, c.next_status);
+            EXPECT_EQ(doubles().calls[1].open_at_once, c.next_open);
+        } catch (const plat::ProgramStop& stop) {
+            EXPECT_TRUE(c.fatal);
+            EXPECT_EQ(stop.text, "ZELVAROX -- ERROR EXIT");
+            EXPECT_EQ(stop.code, 1);
+            EXPECT_EQ(doubles().calls.size(), 1u);
+            EXPECT_EQ(plat::gfx_get_pixel_rgb(20, 20), 0u);  // the menu bar cleared
+        } catch (const plat::KeySourceEnded&) {
+            ADD_FAILURE() << "the keys ran out";
+        }
+    }
+    menu_windows() = real;
+}
+
 }  // namespace
 }  // namespace zlv

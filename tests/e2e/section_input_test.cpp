@@ -1,0 +1,225 @@
+// End-to-end section set-ups on a small synthetic grid file, driven by the
+// statement words and by answers typed at the prompts: the definitions that
+// succeed, and bad input of every kind (empty, junk and out-of-range
+// answers, unknown stations, points off the grid, damaged station and
+// overlay files, a file on another grid) that must end in a clear state -
+// the last good definition kept, nothing half written, no crash or hang.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/e2e/run_program.h"
+
+namespace zlv::e2e {
+namespace {
+
+// "XSCT.INF" and "TSCT.INF" as the set-ups write them.
+const std::string kXsDefined =
+    "   40.0000000       100.000000       41.0000000       90.0000000    \n"
+    "           1          19 '    '\n"
+    " '    ' '    '\n";
+const std::string kXsStations =
+    "   39.7700005       104.870003       41.3199997       96.3700027    \n"
+    "           1          19 '    '\n"
+    " ' DEN' ' OAX'\n";
+const std::string kTsDefined =
+    "   40.0000000       100.000000    \n"
+    "           1           1          19 '    ' '    '\n"
+    " '    '\n";
+const std::string kTsDenver =
+    "   39.7700005       104.870003    \n"
+    "           1           1          19 '    ' '    '\n"
+    " ' DEN'\n";
+const std::string kTsCancelled =
+    "   99.9899979       99.9899979    \n"
+    "           1           1          19 '    ' '    '\n"
+    " '    '\n";
+const char* const kAbsent = "(absent)";
+
+struct Row {
+    const char* why;
+    std::string macro;   // macro lines between LOOP and ENDL
+    std::string keys;    // the answers typed at the prompts
+    std::string xsct;    // expected "XSCT.INF" (kAbsent: not written)
+    std::string tsct;    // expected "TSCT.INF"
+};
+
+std::string file_or_absent(const Home& home, const std::string& rel) {
+    return fs::exists(home / rel) ? home.read(rel) : std::string(kAbsent);
+}
+
+// Runs each row in a fresh home on a 5-level, 5-hour Lambert file.
+void run_rows(const std::vector<Row>& rows, const std::vector<std::pair<std::string, std::string>>& files = {}) {
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.why);
+        Home home;
+        ASSERT_TRUE(make_grid_file(home, "GRIDDATA/TS.GRD",
+                                   {"--hours", "0,6,12,18,24", "--levels", "1000,850,700,500,300"}));
+        for (const auto& [rel, text] : files) home.write(rel, text);
+        home.write("MACROS/IN.CMD", "LOOP\n" + r.macro + "PLAN\nENDL\n");
+        const RunResult run = run_program(home, {"TS.GRD", "IN"}, r.keys, 30);
+        ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
+        EXPECT_EQ(file_or_absent(home, "XSCT.INF"), r.xsct);
+        EXPECT_EQ(file_or_absent(home, "TSCT.INF"), r.tsct);
+    }
+}
+
+TEST(SectionInputE2E, DefinitionsFromTheWordsAndFromTypedAnswers) {
+    run_rows({
+        {"ends in the words", "XSCT 40 100 41 90\n", "", kXsDefined, kAbsent},
+        {"ends typed after empty and junk answers (message 211 again)", "XSCT\n",
+         "\njunk\n99N\n40 100 41 90\n", kXsDefined, kAbsent},
+        {"one end in the words: asked for both", "XSCT 99N\n", "40 100 41 90\n", kXsDefined,
+         kAbsent},
+        {"stations typed after an empty answer and a single one (message 259)", "XSTN\n",
+         "\n DEN\nDEN OAX\n", kXsStations, kAbsent},
+        {"second station missing from the words", "XSTN DEN\n", "DEN OAX\n", kXsStations,
+         kAbsent},
+        {"ends off the grid, corrected by the answer", "XSCT 10 10 11 11\n", "40 100 41 90\n",
+         kXsDefined, kAbsent},
+        {"time-section point in the words", "TSCT 40N 100W\n", "", kAbsent, kTsDefined},
+        {"time-section point typed (message 212)", "TSCT\n", "40N 100W\n", kAbsent, kTsDefined},
+        {"station typed after an empty answer and an unknown one", "TSTN\n", "\nZZZZ\nDEN\n",
+         kAbsent, kTsDenver},
+        {"point off the grid, corrected by the answer", "TSCT 10N 10E\n", "40N 100W\n", kAbsent,
+         kTsDefined},
+    });
+}
+
+TEST(SectionInputE2E, RefusedAnswersKeepTheLastDefinition) {
+    run_rows({
+        {"latitude beyond 90 typed: plan view, nothing written", "XSCT 99N\n", "95 100 41 90\n",
+         kAbsent, kAbsent},
+        {"identical ends", "XSCT 40 100 40 100\n", "", kAbsent, kAbsent},
+        {"unknown stations", "XSTN ZZZZ YYYY\n", "", kAbsent, kAbsent},
+        {"9999 typed for the stations cancels", "XSTN\n", "9999\n",
+         "   99.9899979       99.9899979       0.00000000       0.00000000    \n"
+         "           1          19 '    '\n"
+         " '    ' '    '\n",
+         kAbsent},
+        {"a bad answer after a refusal by the grid cancels", "XSCT 10 10 11 11\n", "95 0 0 0\n",
+         "   99.9899979       99.9899979       0.00000000       0.00000000    \n"
+         "           1          19 '    '\n"
+         " '    ' '    '\n",
+         kAbsent},
+        {"a later bad cross section keeps the good one", "XSCT 40 100 41 90\nXSCT 40 100 40 100\n",
+         "", kXsDefined, kAbsent},
+        {"empty answer for the point: plan view, nothing written", "TSCT\n", "\n", kAbsent,
+         kAbsent},
+        {"a later point beyond 90 keeps the good one", "TSCT 40N 100W\nTSCT 91N 100W\n", "",
+         kAbsent, kTsDefined},
+        {"junk after a refusal by the grid cancels", "TSCT 10N 10E\n", "junk\n", kAbsent,
+         kTsCancelled},
+        {"TIMH at an unknown station: plan view", "TIMH ZZZZ\n", "", kAbsent, kAbsent},
+        {"TIME and CROS before any definition", "TIME\nCROS\n", "", kAbsent, kAbsent},
+    });
+}
+
+// A damaged station table: every lookup fails with message 278, the set-ups
+// fall back to the plan view (or to the typed "9999").
+TEST(SectionInputE2E, DamagedStationTable) {
+    std::string junk(3000, '\0');
+    for (std::size_t i = 0; i < junk.size(); ++i) junk[i] = char((i * 37) & 0xff);
+    run_rows(
+        {
+            {"cross section by stations", "XSTN DEN OAX\n", "", kAbsent, kAbsent},
+            {"time section by station, then 9999", "TSTN DEN\n", "9999\n", kAbsent,
+             kTsCancelled},
+        },
+        {{"DATA/STNID.DAT", junk}});
+}
+
+// Overlay files with empty, over-long, binary and 16-plus-word lines: every
+// line is one statement (cut to 16 words), the bad ones fail on their own,
+// and the good ones still draw; the backgrounds are saved.
+TEST(SectionInputE2E, DamagedOverlayFiles) {
+    std::string bad = "\n\n   \n" + [] {
+        std::string s;
+        for (int i = 0; i < 400; ++i) s += "HGHT ";
+        return s;
+    }() + "\n";
+    for (int i = 1; i < 256; ++i)
+        if (i != '\n') bad += char(i);
+    bad += "\n";
+    for (int i = 0; i < 20; ++i) bad += "NLBL ";
+    bad += "\nNCLB NLBL PRES CLRY&\nXLBL SCL0 NLBL CLRF LAST\n" + std::string(5000, '\xff');
+    for (const char* file : {"USER/CROSSSECTION.DAT", "USER/TIMESECTION.DAT"}) {
+        SCOPED_TRACE(file);
+        Home home;
+        ASSERT_TRUE(make_grid_file(home, "GRIDDATA/TS.GRD",
+                                   {"--hours", "0,6,12,18,24", "--levels", "1000,850,700,500,300"}));
+        home.write(file, bad);
+        home.write("MACROS/IN.CMD", "LOOP\nXSCT 40 100 41 90\nTSCT 40N 100W\nPLAN\nENDL\n");
+        const RunResult run = run_program(home, {"TS.GRD", "IN"}, "", 60);
+        ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
+        EXPECT_EQ(home.read("XSCT.INF"), kXsDefined);
+        EXPECT_EQ(home.read("TSCT.INF"), kTsDefined);
+        EXPECT_GT(home.read("CROS.BMP").size(), 54u);
+        EXPECT_GT(home.read("TIME.BMP").size(), 54u);
+        // The good statement after the bad lines was evaluated in both passes.
+        const std::vector<std::string> log = home.lines("M.OUT");
+        int good = 0;
+        for (const std::string& l : log) good += l.rfind(" NCLB NLBL PRES CLRY&", 0) == 0;
+        EXPECT_GE(good, 2);
+    }
+}
+
+// A cross section on the synthetic file with a user level list: defined
+// from the words, its background drawn and saved, and a field drawn over it
+// level by level from the bottom up.
+TEST(SectionInputE2E, SyntheticCrossSectionOverItsBackground) {
+    Home home;
+    ASSERT_TRUE(make_grid_file(home, "GRIDDATA/TS.GRD",
+                               {"--hours", "0,6,12,18,24", "--levels", "1000,850,700,500,300"}));
+    home.write("USER/XSL5.LVL", " 51000 850 700 500 300\n");
+    home.write("MACROS/IN.CMD",
+               "LOOP\nXLVL XSL5\nXSCT 40N 100W 41N 90W\nHGHT C060\nSAVS XSEC\nPLAN\nENDL\n");
+    const RunResult run = run_program(home, {"TS.GRD", "IN"}, "");
+    ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
+    EXPECT_EQ(home.read("XSCT.INF"),
+              "   40.0000000       100.000000       41.0000000       90.0000000    \n"
+              "          10           5 'XSL5'\n"
+              " '    ' '    '\n");
+    const std::vector<std::string> log = home.lines("M.OUT");
+    const int stmt = find_prefix(log, " HGHT C060");
+    ASSERT_GT(stmt, 0);
+    int at = stmt;
+    for (const char* level : {" HGHT/1000/", " HGHT/ 850/", " HGHT/ 700/", " HGHT/ 500/", " HGHT/ 300/"}) {
+        SCOPED_TRACE(level);
+        at = find_prefix(log, level, at + 1);
+        EXPECT_GT(at, stmt);
+    }
+    const std::string bg = home.read("CROS.BMP"), drawn = home.read("PRTFIL/XSEC.BMP");
+    ASSERT_GT(bg.size(), 54u);
+    ASSERT_EQ(drawn.size(), bg.size());
+    int changed = 0;
+    for (std::size_t i = 54; i < bg.size(); ++i) changed += bg[i] != drawn[i];
+    EXPECT_GT(changed, 300);
+}
+
+// A file on another grid while a section is shown is refused and the
+// section stays; after the way back to the plan view the file opens, and
+// "CROS" and "TIME" on the new grid end cleanly.
+TEST(SectionInputE2E, FileOnAnotherGridWhileASectionIsShown) {
+    Home home;
+    ASSERT_TRUE(make_grid_file(home, "GRIDDATA/TS.GRD",
+                               {"--hours", "0,6,12,18,24", "--levels", "1000,850,700,500,300"}));
+    ASSERT_TRUE(make_grid_file(home, "GRIDDATA/LL.GRD",
+                               {"--proj", "latlon", "--nx", "40", "--ny", "30"}));
+    const RunResult run = run_program(
+        home, {},
+        "TS.GRD\nXSCT 40 100 41 90\nOPEN LL.GRD\nTS.GRD\nDUMP HGHT 500\nPLAN\nOPEN LL.GRD\n"
+        "CROS\nTIME\nPLAN\nX\n",
+        60);
+    ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
+    const std::vector<std::string> log = home.lines("M.OUT");
+    const int stays = find_line(log, " STAYING WITH THE ACTIVE FILE: TS.GRD");
+    ASSERT_GT(stays, 0);
+    // The statement after the refusal is still drawn in the section.
+    EXPECT_GT(find_prefix(log, " DOIT: IEND 1 =", stays), stays);
+    EXPECT_EQ(home.read("XSCT.INF"), kXsDefined);
+}
+
+}  // namespace
+}  // namespace zlv::e2e
