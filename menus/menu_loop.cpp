@@ -21,6 +21,7 @@
 #include "platform/window.h"
 #include "plot/labels.h"
 #include "plot/plot_page.h"
+#include "support/runlog.h"
 
 namespace zlv {
 
@@ -63,6 +64,7 @@ bool take_status(char& sta, bool& open_at_once) {
     int32_t ier = 0;
     if (menu_hooks().write_end_record) menu_hooks().write_end_record(ier);
     plat::text_clear(0);
+    runlog("ZELVAROX32 ENDING - GOODBYE");  // the run log ends as on the other normal ends
     io::close_all();  // the logs and records written so far stay on disk
     plat::sys_stop(" ", 0);
 }

@@ -16,6 +16,10 @@
 
 namespace zlv {
 
+namespace {
+constexpr char kSectionMode = 'X';  // the section mode of DOQCON and VECTOR
+}  // namespace
+
 void draw_section_grid(int32_t ngrids, const Word& first, Word& cdopt, const Word& cvopt,
                        const SectionGridSize& n, char mode, std::span<float> scratch, int32_t nx,
                        int32_t ny) {
@@ -35,7 +39,7 @@ void draw_section_grid(int32_t ngrids, const Word& first, Word& cdopt, const Wor
             if (cdopt == "MXN ") cdopt = "DATO";
         }
         std::vector<float> grid(u.begin(), u.end()), work(cells);
-        DOQCON(grid, work, n.xsncol, n.xsnrow, 0.0f, 0.0f, cdopt, cvopt, 1, mode);
+        DOQCON(grid, work, n.xsncol, n.xsnrow, 0.0f, 0.0f, cdopt, cvopt, 1, kSectionMode);
         return;
     }
     if (ngrids < 2) return;
@@ -58,7 +62,7 @@ void draw_section_grid(int32_t ngrids, const Word& first, Word& cdopt, const Wor
     HEMIFL(vv, lat, n.xsncol, n.xsnrow, mode);
     std::vector<float> uo(cells), vo(cells), w(cells + 200), wo(cells + 200);
     int32_t ierr = 0;
-    VECTOR(uu, vv, uo, vo, w, wo, n.xsncol, n.xsnrow, 0.0f, mode, ierr);
+    VECTOR(uu, vv, uo, vo, w, wo, n.xsncol, n.xsnrow, 0.0f, kSectionMode, ierr);
 }
 
 }  // namespace zlv

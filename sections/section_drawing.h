@@ -18,7 +18,9 @@ struct SectionGridSize {
     int32_t xsnrow = 0;  // rows (levels + 1)
 };
 
-// Draws XSDAT in MODE 'X' (cross section) or 'T' (time section): with one
+// Draws XSDAT for a cross section (MODE 'X') or a time section (MODE 'T'),
+// both in the drawing routines' section mode "X" (the kinds differ only in
+// where the latitude of a column comes from): with one
 // grid (NGRIDS 1) the first half through DOQCON, after XLFTCL or XBTMRW
 // when FIRST is "XLBL" or "XLBB" (a value option CDOPT still "MXN "
 // becoming "DATA" or "DATO"); with two or more the halves as u and v

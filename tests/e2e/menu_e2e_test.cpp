@@ -116,12 +116,13 @@ TEST(MenuE2E, AFileOpenedAndTwoProductsRunFromTheMenus) {
     // The plots were recorded as page "MENU" and the last picture saved.
     EXPECT_TRUE(fs::exists(home / "PRTFIL/MENU.SVG"));
     EXPECT_TRUE(fs::exists(home / "PRTFIL/SCRN1.BMP"));
-    // Exit wrote the end-of-run record of the open file.
+    // Exit wrote the end-of-run record of the open file and ended the run
+    // log as the other normal ends do.
     const auto mth = home.lines("MTHSPECS.DAT");
     ASSERT_EQ(mth.size(), 5u);
     EXPECT_NE(mth[1].find("ETA.GRD"), std::string::npos) << mth[1];
+    EXPECT_EQ(log.back(), "ZELVAROX32 ENDING - GOODBYE");
 }
-
 
 TEST(MenuE2E, AGridFolderOfOtherFilesGivesMessagesAndTheMenuGoesOn) {
     Home home;

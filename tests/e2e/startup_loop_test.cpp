@@ -45,10 +45,12 @@ TEST(StartupE2E, WithoutUserSettingsStartsInMenuModeAndExitsNormally) {
     int req = find_prefix(log, "LVL,BTM,TOP,IFHR,HR1,HR2,LYR?,TIM?=");
     ASSERT_GT(req, 2);
     // Menu mode by default: the first pass enters the menu, whose Exit
-    // item stops the run from inside the menu, without a line of its own.
+    // item stops the run from inside the menu; the run log ends as on the
+    // other normal ends.
     int loop1 = find_line(log, " ** BEGIN LOOP TO PROCESS COMMANDS  ", req);
     ASSERT_GT(loop1, req);
-    EXPECT_EQ(log.back(), " ** BEGIN LOOP TO PROCESS COMMANDS  ");
+    EXPECT_EQ(log.back(), "ZELVAROX32 ENDING - GOODBYE");
+    EXPECT_EQ(int(log.size()) - 2, loop1);
     EXPECT_TRUE(r.stderr_text.find("ERROR") == std::string::npos) << r.stderr_text;
     EXPECT_EQ(find_line(log, "ZELVAROX32 IN AUTOMATIC MODE "), -1);
     // No grid file was open: no end-of-run record.
