@@ -561,7 +561,9 @@ bool display_mode(Statement& s) {
             return true;
         }
         s.ierr = status;
-        if (s.first() == (cross ? "CROS" : "TIME")) {
+        // Nothing left to evaluate (the overlay file read to its end, or an
+        // early end of the set-up): the statement ends here.
+        if (s.first() == (cross ? "CROS" : "TIME") || s.nw < 1) {
             tail();
             return true;
         }

@@ -57,7 +57,6 @@ struct Kept {
     int32_t last_count = 0;     // grids of the last drawn statement ("LAST")
     int16_t saved_colour = 1;   // "SCLR" / "RCLR"
     bool keep_interval = false; // "CISV"
-    bool note_331 = true;       // message 331 not shown yet in this run
 };
 Kept& kept() {
     static Kept k;
@@ -185,17 +184,14 @@ LevelEnd level_words(Stmt& s, int32_t k, std::span<const Word> lwords,
             s.nstk = std::min(kept().last_count, std::min(s.slots(), kStackLabels));
             s.last_used = true;
             s.last_depth = s.nstk;
-            kept().note_331 = false;
+            note_reuse_word(w);
             continue;
         }
         if (is_lst_digit(w)) {
             s.nstk = std::min<int32_t>(w[3] - '0', std::min(s.slots(), kStackLabels));
             s.last_used = true;
             s.last_depth = s.nstk;
-            if (kept().note_331 && (sec.NLEV != 1 || sec.NTIMES != 1)) {
-                WTZLVMSG(331, " ", 0, 1);
-                kept().note_331 = false;
-            }
+            note_reuse_word(w);
             continue;
         }
         if (w == "PRES" && (rs.ILVSRC == 3 || rs.ILVSRC == 4)) {
@@ -296,6 +292,7 @@ StatementEnd run_statement(Stmt& s, std::span<const Word> lwords, std::span<cons
 std::array<float, 25>& cross_section_level_values() { return g_level_values; }
 
 void reset_cross_section_overlays() {
+    reset_reuse_note();
     kept() = Kept{};
     g_level_values.fill(0.0f);
 }

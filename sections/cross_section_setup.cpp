@@ -11,6 +11,7 @@
 #include "sections/cross_section_setup.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <string>
 #include <vector>

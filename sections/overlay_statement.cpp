@@ -106,6 +106,19 @@ void log_overlay_statement(std::span<const Word> words, std::span<const Delim> d
 
 bool is_lst_digit(const Word& w) { return w.starts_with("LST") && w[3] >= '1' && w[3] <= '9'; }
 
+namespace {
+bool g_note_331 = true;  // message 331 not shown yet in this run
+}  // namespace
+
+void note_reuse_word(const Word& w) {
+    if (w == "LAST") g_note_331 = false;
+    if (!is_lst_digit(w) || !g_note_331) return;
+    WTZLVMSG(331, " ", 0, 1);
+    g_note_331 = false;
+}
+
+void reset_reuse_note() { g_note_331 = true; }
+
 void end_overlay_statement(bool keep_interval) {
     auto& fs = FLDSPEC;
     fs.LVLOP = 0;

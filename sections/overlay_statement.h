@@ -50,6 +50,12 @@ void log_overlay_statement(std::span<const Word> words, std::span<const Delim> d
 // "LST" followed by a digit 1 to 9: the grids of the last statement reused.
 bool is_lst_digit(const Word& w);
 
+// The reuse words in a section: "LST" + digit shows message 331 the first
+// time in the run, unless a "LAST" came before it.
+void note_reuse_word(const Word& w);
+// Message 331 due again, as at program start.
+void reset_reuse_note();
+
 // The per-statement settings back to their defaults at the end of a
 // statement; KEEP_INTERVAL: "CISV" is in force.
 void end_overlay_statement(bool keep_interval);

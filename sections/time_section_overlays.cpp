@@ -168,11 +168,13 @@ std::optional<Next> own_word(Eval& e, int32_t j, const Word& w) {
     if (w == "LAST") {
         e.reused = true;
         e.st.nstk = g_kept.last_depth;
+        note_reuse_word(w);
         return Next::Word;
     }
     if (is_lst_digit(w)) {
         e.reused = true;
         e.st.nstk = w[3] - '0';
+        note_reuse_word(w);
         return Next::Word;
     }
     if (w == "CISV" || w == "CINX") {
@@ -405,6 +407,9 @@ bool evaluate_time_section_overlays(std::span<Word> words, std::span<Delim> deli
     return true;
 }
 
-void reset_time_section_overlays() { g_kept = Kept{}; }
+void reset_time_section_overlays() {
+    g_kept = Kept{};
+    reset_reuse_note();
+}
 
 }  // namespace zlv

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -360,7 +361,9 @@ void TIMSCTNSETUP(std::span<Word> words, std::span<Delim> delims, int32_t /*nwor
                 int16_t a = 1, b = 0, e = 0;
                 SUBSTR(rs.CBUF.c, a, b, e);
                 if (e == 2) continue;  // nothing typed: asked again
-                const Text<4> item(rs.CBUF.view().substr(std::size_t(a - 1), std::size_t(b - a + 1)));
+                // Upper case, as the station table and the statement words hold it.
+                Text<4> item(rs.CBUF.view().substr(std::size_t(a - 1), std::size_t(b - a + 1)));
+                for (char& c : item.c) c = char(std::toupper(static_cast<unsigned char>(c)));
                 if (item == "9999") {
                     lat = kCancel;
                     ask = false;

@@ -6,6 +6,7 @@
 // the last good definition kept, nothing half written, no crash or hang.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -72,15 +73,15 @@ TEST(SectionInputE2E, DefinitionsFromTheWordsAndFromTypedAnswers) {
          "\njunk\n99N\n40 100 41 90\n", kXsDefined, kAbsent},
         {"one end in the words: asked for both", "XSCT 99N\n", "40 100 41 90\n", kXsDefined,
          kAbsent},
-        {"stations typed after an empty answer and a single one (message 259)", "XSTN\n",
-         "\n DEN\nDEN OAX\n", kXsStations, kAbsent},
+        {"stations typed (lower case) after an empty answer and a single one (message 259)", "XSTN\n",
+         "\n DEN\nden oax\n", kXsStations, kAbsent},
         {"second station missing from the words", "XSTN DEN\n", "DEN OAX\n", kXsStations,
          kAbsent},
         {"ends off the grid, corrected by the answer", "XSCT 10 10 11 11\n", "40 100 41 90\n",
          kXsDefined, kAbsent},
         {"time-section point in the words", "TSCT 40N 100W\n", "", kAbsent, kTsDefined},
         {"time-section point typed (message 212)", "TSCT\n", "40N 100W\n", kAbsent, kTsDefined},
-        {"station typed after an empty answer and an unknown one", "TSTN\n", "\nZZZZ\nDEN\n",
+        {"station typed in lower case after an empty answer and an unknown one", "TSTN\n", "\nZZZZ\nden\n",
          kAbsent, kTsDenver},
         {"point off the grid, corrected by the answer", "TSCT 10N 10E\n", "40N 100W\n", kAbsent,
          kTsDefined},
@@ -162,6 +163,13 @@ TEST(SectionInputE2E, DamagedOverlayFiles) {
         int good = 0;
         for (const std::string& l : log) good += l.rfind(" NCLB NLBL PRES CLRY&", 0) == 0;
         EXPECT_GE(good, 2);
+        // After the file is read to its end no word is left to evaluate: no
+        // section pass runs on an empty statement.
+        for (const std::string& l : log) {
+            if (l.rfind(" DOIT: IEND 1 =", 0) == 0) {
+                EXPECT_GT(std::atoi(l.c_str() + 15), 0) << l;
+            }
+        }
     }
 }
 

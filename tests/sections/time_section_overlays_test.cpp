@@ -223,5 +223,32 @@ TEST_F(TimeSectionOverlays, WordsATimeSectionDoesNotKnowEndAsParameterCodes) {
     EXPECT_TRUE(tang);
 }
 
+// "LST" + digit notes message 331 once in the run, not at all after a
+// "LAST" in a section.
+TEST_F(TimeSectionOverlays, ReuseNoteShownOnceInTheRun) {
+    home.write_numbered_messages(340);
+    struct Row {
+        const char* file;
+        std::size_t notes;
+    };
+    const Row rows[] = {
+        {"NLBL HOUR&\nNLBL LST1&\nNLBL LST1&\n", 1},
+        {"NLBL HOUR&\nNLBL LAST&\nNLBL LST1&\n", 0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.file);
+        reset_time_section_overlays();
+        home.write_file("USER/TIMESECTION.DAT", r.file);
+        test::capture_console();
+        int32_t status = -1;
+        EXPECT_TRUE(evaluate(status));
+        std::size_t notes = 0;
+        for (std::size_t p = 0; (p = test::console_text().find("MESSAGE 331", p)) != std::string::npos; ++p)
+            ++notes;
+        EXPECT_EQ(notes, r.notes);
+    }
+    plat::detail::set_text_echo({});
+}
+
 }  // namespace
 }  // namespace zlv
