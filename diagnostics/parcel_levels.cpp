@@ -240,6 +240,13 @@ bool FREECL(std::span<const float> p, std::span<const float> t, std::span<const 
     if (missing(os)) return false;
     const bool virt = DIAGSET.LVTMP;
     const float ptop = p[std::size_t(n - 1)];
+    // The parcel's temperature at the last step worked out, and its
+    // pressure. TSA never rises as the pressure falls, so a step at or above
+    // it whose environment is warmer than that is no LFC either and needs no
+    // TSA of its own (plain temperatures only: the virtual one is not known
+    // to keep that order). A layer's first step can lie below the last step
+    // of the layer under it.
+    float below = kMissingField, p_below = 0.0f;
     for (std::size_t lo = std::size_t(k - 1); lo + 1 < std::size_t(n); ++lo) {
         const std::size_t up = lo + 1;
         const float ea = env_t(t[lo], td[lo], p[lo], virt), eb = env_t(t[up], td[up], p[up], virt);
@@ -259,12 +266,15 @@ bool FREECL(std::span<const float> p, std::span<const float> t, std::span<const 
         for (int j = 0; j < kLayerSteps; ++j) {
             const float pj = start - float(j);
             const float te = lerp_lnp(p[lo], ea, p[up], eb, pj);
-            const float tpar = parcel_temperature(os, pj, virt);
-            if (!missing(tpar) && !missing(te) && tpar >= te) {
-                plfc = pj;
-                tlfc = lerp_lnp(p[lo], t[lo], p[up], t[up], pj);
-                tdlfc = lerp_lnp(p[lo], td[lo], p[up], td[up], pj);
-                return true;
+            if (virt || missing(below) || !(pj <= p_below) || missing(te) || !(te > below)) {
+                const float tpar = parcel_temperature(os, pj, virt);
+                if (!missing(tpar) && !missing(te) && tpar >= te) {
+                    plfc = pj;
+                    tlfc = lerp_lnp(p[lo], t[lo], p[up], t[up], pj);
+                    tdlfc = lerp_lnp(p[lo], td[lo], p[up], td[up], pj);
+                    return true;
+                }
+                if (!virt && !missing(tpar)) below = tpar, p_below = pj;
             }
             if (std::fabs(ptop - pj) <= kTopMargin) return false;
             if (pj <= p[up]) break;

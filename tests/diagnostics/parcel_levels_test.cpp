@@ -275,13 +275,17 @@ TEST(ParcelLevels, SkippedLayersNeverHideALevel) {
         const float t0 = 5.0f + 30.0f * u(rng), dep = 0.5f + 8.0f * u(rng);
         const float inv_p = 950.0f - 400.0f * u(rng), inv = 6.0f * u(rng) - 1.0f;
         const float step = u(rng) < 0.5f ? 50.0f : 25.0f;
-        const test::Column c = test::column_of(
+        test::Column c = test::column_of(
             [&](float p) {
                 return t0 + 52.0f * std::log(std::max(p, 180.0f) / 1000.0f) +
                        (std::fabs(p - inv_p) < 40.0f ? inv : 0.0f);
             },
             [&](float p) { return t0 + 52.0f * std::log(std::max(p, 180.0f) / 1000.0f) - dep - 0.05f * (1000.0f - p); },
             100.0f, step);
+        // Every other column on levels off the whole hectopascal, so that a
+        // layer's last step lies above the next layer's first.
+        if (trial % 2 == 1)
+            for (std::size_t k = 1; k < c.p.size(); ++k) c.p[k] -= 0.45f * float(k);
         float plcl, tlcl;
         lcl_of(c, plcl, tlcl);
         if (!(plcl > 0)) continue;
