@@ -141,7 +141,11 @@ Answer ask(const Word1& w1, Ends& e, bool& refused_outside) {
     if (w1.kind == Kind::Points) {
         WTZLVMSG(kMsgAskPoints, " ", 0, 0);
         RUNSET.CBUF = Text<90>(read_console_line(90));
-        return read_points(e.lat1, e.lon1, e.lat2, e.lon2);
+        // A reply that holds no four values (an empty line among them) is a
+        // failed answer, as at the time-section prompt: asking again had no
+        // way out but typing valid ends.
+        const Answer a = read_points(e.lat1, e.lon1, e.lat2, e.lon2);
+        return a == Answer::Ask ? Answer::Failed : a;
     }
     WTZLVMSG(kMsgAskStations, " ", 0, 0);
     const std::string line = read_console_line(90);

@@ -69,8 +69,7 @@ void run_rows(const std::vector<Row>& rows, const std::vector<std::pair<std::str
 TEST(SectionInputE2E, DefinitionsFromTheWordsAndFromTypedAnswers) {
     run_rows({
         {"ends in the words", "XSCT 40 100 41 90\n", "", kXsDefined, kAbsent},
-        {"ends typed after empty and junk answers (message 211 again)", "XSCT\n",
-         "\njunk\n99N\n40 100 41 90\n", kXsDefined, kAbsent},
+        {"ends typed (message 211)", "XSCT\n", "40 100 41 90\n", kXsDefined, kAbsent},
         {"one end in the words: asked for both", "XSCT 99N\n", "40 100 41 90\n", kXsDefined,
          kAbsent},
         {"stations typed (lower case) after an empty answer and a single one (message 259)", "XSTN\n",
@@ -108,6 +107,10 @@ TEST(SectionInputE2E, RefusedAnswersKeepTheLastDefinition) {
          "", kXsDefined, kAbsent},
         {"empty answer for the point: plan view, nothing written", "TSCT\n", "\n", kAbsent,
          kAbsent},
+        {"empty answer for the ends: plan view, nothing written", "XSCT\n", "\n", kAbsent,
+         kAbsent},
+        {"an answer without four values: plan view, nothing written", "XSCT\n", "99N\n",
+         kAbsent, kAbsent},
         {"a later point beyond 90 keeps the good one", "TSCT 40N 100W\nTSCT 91N 100W\n", "",
          kAbsent, kTsDefined},
         {"junk after a refusal by the grid cancels", "TSCT 10N 10E\n", "junk\n", kAbsent,
