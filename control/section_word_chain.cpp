@@ -14,12 +14,6 @@ namespace zlv {
 
 namespace {
 
-constexpr int32_t kStatDone = 1000;
-constexpr int32_t kStatEnd = 999;
-constexpr int32_t kStatListing = 998;
-constexpr int32_t kStatError = 900;
-constexpr int32_t kStatTooFew = 1900;
-
 SectionWordResult from_outcome(WordOutcome o) {
     switch (o) {
     case WordOutcome::NotTaken:
@@ -42,12 +36,12 @@ SectionWordResult chain(Statement& s) {
 
     int32_t cmdstat = 0;
     FLGSET(s.g, s.nx, s.ny, s.nstk, s.words, s.delims, s.i, s.nskip, cmdstat);
-    if (cmdstat == kStatError) return SectionWordResult::ErrorEnd;
-    if (cmdstat == kStatEnd) {
+    if (cmdstat == kCmdError) return SectionWordResult::ErrorEnd;
+    if (cmdstat == kCmdEnds) {
         PLTSTAT.ICOLOR = s.icolor_entry;
         return SectionWordResult::SetupEnds;
     }
-    if (cmdstat == kStatDone) {
+    if (cmdstat == kCmdTaken) {
         if (s.nstk == 0 && s.i - s.nskip < 2) return SectionWordResult::SetupEnds;
         return SectionWordResult::Done;
     }
@@ -56,9 +50,9 @@ SectionWordResult chain(Statement& s) {
     if (more > 0 && !stack_room(s, more, s.cword.view())) return SectionWordResult::LevelFails;
     int32_t calc = 0;
     GCMDS(s.g, s.nx, s.ny, s.nstk, s.cword, calc);
-    if (calc == kStatListing) return SectionWordResult::StatementEnds;
-    if (calc == kStatDone) return SectionWordResult::Done;
-    if (calc == kStatTooFew) return SectionWordResult::LevelFails;
+    if (calc == kCalcListing) return SectionWordResult::StatementEnds;
+    if (calc == kCalcDone) return SectionWordResult::Done;
+    if (calc == kCalcTooFew) return SectionWordResult::LevelFails;
 
     if (WordOutcome o = late_words(s); o != WordOutcome::NotTaken) return from_outcome(o);
     return from_outcome(fetch_word(s, s.cword));
