@@ -23,22 +23,6 @@
 namespace zlv::e2e {
 namespace {
 
-// The smallest and largest value of the first contouring after the
-// statement whose run-log record begins with WORDS.
-bool contour_range(const std::vector<std::string>& log, const std::string& words, double& mn,
-                   double& mx) {
-    for (std::size_t i = 1; i < log.size(); ++i) {
-        if (log[i - 1] != " WRITE COMMAND SET" || log[i].rfind(" " + words, 0) != 0) continue;
-        for (std::size_t j = i + 1; j < log.size(); ++j) {
-            const std::size_t p = log[j].find("CTOUR PLOT");
-            if (p == std::string::npos) continue;
-            const std::size_t q = log[j].find('=', p);
-            return std::sscanf(log[j].c_str() + q + 1, "%lf %lf", &mn, &mx) == 2;
-        }
-    }
-    return false;
-}
-
 class CrossSectionReal : public ::testing::Test {
 protected:
     Home home;
@@ -47,10 +31,9 @@ protected:
     void SetUp() override {
         if (!converter_ready()) GTEST_SKIP() << "GRIB samples or zlvgrib2grid missing";
         ASSERT_TRUE(convert(home, by_name("ETA.GRD")));
-        home.write("MACROS/XS.CMD",
-                   "LOOP\nXSTN INL BRO\nSAVS XSB\nALAT\nALON\nTEMP F24 C005\n"
-                   "BARB WIND F24\nSAVS XSW\nENDL\n");
-        r = run_program(home, {"ETA.GRD", "XS"}, "");
+        r = run_macro(home, "ETA.GRD", "XS",
+                      "LOOP\nXSTN INL BRO\nSAVS XSB\nALAT\nALON\nTEMP F24 C005\n"
+                      "BARB WIND F24\nSAVS XSW\nENDL\n");
         log = home.lines("M.OUT");
     }
 };
@@ -95,10 +78,9 @@ TEST(CrossSectionRealRun, IsentropicSectionAndTheWayBack) {
     if (!converter_ready()) GTEST_SKIP() << "GRIB samples or zlvgrib2grid missing";
     Home home;
     ASSERT_TRUE(convert(home, by_name("ETA.GRD")));
-    home.write("MACROS/XI.CMD",
-               "LOOP\nXSTI OAX ILX\nPRES F24 C050\nPLAN\nHGHT 500 F24 C060\nCROS\n"
-               "THTA F24 C004\nENDL\n");
-    RunResult r = run_program(home, {"ETA.GRD", "XI"}, "");
+    RunResult r = run_macro(home, "ETA.GRD", "XI",
+                            "LOOP\nXSTI OAX ILX\nPRES F24 C050\nPLAN\nHGHT 500 F24 C060\nCROS\n"
+                            "THTA F24 C004\nENDL\n");
     ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
     const auto log = home.lines("M.OUT");
     double mn = 0, mx = 0;

@@ -3,71 +3,19 @@
 // command loop runs their macros; the menu's Exit ends the run.
 #include <gtest/gtest.h>
 
-#include <poll.h>
-#include <pty.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <termios.h>
-#include <unistd.h>
-
-#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "tests/e2e/converted_samples.h"
 #include "tests/e2e/run_program.h"
+#include "tests/e2e/terminal_run.h"
 
 namespace zlv::e2e {
 namespace {
 
 // Terminal keys as a terminal sends them.
 const std::string kDown = "\x1b[B", kF12 = "\x1b[24~", kEnter = "\r";
-
-// Runs the binary in HOME on a raw pseudo-terminal with KEYS typed, a few
-// at a time; the exit code (-2 when the watchdog killed it).
-int run_on_terminal(const Home& home, const std::string& keys, int timeout_s = 120) {
-    termios raw{};
-    cfmakeraw(&raw);
-    winsize size{};
-    size.ws_row = 54;
-    size.ws_col = 128;
-    int master = -1;
-    const fs::path err_file = home.dir() / ".stderr";
-    const pid_t pid = forkpty(&master, nullptr, &raw, &size);
-    if (pid == 0) {
-        if (chdir(home.dir().c_str()) != 0) _exit(126);
-        const int err = open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        dup2(err, 2);
-        exec_program({});
-    }
-    if (pid < 0) return -1;
-    std::size_t sent = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_s);
-    int status = 0;
-    for (;;) {
-        pollfd p{master, short(POLLIN | (sent < keys.size() ? POLLOUT : 0)), 0};
-        if (poll(&p, 1, 50) > 0) {
-            if (p.revents & POLLIN) {
-                char buf[4096];
-                (void)read(master, buf, sizeof buf);  // the echo is not needed
-            }
-            if ((p.revents & POLLOUT) && sent < keys.size()) {
-                const ssize_t n = write(master, keys.data() + sent, std::min<std::size_t>(8, keys.size() - sent));
-                if (n > 0) sent += std::size_t(n);
-            }
-        }
-        if (waitpid(pid, &status, WNOHANG) == pid) break;
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            close(master);
-            return -2;
-        }
-    }
-    close(master);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 std::string padded(std::string s) {
     s.resize(79, ' ');
@@ -94,7 +42,7 @@ TEST(MenuE2E, AFileOpenedAndTwoProductsRunFromTheMenus) {
         kDown + kEnter +               // the list again at once: product 2 (T850)
         kEnter +
         kF12 + kF12 + "e" + kEnter;    // back to the bar, Exit
-    const int code = run_on_terminal(home, keys);
+    const int code = run_on_terminal(home, {}, keys, 120).exit_code;
     ASSERT_EQ(code, 0) << home.read(".stderr");
 
     // The menu's lines as the command loop ran them.
@@ -136,7 +84,7 @@ TEST(MenuE2E, AGridFolderOfOtherFilesGivesMessagesAndTheMenuGoesOn) {
     // answer the messages.
     const std::string keys = kEnter + kEnter + kEnter + kF12 + kF12 + "p" + kEnter + kEnter +
                              kEnter + kEnter + kEnter + kF12 + kF12 + kF12 + "e" + kEnter;
-    const int code = run_on_terminal(home, keys, 60);
+    const int code = run_on_terminal(home, {}, keys, 60).exit_code;
     EXPECT_EQ(code, 0) << home.read(".stderr");
     const auto log = home.lines("M.OUT");
     const int refused = find_prefix(log, " GRID FILE REFUSED: ");

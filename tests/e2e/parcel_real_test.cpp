@@ -40,6 +40,7 @@
 #include <vector>
 
 #include "tests/e2e/converted_samples.h"
+#include "tests/e2e/dump_run.h"
 #include "tests/e2e/eccodes_fields.h"
 #include "tests/e2e/grid_dump_reader.h"
 #include "tests/e2e/run_program.h"
@@ -75,38 +76,48 @@ std::vector<RefRow> reference() {
 
 constexpr double kMissing = 1e30;
 
+// Starts the run at hour 24, where the regional run has its levels.
+void start_at_hour_24(const Home& home) {
+    std::string spc = home.read("USER/INITGRID.SPC");
+    spc.replace(0, spc.find('\n'), " 500 850 500  24   0  12   0   0");
+    home.write("USER/INITGRID.SPC", spc);
+}
+
+// The window's first row (0-based) in the file's rows, from a dump of the
+// 850 hPa temperature (Celsius) against ecCodes' field: the window may
+// leave out the first or the last row.
+void window_row0(const Dump& t850c, int& row0) {
+    std::vector<double> t850;
+    ASSERT_TRUE(eccodes_isobaric("t", 850, t850));
+    auto misfit = [&](int first) {
+        double w = 0;
+        for (int j = 0; j < t850c.ny; ++j)
+            for (int i = 0; i < t850c.nx; ++i)
+                w = std::max(w, std::fabs(t850c.values[std::size_t(j * t850c.nx + i)] + 273.16 -
+                                          t850[std::size_t((j + first) * kEtaNx + i)]));
+        return w;
+    };
+    const int last = kEtaNy - t850c.ny;
+    row0 = misfit(0) <= misfit(last) ? 0 : last;
+    ASSERT_LT(misfit(row0), 0.2);
+}
+
 TEST(ParcelRealE2E, SurfaceAndMostUnstableParcelsAgreeWithMetPysDefinitions) {
     REQUIRE_CONVERTER();
     const std::vector<RefRow> ref = reference();
     ASSERT_GE(ref.size(), 60u);
     Home home;
     ASSERT_TRUE(convert(home, by_name("ETA.GRD")));
-    // Start at hour 24, where the run has its levels.
-    std::string spc = home.read("USER/INITGRID.SPC");
-    spc.replace(0, spc.find('\n'), " 500 850 500  24   0  12   0   0");
-    home.write("USER/INITGRID.SPC", spc);
-    home.write("MACROS/P.CMD",
-               "LOOP\nFULG\nDUMP TEMP 850 F24\nDUMP CPOS F24\nDUMP CNEG F24\nDUMP PLCL F24\n"
-               "DUMP TLCL F24\nDUMP PLFC F24\nDUMP PEQL F24\nDUMP CPOS F24 MUSI\nDUMP BRCH F24\n"
-               "ENDL\n");
-    RunResult r = run_program(home, {"ETA.GRD", "P"}, "");
-    ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
-    const auto d = parse_dumps(home.lines("GRIDS.OUT"));
-    ASSERT_EQ(d.size(), 9u) << home.read("M.OUT");
-    // The window's first row, from the 850 hPa temperature (Celsius).
-    std::vector<double> t850;
-    ASSERT_TRUE(eccodes_isobaric("t", 850, t850));
-    auto misfit = [&](int row0) {
-        double w = 0;
-        for (int j = 0; j < d[0].ny; ++j)
-            for (int i = 0; i < d[0].nx; ++i)
-                w = std::max(w, std::fabs(d[0].values[std::size_t(j * d[0].nx + i)] + 273.16 -
-                                          t850[std::size_t((j + row0) * kEtaNx + i)]));
-        return w;
-    };
-    const int last = kEtaNy - d[0].ny;
-    const int row0 = misfit(0) <= misfit(last) ? 0 : last;
-    ASSERT_LT(misfit(row0), 0.2);
+    start_at_hour_24(home);
+    std::vector<Dump> d;
+    ASSERT_NO_FATAL_FAILURE(run_dumps(
+        home, "ETA.GRD", "P",
+        "LOOP\nFULG\nDUMP TEMP 850 F24\nDUMP CPOS F24\nDUMP CNEG F24\nDUMP PLCL F24\n"
+        "DUMP TLCL F24\nDUMP PLFC F24\nDUMP PEQL F24\nDUMP CPOS F24 MUSI\nDUMP BRCH F24\n"
+        "ENDL\n",
+        9, d));
+    int row0 = 0;
+    ASSERT_NO_FATAL_FAILURE(window_row0(d[0], row0));
     auto at = [&](int k, const RefRow& rr) {
         return d[std::size_t(k)].values[std::size_t((rr.j - row0) * d[k].nx + rr.i)];
     };
@@ -177,33 +188,27 @@ enum MixedDump { kT850, kPlpl, kTlpl, kDlpl, kPlcl, kTlcl, kCape, kCin, kPlfc, k
 constexpr const char* kMixedCodes[] = {"TEMP 850", "PLPL", "TLPL", "DLPL", "PLCL", "TLCL",
                                        "CPOS",     "CNEG", "PLFC", "PEQL", "THLC", "MLCL"};
 
-void mixed_layer_dumps(std::vector<Dump>& d, int& row0) {
+// Those dumps with the window's first row in the file's rows.
+struct MixedLayer {
+    std::vector<Dump> d;
+    int row0 = 0;
+    // Dump K at the column of RR.
+    double at(int k, const RefRow& rr) const {
+        return d[std::size_t(k)].values[std::size_t((rr.j - row0) * d[std::size_t(k)].nx + rr.i)];
+    }
+};
+
+void mixed_layer_dumps(MixedLayer& ml) {
+    auto& [d, row0] = ml;
     Home home;
     ASSERT_TRUE(convert(home, by_name("ETA.GRD")));
-    std::string spc = home.read("USER/INITGRID.SPC");
-    spc.replace(0, spc.find('\n'), " 500 850 500  24   0  12   0   0");
-    home.write("USER/INITGRID.SPC", spc);
+    start_at_hour_24(home);
     std::string macro = "LOOP\nFULG\nDUMP TEMP 850 F24\n";
     for (std::size_t k = 1; k < std::size(kMixedCodes); ++k)
         macro += std::string("DUMP ") + kMixedCodes[k] + " F24 MLSI\n";
-    home.write("MACROS/P.CMD", macro + "ENDL\n");
-    RunResult r = run_program(home, {"ETA.GRD", "P"}, "");
-    ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
-    d = parse_dumps(home.lines("GRIDS.OUT"));
-    ASSERT_EQ(d.size(), std::size(kMixedCodes)) << home.read("M.OUT");
-    std::vector<double> t850;
-    ASSERT_TRUE(eccodes_isobaric("t", 850, t850));
-    auto misfit = [&](int first) {
-        double w = 0;
-        for (int j = 0; j < d[0].ny; ++j)
-            for (int i = 0; i < d[0].nx; ++i)
-                w = std::max(w, std::fabs(d[0].values[std::size_t(j * d[0].nx + i)] + 273.16 -
-                                          t850[std::size_t((j + first) * kEtaNx + i)]));
-        return w;
-    };
-    const int last = kEtaNy - d[0].ny;
-    row0 = misfit(0) <= misfit(last) ? 0 : last;
-    ASSERT_LT(misfit(row0), 0.2);
+    ASSERT_NO_FATAL_FAILURE(
+        run_dumps(home, "ETA.GRD", "P", macro + "ENDL\n", std::size(kMixedCodes), d));
+    ASSERT_NO_FATAL_FAILURE(window_row0(d[0], row0));
 }
 
 // MetPy's constants and formulas for the conserved quantities of a
@@ -263,28 +268,24 @@ double cin_tolerance(double cin, double pstart) {
 TEST(ParcelRealE2E, MeanLayerParcelAgreesWithMetPysLiftingOfIt) {
     REQUIRE_CONVERTER();
     const std::vector<RefRow> ref = reference();
-    std::vector<Dump> d;
-    int row0 = 0;
-    mixed_layer_dumps(d, row0);
+    MixedLayer m;
+    mixed_layer_dumps(m);
     if (HasFatalFailure()) return;
-    auto at = [&](int k, const RefRow& rr) {
-        return d[std::size_t(k)].values[std::size_t((rr.j - row0) * d[std::size_t(k)].nx + rr.i)];
-    };
     const auto& tol = kMeanLayer;
     int columns = 0, with_lfc = 0;
     for (const RefRow& rr : ref) {
         if (rr.parcel != "MP") continue;
         SCOPED_TRACE("MP column " + std::to_string(rr.i) + "," + std::to_string(rr.j));
         ++columns;
-        EXPECT_NEAR(at(kPlpl, rr), rr.pstart, tol.start_p) << "start";
-        EXPECT_NEAR(at(kTlpl, rr), rr.tstart, tol.start_t) << "start T";
-        EXPECT_NEAR(at(kDlpl, rr), rr.tdstart, tol.start_t) << "start TD";
-        EXPECT_NEAR(at(kThlc, rr), theta_at(rr.plcl, rr.tlcl), tol.theta) << "THLC";
-        EXPECT_NEAR(at(kMlcl, rr), mixing_at(rr.plcl, rr.tlcl), tol.mixing) << "MLCL";
-        EXPECT_NEAR(at(kPlcl, rr), rr.plcl, tol.plcl) << "PLCL";
-        EXPECT_NEAR(at(kTlcl, rr), rr.tlcl, tol.tlcl) << "TLCL";
-        const double cape = at(kCape, rr), cin = at(kCin, rr), plfc = at(kPlfc, rr),
-                     peql = at(kPeql, rr);
+        EXPECT_NEAR(m.at(kPlpl, rr), rr.pstart, tol.start_p) << "start";
+        EXPECT_NEAR(m.at(kTlpl, rr), rr.tstart, tol.start_t) << "start T";
+        EXPECT_NEAR(m.at(kDlpl, rr), rr.tdstart, tol.start_t) << "start TD";
+        EXPECT_NEAR(m.at(kThlc, rr), theta_at(rr.plcl, rr.tlcl), tol.theta) << "THLC";
+        EXPECT_NEAR(m.at(kMlcl, rr), mixing_at(rr.plcl, rr.tlcl), tol.mixing) << "MLCL";
+        EXPECT_NEAR(m.at(kPlcl, rr), rr.plcl, tol.plcl) << "PLCL";
+        EXPECT_NEAR(m.at(kTlcl, rr), rr.tlcl, tol.tlcl) << "TLCL";
+        const double cape = m.at(kCape, rr), cin = m.at(kCin, rr), plfc = m.at(kPlfc, rr),
+                     peql = m.at(kPeql, rr);
         if (rr.plfc < 0) {
             EXPECT_GT(plfc, kMissing) << "no LFC";
             EXPECT_EQ(cape, -1.0);
@@ -336,13 +337,9 @@ TEST(ParcelRealE2E, MeanLayerParcelAgreesWithMetPysLiftingOfIt) {
 TEST(ParcelRealE2E, MixedLayerParcelDiffersFromMetPysByTheParcelsDefinition) {
     REQUIRE_CONVERTER();
     const std::vector<RefRow> ref = reference();
-    std::vector<Dump> d;
-    int row0 = 0;
-    mixed_layer_dumps(d, row0);
+    MixedLayer m;
+    mixed_layer_dumps(m);
     if (HasFatalFailure()) return;
-    auto at = [&](int k, const RefRow& rr) {
-        return d[std::size_t(k)].values[std::size_t((rr.j - row0) * d[std::size_t(k)].nx + rr.i)];
-    };
     const auto& tol = kMeanLayer;
     constexpr double kThetaBelow = 1.05, kThetaAbove = 0.1;  // K: the weighting, as above
     constexpr double kMixingShare = 0.5;  // g/kg: a share this large shows its sign
@@ -353,22 +350,22 @@ TEST(ParcelRealE2E, MixedLayerParcelDiffersFromMetPysByTheParcelsDefinition) {
         const RefRow* mp = row_of(ref, ml, "MP");
         ASSERT_NE(mp, nullptr);
         ++columns;
-        const double dtheta = at(kThlc, ml) - theta_at(ml.plcl, ml.tlcl);
+        const double dtheta = m.at(kThlc, ml) - theta_at(ml.plcl, ml.tlcl);
         EXPECT_GE(dtheta, -kThetaBelow) << "THLC";
         EXPECT_LE(dtheta, kThetaAbove) << "THLC";
         const double w_ml = mixing_at(ml.plcl, ml.tlcl);
         const double share_w = mixing_at(mp->plcl, mp->tlcl) - w_ml;
-        const double dw = at(kMlcl, ml) - w_ml;
+        const double dw = m.at(kMlcl, ml) - w_ml;
         EXPECT_LE(std::fabs(dw), std::fabs(share_w) + tol.mixing) << "MLCL";
         if (std::fabs(share_w) > kMixingShare) {
             EXPECT_GT(dw * share_w, 0.0) << "MLCL";
         }
-        EXPECT_LE(std::fabs(at(kPlcl, ml) - ml.plcl), std::fabs(mp->plcl - ml.plcl) + tol.plcl)
+        EXPECT_LE(std::fabs(m.at(kPlcl, ml) - ml.plcl), std::fabs(mp->plcl - ml.plcl) + tol.plcl)
             << "PLCL";
-        EXPECT_LE(std::fabs(at(kTlcl, ml) - ml.tlcl), std::fabs(mp->tlcl - ml.tlcl) + tol.tlcl)
+        EXPECT_LE(std::fabs(m.at(kTlcl, ml) - ml.tlcl), std::fabs(mp->tlcl - ml.tlcl) + tol.tlcl)
             << "TLCL";
-        const double cape = at(kCape, ml), cin = at(kCin, ml), plfc = at(kPlfc, ml),
-                     peql = at(kPeql, ml);
+        const double cape = m.at(kCape, ml), cin = m.at(kCin, ml), plfc = m.at(kPlfc, ml),
+                     peql = m.at(kPeql, ml);
         // Neither parcel finds free convection in the same columns here.
         ASSERT_EQ(ml.plfc < 0, mp->plfc < 0);
         if (ml.plfc < 0) {
@@ -419,11 +416,9 @@ TEST(ParcelRealE2E, EveryParcelCodeGivesItsGrid) {
     };
     std::string macro = "LOOP\nAREA 35 95 4\n";
     for (const Code& c : codes) macro += std::string("DUMP ") + c.code + " F24\n";
-    home.write("MACROS/A.CMD", macro + "ENDL\n");
-    RunResult r = run_program(home, {"ETA.GRD", "A"}, "");
-    ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
-    const auto d = parse_dumps(home.lines("GRIDS.OUT"));
-    ASSERT_EQ(d.size(), std::size(codes)) << home.read("M.OUT");
+    std::vector<Dump> d;
+    ASSERT_NO_FATAL_FAILURE(
+        run_dumps(home, "ETA.GRD", "A", macro + "ENDL\n", std::size(codes), d));
     for (std::size_t k = 0; k < d.size(); ++k) {
         SCOPED_TRACE(codes[k].code);
         EXPECT_EQ(d[k].param, codes[k].code);

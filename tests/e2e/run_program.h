@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -104,18 +105,25 @@ inline bool make_grid_file(const Home& home, const std::string& rel,
     return run_quiet(argv_s);
 }
 
+// The synthetic file of the section runs: hours 0 6 12 18 24 and levels
+// 1000 850 700 500 300.
+inline bool make_section_file(const Home& home, const std::string& rel = "GRIDDATA/TS.GRD") {
+    return make_grid_file(home, rel,
+                          {"--hours", "0,6,12,18,24", "--levels", "1000,850,700,500,300"});
+}
+
 struct RunResult {
     int exit_code = -1;      // process exit status; -2 when killed by the watchdog
     std::string stderr_text;
 };
 
-// Runs the binary in home with the arguments; stdin holds the key script
-// (empty: standard input at end of file at once).
-// In a forked child: the program headless with the fast clock and ARGS.
-[[noreturn]] inline void exec_program(const std::vector<std::string>& args) {
+// In a forked child: the program headless with ARGS, on the fast clock
+// unless FAST_CLOCK is false.
+[[noreturn]] inline void exec_program(const std::vector<std::string>& args,
+                                      bool fast_clock = true) {
     unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
-    setenv("ZLV_FAST_CLOCK", "1", 1);
+    setenv("ZLV_FAST_CLOCK", fast_clock ? "1" : "0", 1);
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     std::vector<std::string> argv_s{ZLV_BINARY};
     argv_s.insert(argv_s.end(), args.begin(), args.end());
@@ -126,6 +134,8 @@ struct RunResult {
     _exit(127);
 }
 
+// Runs the binary in home with the arguments; stdin holds the key script
+// (empty: standard input at end of file at once).
 inline RunResult run_program(const Home& home, const std::vector<std::string>& args,
                              const std::string& keys, int timeout_s = 60) {
     fs::path in_file = home.dir() / ".keys";
@@ -165,6 +175,15 @@ inline RunResult run_program(const Home& home, const std::vector<std::string>& a
     return r;
 }
 
+// Writes TEXT as the macro MACROS/<NAME>.CMD and runs it on FILE in
+// automatic mode, KEYS on standard input.
+inline RunResult run_macro(const Home& home, const std::string& file, const std::string& name,
+                           const std::string& text, const std::string& keys = "",
+                           int timeout_s = 60) {
+    home.write("MACROS/" + name + ".CMD", text);
+    return run_program(home, {file, name}, keys, timeout_s);
+}
+
 // The index of the first line from FROM on that equals TEXT (or starts with
 // PREFIX), -1 when there is none.
 inline int find_line(const std::vector<std::string>& lines, const std::string& text, int from = 0) {
@@ -176,6 +195,22 @@ inline int find_prefix(const std::vector<std::string>& lines, const std::string&
     for (int i = std::max(from, 0); i < int(lines.size()); ++i)
         if (lines[std::size_t(i)].rfind(prefix, 0) == 0) return i;
     return -1;
+}
+
+// The smallest and largest value of the first contouring after the
+// statement whose run-log record begins with WORDS.
+inline bool contour_range(const std::vector<std::string>& log, const std::string& words, double& mn,
+                          double& mx) {
+    for (std::size_t i = 1; i < log.size(); ++i) {
+        if (log[i - 1] != " WRITE COMMAND SET" || log[i].rfind(" " + words, 0) != 0) continue;
+        for (std::size_t j = i + 1; j < log.size(); ++j) {
+            const std::size_t p = log[j].find("CTOUR PLOT");
+            if (p == std::string::npos) continue;
+            const std::size_t q = log[j].find('=', p);
+            return std::sscanf(log[j].c_str() + q + 1, "%lf %lf", &mn, &mx) == 2;
+        }
+    }
+    return false;
 }
 
 }  // namespace zlv::e2e

@@ -55,11 +55,10 @@ void run_rows(const std::vector<Row>& rows, const std::vector<std::pair<std::str
     for (const Row& r : rows) {
         SCOPED_TRACE(r.why);
         Home home;
-        ASSERT_TRUE(make_grid_file(home, "GRIDDATA/TS.GRD",
-                                   {"--hours", "0,6,12,18,24", "--levels", "1000,850,700,500,300"}));
+        ASSERT_TRUE(make_section_file(home));
         for (const auto& [rel, text] : files) home.write(rel, text);
-        home.write("MACROS/IN.CMD", "LOOP\n" + r.macro + "PLAN\nENDL\n");
-        const RunResult run = run_program(home, {"TS.GRD", "IN"}, r.keys, 30);
+        const RunResult run = run_macro(home, "TS.GRD", "IN",
+                                        "LOOP\n" + r.macro + "PLAN\nENDL\n", r.keys, 30);
         ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
         EXPECT_EQ(file_or_absent(home, "XSCT.INF"), r.xsct);
         EXPECT_EQ(file_or_absent(home, "TSCT.INF"), r.tsct);
@@ -151,11 +150,10 @@ TEST(SectionInputE2E, DamagedOverlayFiles) {
     for (const char* file : {"USER/CROSSSECTION.DAT", "USER/TIMESECTION.DAT"}) {
         SCOPED_TRACE(file);
         Home home;
-        ASSERT_TRUE(make_grid_file(home, "GRIDDATA/TS.GRD",
-                                   {"--hours", "0,6,12,18,24", "--levels", "1000,850,700,500,300"}));
+        ASSERT_TRUE(make_section_file(home));
         home.write(file, bad);
-        home.write("MACROS/IN.CMD", "LOOP\nXSCT 40 100 41 90\nTSCT 40N 100W\nPLAN\nENDL\n");
-        const RunResult run = run_program(home, {"TS.GRD", "IN"}, "", 60);
+        const RunResult run = run_macro(home, "TS.GRD", "IN",
+                                        "LOOP\nXSCT 40 100 41 90\nTSCT 40N 100W\nPLAN\nENDL\n");
         ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
         EXPECT_EQ(home.read("XSCT.INF"), kXsDefined);
         EXPECT_EQ(home.read("TSCT.INF"), kTsDefined);
@@ -181,12 +179,11 @@ TEST(SectionInputE2E, DamagedOverlayFiles) {
 // level by level from the bottom up.
 TEST(SectionInputE2E, SyntheticCrossSectionOverItsBackground) {
     Home home;
-    ASSERT_TRUE(make_grid_file(home, "GRIDDATA/TS.GRD",
-                               {"--hours", "0,6,12,18,24", "--levels", "1000,850,700,500,300"}));
+    ASSERT_TRUE(make_section_file(home));
     home.write("USER/XSL5.LVL", " 51000 850 700 500 300\n");
-    home.write("MACROS/IN.CMD",
-               "LOOP\nXLVL XSL5\nXSCT 40N 100W 41N 90W\nHGHT C060\nSAVS XSEC\nPLAN\nENDL\n");
-    const RunResult run = run_program(home, {"TS.GRD", "IN"}, "");
+    const RunResult run = run_macro(home, "TS.GRD", "IN",
+                                    "LOOP\nXLVL XSL5\nXSCT 40N 100W 41N 90W\nHGHT C060\nSAVS XSEC\n"
+                                    "PLAN\nENDL\n");
     ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
     EXPECT_EQ(home.read("XSCT.INF"),
               "   40.0000000       100.000000       41.0000000       90.0000000    \n"
@@ -214,8 +211,7 @@ TEST(SectionInputE2E, SyntheticCrossSectionOverItsBackground) {
 // "CROS" and "TIME" on the new grid end cleanly.
 TEST(SectionInputE2E, FileOnAnotherGridWhileASectionIsShown) {
     Home home;
-    ASSERT_TRUE(make_grid_file(home, "GRIDDATA/TS.GRD",
-                               {"--hours", "0,6,12,18,24", "--levels", "1000,850,700,500,300"}));
+    ASSERT_TRUE(make_section_file(home));
     ASSERT_TRUE(make_grid_file(home, "GRIDDATA/LL.GRD",
                                {"--proj", "latlon", "--nx", "40", "--ny", "30"}));
     const RunResult run = run_program(

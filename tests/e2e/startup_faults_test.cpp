@@ -106,17 +106,7 @@ Outcome start_program(const Home& home, const std::vector<std::string>& args, co
             close(2);
         }
         if (how.read_only_home) make_home_unwritable(home.dir());
-        unsetenv("DISPLAY");
-        unsetenv("WAYLAND_DISPLAY");
-        setenv("ZLV_FAST_CLOCK", how.fast_clock ? "1" : "0", 1);
-        setenv("SDL_VIDEODRIVER", "dummy", 1);
-        std::vector<std::string> argv_s{ZLV_BINARY};
-        argv_s.insert(argv_s.end(), args.begin(), args.end());
-        std::vector<char*> argv;
-        for (auto& a : argv_s) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        execv(ZLV_BINARY, argv.data());
-        _exit(127);
+        exec_program(args, how.fast_clock);
     }
     close(err_fd);
     Outcome r;

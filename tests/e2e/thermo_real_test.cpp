@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/e2e/converted_samples.h"
+#include "tests/e2e/dump_run.h"
 #include "tests/e2e/eccodes_fields.h"
 #include "tests/e2e/grid_dump_reader.h"
 #include "tests/e2e/run_program.h"
@@ -52,13 +53,12 @@ TEST(ThermoRealE2E, PotentialTemperatureAndDewPointFollowTheStoredFields) {
     REQUIRE_CONVERTER();
     Home home;
     ASSERT_TRUE(convert(home, by_name("ETA.GRD")));
-    home.write("MACROS/T.CMD",
-               "LOOP\nFULG\nDUMP THTA 850 F24\nDUMP DWPT 850 F24\nDUMP THTA 500 F24\n"
-               "DUMP DWPT 500 F24\nENDL\n");
-    RunResult r = run_program(home, {"ETA.GRD", "T"}, "");
-    ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
-    const auto d = parse_dumps(home.lines("GRIDS.OUT"));
-    ASSERT_EQ(d.size(), 4u) << home.read("M.OUT");
+    std::vector<Dump> d;
+    ASSERT_NO_FATAL_FAILURE(run_dumps(
+        home, "ETA.GRD", "T",
+        "LOOP\nFULG\nDUMP THTA 850 F24\nDUMP DWPT 850 F24\nDUMP THTA 500 F24\n"
+        "DUMP DWPT 500 F24\nENDL\n",
+        4, d));
     for (int k = 0; k < 2; ++k) {
         const long p = k == 0 ? 850 : 500;
         SCOPED_TRACE(p);
@@ -98,11 +98,11 @@ TEST(ThermoRealE2E, EquivalentPotentialTemperatureAndMixingRatioAt850) {
     REQUIRE_CONVERTER();
     Home home;
     ASSERT_TRUE(convert(home, by_name("ETA.GRD")));
-    home.write("MACROS/E.CMD", "LOOP\nFULG\nDUMP THTE 850 F24\nDUMP MIXR 850 F24\nDUMP VTOT F24\nENDL\n");
-    RunResult r = run_program(home, {"ETA.GRD", "E"}, "");
-    ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
-    const auto d = parse_dumps(home.lines("GRIDS.OUT"));
-    ASSERT_EQ(d.size(), 3u) << home.read("M.OUT");
+    std::vector<Dump> d;
+    ASSERT_NO_FATAL_FAILURE(run_dumps(
+        home, "ETA.GRD", "E",
+        "LOOP\nFULG\nDUMP THTE 850 F24\nDUMP MIXR 850 F24\nDUMP VTOT F24\nENDL\n",
+        3, d));
     std::vector<double> t, rh, t5;
     ASSERT_TRUE(eccodes_isobaric("t", 850, t) && eccodes_isobaric("r", 850, rh) &&
                 eccodes_isobaric("t", 500, t5));
@@ -139,12 +139,11 @@ TEST(ThermoRealE2E, FixedLevelIndicesFollowTheirDefinitions) {
     REQUIRE_CONVERTER();
     Home home;
     ASSERT_TRUE(convert(home, by_name("ETA.GRD")));
-    home.write("MACROS/I.CMD",
-               "LOOP\nFULG\nDUMP KINX F24\nDUMP TOTL F24\nDUMP VTOT F24\nDUMP CTOT F24\nENDL\n");
-    RunResult r = run_program(home, {"ETA.GRD", "I"}, "");
-    ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
-    const auto d = parse_dumps(home.lines("GRIDS.OUT"));
-    ASSERT_EQ(d.size(), 4u) << home.read("M.OUT");
+    std::vector<Dump> d;
+    ASSERT_NO_FATAL_FAILURE(run_dumps(
+        home, "ETA.GRD", "I",
+        "LOOP\nFULG\nDUMP KINX F24\nDUMP TOTL F24\nDUMP VTOT F24\nDUMP CTOT F24\nENDL\n",
+        4, d));
     std::vector<double> t8, t7, t5, r8, r7;
     ASSERT_TRUE(eccodes_isobaric("t", 850, t8) && eccodes_isobaric("t", 700, t7) &&
                 eccodes_isobaric("t", 500, t5) && eccodes_isobaric("r", 850, r8) &&
@@ -222,13 +221,12 @@ TEST(ThermoRealE2E, VirtualAndWetBulbTemperatureFollowTheStoredFields) {
     REQUIRE_CONVERTER();
     Home home;
     ASSERT_TRUE(convert(home, by_name("ETA.GRD")));
-    home.write("MACROS/V.CMD",
-               "LOOP\nFULG\nDUMP VTOT F24\nDUMP VTMK 850 F24\nDUMP WBTK 850 F24\n"
-               "DUMP VTMK 500 F24\nDUMP WBTK 500 F24\nENDL\n");
-    RunResult r = run_program(home, {"ETA.GRD", "V"}, "");
-    ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
-    const auto d = parse_dumps(home.lines("GRIDS.OUT"));
-    ASSERT_EQ(d.size(), 5u) << home.read("M.OUT");
+    std::vector<Dump> d;
+    ASSERT_NO_FATAL_FAILURE(run_dumps(
+        home, "ETA.GRD", "V",
+        "LOOP\nFULG\nDUMP VTOT F24\nDUMP VTMK 850 F24\nDUMP WBTK 850 F24\n"
+        "DUMP VTMK 500 F24\nDUMP WBTK 500 F24\nENDL\n",
+        5, d));
     std::vector<double> t8, t5;
     ASSERT_TRUE(eccodes_isobaric("t", 850, t8) && eccodes_isobaric("t", 500, t5));
     const int row0 = window_row0(d[0], t8, t5);
@@ -264,13 +262,12 @@ TEST(ThermoRealE2E, ConstantHeightFieldsInterpolateBetweenPressureLevels) {
     REQUIRE_CONVERTER();
     Home home;
     ASSERT_TRUE(convert(home, by_name("ETA.GRD")));
-    home.write("MACROS/H.CMD",
-               "LOOP\nFULG\nDUMP VTOT F24\nDUMP PRES H015 F24\nDUMP TEMP H015 F24\n"
-               "DUMP PRES H030 F24\nDUMP TEMP H030 F24\nENDL\n");
-    RunResult r = run_program(home, {"ETA.GRD", "H"}, "");
-    ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
-    const auto d = parse_dumps(home.lines("GRIDS.OUT"));
-    ASSERT_EQ(d.size(), 5u) << home.read("M.OUT");
+    std::vector<Dump> d;
+    ASSERT_NO_FATAL_FAILURE(run_dumps(
+        home, "ETA.GRD", "H",
+        "LOOP\nFULG\nDUMP VTOT F24\nDUMP PRES H015 F24\nDUMP TEMP H015 F24\n"
+        "DUMP PRES H030 F24\nDUMP TEMP H030 F24\nENDL\n",
+        5, d));
     std::vector<long> levels;
     for (long p = 1000; p >= 100; p -= 50) levels.push_back(p);
     std::vector<std::vector<double>> z(levels.size()), t(levels.size());
@@ -370,13 +367,12 @@ TEST(ThermoRealE2E, LiftedShowalterAndSweatFollowTheirDefinitions) {
     REQUIRE_CONVERTER();
     Home home;
     ASSERT_TRUE(convert(home, by_name("ETA.GRD")));
-    home.write("MACROS/L.CMD",
-               "LOOP\nFULG\nDUMP VTOT F24\nDUMP SHOW F24\nDUMP LIFT LAYR 1000 500 F24\n"
-               "DUMP SWET F24\nENDL\n");
-    RunResult r = run_program(home, {"ETA.GRD", "L"}, "");
-    ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
-    const auto d = parse_dumps(home.lines("GRIDS.OUT"));
-    ASSERT_EQ(d.size(), 4u) << home.read("M.OUT");
+    std::vector<Dump> d;
+    ASSERT_NO_FATAL_FAILURE(run_dumps(
+        home, "ETA.GRD", "L",
+        "LOOP\nFULG\nDUMP VTOT F24\nDUMP SHOW F24\nDUMP LIFT LAYR 1000 500 F24\n"
+        "DUMP SWET F24\nENDL\n",
+        4, d));
     std::vector<double> t10, r10, t8, r8, t5, u8, v8, u5, v5, lat;
     ASSERT_TRUE(eccodes_isobaric("t", 1000, t10) && eccodes_isobaric("r", 1000, r10) &&
                 eccodes_isobaric("t", 850, t8) && eccodes_isobaric("r", 850, r8) &&

@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -47,23 +46,6 @@ float at_point(const Dump& d, float x, float y) {
 }
 
 int trimmed_int(const std::string& s) { return std::atoi(s.c_str()); }
-
-// The smallest and largest value of the first contouring after the
-// statement whose run-log record begins with WORDS: the range of the
-// section grid that was drawn.
-bool contour_range(const std::vector<std::string>& log, const std::string& words, double& mn,
-                   double& mx) {
-    for (std::size_t i = 1; i < log.size(); ++i) {
-        if (log[i - 1] != " WRITE COMMAND SET" || log[i].rfind(" " + words, 0) != 0) continue;
-        for (std::size_t j = i + 1; j < log.size(); ++j) {
-            const std::size_t p = log[j].find("CTOUR PLOT");
-            if (p == std::string::npos) continue;
-            const std::size_t q = log[j].find('=', p);
-            return std::sscanf(log[j].c_str() + q + 1, "%lf %lf", &mn, &mx) == 2;
-        }
-    }
-    return false;
-}
 
 // The range of the values at the section point over the section dumps
 // D[first ..]: what the section grid holds when every cell has a value.
@@ -181,26 +163,24 @@ void expect_section_dumps(const std::vector<Dump>& d, std::size_t first,
 
 TEST(TimeSectionE2E, SyntheticHoursAndLevelsAtThePoint) {
     Home home;
-    ASSERT_TRUE(make_grid_file(home, "GRIDDATA/TS.GRD",
-                               {"--hours", "0,6,12,18,24", "--levels", "1000,850,700,500,300"}));
+    ASSERT_TRUE(make_section_file(home));
     home.write("USER/TSL5.LVL", " 51000 850 700 500 300\n");
     home.write("USER/TSH5.HRS", " 5  24  18  12   6   0" + std::string(56, ' ') + " 6\n");
-    home.write("MACROS/TS.CMD",
-               "LOOP\n"
-               "FULG\n"
-               "DUMP HGHT 500 F12\n"
-               "DUMP HGHT 850 F24\n"
-               "DUMP HGHT 300 F00\n"
-               "DUMP ALAT\n"
-               "DUMP ALON\n"
-               "NRMG\n"
-               "XLVL TSL5\n"
-               "THRS TSH5\n"
-               "TSCT 40N 100W\n"
-               "DUMP HGHT C060\n"
-               "SAVS TSEC\n"
-               "ENDL\n");
-    const RunResult r = run_program(home, {"TS.GRD", "TS"}, "");
+    const RunResult r = run_macro(home, "TS.GRD", "TS",
+                                  "LOOP\n"
+                                  "FULG\n"
+                                  "DUMP HGHT 500 F12\n"
+                                  "DUMP HGHT 850 F24\n"
+                                  "DUMP HGHT 300 F00\n"
+                                  "DUMP ALAT\n"
+                                  "DUMP ALON\n"
+                                  "NRMG\n"
+                                  "XLVL TSL5\n"
+                                  "THRS TSH5\n"
+                                  "TSCT 40N 100W\n"
+                                  "DUMP HGHT C060\n"
+                                  "SAVS TSEC\n"
+                                  "ENDL\n");
     ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
 
     // The definition, with the user lists that made it.
@@ -261,19 +241,17 @@ int background_kept(const std::string& bg, const std::string& pic) {
 
 TEST(TimeSectionE2E, TimeGoesBackToTheLastSectionOverItsBackground) {
     Home home;
-    ASSERT_TRUE(make_grid_file(home, "GRIDDATA/TS.GRD",
-                               {"--hours", "0,6,12,18,24", "--levels", "1000,850,700,500,300"}));
-    home.write("MACROS/TT.CMD",
-               "LOOP\n"
-               "ATIM\n"
-               "TSTN DEN\n"
-               "PLAN\n"
-               "HGHT 500\n"
-               "TIME\n"
-               "TEMP C002\n"
-               "SAVS TSE2\n"
-               "ENDL\n");
-    const RunResult r = run_program(home, {"TS.GRD", "TT"}, "");
+    ASSERT_TRUE(make_section_file(home));
+    const RunResult r = run_macro(home, "TS.GRD", "TT",
+                                  "LOOP\n"
+                                  "ATIM\n"
+                                  "TSTN DEN\n"
+                                  "PLAN\n"
+                                  "HGHT 500\n"
+                                  "TIME\n"
+                                  "TEMP C002\n"
+                                  "SAVS TSE2\n"
+                                  "ENDL\n");
     ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
     // The station's point, its identifier, every hour of the file.
     EXPECT_EQ(home.read("TSCT.INF"),
@@ -299,19 +277,18 @@ TEST(TimeSectionE2E, ConvertedRunOverItsForecastHours) {
     // Two levels: the section takes every third hour of the file, 0 to 72.
     // The point 28 E is kept within 180 degrees of the map centre (331.8 W).
     home.write("USER/TSL2.LVL", " 2 SFC1000\n");
-    home.write("MACROS/TS.CMD",
-               "LOOP\n"
-               "FULG\n"
-               "DUMP PWAT F24\n"
-               "DUMP PWAT F57\n"
-               "NRMG\n"
-               "XLVL TSL2\n"
-               "ATIM\n"
-               "TSCT 25S 28E\n"
-               "DUMP PWAT C005\n"
-               "SAVS TSEC\n"
-               "ENDL\n");
-    const RunResult r = run_program(home, {"SAF.GRD", "TS"}, "", 120);
+    const RunResult r = run_macro(home, "SAF.GRD", "TS",
+                                  "LOOP\n"
+                                  "FULG\n"
+                                  "DUMP PWAT F24\n"
+                                  "DUMP PWAT F57\n"
+                                  "NRMG\n"
+                                  "XLVL TSL2\n"
+                                  "ATIM\n"
+                                  "TSCT 25S 28E\n"
+                                  "DUMP PWAT C005\n"
+                                  "SAVS TSEC\n"
+                                  "ENDL\n", "", 120);
     ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
     EXPECT_EQ(home.read("TSCT.INF"),
               "  -25.0000000       332.000000    \n"
