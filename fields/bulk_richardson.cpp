@@ -18,6 +18,7 @@
 #include "diagnostics/column_threads.h"
 #include "fields/sounding_assembly.h"
 #include "platform/window.h"
+#include "support/calculating_text.h"
 #include "support/console.h"
 #include "support/progress_line.h"
 
@@ -82,9 +83,7 @@ void CALCBRSH(std::span<float> OUT, std::span<const float> SNDARR, int32_t NSND,
     if (OUT.size() < std::size_t(K) * n || TERHGT.size() < n) return;
     const int32_t levels = std::clamp<int32_t>(NSND, 0, int32_t(SNDARR.size() / (10 * n)));
     std::span<float> out = OUT.subspan(std::size_t(K - 1) * n, n);
-    const char* text = DIAGSET.IESTIM == 0 ? " CALCULATING BRSH - PLEASE WAIT --"
-                                           : " CALCULATING ESTIMATED BRSH - PLEASE WAIT --";
-    ProgressLine progress(text, int64_t(n));
+    ProgressLine progress(calculating_text("BRSH", DIAGSET.IESTIM != 0), int64_t(n));
     for_each_column(
         NX, NY,
         [&](int32_t i) {

@@ -28,6 +28,7 @@
 #include "gridfile/map_aux_grids.h"
 #include "platform/listio.h"
 #include "platform/window.h"
+#include "support/calculating_text.h"
 #include "support/console.h"
 #include "support/progress_line.h"
 #include "support/runlog.h"
@@ -412,9 +413,7 @@ void GETSHEAR(const Word& WORD, std::span<float> G, int32_t NSTK, int32_t, const
         return;
     }
 
-    const char* text = d.IESTIM == 0 ? " CALCULATING SHEAR - PLEASE WAIT --"
-                                     : " CALCULATING ESTIMATED SHEAR - PLEASE WAIT --";
-    ProgressLine progress(text, int64_t(n));
+    ProgressLine progress(calculating_text("SHEAR", d.IESTIM != 0), int64_t(n));
     for_each_column(
         NX, NY,
         [&](int32_t i) {

@@ -93,14 +93,8 @@ void MENUDISPLAYCROSSENTRY(FormLines& lines, std::span<Word> words, std::span<De
     for (std::size_t k = 0; k < kEndFields; ++k) lines[k].clear_blank();
 
     form::FormEditor ed;
-    ed.add({12, 22, 5}, form::FieldKind::Digits);
-    ed.add({12, 28, 1}, form::FieldKind::Letter, "NS");
-    ed.add({12, 42, 6}, form::FieldKind::Digits);
-    ed.add({12, 49, 1}, form::FieldKind::Letter, "EW");
-    ed.add({14, 22, 5}, form::FieldKind::Digits);
-    ed.add({14, 28, 1}, form::FieldKind::Letter, "NS");
-    ed.add({14, 42, 6}, form::FieldKind::Digits);
-    ed.add({14, 49, 1}, form::FieldKind::Letter, "EW");
+    form::add_position_fields(ed, 12, 22, 42);
+    form::add_position_fields(ed, 14, 22, 42);
     ed.add({17, 49, 1}, form::FieldKind::Letter, "UAIHX", true);
     ed.add({21, 46, 4}, form::FieldKind::Name);
     ed.on_letter = [&](std::size_t field, char letter) {

@@ -92,17 +92,21 @@ bool read_position(const FormLines& lines, std::size_t first, float& lat, float&
     return true;
 }
 
-void put_position_lines(float lat, float lon, FormLines& lines, std::size_t first) {
+void put_position_texts(float lat, float lon, FormLines& lines, std::size_t first) {
     std::array<char, 6> t{};
     char hemi = ' ';
     RL2DEG(lat, 5, 1, std::span<char>(t.data(), 5), hemi);
     lines[first].assign(std::string_view(t.data(), 5));
     lines[first + 1].assign(std::string_view(&hemi, 1));
-    float lim = lon;
-    LONGLIM(lon, lim);
-    RL2DEG(lim, 6, 1, std::span<char>(t.data(), 6), hemi);
+    RL2DEG(lon, 6, 1, std::span<char>(t.data(), 6), hemi);
     lines[first + 2].assign(std::string_view(t.data(), 6));
     lines[first + 3].assign(std::string_view(&hemi, 1));
+}
+
+void put_position_lines(float lat, float lon, FormLines& lines, std::size_t first) {
+    float lim = lon;
+    LONGLIM(lon, lim);
+    put_position_texts(lat, lim, lines, first);
 }
 
 char list_kind_letter(int32_t kind) {
@@ -171,6 +175,13 @@ void FormEditor::add(FieldBox box, FieldKind kind, std::string_view letters,
     f.other_keys_move_on = other_keys_move_on;
     f.text.assign(std::size_t(box.width), ' ');
     fields.push_back(std::move(f));
+}
+
+void add_position_fields(FormEditor& ed, int row, int lat_col, int lon_col) {
+    ed.add({row, lat_col, 5}, FieldKind::Digits);
+    ed.add({row, lat_col + 6, 1}, FieldKind::Letter, "NS");
+    ed.add({row, lon_col, 6}, FieldKind::Digits);
+    ed.add({row, lon_col + 7, 1}, FieldKind::Letter, "EW");
 }
 
 void FormEditor::set(std::size_t i, std::string_view text) {

@@ -69,9 +69,11 @@ void complete_form(std::span<Word> words, std::span<Delim> delims, int32_t n,
 // blank before each: " lat lon".
 std::string position_text(float lat, float lon);
 
-// The latitude text (5 characters) and its letter, the longitude (brought
-// into -180..180) as text (6 characters) and its letter, into exchange
+// The latitude text (5 characters) and its letter, the longitude text
+// (6 characters) and its letter, as RL2DEG writes them, into exchange
 // lines FIRST .. FIRST + 3.
+void put_position_texts(float lat, float lon, FormLines& lines, std::size_t first);
+// The same with the longitude brought into -180..180 first.
 void put_position_lines(float lat, float lon, FormLines& lines, std::size_t first);
 
 // Reads the latitude (line FIRST, letter in FIRST + 1) and the longitude
@@ -152,6 +154,12 @@ private:
     std::size_t current_ = 0;
     std::size_t cursor_ = 0;
 };
+
+// The four fields of one position on ROW, in the order of the exchange
+// lines (put_position_lines): the latitude (5 digits) at column LAT_COL with
+// its "N"/"S" right after its box, the longitude (6 digits) at LON_COL with
+// its "E"/"W" right after its box.
+void add_position_fields(FormEditor& ed, int row, int lat_col, int lon_col);
 
 }  // namespace form
 }  // namespace zlv

@@ -32,6 +32,7 @@
 
 #include "platform/window.h"
 #include "support/dirikeys.h"
+#include "support/screen_paint.h"
 
 namespace zlv {
 
@@ -91,16 +92,14 @@ inline constexpr int kCharW = 8;           // graphics text cell
 inline constexpr int kLineH = 14;
 
 // Largest pixel coordinates (SCRNGEO, or the framebuffer before start-up set them).
-int max_x();
-int max_y();
+using paint::max_x;
+using paint::max_y;
 
 // ---- drawing ------------------------------------------------------------------------
-// Filled rectangle, both corners included.
-void fill(uint32_t colour, int x1, int y1, int x2, int y2);
-// Outlined rectangle, both corners included.
-void outline(uint32_t colour, int x1, int y1, int x2, int y2);
-// Graphics text with a transparent background, top left of the first cell at (x, y).
-void text_at(uint32_t colour, int x, int y, std::string_view text);
+// Filled and outlined rectangles and transparent text (support/screen_paint.h).
+using paint::fill;
+using paint::outline;
+using paint::text_at;
 // The help row in black: (1, 0)-(MAXX, 14).
 void clear_help_row();
 // The window area in black: (1, 29)-(MAXX, MAXY - 14).

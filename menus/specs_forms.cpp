@@ -105,6 +105,16 @@ struct SpecEditor {
     }
 };
 
+// What both forms draw first: help row variant 8, the double frame
+// (0, Y1)-(X2, Y2) and the box of the note, (16, NOTE_Y1)-(X2 - 16, NOTE_Y2).
+void draw_spec_frame(int x2, int y1, int y2, int note_y1, int note_y2) {
+    menu::clear_help_row();
+    DRAWLINEONE(8);
+    menu::outline(menu::kHotLetter, 0, y1, x2, y2);
+    menu::outline(menu::kHotLetter, 2, y1 + 2, x2 - 2, y2 - 2);
+    menu::fill(menu::kBoxColour, 16, note_y1, x2 - 16, note_y2);
+}
+
 // ---- the hour form -------------------------------------------------------------
 
 constexpr SpecField kHourFields[3] = {
@@ -114,11 +124,7 @@ constexpr SpecField kHourFields[3] = {
 };
 
 void draw_hour_form(const SpecEditor& ed) {
-    menu::clear_help_row();
-    DRAWLINEONE(8);
-    menu::outline(menu::kHotLetter, 0, 112, 536, 224);
-    menu::outline(menu::kHotLetter, 2, 114, 534, 222);
-    menu::fill(menu::kBoxColour, 16, 122, 520, 158);
+    draw_spec_frame(536, 112, 224, 122, 158);
     menu::text_at(menu::kWhite, 24, 128, "Define the forcast hour and time range by entering or");
     menu::text_at(menu::kWhite, 24, 142,
                   "selecting the values from the list of available forcast hours.");
@@ -142,11 +148,7 @@ constexpr SpecField kLevelFields[3] = {
 constexpr form::FieldBox kLevelHour{10, 22, 3};
 
 void draw_level_form(const SpecEditor& ed, std::string_view hour) {
-    menu::clear_help_row();
-    DRAWLINEONE(8);
-    menu::outline(menu::kHotLetter, 0, 102, 504, 238);
-    menu::outline(menu::kHotLetter, 2, 104, 502, 236);
-    menu::fill(menu::kBoxColour, 16, 116, 488, 159);
+    draw_spec_frame(504, 102, 238, 116, 159);
     menu::text_at(menu::kWhite, 24, 118, "Define the vertical level/layer by entering or");
     menu::text_at(menu::kWhite, 24, 132, "selecting the values from the list of available levels");
     menu::text_at(menu::kWhite, 24, 146, "for forcast hour");

@@ -12,7 +12,6 @@
 #include "platform/units.h"
 #include "sections/station_table.h"
 #include "support/console.h"
-#include "support/coordinate_text.h"
 #include "support/messages.h"
 #include "support/text_utils.h"
 
@@ -44,18 +43,6 @@ struct Layout {
 Layout layout_for(int32_t mode) {
     if (mode == 2) return {{form::FieldBox{28, 36, 4}, form::FieldBox{28, 42, 4}}, 2};
     return {{form::FieldBox{32, 20, 4}, form::FieldBox{32, 20, 4}}, 1};
-}
-
-// Position texts of one station into lines FIRST .. FIRST + 3.
-void put_position(float lat, float lon_east, FormLines& lines, std::size_t first) {
-    std::array<char, 6> t{};
-    char hemi = ' ';
-    RL2DEG(lat, 5, 1, std::span<char>(t.data(), 5), hemi);
-    lines[first].assign(std::string_view(t.data(), 5));
-    lines[first + 1].assign(std::string_view(&hemi, 1));
-    RL2DEG(-lon_east, 6, 1, std::span<char>(t.data(), 6), hemi);
-    lines[first + 2].assign(std::string_view(t.data(), 6));
-    lines[first + 3].assign(std::string_view(&hemi, 1));
 }
 
 }  // namespace
@@ -183,8 +170,8 @@ void STNIDLKUP(int32_t& mode, FormLines& lines, Text<2>& key) {
         } else if (two && want[0] == want[1]) {
             menu_message(kMsgSameStations, "");
         } else {
-            put_position(lat[0], lon[0], lines, 0);
-            if (two) put_position(lat[1], lon[1], lines, 4);
+            form::put_position_texts(lat[0], -lon[0], lines, 0);
+            if (two) form::put_position_texts(lat[1], -lon[1], lines, 4);
         }
         io::close(kTableUnit);
         CLRMSG(25);

@@ -105,10 +105,7 @@ void MENUDISPLAYTIMEENTRY(FormLines& lines, std::span<Word> words, std::span<Del
     for (std::size_t k = 0; k < kPointFields; ++k) lines[k].clear_blank();
 
     form::FormEditor ed;
-    ed.add({11, 15, 5}, form::FieldKind::Digits);
-    ed.add({11, 21, 1}, form::FieldKind::Letter, "NS");
-    ed.add({11, 37, 6}, form::FieldKind::Digits);
-    ed.add({11, 44, 1}, form::FieldKind::Letter, "EW");
+    form::add_position_fields(ed, 11, 15, 37);
     ed.add({15, 49, 1}, form::FieldKind::Letter, "UAIHX");
     ed.add({20, 46, 4}, form::FieldKind::Name);
     ed.add({23, 49, 1}, form::FieldKind::Letter, "UAX");

@@ -21,6 +21,7 @@
 #include "platform/window.h"
 #include "support/dirikeys.h"
 #include "support/messages.h"
+#include "support/screen_paint.h"
 
 namespace zlv {
 
@@ -50,25 +51,10 @@ constexpr int32_t kKeyF12 = 134;
 constexpr int32_t kKeyPageDown = 81;
 constexpr int32_t kKeyPageUp = 73;
 
-int max_x() {
-    if (SCRNGEO.MAXX > 0) return SCRNGEO.MAXX;
-    return std::max(plat::framebuffer().width - 1, 0);
-}
-int max_y() {
-    if (SCRNGEO.MAXY > 0) return SCRNGEO.MAXY;
-    return std::max(plat::framebuffer().height - 1, 0);
-}
-
-void fill(uint32_t color, int x1, int y1, int x2, int y2) {
-    plat::gfx_set_color_rgb(color);
-    plat::gfx_rectangle(3, x1, y1, x2, y2);
-}
-
-void text_at(uint32_t color, int x, int y, std::string_view text) {
-    plat::gfx_set_color_rgb(color);
-    plat::gfx_move_to(x, y);
-    plat::gfx_out_text(text);
-}
+using paint::fill;
+using paint::max_x;
+using paint::max_y;
+using paint::text_at;
 
 void clear_help_row() { fill(kBlack, 1, 0, max_x(), 14); }
 

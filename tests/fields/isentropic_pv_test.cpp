@@ -30,6 +30,7 @@
 #include "gridwrite/grid_file_writer.h"
 #include "platform/units.h"
 #include "tests/fields/request_fixture.h"
+#include "tests/fields/written_grid.h"
 #include "tests/gridfile/grid_fixture.h"
 
 namespace zlv {
@@ -88,16 +89,7 @@ protected:
             if (l.z >= 0) d.fields.push_back(test::file_field("HGHT", l.code, 12, constant(l.z)));
             if (l.v0 >= 0) d.fields.push_back(test::file_field("VGRD", l.code, 12, by_column(l.v0, l.vi, l.vii)));
         }
-        const std::string path = (home_.dir() / "ISEN.GRD").string();
-        const gw::WriteResult r = gw::write_grid_file(path, d);
-        ASSERT_TRUE(r.ok) << r.error;
-        ASSERT_TRUE(testfix::activate_grid_file(path, home_.dir().string()).ok);
-        GRDFILE.NX = kNx;
-        GRDFILE.NY = kNy;
-        FLDSPEC.IFHR = 12;
-        char ierr = ' ';
-        SAVLVTM(ierr);
-        ASSERT_EQ(ierr, '0');
+        ASSERT_NO_FATAL_FAILURE(test::open_written_grid(home_, "ISEN.GRD", d, kNx, kNy));
     }
     void TearDown() override { io::close_all(); }
 

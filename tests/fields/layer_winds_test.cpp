@@ -15,6 +15,7 @@
 #include "gridwrite/grid_file_writer.h"
 #include "platform/units.h"
 #include "tests/fields/request_fixture.h"
+#include "tests/fields/written_grid.h"
 #include "tests/gridfile/grid_fixture.h"
 
 namespace zlv {
@@ -138,16 +139,7 @@ protected:
             d.fields.push_back(test::file_field("TEMP", l.code, 12, std::vector<float>(kN, l.t)));
             d.fields.push_back(test::file_field("RELH", l.code, 12, std::vector<float>(kN, 50)));
         }
-        const std::string path = (home_.dir() / "SHR.GRD").string();
-        const gw::WriteResult r = gw::write_grid_file(path, d);
-        ASSERT_TRUE(r.ok) << r.error;
-        ASSERT_TRUE(testfix::activate_grid_file(path, home_.dir().string()).ok);
-        GRDFILE.NX = kNx;
-        GRDFILE.NY = kNy;
-        FLDSPEC.IFHR = 12;
-        char ierr = ' ';
-        SAVLVTM(ierr);
-        ASSERT_EQ(ierr, '0');
+        ASSERT_NO_FATAL_FAILURE(test::open_written_grid(home_, "SHR.GRD", d, kNx, kNy));
         g_.assign(60 * kN + 65536, 0.0f);
     }
     void TearDown() override { io::close_all(); }

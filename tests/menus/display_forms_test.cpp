@@ -54,6 +54,13 @@ protected:
         form(lines, r.words, r.delims, 16, r.status);
         return r;
     }
+    // Runs FORM on KEYS that run out while it waits; what it left.
+    FormRun run_until_keys_end(Form form, const std::string& keys) {
+        FormRun r;
+        plat::kbd_use_script(keys);
+        EXPECT_THROW(form(lines, r.words, r.delims, 16, r.status), plat::KeySourceEnded);
+        return r;
+    }
     // The macro written, or "" when there is none; the file is removed so
     // that the next run must write its own.
     std::string macro() {
@@ -113,10 +120,7 @@ TEST_F(DisplayForms, PlanFormShowsTheMapCentreAndBlanksItsExchangeLines) {
     MAPCTR.CENLAT = -33.5f;
     MAPCTR.CENLON = 200.0f;  // 160 E after the longitude limit
     MAPCTR.NSDIST = 7.25f;
-    plat::kbd_use_script("x");  // ends while the form waits
-    FormRun r;
-    EXPECT_THROW(MENUDISPLAYPLANENTRY(lines, r.words, r.delims, 16, r.status),
-                 plat::KeySourceEnded);
+    run_until_keys_end(MENUDISPLAYPLANENTRY, "x");  // ends while the form waits
     // Fields: row 12 column 21, 27, 49, 56; row 15 column 44 (16-pixel rows).
     EXPECT_EQ(screen().text_at(160, 177, 5), "33.50");
     EXPECT_EQ(screen().text_at(208, 177, 1), "S");
@@ -282,10 +286,7 @@ TEST_F(DisplayForms, TimeSectionFormOpeningClearingAndLeaving) {
 TEST_F(DisplayForms, CrossSectionFormPicture) {
     // The form as the user sees it, saved for a look (build/.../FORM.BMP).
     home.write_file("XSCT.INF", "   40.0   105.0   35.0   90.0\n 2 19 'MYLV'\n '    ' '    '\n");
-    plat::kbd_use_script("x");
-    FormRun r;
-    EXPECT_THROW(MENUDISPLAYCROSSENTRY(lines, r.words, r.delims, 16, r.status),
-                 plat::KeySourceEnded);
+    run_until_keys_end(MENUDISPLAYCROSSENTRY, "x");
     EXPECT_EQ(screen().text_at(168, 177, 5), "   40");
     EXPECT_EQ(screen().text_at(384, 177, 1), "W");
     EXPECT_EQ(screen().text_at(384, 257, 1), "A");
@@ -297,10 +298,7 @@ TEST_F(DisplayForms, LookupWindowBesideThePlanForm) {
     // F9 in the plan form: the area table listed to the right of the form.
     std::filesystem::copy_file(std::filesystem::path(ZLV_SOURCE_DIR) / "data/DATA/AREA.DSP",
                                home.dir() / "DATA" / "AREA.DSP");
-    plat::kbd_use_script(kF9 + test::kDown + "x");
-    FormRun r;
-    EXPECT_THROW(MENUDISPLAYPLANENTRY(lines, r.words, r.delims, 16, r.status),
-                 plat::KeySourceEnded);
+    run_until_keys_end(MENUDISPLAYPLANENTRY, kF9 + test::kDown + "x");
     EXPECT_EQ(screen().text_at(496, 42, 6), "Lookup");
     EXPECT_EQ(screen().text_at(490, 98, 12), "SOUTHEAST US");
     EXPECT_EQ(screen().text_at(490, 84, 12), "NORTHEAST US");

@@ -12,6 +12,7 @@
 #include "menus/menu_screen.h"
 #include "platform/keyboard.h"
 #include "platform/system.h"
+#include "tests/menus/handed_back_line.h"
 #include "tests/menus/menu_fixture.h"
 
 namespace zlv {
@@ -28,7 +29,7 @@ Calls& calls() {
     return c;
 }
 
-class MenuLoopTest : public test::MenuTest {
+class MenuLoopTest : public test::MenuTest, protected test::HandedBackLine {
 protected:
     void SetUp() override {
         test::MenuTest::SetUp();
@@ -56,18 +57,9 @@ protected:
     }
     // Runs the menu; false when the keys ran out first.
     bool run(const std::string& keys) {
-        plat::kbd_use_script(keys);
-        try {
-            GRIDMENU32(words, delims, 16, grid, lfilok);
-        } catch (const plat::KeySourceEnded&) {
-            return false;
-        }
-        return true;
+        return test::run_on_keys(keys, [&] { GRIDMENU32(words, delims, 16, grid, lfilok); });
     }
-    std::string result() const { return words[0].str() + delims[0].str() + words[1].str(); }
 
-    std::array<Word, 16> words;
-    std::array<Delim, 16> delims;
     std::vector<float> grid = std::vector<float>(4000);
     bool lfilok = false;
 };

@@ -10,6 +10,7 @@
 #include "menus/menu_screen.h"
 #include "menus/products_window.h"
 #include "platform/keyboard.h"
+#include "tests/menus/handed_back_line.h"
 #include "tests/menus/menu_fixture.h"
 
 namespace zlv {
@@ -24,7 +25,7 @@ TEST(ProductListName, ThreeDigitsWithLeadingZeros) {
     EXPECT_EQ(product_list_name(100), "Cmdmenu.100");
 }
 
-class ProductsTest : public test::MenuTest {
+class ProductsTest : public test::MenuTest, protected test::HandedBackLine {
 protected:
     void SetUp() override {
         test::MenuTest::SetUp();
@@ -39,18 +40,10 @@ protected:
     }
     // Runs the window; false when the keys ran out first.
     bool run(const std::string& keys) {
-        plat::kbd_use_script(keys);
-        try {
-            MENUPRODUCTSWIN(mnuopn, words, delims, 16, mnusel, mnureo, mnusta);
-        } catch (const plat::KeySourceEnded&) {
-            return false;
-        }
-        return true;
+        return test::run_on_keys(
+            keys, [&] { MENUPRODUCTSWIN(mnuopn, words, delims, 16, mnusel, mnureo, mnusta); });
     }
-    std::string result() const { return words[0].str() + delims[0].str() + words[1].str(); }
 
-    std::array<Word, 16> words;
-    std::array<Delim, 16> delims;
     bool mnuopn = false, mnureo = false;
     int16_t mnusel = 2;
     char mnusta = '0';

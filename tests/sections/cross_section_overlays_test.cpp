@@ -15,6 +15,7 @@
 #include "sections/section_grid.h"
 #include "sections/section_words.h"
 #include "support/runlog.h"
+#include "tests/sections/section_fixture.h"
 #include "tests/support/console_fixture.h"
 
 namespace zlv {
@@ -47,17 +48,13 @@ SectionWordResult fake_chain(SectionWordCall& c) {
     return SectionWordResult::Done;
 }
 
-class CrossSectionOverlays : public test::ConsoleTest {
+class CrossSectionOverlays : public test::SectionTest {
 protected:
-    test::TempHome home;
     std::vector<float> g = std::vector<float>(std::size_t(kNx * kNy * 10), 0.0f);
-    std::array<Word, 16> words{};
-    std::array<Delim, 16> delims{};
     SectionGridSize n{4, 4, 6, 4};  // 4 points, 3 levels: 6 columns, 4 rows
 
     void SetUp() override {
-        test::ConsoleTest::SetUp();
-        ASSERT_EQ(io::open_text(kUnitRunLog, "M.OUT", io::Status::Replace), io::kOk);
+        ASSERT_NO_FATAL_FAILURE(test::SectionTest::SetUp());
         reset_cross_section_overlays();
         set_section_word_hook(fake_chain);
         seen().clear();
@@ -81,19 +78,6 @@ protected:
         int32_t nw = 0;
         return evaluate_cross_section_overlays(words, delims, nw, words, delims, g, kNx, kNy, n,
                                                status);
-    }
-    // The statements logged, in order.
-    std::vector<std::string> logged() const {
-        std::vector<std::string> out;
-        const std::string log = home.read_file("M.OUT");
-        std::size_t p = 0;
-        while ((p = log.find(" WRITE COMMAND SET\n", p)) != std::string::npos) {
-            p += 19;
-            std::string rec = log.substr(p, log.find('\n', p) - p);
-            while (!rec.empty() && rec.back() == ' ') rec.pop_back();
-            out.push_back(rec);
-        }
-        return out;
     }
     float cell(int half, int c, int r) const {
         return XSCOM.XSDAT[std::size_t((half - 1) * 1000 + (c - 1) + (r - 1) * n.xsncol)];

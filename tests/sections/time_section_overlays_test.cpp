@@ -17,6 +17,7 @@
 #include "sections/section_words.h"
 #include "sections/time_section_overlays.h"
 #include "support/runlog.h"
+#include "tests/sections/section_fixture.h"
 #include "tests/support/console_fixture.h"
 
 namespace zlv {
@@ -57,20 +58,16 @@ SectionWordResult fake_chain(SectionWordCall& c) {
     return SectionWordResult::Done;
 }
 
-class TimeSectionOverlays : public test::ConsoleTest {
+class TimeSectionOverlays : public test::SectionTest {
 protected:
-    test::TempHome home;
     std::vector<float> g = std::vector<float>(std::size_t(kNx * kNy * 10), 0.0f);
-    std::array<Word, 16> words{};
-    std::array<Delim, 16> delims{};
     // 3 times, 2 levels: 4 columns (axis column 1, times in 2 .. 4), 3 rows.
     SectionGridSize n{3, 3, 4, 3};
     LevelValues values{};
     int32_t nw = -1;
 
     void SetUp() override {
-        test::ConsoleTest::SetUp();
-        ASSERT_EQ(io::open_text(kUnitRunLog, "M.OUT", io::Status::Replace), io::kOk);
+        ASSERT_NO_FATAL_FAILURE(test::SectionTest::SetUp());
         home.write_numbered_messages(300);
         reset_time_section_overlays();
         set_section_word_hook(fake_chain);
@@ -98,19 +95,6 @@ protected:
     bool evaluate(int32_t& status) {
         return evaluate_time_section_overlays(words, delims, nw, words, delims, g, kNx, kNy, n,
                                               values, status);
-    }
-    std::vector<std::string> logged() const {
-        io::flush(kUnitRunLog);
-        std::vector<std::string> out;
-        const std::string log = home.read_file("M.OUT");
-        std::size_t p = 0;
-        while ((p = log.find(" WRITE COMMAND SET\n", p)) != std::string::npos) {
-            p += 19;
-            std::string rec = log.substr(p, log.find('\n', p) - p);
-            while (!rec.empty() && rec.back() == ' ') rec.pop_back();
-            out.push_back(rec);
-        }
-        return out;
     }
     float cell(int c, int r) const {
         return XSCOM.XSDAT[std::size_t((c - 1) + (r - 1) * n.xsncol)];

@@ -11,26 +11,20 @@
 #include "sections/time_section_info.h"
 #include "sections/time_section_setup.h"
 #include "support/runlog.h"
+#include "tests/sections/section_fixture.h"
 #include "tests/support/console_fixture.h"
 
 namespace zlv {
 namespace {
 
-class TimeSectionSetup : public test::ConsoleTest {
+class TimeSectionSetup : public test::SectionTest {
 protected:
-    test::TempHome home;
-    std::array<Word, 16> words{};
-    std::array<Delim, 16> delims{};
     std::vector<float> g = std::vector<float>(1000, 0.0f);
 
     void SetUp() override {
-        test::ConsoleTest::SetUp();
-        ASSERT_EQ(io::open_text(kUnitRunLog, "M.OUT", io::Status::Replace), io::kOk);
+        ASSERT_NO_FATAL_FAILURE(test::SectionTest::SetUp());
         home.write_numbered_messages(300);
-        SECTN.IDSPMD = 1;
-        RUNSET.ILVSRC = 1;
-        RUNSET.ITMSRC = 1;
-        RUNSET.NPLVL = 19;
+        plan_view_with_preset_lists();
     }
     // Runs the set-up on WORDS (blank-padded); returns IERR.
     int32_t run(std::initializer_list<const char*> ws) {
