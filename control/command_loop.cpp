@@ -15,7 +15,6 @@
 #include "control/grid_words.h"
 #include "control/interpreter.h"
 #include "control/main_program.h"
-#include "control/stand_ins.h"
 #include "plot/page_replay.h"
 #include "gridfile/field_listing.h"
 #include "gridfile/level_hour_lists.h"

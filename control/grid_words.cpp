@@ -4,7 +4,6 @@
 
 #include "common/blocks.h"
 #include "control/map_word.h"
-#include "control/stand_ins.h"
 #include "gridfile/field_listing.h"
 #include "gridfile/grid_open.h"
 #include "gridfile/level_hour_lists.h"

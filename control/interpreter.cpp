@@ -19,7 +19,6 @@
 #include "common/grid_stack.h"
 #include "control/interpreter_internal.h"
 #include "control/settings_words.h"
-#include "control/stand_ins.h"
 #include "plot/page_replay.h"
 #include "diagnostics/grid_calculator.h"
 #include "fields/field_request.h"

@@ -86,12 +86,9 @@ bool is_layer_or_time_operator(const Word& w);
 bool scratch_room(Statement& s, int32_t n);
 // The index window 1..n of the element operators, n at most 32767.
 int16_t whole_window(int32_t n);
-// A word whose routine is not built yet: named in the run log, then the
-// failure path.
-WordOutcome not_built(Statement& s, std::string_view what);
 bool is_section_pv_word(const Word& w);
 
-// ---- word stages (interpreter_words.cpp and stand_ins.cpp) --------------------
+// ---- word stages (interpreter_words.cpp) --------------------
 // DOIT's early words: labels, operator conversion, colours, display
 // options, "CONT", "LAST", "LST" + digit, map words.
 WordOutcome early_words(Statement& s);

@@ -13,11 +13,13 @@
 #include <string_view>
 
 #include "common/blocks.h"
+#include "common/constants.h"
 #include "common/grid_stack.h"
 #include "control/interpreter_internal.h"
 #include "control/word_rules.h"
 #include "diagnostics/grid_operators.h"
 #include "diagnostics/kinematics.h"
+#include "diagnostics/thermo_functions.h"
 #include "diagnostics/wind_operators.h"
 #include "control/interpreter.h"
 #include "fields/dynamic_fields.h"
@@ -325,11 +327,25 @@ WordOutcome section_components(Statement& s) {
         return WordOutcome::Fail;
     }
     if (w == "EREL") return WordOutcome::Done;
-    if (w.starts_with("VCR")) return not_built(s, "SECTION VERTICAL CIRCULATION (VV2CMS)");
     const auto& e = SECTN.XSEND;
     const int32_t k = s.nstk;
     auto u = s.slot(k - 1), v = s.slot(k);
     ROTATE(u, v, s.nx, s.ny, e[0], e[1], e[2], e[3]);
+    if (w.starts_with("VCR")) {
+        // The circulation in the section: the along component with the
+        // vertical motion in its place, scaled to the picture's level
+        // spacing (VCR + digit: that many times more); a missing vertical
+        // motion stays missing.
+        int32_t ier = 0;
+        request_field(Word("VVEL"), v, s.nx, s.ny, ier);
+        if (ier != 0) ACONST(v, s.nx, s.ny, kMissingField);
+        const float f = (w[3] >= '1' && w[3] <= '9') ? float(w[3] - '0') : 1.0f;
+        const float len = SECTN.XSLEN == -9999.0f ? 9999.0f : SECTN.XSLEN;
+        const float scale = -(f * len * VV2CMS(s.k) / 1300.0f);
+        for (float& x : v.first(std::size_t(s.nx) * std::size_t(s.ny)))
+            if (x < kMissingFieldTest) x *= scale;
+        return WordOutcome::Done;
+    }
     if (w == "VTNG") ACONST(v, s.nx, s.ny, 0.0f);
     if (w == "VNRM") ACONST(u, s.nx, s.ny, 0.0f);
     if (w == "TANG") --s.nstk;
@@ -374,6 +390,15 @@ WordOutcome stability(Statement& s) {
 
 // ---- potential vorticity and layer winds -----------------------------------------
 
+// The note of a layer word refused on the current layer, on console text
+// line 0 (blanked first) and in the run log; the statement goes on.
+WordOutcome refused_on_these_layers(const std::string& text) {
+    BLZLVLN(0);
+    WTZLVLN(0, text);
+    runlog(text);
+    return WordOutcome::Done;
+}
+
 bool pressure_layer_code(const Word& c) {
     int32_t hpa = 0;
     return pressure_of_level(c, hpa);
@@ -386,12 +411,8 @@ WordOutcome isobaric_pv(Statement& s) {
     const auto& fs = FLDSPEC;
     if (fs.CLVL[0] == 'H' || fs.CLVL[0] == 'I' || !pressure_layer_code(fs.CLVL1) ||
         !pressure_layer_code(fs.CLVL2)) {
-        const std::string text =
-            "UNABLE TO CALCULATE ISOBARIC POTENTIAL VORTICITY ON  NON-PRESSURE LAYERS";
-        BLZLVLN(0);
-        WTZLVLN(0, text);
-        runlog(text);
-        return WordOutcome::Done;
+        return refused_on_these_layers(
+            "UNABLE TO CALCULATE ISOBARIC POTENTIAL VORTICITY ON  NON-PRESSURE LAYERS");
     }
     if (!stack_room(s, 1, s.cword.view()) || !scratch_room(s, 6)) return WordOutcome::Fail;
     ++s.nstk;
@@ -404,12 +425,8 @@ WordOutcome isobaric_pv(Statement& s) {
 WordOutcome isentropic_pv(Statement& s) {
     const auto& fs = FLDSPEC;
     if (fs.CLVL[0] != 'I' || fs.CLVL1[0] != 'I' || fs.CLVL2[0] != 'I') {
-        const std::string text =
-            "UNABLE TO CALCULATE ISENTROPIC POTENTIAL VORTICITY ON  NON-ISENTROPIC LAYERS";
-        BLZLVLN(0);
-        WTZLVLN(0, text);
-        runlog(text);
-        return WordOutcome::Done;
+        return refused_on_these_layers(
+            "UNABLE TO CALCULATE ISENTROPIC POTENTIAL VORTICITY ON  NON-ISENTROPIC LAYERS");
     }
     if (!stack_room(s, 1, s.cword.view()) || !scratch_room(s, 6)) return WordOutcome::Fail;
     ++s.nstk;

@@ -3,10 +3,6 @@
 // operands, the late list (file, level and hour steps, diagnostics, map
 // grids) and the general fetch of a parameter code.
 //
-// Words whose routines are not built yet go to their stand-ins
-// (stand_ins.cpp), which name the word in the run log and take the
-// failure path.
-//
 // Notation: k = s.nstk before the word; slot k+1 is the first free slot;
 // the window 1..NX, 1..NY is the whole grid.
 #include <algorithm>
@@ -21,13 +17,11 @@
 #include "common/grid_stack.h"
 #include "control/interpreter.h"
 #include "control/interpreter_internal.h"
-#include "control/stand_ins.h"
 #include "control/word_rules.h"
 #include "diagnostics/grid_operators.h"
 #include "diagnostics/thermo_parcel.h"
 #include "fields/derived_fields.h"
 #include "fields/field_request.h"
-#include "fields/stand_ins.h"
 #include "gridfile/file_switch.h"
 #include "gridfile/level_hour_lists.h"
 #include "gridfile/map_aux_grids.h"
@@ -97,14 +91,6 @@ FetchStandIn& fetch_stand_in() {
 void set_fetch_stand_in(FetchStandIn f) { fetch_stand_in() = std::move(f); }
 
 int16_t whole_window(int32_t n) { return int16_t(std::min<int32_t>(n, 32767)); }
-
-WordOutcome not_built(Statement& s, std::string_view what) {
-    std::string text = s.cword.str();
-    text += ": ";
-    text += what;
-    stand_in_not_built(text);
-    return WordOutcome::Fail;
-}
 
 bool scratch_room(Statement& s, int32_t n) {
     if (s.nstk + n <= s.slots()) return true;

@@ -12,7 +12,6 @@
 #include "common/blocks.h"
 #include "common/blocks_plot.h"
 #include "control/settings_words_internal.h"
-#include "control/stand_ins.h"
 #include "plot/page_replay.h"
 #include "gridfile/map_aux_grids.h"
 #include "plot/bitmaps.h"

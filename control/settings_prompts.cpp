@@ -15,7 +15,6 @@
 #include "common/constants.h"
 #include "common/grid_stack.h"
 #include "control/settings_words_internal.h"
-#include "control/stand_ins.h"
 #include "platform/listio.h"
 #include "platform/units.h"
 #include "platform/window.h"
@@ -122,14 +121,9 @@ void interval_prompt(Call& c) {
     }
     if (!examined.empty()) {
         PRTMXN(examined, c.nx, 1, int16_t(c.nx), 1, c.ny);
-        if (stand_in_missing(c, c.cword)) return;
     }
     int32_t st = 0;
     SETQCV(st);
-    if (stand_in_missing(c, c.cword)) {
-        ps.CINTU = 0.0f;
-        return;
-    }
     if (st != 0) ps.CINTU = 0.0f;
     c.status = 1000;
 }

@@ -24,7 +24,6 @@
 #include "common/blocks.h"
 #include "common/blocks_plot.h"
 #include "control/settings_words_internal.h"
-#include "control/stand_ins.h"
 #include "control/word_rules.h"
 #include "gridfile/field_listing.h"
 #include "gridfile/level_hour_lists.h"
@@ -46,13 +45,6 @@ State& state() {
     return s;
 }
 
-bool stand_in_missing(Call& c, const Word& word) {
-    const std::string routine = take_missing_routine();
-    if (routine.empty()) return false;
-    runlog(" SETTINGS WORD " + word.trimmed() + " NOT DONE: " + routine + " NOT BUILT YET");
-    c.status = 900;
-    return true;
-}
 
 namespace {
 
@@ -161,15 +153,14 @@ bool line_style(Call& c) { return (CLRSTY.LSTYLE = *lookup(kLineStyles, c.cword)
 // "PMNS", "PPLS": the plus sign of positive plotted numbers off or on.
 bool plus_sign(Call& c) { return (CLRSTY.ISGN = (c.cword == "PPLS") ? 1 : 0), true; }
 
-bool erase_window(Call& c) {
+bool erase_window(Call&) {
     CLRSCRN();
-    stand_in_missing(c, c.cword);
     return true;
 }
 
 bool black_and_white(Call& c) {
     BLKWHT();
-    if (!stand_in_missing(c, c.cword)) c.status = 999;
+    c.status = 999;
     return true;
 }
 
@@ -317,13 +308,11 @@ bool has_alnum_4(const Call& c) { return alnum_value(c.kv[3]); }
 // "CLR" + #: the next plot's colour; "BKG" + #: the background colour.
 bool colour_number(Call& c) {
     CLRNUM(int16_t(std::clamp<int>(c.kv[3], 1, 35)));
-    if (stand_in_missing(c, c.cword)) return true;
     if (PLTSTAT.ICOLOR > 1) --PLTSTAT.ICOLOR;
     return true;
 }
 bool background_colour(Call& c) {
     SETCOLR(int16_t(-std::clamp<int>(c.kv[3], 1, 16)));
-    if (stand_in_missing(c, c.cword)) return true;
     if (PLTSTAT.ICOLOR > 1) --PLTSTAT.ICOLOR;
     return true;
 }
@@ -436,7 +425,6 @@ void FLGSET(std::span<float> g, int32_t nx, int32_t ny, int32_t nstk,
     c.i = i;
     nskip = 0;
     cmdstat = 0;
-    (void)take_missing_routine();  // a note left by an earlier caller is not ours
 
     if (!read_level_names(c)) {
         cmdstat = c.status;

@@ -101,8 +101,4 @@ Word surface_alias(Word w);
 // False (status 999, message shown) when the call must end there.
 bool read_level_names(Call& c);
 
-// After a call of a routine that is only a stand-in so far: when one ran,
-// the run log names WORD and the routine, and the word fails (900).
-bool stand_in_missing(Call& c, const Word& word);
-
 }  // namespace zlv::settings

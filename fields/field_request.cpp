@@ -17,7 +17,6 @@
 #include "fields/derived_fields.h"
 #include "fields/stability_indices.h"
 #include "fields/isentropic_interp.h"
-#include "fields/stand_ins.h"
 #include "gridfile/field_read.h"
 #include "platform/listio.h"
 #include "platform/units.h"

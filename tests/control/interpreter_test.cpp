@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "common/blocks.h"
+#include "diagnostics/thermo_functions.h"
 #include "common/blocks_grid.h"
 #include "common/blocks_plot.h"
 #include "common/constants.h"
@@ -48,7 +49,7 @@ struct Fetch {
 // Base value of each code the stand-in knows; others are absent (301).
 const std::map<std::string, float> kBase = {
     {"HGHT", 5000.0f}, {"TEMP", 100.0f}, {"UGRD", 10.0f}, {"VGRD", 20.0f}, {"PRES", 900.0f},
-    {"THTA", 300.0f}};
+    {"THTA", 300.0f}, {"VVEL", -2.0f}};
 
 // Value of point p (0-based) of code at hour h (a range the contouring
 // draws, and whose minimum names the field in its run-log line).
@@ -406,8 +407,7 @@ TEST_F(Interpreter, CrossSectionCancelledOrRefusedReturnsToThePlanView) {
 
 // The section-component words are late words only once a cross section
 // has been drawn (its length known); before, they pass down the late list
-// to the general fetch. The stand-ins, last in the list, take the file
-// switches and the words of later work.
+// to the general fetch. The file switches and the shear words come last.
 TEST_F(Interpreter, LateListRulesTakeTheirWordsInOrder) {
     struct Row {
         const char* line;
@@ -423,6 +423,7 @@ TEST_F(Interpreter, LateListRulesTakeTheirWordsInOrder) {
         {"NORM HGHT", 100.0f, 11, {"HGHT"}, "TOO FEW ARRAY FOR NORM/VNRM"},
         {"VCR2 HGHT", 100.0f, 11, {"HGHT"}, "TOO FEW ARRAY FOR TANG/VTNG"},
         {"EREL VGRD UGRD", 100.0f, 0, {"UGRD", "VGRD"}, ""},
+        {"VCR2 VGRD UGRD", 100.0f, 0, {"UGRD", "VGRD", "VVEL"}, ""},
         {"FIL2", 0.0f, 0, {}, ""},  // no file open: the switch changes nothing
         {"SRHL HGHT", 0.0f, 0, {"HGHT"}, "GETSHEAR: CGL1X = "},
     };
@@ -439,6 +440,19 @@ TEST_F(Interpreter, LateListRulesTakeTheirWordsInOrder) {
         }
     }
     SECTN.XSLEN = 0.0f;
+}
+
+// "VCR" + digit: the vertical motion takes the place of the across
+// component, scaled by the digit, the section's length and the level's
+// factor; a missing vertical motion stays missing.
+TEST_F(Interpreter, VerticalCirculationReplacesTheAcrossComponent) {
+    SECTN.XSLEN = 100.0f;
+    SECTN.XSEND = {0.0f, 0.0f, 0.0f, 1.0f};
+    ASSERT_EQ(run("VCR2 VGRD UGRD"), 0);
+    const float scale = -(2.0f * 100.0f * VV2CMS(1) / 1300.0f);
+    for (int p = 0; p < kN; ++p) EXPECT_FLOAT_EQ(at(2, p), value_of("VVEL", 12, p) * scale) << p;
+    SECTN.XSLEN = 0.0f;
+    SECTN.XSEND = {};
 }
 
 TEST_F(Interpreter, DumpWritesTheFetchedGridAndRefusesAnEmptyStack) {

@@ -123,7 +123,7 @@ TEST(AnimationRealE2E, FreeFramesPlayUnderKeysAndAreDeletedAtTheStop) {
     EXPECT_GT(f1.size(), 100000u);
     EXPECT_NE(f1, f2);
     // Slower, step forward and back, back to the loop, then stop.
-    for (const std::string k : {std::string("\xe0P", 2), std::string("f"), std::string("f"),
+    for (const std::string& k : {std::string("\xe0P", 2), std::string("f"), std::string("f"),
                                 std::string("b"), std::string("l")}) {
         run.type(k);
         std::this_thread::sleep_for(std::chrono::milliseconds(150));
