@@ -30,6 +30,7 @@
 #include "diagnostics/thermo_parcel.h"
 #include "diagnostics/thermo_sounding.h"
 #include "platform/window.h"
+#include "support/calculating_text.h"
 #include "support/console.h"
 #include "support/progress_line.h"
 #include "support/runlog.h"
@@ -363,16 +364,11 @@ std::vector<float> sounding_planes(std::span<const float> sndarr, int32_t nsnd, 
 }
 
 // The progress line's text for the option and the sounding's state.
-const char* progress_text(int32_t iopt) {
+std::string progress_text(int32_t iopt) {
     const auto& ds = DIAGSET;
-    if (iopt == 1)
-        return ds.IESTIM == 0 ? " CALCULATING CAPE - PLEASE WAIT --"
-                              : " CALCULATING ESTIMATED CAPE - PLEASE WAIT --";
-    if (iopt < 0)
-        return ds.IESTIM == 0 ? " CALCULATING CINH - PLEASE WAIT --"
-                              : " CALCULATING ESTIMATED CINH - PLEASE WAIT --";
-    if (ds.IESTIM == 1 && ds.IAGL != 1) return " CALCULATING (ASL) - PLEASE WAIT --";
-    return " CALCULATING (AGL) - PLEASE WAIT --";
+    if (iopt == 1) return calculating_text("CAPE", ds.IESTIM != 0);
+    if (iopt < 0) return calculating_text("CINH", ds.IESTIM != 0);
+    return calculating_text(ds.IESTIM == 1 && ds.IAGL != 1 ? "(ASL)" : "(AGL)", false);
 }
 
 }  // namespace

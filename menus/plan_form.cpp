@@ -59,10 +59,7 @@ void MENUDISPLAYPLANENTRY(FormLines& lines, std::span<Word> words, std::span<Del
     for (std::size_t k = 0; k < 6; ++k) lines[k].clear_blank();
 
     form::FormEditor ed;
-    ed.add({12, 21, 5}, form::FieldKind::Digits);
-    ed.add({12, 27, 1}, form::FieldKind::Letter, "NS");
-    ed.add({12, 49, 6}, form::FieldKind::Digits);
-    ed.add({12, 56, 1}, form::FieldKind::Letter, "EW");
+    form::add_position_fields(ed, 12, 21, 49);
     ed.add({15, 44, 6}, form::FieldKind::Digits);
     form::DisplayForm f;
     f.lookup_table = kAreaTable;
