@@ -126,7 +126,8 @@ inline std::vector<InvEntry> directory_entries(std::span<const char> bytes, int 
     namespace gf = gridfmt;
     std::vector<InvEntry> out;
     int64_t e = 0;
-    const int32_t places = version == 1 ? h.f : h.f + 1;
+    // 64-bit: a damaged header can hold any field count.
+    const int64_t places = version == 1 ? int64_t(h.f) : int64_t(h.f) + 1;
     int64_t r = 1;
     for (int n = 0; n < max_records && r <= h.last && r >= 1; ++n) {
         const int64_t at = (r - 1) * s.recl;
@@ -135,14 +136,14 @@ inline std::vector<InvEntry> directory_entries(std::span<const char> bytes, int 
                                        static_cast<std::size_t>(std::min<int64_t>(
                                            s.recl, static_cast<int64_t>(bytes.size()) - at)));
         ++e;  // the header place
-        for (int32_t k = 2; k <= places && e < gf::kMaxEntries && out.size() < max_entries; ++k) {
-            const auto slot = gf::decode_slot(rec, version, k);
+        for (int64_t k = 2; k <= places && e < gf::kMaxEntries && out.size() < max_entries; ++k) {
+            const auto slot = gf::decode_slot(rec, version, static_cast<int32_t>(k));
             if (!slot) break;  // the rest of the slots lie outside the record
             if (gf::is_empty_code(slot->parm)) continue;
             ++e;
             out.push_back({slot->parm, gf::level_name(slot->level), slot->hour, static_cast<int32_t>(e)});
         }
-        r += static_cast<int64_t>(s.b) * (h.f - 1) + 1;
+        r += static_cast<int64_t>(s.b) * (int64_t(h.f) - 1) + 1;
     }
     return out;
 }
