@@ -558,8 +558,9 @@ WordOutcome pair_difference(Statement& s) {
     return WordOutcome::Done;
 }
 
-// "FLUX": the divergence of a scalar times a vector pair (3 grids).
-WordOutcome flux_divergence(Statement& s) {
+// "FLUX": the vector pair below the top scalar multiplied by it, the flux
+// vector (3 grids; DVRG before it gives the flux divergence).
+WordOutcome flux_vector(Statement& s) {
     if (s.nstk < 3) return WordOutcome::Fail;
     int32_t st = 0;
     SVMLDV(s.g, s.nx, s.ny, s.nstk, 1, win(s.nx), 1, win(s.ny), st);
@@ -681,7 +682,7 @@ constexpr auto kLateRules = std::to_array<ListRule>({
     {.words = {"HOUR"}, .handle = hour_grid},
     {.when = is_wind_word, .handle = wind_words},
     {.words = {"VDIF", "VTND", "SDIF", "STND"}, .handle = pair_difference},
-    {.words = {"FLUX"}, .handle = flux_divergence},
+    {.words = {"FLUX"}, .handle = flux_vector},
     {.words = {"SADC", "SSBC", "VADC", "VSBC", "SMLC", "SDVC", "VMLC", "VDVC"},
      .handle = constant_from_keyboard},
     {.words = {"VTMK"}, .handle = virtual_temperature},
