@@ -401,7 +401,9 @@ void CALCCAPE(std::span<float> GRID, std::span<const float> SNDARR, int32_t NSND
         if (kept.valid && kept.nsnd == NSND && kept.nx == NX && kept.ny == NY &&
             kept.kpar == kpar && kept.iparcl == ds.IPARCL && kept.lvtmp == ds.LVTMP &&
             kept.threads == threads && kept.sounding.size() == sounding.size() &&
-            std::memcmp(kept.sounding.data(), sounding.data(), sounding.size() * sizeof(float)) == 0) {
+            (sounding.empty() ||  // no levels: data() may be null, which memcmp may not get
+             std::memcmp(kept.sounding.data(), sounding.data(),
+                         sounding.size() * sizeof(float)) == 0)) {
             const auto& from = IOPT == 1 ? kept.cape : kept.cin;
             std::copy(from.begin(), from.end(), GRID.begin());
             progress(int64_t(n));

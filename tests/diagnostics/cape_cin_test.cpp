@@ -312,5 +312,19 @@ TEST_F(CapeGridTest, KeptCapeAndCinFollowEveryChangeOfTheirInputs) {
     EXPECT_EQ(grid(1), cape);
 }
 
+TEST_F(CapeGridTest, SoundingWithoutLevelsGivesNoCapeAgainAndAgain) {
+    // A request whose sounding found no level: the second call meets the
+    // kept pair of the first (an empty sounding) and must still give none.
+    constexpr int32_t kNx = 4, kNy = 3;
+    DIAGSET.IPARCL = 1;
+    forget_kept_cape_cin();
+    for (int32_t iopt : {1, 1, -1}) {
+        std::vector<float> g(kNx * kNy, 0.0f);
+        int32_t iret = 0;
+        CALCCAPE(g, {}, 0, {}, kNx, kNy, Word(" 500"), 24, iopt, iret);
+        for (float v : g) ASSERT_EQ(v, iopt == 1 ? kNoCape : kNoCin);
+    }
+}
+
 }  // namespace
 }  // namespace zlv
