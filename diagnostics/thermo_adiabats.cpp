@@ -86,14 +86,16 @@ struct ExnMemo {
     ExnMemo() { key.fill(0xffffffffu); }
 };
 
-double exn286(float p) {
+double exn286(float p, bool keep = true) {
     thread_local ExnMemo memo;
     const auto bits = std::bit_cast<uint32_t>(p);
     const std::size_t slot = (bits * 2654435761u) >> 23;  // 9 bits
     if (memo.key[slot] == bits) return memo.factor[slot];
     const double f = std::pow(1000.0 / p, double(kKappaStipanuk));
-    memo.key[slot] = bits;
-    memo.factor[slot] = f;
+    if (keep) {
+        memo.key[slot] = bits;
+        memo.factor[slot] = f;
+    }
     return f;
 }
 
@@ -171,12 +173,13 @@ const TsaTree& tsa_tree() {
 
 namespace {
 
-// OS of T (Celsius, checked) at P (checked) from ES, es_nordquist(T + 273.16).
-float os_of(float t, float p, double es) {
+// OS of T (Celsius, checked) at P (checked) from ES, es_nordquist(T + 273.16);
+// KEEP false leaves the factor of P out of the kept ones.
+float os_of(float t, float p, double es, bool keep = true) {
     const double tk = t + kC16;
     if (missing(es) || !(p - es > 0)) return kMissingField;
     const double ws = kEpsStipanuk * es / (p - es);
-    return result(tk * exn286(p) * std::exp(kLcp * ws / tk) - kC16);
+    return result(tk * exn286(p, keep) * std::exp(kLcp * ws / tk) - kC16);
 }
 
 // TSA's search; END the node where it ended (its result is that node's TQ).
@@ -245,16 +248,26 @@ float tw_lcl_os(float t, float td, float p) {
     double pi = p;
     // Pressure steps towards the condensation level: ends when the two lines
     // meet within 0.5 K (|X| < 0.01), or after 10 steps at the last pressure.
+    // On a meeting the pressure is the pass's own, so is its dry-adiabat
+    // temperature.
+    float ti = kMissingField;
     for (int pass = 0; pass < kTwPasses; ++pass) {
         const float tm = TMR(aw, static_cast<float>(pi));
         const float ta = TDA(ao, static_cast<float>(pi));
         if (tm == kMissingField || ta == kMissingField) return kMissingField;
         const double x = kTwScale * (double(tm) - ta);
-        if (std::fabs(x) < kTwStop) break;
+        if (std::fabs(x) < kTwStop) {
+            ti = ta;
+            break;
+        }
         pi *= std::pow(2.0, x);
     }
-    const float ti = TDA(ao, static_cast<float>(pi));
-    return OS(ti, static_cast<float>(pi));
+    const auto pf = static_cast<float>(pi);
+    if (ti == kMissingField) ti = TDA(ao, pf);
+    // OS at a pressure met once: its factor is not kept, so the factors of
+    // the sounding's steps stay (OS's own checks, as OS makes them).
+    if (missing(ti) || !(ti + kC16 > 0) || bad_positive(pf)) return kMissingField;
+    return os_of(ti, pf, thermo::es_nordquist(ti + kC16), /*keep=*/false);
 }
 
 // TW, with the node where its last search ended.
