@@ -182,15 +182,18 @@ float os_of(float t, float p, double es, bool keep = true) {
     return result(tk * exn286(p, keep) * std::exp(kLcp * ws / tk) - kC16);
 }
 
+// OS with its checks; KEEP as os_of.
+float os_checked(float t, float p, bool keep) {
+    if (missing(t) || !(t + kC16 > 0) || bad_positive(p)) return kMissingField;
+    return os_of(t, p, thermo::es_nordquist(t + kC16), keep);
+}
+
 // TSA's search; END the node where it ended (its result is that node's TQ).
 float tsa_search(float os, float p, std::size_t& end);
 
 }  // namespace
 
-float OS(float t, float p) {
-    if (missing(t) || !(t + kC16 > 0) || bad_positive(p)) return kMissingField;
-    return os_of(t, p, thermo::es_nordquist(t + kC16));
-}
+float OS(float t, float p) { return os_checked(t, p, /*keep=*/true); }
 
 float TSA(float os, float p) {
     std::size_t end = 0;
@@ -265,9 +268,8 @@ float tw_lcl_os(float t, float td, float p) {
     const auto pf = static_cast<float>(pi);
     if (ti == kMissingField) ti = TDA(ao, pf);
     // OS at a pressure met once: its factor is not kept, so the factors of
-    // the sounding's steps stay (OS's own checks, as OS makes them).
-    if (missing(ti) || !(ti + kC16 > 0) || bad_positive(pf)) return kMissingField;
-    return os_of(ti, pf, thermo::es_nordquist(ti + kC16), /*keep=*/false);
+    // the sounding's steps stay.
+    return os_checked(ti, pf, /*keep=*/false);
 }
 
 // TW, with the node where its last search ended.
