@@ -24,6 +24,7 @@
 #include "menus/status_line.h"
 #include "platform/keyboard.h"
 #include "platform/window.h"
+#include "tests/menus/handed_back_line.h"
 #include "tests/menus/menu_fixture.h"
 
 namespace zlv {
@@ -52,13 +53,7 @@ protected:
     }
     // Runs F with KEYS; false when the keys ran out first.
     bool run(const std::string& keys, const std::function<void()>& f) {
-        plat::kbd_use_script(keys);
-        try {
-            f();
-        } catch (const plat::KeySourceEnded&) {
-            return false;
-        }
-        return true;
+        return test::run_on_keys(keys, f);
     }
     bool on_screen(const std::string& text) const {
         const int rows = (SCRNGEO.MAXY + 1) / plat::kCellH;
