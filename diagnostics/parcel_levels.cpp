@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "common/blocks.h"
 #include "common/constants.h"
@@ -109,6 +110,68 @@ bool LIFTST(std::span<const float> p, std::span<const float> t, std::span<const 
     }
 }
 
+namespace {
+
+// PMAX's 1-hPa steps, in blocks of consecutive steps of one layer. The
+// steps are numbered from the bottom up, as the walk meets them; the
+// search keeps the first step with the highest OW.
+struct StepBlock {
+    std::size_t a;      // the layer's lower level
+    int j0, j1;         // its steps j0..j1, pressures p[a] - j
+    int32_t first;      // the number of step j0
+    float w_up;         // no OW of the block exceeds it; missing: unknown
+};
+
+constexpr int kBlockLeaf = 4;  // blocks of so many steps are worked out step by step
+
+struct MostUnstable {
+    std::span<const float> p, t, td;
+    float best = kRunningStart;
+    int32_t best_step = -1;  // none yet: an OW equal to the running start does not count
+    double bound = -std::numeric_limits<double>::infinity();  // OW_above's, for BEST
+    float pp = kMissingField, tp = kMissingField, tdp = kMissingField;
+
+    float t_at(std::size_t a, int j) const {
+        return lerp_p(p[a], t[a], p[a + 1], t[a + 1], p[a] - float(j));
+    }
+    float td_at(std::size_t a, int j) const {
+        return lerp_p(p[a], td[a], p[a + 1], td[a + 1], p[a] - float(j));
+    }
+    // The temperatures and dew points of a layer's steps run straight
+    // between its ends, so those of the block's end steps bound them.
+    float bound_of(std::size_t a, int j0, int j1) const {
+        const float t0 = t_at(a, j0), t1 = t_at(a, j1);
+        const float d0 = td_at(a, j0), d1 = td_at(a, j1);
+        return OW_block_bound(std::min(t0, t1), std::max(t0, t1), std::min(d0, d1),
+                              std::max(d0, d1), p[a] - float(j1), p[a] - float(j0));
+    }
+    // Whether no step of the block can be the one kept.
+    bool beaten(const StepBlock& b) const {
+        if (missing(b.w_up)) return false;
+        return b.w_up < best || (b.w_up == best && (best_step < 0 || b.first > best_step));
+    }
+    void walk(const StepBlock& b) {
+        for (int j = b.j0; j <= b.j1; ++j) {
+            const int32_t step = b.first + (j - b.j0);
+            const float pj = p[b.a] - float(j);
+            const float tj = t_at(b.a, j), tdj = td_at(b.a, j);
+            // A step below the kept one wins a tie, so its OW is needed
+            // even where it cannot exceed the kept one.
+            const bool ties_win = best_step >= 0 && step < best_step;
+            double kept = ties_win ? -std::numeric_limits<double>::infinity() : bound;
+            const float w = OW_above(tj, tdj, pj, kept);
+            if (missing(w)) continue;
+            if (w > best || (w == best && ties_win)) {
+                best = w, best_step = step;
+                pp = pj, tp = tj, tdp = tdj;
+            }
+            bound = std::max(bound, kept);  // an OS whose OW is at most BEST
+        }
+    }
+};
+
+}  // namespace
+
 bool PMAX(std::span<const float> p, std::span<const float> t, std::span<const float> td,
           int32_t n, float& pp, float& tp, float& tdp) {
     none(pp, tp, tdp);
@@ -124,24 +187,43 @@ bool PMAX(std::span<const float> p, std::span<const float> t, std::span<const fl
     int32_t k = 0;
     while (k < n && p[std::size_t(k)] >= top) ++k;
     const int32_t layers = std::min(std::max(2, k) - 1, n - 1);
-    float best = kRunningStart;
-    bool found = false;
-    double bound = -std::numeric_limits<double>::infinity();  // OW_above's, for the steps met
+    // The walk through every step, best first: blocks whose bound lies
+    // below the OW kept so far are passed over, the others split until
+    // they are small enough to walk. The step kept is the walk's.
+    MostUnstable search{p, t, td};
+    std::vector<StepBlock> open;
+    int32_t steps = 0;
     for (int32_t lo = 0; lo < layers; ++lo) {
-        const std::size_t a = std::size_t(lo), b = a + 1;
-        for (int j = 0; j < kMostUnstableSteps; ++j) {
-            const float pj = p[a] - float(j);
-            if (pj <= p[b]) break;
-            const float tj = lerp_p(p[a], t[a], p[b], t[b], pj);
-            const float tdj = lerp_p(p[a], td[a], p[b], td[b], pj);
-            const float w = OW_above(tj, tdj, pj, bound);
-            if (missing(w) || !(w > best)) continue;  // ties keep the lower point
-            best = w;
-            pp = pj, tp = tj, tdp = tdj;
-            found = true;
-        }
+        const std::size_t a = std::size_t(lo);
+        int m = 0;
+        while (m < kMostUnstableSteps && p[a] - float(m) > p[a + 1]) ++m;
+        if (m == 0) continue;
+        open.push_back({a, 0, m - 1, steps, search.bound_of(a, 0, m - 1)});
+        steps += m;
     }
-    return found;
+    // Unknown bounds first, then the highest, the lowest steps on a tie.
+    auto before = [](const StepBlock& x, const StepBlock& y) {
+        if (missing(x.w_up) != missing(y.w_up)) return missing(x.w_up);
+        if (x.w_up != y.w_up) return x.w_up > y.w_up;
+        return x.first < y.first;
+    };
+    while (!open.empty()) {
+        auto it = std::min_element(open.begin(), open.end(), before);
+        const StepBlock b = *it;
+        open.erase(it);
+        if (search.beaten(b)) continue;
+        if (missing(b.w_up) || b.j1 - b.j0 + 1 <= kBlockLeaf) {
+            search.walk(b);
+            continue;
+        }
+        const int mid = b.j0 + (b.j1 - b.j0) / 2;
+        open.push_back({b.a, b.j0, mid, b.first, search.bound_of(b.a, b.j0, mid)});
+        open.push_back({b.a, mid + 1, b.j1, b.first + (mid + 1 - b.j0),
+                        search.bound_of(b.a, mid + 1, b.j1)});
+    }
+    if (search.best_step < 0) return false;
+    pp = search.pp, tp = search.tp, tdp = search.tdp;
+    return true;
 }
 
 bool MEAN(std::span<const float> p, std::span<const float> t, std::span<const float> td,

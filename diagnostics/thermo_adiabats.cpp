@@ -19,6 +19,8 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
+#include <numbers>
 
 #include "common/constants.h"
 #include "diagnostics/thermo_checks.h"
@@ -430,6 +432,113 @@ float OW_above(float t, float td, float p, double& bound) {
     const float ow = TSA(os, 1000.0f);
     if (ow != kMissingField) bound = os;
     return ow;
+}
+
+namespace {
+
+// The block bound. For one point the condensation step meets where
+// |TMR - TDA| < 0.5 K, so with D(P) = TDA - TMR rising with P (the dry
+// adiabat warms with pressure at kappa T per unit of ln P, 50-95 K, the
+// mixing-ratio line at most 20) it stops at a pressure below P* where
+// D = 0.5 K: within the passes, for dew-point depressions up to 50 K the
+// step closes the gap by a factor of 4 or more each pass. Its OS is then
+// that of the dry adiabat at the stop, theta exp(L ws / cp T), which rises
+// with the pressure along the adiabat (ws grows there by kappa T dln es/dT,
+// at least 4 per unit of ln P, against kappa for 1/T), so it is at most
+// that of P*. That OS of P* grows with theta and with the mixing ratio
+// (P* moves to where the line is 0.5 K colder than the adiabat), so the
+// block's warmest theta and largest mixing ratio bound every point's. The
+// wet bulb's OS exceeds it by at most TSA's last step times the slope of
+// OS (wet_bulb_os_at_most), the slope largest at the block's lowest
+// pressure; TSA at 1000 hPa keeps the order. The margins cover the
+// rounding of the floats between, far below the gaps they guard.
+constexpr float kBlockColdest = -90.0f, kBlockWarmest = 50.0f;  // Celsius
+constexpr float kBlockDepression = 50.0f;                       // K
+constexpr float kBlockPLow = 100.0f, kBlockPHigh = 1100.0f;     // hPa
+constexpr double kMeetGap = 0.5;                 // K: the step's meeting test
+constexpr double kGapFloor = kMeetGap + 2e-3;    // D at the pressure taken, at least
+constexpr double kGapAim = kMeetGap + 3e-2, kGapCeiling = kMeetGap + 0.1;
+constexpr int kGapPasses = 8;
+constexpr std::size_t kSecantTries = 8;  // nodes about 1 K apart
+constexpr double kRelMargin = 1e-7, kAbsMargin = 1e-3;  // K
+
+// D(u) = TDA - TMR (K) at u = ln P for the dry adiabat THETA (K) and the
+// mixing-ratio line of LW = log10(w / (622 + w)); SLOPE dD/du, TK TDA (K).
+double lcl_gap(double theta, double lw, double u, double& slope, double& tk) {
+    tk = theta * std::exp(double(kKappaStipanuk) * (std::log(double(0.001f)) + u));
+    double tmr_slope = 0;
+    const double tmr = thermo::tmr_fit(lw + u / std::numbers::ln10, &tmr_slope);
+    slope = double(kKappaStipanuk) * tk - tmr_slope / std::numbers::ln10;
+    return (tk - kC16) - tmr;
+}
+
+}  // namespace
+
+float OW_block_bound(float t_lo, float t_hi, float td_lo, float td_hi, float p_lo, float p_hi) {
+    if (!(t_lo >= kBlockColdest && t_lo <= t_hi && t_hi <= kBlockWarmest)) return kMissingField;
+    if (!(td_lo <= td_hi && td_lo >= kBlockColdest - kBlockDepression &&
+          double(t_hi) - td_lo <= kBlockDepression))
+        return kMissingField;
+    if (!(p_lo >= kBlockPLow && p_lo <= p_hi && p_hi <= kBlockPHigh)) return kMissingField;
+    const double theta = (t_hi + kC16) * exn286(p_lo) * (1 + kRelMargin) + kAbsMargin;
+    const double theta_lo = (t_lo + kC16) * exn286(p_hi) * (1 - kRelMargin) - kAbsMargin;
+    if (!(theta_lo - kAbsMargin >= kTreeFloor * exn286(p_lo) * (1 + kRelMargin)))
+        return kMissingField;
+    const double es = thermo::es_nordquist(td_hi + kC16);
+    if (missing(es) || !(p_lo - es > 0)) return kMissingField;
+    const double w = kEpsStipanuk * es / (p_lo - es) * (1 + kRelMargin);
+    const double lw = std::log10(w / (kEpsStipanuk + w));
+    // P* from above: Newton steps on D in ln P to a pressure where D is a
+    // little over 0.5 K.
+    double u = std::log(double(p_lo)), slope = 0, tk = 0;
+    bool met = false;
+    for (int pass = 0; pass < kGapPasses; ++pass) {
+        const double d = lcl_gap(theta, lw, u, slope, tk);
+        if (!(slope > 0)) return kMissingField;
+        if (d >= kGapFloor && d <= kGapCeiling) {
+            met = true;
+            break;
+        }
+        u -= (d - kGapAim) / slope;
+    }
+    if (!met) return kMissingField;
+    const double pu = std::exp(u);
+    const double es_u = thermo::es_nordquist(tk);
+    if (missing(es_u) || !(pu - es_u > 0)) return kMissingField;
+    const double ws = kEpsStipanuk * es_u / (pu - es_u);
+    const double os_lcl = theta * (1 + kRelMargin) * std::exp(kLcp * ws / tk) - kC16 + kAbsMargin;
+    // The wet bulb's step back to OS, as wet_bulb_os_at_most for one point:
+    // the secant is taken above every point's wet bulb, from the node just
+    // above the warmest temperature upwards while the block's OS bound
+    // (inflated by the block's spread) lies above the node's adiabat.
+    const TsaTree& tree = tsa_tree();
+    const double t1 = t_hi + kC16 + kAboveAir;
+    const double first = tree.tq[kLeafFirst], spacing = 2 * kLastStep;
+    const double k = std::ceil((t1 - first) / spacing);
+    if (!(k >= 0)) return kMissingField;
+    double os_slope = 0;
+    bool above = false;
+    for (std::size_t n1 = kLeafFirst + std::size_t(k), tries = 0;
+         tries < kSecantTries && n1 + kSecantLeaves <= kLeafLast; ++tries, n1 += kSecantLeaves) {
+        const std::size_t n2 = n1 + kSecantLeaves;
+        const float c1 = static_cast<float>(tree.tq[n1] - kC16);
+        const float c2 = static_cast<float>(tree.tq[n2] - kC16);
+        const float a_high = os_of(c1, p_hi, tree.es[n1]);
+        const float a_low = os_of(c1, p_lo, tree.es[n1]), b_low = os_of(c2, p_lo, tree.es[n2]);
+        if (a_high == kMissingField || a_low == kMissingField || b_low == kMissingField)
+            return kMissingField;
+        os_slope = (double(b_low) - a_low) / (double(c2) - c1);
+        if (!(os_slope > 0)) return kMissingField;
+        if (double(a_high) - kLastStep * os_slope - kBoundMargin >= os_lcl) {
+            above = true;
+            break;
+        }
+    }
+    if (!above) return kMissingField;
+    const double os_top = os_lcl + kLastStep * os_slope + kBoundMargin;
+    float os_up = static_cast<float>(os_top);
+    if (double(os_up) < os_top) os_up = std::nextafter(os_up, std::numeric_limits<float>::infinity());
+    return TSA(os_up, kTsaTablePressure);
 }
 
 float MYTW(float t, float td, float p) {

@@ -55,6 +55,13 @@ float OW(float t, float td, float p);
 // OW values returned are those OW gives.
 float OW_above(float t, float td, float p, double& bound);
 
+// An OW that OW_above exceeds at no point whose temperature lies within
+// [T_LO, T_HI], dew point within [TD_LO, TD_HI] (Celsius) and pressure
+// within [P_LO, P_HI] (hPa): a bound for a block of search steps, so the
+// search can pass over blocks that cannot hold its maximum. Missing where
+// no bound can be given (then each point must be worked out).
+float OW_block_bound(float t_lo, float t_hi, float td_lo, float td_hi, float p_lo, float p_hi);
+
 // Wet-bulb temperature, K, of T and TD (K) at P (hPa) from the psychrometric
 // equation A (T - Tw) = es(Tw) - e with A = 0.0006355 P; at most 10 Newton
 // steps. (T + TD)/2 when TD >= T; T itself when T is below 100 K.

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "common/constants.h"
 #include "diagnostics/thermo_checks.h"
@@ -230,11 +231,17 @@ float HUM(float t, float td) {
     return result(100 * e / es);
 }
 
+double thermo::tmr_fit(double x, double* slope) {
+    const double e = std::pow(10.0, kTmrE * x);
+    const double c = e - kTmrF;
+    const double a = std::pow(10.0, kTmrA * x + kTmrB);
+    if (slope != nullptr) *slope = std::numbers::ln10 * (kTmrA * a + 2 * kTmrD * kTmrE * c * e);
+    return a - kTmrC + kTmrD * c * c;
+}
+
 float TMR(float w, float p) {
     if (bad_positive(w) || bad_positive(p)) return kMissingField;
-    const double x = std::log10(double(w) * p / (kEpsStipanuk + w));
-    const double c = std::pow(10.0, kTmrE * x) - kTmrF;
-    return result(std::pow(10.0, kTmrA * x + kTmrB) - kTmrC + kTmrD * c * c);
+    return result(thermo::tmr_fit(std::log10(double(w) * p / (kEpsStipanuk + w))));
 }
 
 float TV(float t, float td, float p) {

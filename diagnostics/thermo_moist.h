@@ -31,6 +31,10 @@ namespace thermo {
 
 // Nordquist (1973) saturation vapour pressure over water, hPa, of TK (K).
 double es_nordquist(double tk);
+// TMR's fit of the mixing-ratio line, Celsius, of x = log10(w p / (622 + w))
+// (w g/kg, p hPa); SLOPE, when given, gets its derivative in x (K per
+// decade).
+double tmr_fit(double x, double* slope = nullptr);
 // W's saturation mixing ratio, g/kg, from the vapour pressure ES (hPa) at
 // P (hPa): eps ES/(P - ES), missing when ES is or reaches P. A caller that
 // holds es_nordquist of a temperature gets W of it.

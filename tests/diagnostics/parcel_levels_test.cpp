@@ -6,10 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "common/blocks.h"
 #include "common/constants.h"
@@ -146,6 +148,100 @@ TEST(ParcelChoice, MostUnstableSkipsOnlyStepsThatCannotWin) {
         ASSERT_EQ(best, want) << trial;
     }
     EXPECT_GT(skipped, steps / 3);  // the bound does decide most steps
+}
+
+// The block bound holds at every point of its block: blocks across the
+// whole range it takes (hot, cold, saturated, very dry, 100-1100 hPa),
+// points drawn inside them, the corners included.
+TEST(ParcelChoice, BlockBoundIsNeverBelowThePointsOwnOW) {
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> u(0.0f, 1.0f);
+    int bounded = 0, blocks = 0;
+    float slack = 0;
+    for (int trial = 0; trial < 3000; ++trial) {
+        const float p_hi = 1100.0f - 1000.0f * u(rng) * u(rng);
+        const float p_lo = std::max(100.0f, p_hi - 30.0f * u(rng));
+        const float t_lo = -90.0f + 140.0f * u(rng);
+        const float t_hi = std::min(50.0f, t_lo + 4.0f * u(rng));
+        const float dep = u(rng) < 0.2f ? 0.0f : 50.0f * u(rng) * u(rng);
+        const float td_hi = t_lo - dep, td_lo = std::max(t_lo - 50.0f, td_hi - 3.0f * u(rng));
+        const float w_up = OW_block_bound(t_lo, t_hi, td_lo, td_hi, p_lo, p_hi);
+        const bool inside = t_hi - td_lo < 49.0f;
+        blocks += inside;
+        if (w_up == kM) continue;
+        bounded += inside;
+        for (int i = 0; i < 12; ++i) {
+            const float t = i == 0 ? t_hi : t_lo + (t_hi - t_lo) * u(rng);
+            const float td = i == 0 ? td_hi : td_lo + (td_hi - td_lo) * u(rng);
+            const float p = i == 0 ? p_lo : p_lo + (p_hi - p_lo) * u(rng);
+            const float w = OW(t, td, p);
+            if (w == kM) continue;
+            ASSERT_LE(w, w_up) << t << " " << td << " " << p << " in " << t_lo << ".." << t_hi
+                               << ", " << td_lo << ".." << td_hi << ", " << p_lo << ".." << p_hi;
+            if (i == 0 && w < 35.0f) slack = std::max(slack, w_up - w);
+        }
+    }
+    EXPECT_GT(bounded, blocks * 99 / 100);  // the range is the atmosphere's
+    EXPECT_LT(slack, 2.5f);                 // and the bound close enough to pass blocks over
+    // Outside its range, or with nothing to bound, there is no bound.
+    EXPECT_EQ(OW_block_bound(55.0f, 56.0f, 10.0f, 11.0f, 900.0f, 910.0f), kM);
+    EXPECT_EQ(OW_block_bound(20.0f, 21.0f, -40.0f, 11.0f, 900.0f, 910.0f), kM);
+    EXPECT_EQ(OW_block_bound(20.0f, 21.0f, 10.0f, 11.0f, 50.0f, 60.0f), kM);
+    EXPECT_EQ(OW_block_bound(21.0f, 20.0f, 10.0f, 11.0f, 900.0f, 910.0f), kM);
+    EXPECT_EQ(OW_block_bound(std::nanf(""), 20.0f, 10.0f, 11.0f, 900.0f, 910.0f), kM);
+}
+
+// The most-unstable parcel is the first step of the 1-hPa walk with the
+// highest OW, however the search orders its work: random soundings (layers
+// of 1 to 60 hPa, inversions, moist and dry tongues, noise, levels off the
+// whole hectopascal, missing and duplicated levels) against the plain walk.
+TEST(ParcelChoice, MostUnstableFindsThePlainWalksParcel) {
+    std::mt19937 rng(23);
+    std::uniform_real_distribution<float> u(0.0f, 1.0f);
+    for (int trial = 0; trial < 1500; ++trial) {
+        std::vector<float> p, t, td;
+        float pk = 1050.0f - 400.0f * u(rng) + 0.37f * u(rng);
+        float tk = -40.0f + 85.0f * u(rng);
+        const float dep0 = u(rng) < 0.2f ? 0.0f : 20.0f * u(rng) * u(rng);
+        const bool flat = u(rng) < 0.3f;  // a well-mixed layer: OW nearly constant
+        for (int k = 0; k < 14; ++k) {
+            p.push_back(pk);
+            t.push_back(tk);
+            const float dep = flat ? dep0 + 0.02f * float(k) : dep0 + 12.0f * u(rng) * u(rng);
+            td.push_back(tk - dep);
+            const float dp = u(rng) < 0.1f ? 0.0f : 1.0f + 59.0f * u(rng) * u(rng);
+            pk -= dp;
+            tk += flat ? -0.098f * dp : (u(rng) < 0.15f ? 3.0f * u(rng) : -0.09f * dp * u(rng));
+        }
+        if (u(rng) < 0.05f) t[3] = kM;
+        const int32_t n = int32_t(p.size());
+        float pp, tp, tdp;
+        const bool got = PMAX(p, t, td, n, pp, tp, tdp);
+        // The plain walk.
+        float best = -100.0f, wp = kM, wt = kM, wd = kM;
+        const float top = p[0] - 150.0f;
+        int32_t k = 0;
+        while (k < n && p[std::size_t(k)] >= top) ++k;
+        const int32_t layers = std::min(std::max(2, k) - 1, n - 1);
+        for (int32_t lo = 0; lo < layers; ++lo) {
+            const std::size_t a = std::size_t(lo), b = a + 1;
+            for (int j = 0; j < 150; ++j) {
+                const float pj = p[a] - float(j);
+                if (pj <= p[b]) break;
+                const auto lerp = [&](const std::vector<float>& v) {
+                    return float(v[a] + (double(v[b]) - v[a]) * (double(pj) - p[a]) /
+                                            (double(p[b]) - p[a]));
+                };
+                const float tj = lerp(t), tdj = lerp(td);
+                const float w = OW(tj, tdj, pj);
+                if (w != kM && w > best) best = w, wp = pj, wt = tj, wd = tdj;
+            }
+        }
+        ASSERT_EQ(got, wp != kM) << trial;
+        ASSERT_EQ(pp, wp) << trial;
+        ASSERT_EQ(tp, wt) << trial;
+        ASSERT_EQ(tdp, wd) << trial;
+    }
 }
 
 TEST(ParcelChoice, MixedLayerAveragesOnlyInsideItsLayer) {
