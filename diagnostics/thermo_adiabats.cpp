@@ -130,11 +130,15 @@ constexpr std::size_t kBracketNodes = 256;  // nodes 1..255: passes 1..8
 constexpr float kRungHpa = 5.0f;
 constexpr std::size_t kRungs = 221;         // 0, 5, ..., 1100 hPa
 constexpr double kBracketMargin = 1e-9;     // K, against rounding
+constexpr double kLogMargin = 1e-9;         // K, against the rounding of the logarithms
+constexpr double kNoLog = 1e300;
 
 struct TsaTree {
     std::array<double, kTsaEnds> tq{};         // the node's TQ, K
     std::array<double, kTsaEnds> es{};         // es_nordquist at the node's TQ, hPa
     std::array<double, kTsaNodes> moist_1000{};  // exp(-L ws / cp TQ) at 1000 hPa
+    std::array<double, kTsaNodes> ln_tq{};       // ln TQ
+    std::array<double, kTsaNodes> lcp_tq{};      // L / cp TQ, K kg/g per K
     std::array<double, kRungs * kBracketNodes> rung{};  // the factor at rung r, node k: r * 256 + k
 };
 
@@ -155,6 +159,8 @@ void fill_tsa_tree(TsaTree& tree, std::size_t node, double tq, double d) {
     tree.es[node] = t + kC16 > 0 ? thermo::es_nordquist(t + kC16) : double(kMissingField);
     if (node >= kTsaNodes) return;
     tree.moist_1000[node] = tsa_moist(tree.es[node], tq, kTsaTablePressure);
+    tree.ln_tq[node] = std::log(tq);
+    tree.lcp_tq[node] = kLcp / tq;
     fill_tsa_tree(tree, 2 * node, tq + -d, d / 2);
     fill_tsa_tree(tree, 2 * node + 1, tq + d, d / 2);
 }
@@ -219,6 +225,7 @@ float tsa_search(float os, float p, std::size_t& end) {
     double tq = kTsaStart;
     double d = kTsaSpan;
     std::size_t node = 1;
+    double ln_ratio = kNoLog;  // ln(A / exn), once a step needs it
     // Halving search: ends after 12 passes (last step 0.03 K) or when the
     // saturated adiabat through TQ matches OS to 1E-7 K.
     for (int pass = 0; pass < kTsaPasses; ++pass) {
@@ -230,6 +237,19 @@ float tsa_search(float os, float p, std::size_t& end) {
             const double above = a * low[node + kBracketNodes] - tq * exn;
             if (below > kTsaTiny + kBracketMargin) x = below, decided = true;
             else if (above < -(kTsaTiny + kBracketMargin)) x = above, decided = true;
+        }
+        if (!decided && !at_1000) {
+            // X > 0 exactly where ln A - L ws / cp TQ > ln(TQ exn): that
+            // difference decides the step without the exp wherever it puts
+            // |X| beyond the search's 1E-7 K with room for the rounding
+            // (|X| is at least TQ exn |g| / (1 + |g|)).
+            const float ws = thermo::w_of_es(tree.es[node], p);
+            if (ws != kMissingField) {
+                if (!(ln_ratio < kNoLog)) ln_ratio = std::log(a / exn);
+                const double g = ln_ratio - tree.ln_tq[node] - tree.lcp_tq[node] * ws;
+                const double ag = std::fabs(g);
+                if (tq * exn * ag > (kTsaTiny + kLogMargin) * (1 + ag)) x = g > 0 ? 1.0 : -1.0, decided = true;
+            }
         }
         if (!decided) {
             const double moist = at_1000 ? tree.moist_1000[node] : tsa_moist(tree.es[node], tq, p);
