@@ -82,6 +82,60 @@ bool stays_colder(float da, float db, float pa, float pb, bool linear_in_lnp) {
     return std::max(da, db) + bend * w * w / 8.0 + kBendSlack < 0.0;
 }
 
+// One layer's steps in a buoyancy search, in the search's order: the
+// pressures of its first and last step, the environment there, and how far
+// the environment may bend away from its chord in ln p between them (K).
+struct LayerSpan {
+    std::size_t lo;  // the layer's lower level
+    float p_first, p_last, e_first, e_last;
+    double env_bend;
+};
+
+// The first buoyant step of layers I0..I1 of SPANS (in the search's order)
+// with the plain parcel temperature: TA and TB the parcel's at the group's
+// first and last step, PARCEL(p) the parcel's temperature, WALK(i) the walk
+// through layer i's steps (true when it found the level). A group passes
+// over its steps when the parcel, at most kBendLnP W^2/8 above its chord in
+// ln p across the group (W its width in ln p), stays colder than the
+// environment at the ends of every layer's steps, where the chord less the
+// environment (straight in ln p within a layer, but for its bend) is
+// highest; a single layer by stays_colder. Else the group is halved, the
+// earlier half first.
+template <class Parcel, class Walk>
+bool search_layers(std::span<const LayerSpan> spans, std::size_t i0, std::size_t i1, float ta,
+                   float tb, bool linear_in_lnp, const Parcel& parcel, const Walk& walk) {
+    const LayerSpan& first = spans[i0];
+    const LayerSpan& last = spans[i1];
+    if (i0 == i1) {
+        const float pa = std::max(first.p_first, first.p_last), pb = std::min(first.p_first, first.p_last);
+        if (!missing(ta) && !missing(tb) &&
+            stays_colder(ta - first.e_first, tb - first.e_last, pa, pb, linear_in_lnp))
+            return false;
+        return walk(i0);
+    }
+    if (!missing(ta) && !missing(tb)) {
+        const double xa = std::log(double(first.p_first)), xb = std::log(double(last.p_last));
+        const double w = xb - xa;
+        const double slope = (double(tb) - ta) / w;
+        double high = -std::numeric_limits<double>::infinity();
+        for (std::size_t i = i0; i <= i1; ++i) {
+            const LayerSpan& l = spans[i];
+            if (missing(l.e_first) || missing(l.e_last)) {
+                high = std::numeric_limits<double>::infinity();
+                break;
+            }
+            const double cf = ta + slope * (std::log(double(l.p_first)) - xa);
+            const double cl = ta + slope * (std::log(double(l.p_last)) - xa);
+            high = std::max(high, std::max(cf - l.e_first, cl - l.e_last) + l.env_bend);
+        }
+        if (high + kBendLnP * w * w / 8.0 + kBendSlack < 0.0) return false;
+    }
+    const std::size_t mid = i0 + (i1 - i0) / 2;
+    return search_layers(spans, i0, mid, ta, parcel(spans[mid].p_last), linear_in_lnp, parcel, walk) ||
+           search_layers(spans, mid + 1, i1, parcel(spans[mid + 1].p_first), tb, linear_in_lnp,
+                         parcel, walk);
+}
+
 // The environment's temperature at a level for the buoyancy comparison.
 float env_t(float t, float td, float p, bool virt) { return virt ? TV(t, td, p) : t; }
 
@@ -329,22 +383,19 @@ bool FREECL(std::span<const float> p, std::span<const float> t, std::span<const 
     // to keep that order). A layer's first step can lie below the last step
     // of the layer under it.
     float below = kMissingField, p_below = 0.0f;
-    for (std::size_t lo = std::size_t(k - 1); lo + 1 < std::size_t(n); ++lo) {
+    const std::size_t first = std::size_t(k - 1);
+    auto start_of = [&](std::size_t lo) { return lo == first ? std::min(plcl, p[lo]) : p[lo]; };
+    auto env_at = [&](std::size_t lo, float px) {
         const std::size_t up = lo + 1;
+        return lerp_lnp(p[lo], env_t(t[lo], td[lo], p[lo], virt), p[up],
+                        env_t(t[up], td[up], p[up], virt), px);
+    };
+    // The walk through a layer's steps: 1 at the LFC, -1 where the search
+    // ends near the top, 0 past the layer.
+    auto walk = [&](std::size_t lo) {
+        const std::size_t up = lo + 1;
+        const float start = start_of(lo);
         const float ea = env_t(t[lo], td[lo], p[lo], virt), eb = env_t(t[up], td[up], p[up], virt);
-        const float start = lo == std::size_t(k - 1) ? std::min(plcl, p[lo]) : p[lo];
-        if (!virt) {
-            // The layer's last step: the first at or above its top level.
-            int last = 0;
-            while (last + 1 < kLayerSteps && start - float(last) > p[up]) ++last;
-            const float plast = start - float(last);
-            auto excess = [&](float px) {
-                return parcel_temperature(os, px, false) - lerp_lnp(p[lo], ea, p[up], eb, px);
-            };
-            if (plast > ptop + kTopMargin + 1.0f &&
-                stays_colder(excess(start), excess(plast), start, plast, true))
-                continue;
-        }
         for (int j = 0; j < kLayerSteps; ++j) {
             const float pj = start - float(j);
             const float te = lerp_lnp(p[lo], ea, p[up], eb, pj);
@@ -354,13 +405,43 @@ bool FREECL(std::span<const float> p, std::span<const float> t, std::span<const 
                     plfc = pj;
                     tlfc = lerp_lnp(p[lo], t[lo], p[up], t[up], pj);
                     tdlfc = lerp_lnp(p[lo], td[lo], p[up], td[up], pj);
-                    return true;
+                    return 1;
                 }
                 if (!virt && !missing(tpar)) below = tpar, p_below = pj;
             }
-            if (std::fabs(ptop - pj) <= kTopMargin) return false;
+            if (std::fabs(ptop - pj) <= kTopMargin) return -1;
             if (pj <= p[up]) break;
         }
+        return 0;
+    };
+    std::size_t lo = first;
+    if (!virt) {
+        // The layers whose steps all lie well below the top (the step
+        // there ends the search): a layer's last step is the first at or
+        // above its top level.
+        thread_local std::vector<LayerSpan> spans;
+        spans.clear();
+        for (std::size_t l = first; l + 1 < std::size_t(n); ++l) {
+            const float start = start_of(l);
+            int last = 0;
+            while (last + 1 < kLayerSteps && start - float(last) > p[l + 1]) ++last;
+            const float plast = start - float(last);
+            if (!(plast > ptop + kTopMargin + 1.0f)) break;
+            spans.push_back({l, start, plast, env_at(l, start), env_at(l, plast), 0.0});
+        }
+        if (!spans.empty()) {
+            const auto parcel = [&](float px) { return parcel_temperature(os, px, false); };
+            const auto walk_span = [&](std::size_t i) { return walk(spans[i].lo) == 1; };
+            if (search_layers(std::span<const LayerSpan>(spans), 0, spans.size() - 1,
+                              parcel(spans.front().p_first), parcel(spans.back().p_last), true,
+                              parcel, walk_span))
+                return true;
+            lo += spans.size();
+        }
+    }
+    for (; lo + 1 < std::size_t(n); ++lo) {
+        const int r = walk(lo);
+        if (r != 0) return r == 1;
     }
     return false;
 }
@@ -377,21 +458,23 @@ bool EQLEV(std::span<const float> p, std::span<const float> t, std::span<const f
     // layer's top (at most kLayerSteps). The highest buoyant step is wanted,
     // so the same steps are visited from the top of the sounding down and
     // the first buoyant one ends the search.
-    for (std::size_t up = std::size_t(n - 1); up >= 1; --up) {
-        const std::size_t lo = up - 1;
-        if (p[up] >= plcl) break;  // this layer and those below lie below the LCL
-        const float ea = env_t(t[lo], td[lo], p[lo], virt), eb = env_t(t[up], td[up], p[up], virt);
-        const float start = std::min(p[lo], plcl);
+    auto start_of = [&](std::size_t lo) { return std::min(p[lo], plcl); };
+    auto steps_of = [&](std::size_t lo) {
+        const float start = start_of(lo);
         int last = 0;  // the number of steps in the layer
-        while (last < kLayerSteps && start - float(last) > p[up]) ++last;
-        if (!virt && last > 0) {
-            const float pb = start - float(last - 1);
-            auto excess = [&](float px) {
-                return parcel_temperature(os, px, false) - lerp_p(p[lo], ea, p[up], eb, px);
-            };
-            if (stays_colder(excess(start), excess(pb), start, pb, false)) continue;
-        }
-        for (int j = last - 1; j >= 0; --j) {
+        while (last < kLayerSteps && start - float(last) > p[lo + 1]) ++last;
+        return last;
+    };
+    auto env_at = [&](std::size_t lo, float px) {
+        const std::size_t up = lo + 1;
+        return lerp_p(p[lo], env_t(t[lo], td[lo], p[lo], virt), p[up],
+                      env_t(t[up], td[up], p[up], virt), px);
+    };
+    auto walk = [&](std::size_t lo) {
+        const std::size_t up = lo + 1;
+        const float start = start_of(lo);
+        const float ea = env_t(t[lo], td[lo], p[lo], virt), eb = env_t(t[up], td[up], p[up], virt);
+        for (int j = steps_of(lo) - 1; j >= 0; --j) {
             const float pj = start - float(j);
             const float te = lerp_p(p[lo], ea, p[up], eb, pj);
             const float tpar = parcel_temperature(os, pj, virt);
@@ -401,8 +484,37 @@ bool EQLEV(std::span<const float> p, std::span<const float> t, std::span<const f
             tdeql = lerp_p(p[lo], td[lo], p[up], td[up], pj);
             return true;
         }
+        return false;
+    };
+    if (virt) {
+        for (std::size_t up = std::size_t(n - 1); up >= 1 && p[up] < plcl; --up)
+            if (walk(up - 1)) return true;
+        return false;
     }
-    return false;
+    // The layers above the LCL with steps, from the top down. The
+    // environment runs straight in p within a layer, so in ln p it bends by
+    // at most |dT/dp| p (K per (ln p)^2) at the layer's highest pressure.
+    thread_local std::vector<LayerSpan> spans;
+    spans.clear();
+    for (std::size_t up = std::size_t(n - 1); up >= 1 && p[up] < plcl; --up) {
+        const std::size_t lo = up - 1;
+        const int last = steps_of(lo);
+        if (last == 0) continue;
+        const float start = start_of(lo), top = start - float(last - 1);
+        const double gradient = (double(env_t(t[lo], td[lo], p[lo], false)) -
+                                 env_t(t[up], td[up], p[up], false)) /
+                                (double(p[lo]) - p[up]);
+        const double w = std::log(double(start) / top);
+        const double bend = std::fabs(gradient) * start * w * w / 8.0;
+        spans.push_back({lo, top, start, env_at(lo, top), env_at(lo, start),
+                         std::isfinite(bend) ? bend : std::numeric_limits<double>::infinity()});
+    }
+    if (spans.empty()) return false;
+    const auto parcel = [&](float px) { return parcel_temperature(os, px, false); };
+    const auto walk_span = [&](std::size_t i) { return walk(spans[i].lo); };
+    return search_layers(std::span<const LayerSpan>(spans), 0, spans.size() - 1,
+                         parcel(spans.front().p_first), parcel(spans.back().p_last), false, parcel,
+                         walk_span);
 }
 
 }  // namespace zlv

@@ -367,17 +367,26 @@ TEST(ParcelLevels, SkippedLayersNeverHideALevel) {
     std::mt19937 rng(7);
     std::uniform_real_distribution<float> u(0.0f, 1.0f);
     int with_lfc = 0;
-    for (int trial = 0; trial < 300; ++trial) {
+    for (int trial = 0; trial < 900; ++trial) {
         const float t0 = 5.0f + 30.0f * u(rng), dep = 0.5f + 8.0f * u(rng);
         const float inv_p = 950.0f - 400.0f * u(rng), inv = 6.0f * u(rng) - 1.0f;
-        const float step = u(rng) < 0.5f ? 50.0f : 25.0f;
+        const float steps[] = {50.0f, 25.0f, 22.5f, 10.0f};
+        const float step = steps[trial % 4];
+        const float lapse = 40.0f + 24.0f * u(rng);  // K per unit of ln p
+        const float noise = trial % 3 == 0 ? 3.0f * u(rng) : 0.0f;
         test::Column c = test::column_of(
             [&](float p) {
-                return t0 + 52.0f * std::log(std::max(p, 180.0f) / 1000.0f) +
+                return t0 + lapse * std::log(std::max(p, 180.0f) / 1000.0f) +
                        (std::fabs(p - inv_p) < 40.0f ? inv : 0.0f);
             },
-            [&](float p) { return t0 + 52.0f * std::log(std::max(p, 180.0f) / 1000.0f) - dep - 0.05f * (1000.0f - p); },
+            [&](float p) { return t0 + lapse * std::log(std::max(p, 180.0f) / 1000.0f) - dep - 0.05f * (1000.0f - p); },
             100.0f, step);
+        // Every third column with noise on each level: layers of every
+        // stability next to each other.
+        for (std::size_t k = 1; k < c.p.size() && noise > 0; ++k) {
+            c.t[k] += noise * (u(rng) - 0.5f);
+            c.td[k] = std::min(c.td[k], c.t[k]);
+        }
         // Every other column on levels off the whole hectopascal, so that a
         // layer's last step lies above the next layer's first.
         if (trial % 2 == 1)
@@ -430,12 +439,11 @@ TEST(ParcelLevels, SkippedLayersNeverHideALevel) {
         FREECL(c.p, c.t, c.td, c.n(), plcl, tlcl, plfc, a, b, bad);
         EQLEV(c.p, c.t, c.td, c.n(), plcl, tlcl, peql, a, b);
         ASSERT_EQ(plfc, want_lfc) << trial;
-        if (want_lfc != kM) {
-            ++with_lfc;
-            ASSERT_EQ(peql, want_el) << trial;
-        }
+        ASSERT_EQ(peql, want_el) << trial;
+        with_lfc += want_lfc != kM;
     }
-    EXPECT_GT(with_lfc, 50);
+    EXPECT_GT(with_lfc, 150);
+    EXPECT_LT(with_lfc, 750);
 }
 
 TEST(ParcelLevels, SoundingsTooShortForASearchFindNothing) {
