@@ -184,6 +184,7 @@ struct MostUnstable {
     int32_t best_step = -1;  // none yet: an OW equal to the running start does not count
     double bound = -std::numeric_limits<double>::infinity();  // OW_above's, for BEST
     float pp = kMissingField, tp = kMissingField, tdp = kMissingField;
+    mutable double hint = std::numeric_limits<double>::quiet_NaN();  // OW_block_bound's
 
     float t_at(std::size_t a, int j) const {
         return lerp_p(p[a], t[a], p[a + 1], t[a + 1], p[a] - float(j));
@@ -197,7 +198,7 @@ struct MostUnstable {
         const float t0 = t_at(a, j0), t1 = t_at(a, j1);
         const float d0 = td_at(a, j0), d1 = td_at(a, j1);
         return OW_block_bound(std::min(t0, t1), std::max(t0, t1), std::min(d0, d1),
-                              std::max(d0, d1), p[a] - float(j1), p[a] - float(j0));
+                              std::max(d0, d1), p[a] - float(j1), p[a] - float(j0), &hint);
     }
     // Whether no step of the block can be the one kept.
     bool beaten(const StepBlock& b) const {

@@ -494,7 +494,8 @@ double lcl_gap(double theta, double lw, double u, double& slope, double& tk) {
 
 }  // namespace
 
-float OW_block_bound(float t_lo, float t_hi, float td_lo, float td_hi, float p_lo, float p_hi) {
+float OW_block_bound(float t_lo, float t_hi, float td_lo, float td_hi, float p_lo, float p_hi,
+                     double* hint) {
     if (!(t_lo >= kBlockColdest && t_lo <= t_hi && t_hi <= kBlockWarmest)) return kMissingField;
     if (!(td_lo <= td_hi && td_lo >= kBlockColdest - kBlockDepression &&
           double(t_hi) - td_lo <= kBlockDepression))
@@ -510,7 +511,8 @@ float OW_block_bound(float t_lo, float t_hi, float td_lo, float td_hi, float p_l
     const double lw = std::log10(w / (kEpsStipanuk + w));
     // P* from above: Newton steps on D in ln P to a pressure where D is a
     // little over 0.5 K.
-    double u = std::log(double(p_lo)), slope = 0, tk = 0;
+    double u = hint != nullptr && std::isfinite(*hint) ? *hint : std::log(double(p_lo));
+    double slope = 0, tk = 0;
     bool met = false;
     for (int pass = 0; pass < kGapPasses; ++pass) {
         const double d = lcl_gap(theta, lw, u, slope, tk);
@@ -522,6 +524,7 @@ float OW_block_bound(float t_lo, float t_hi, float td_lo, float td_hi, float p_l
         u -= (d - kGapAim) / slope;
     }
     if (!met) return kMissingField;
+    if (hint != nullptr) *hint = u;
     const double pu = std::exp(u);
     const double es_u = thermo::es_nordquist(tk);
     if (missing(es_u) || !(pu - es_u > 0)) return kMissingField;

@@ -59,8 +59,11 @@ float OW_above(float t, float td, float p, double& bound);
 // [T_LO, T_HI], dew point within [TD_LO, TD_HI] (Celsius) and pressure
 // within [P_LO, P_HI] (hPa): a bound for a block of search steps, so the
 // search can pass over blocks that cannot hold its maximum. Missing where
-// no bound can be given (then each point must be worked out).
-float OW_block_bound(float t_lo, float t_hi, float td_lo, float td_hi, float p_lo, float p_hi);
+// no bound can be given (then each point must be worked out). HINT, when
+// given, holds ln P of the pressure the last bound was worked out at
+// (NaN at first): the search for this block's starts there.
+float OW_block_bound(float t_lo, float t_hi, float td_lo, float td_hi, float p_lo, float p_hi,
+                     double* hint = nullptr);
 
 // Wet-bulb temperature, K, of T and TD (K) at P (hPa) from the psychrometric
 // equation A (T - Tw) = es(Tw) - e with A = 0.0006355 P; at most 10 Newton
