@@ -482,6 +482,24 @@ constexpr int kGapPasses = 8;
 constexpr std::size_t kSecantTries = 8;  // nodes about 1 K apart
 constexpr double kRelMargin = 1e-7, kAbsMargin = 1e-3;  // K
 
+// An upper bound of es_nordquist(TK): its value at the next node of a
+// 0.05-K table (it rises with the temperature); outside the table the
+// function itself.
+constexpr double kEsTableFirst = 120.0, kEsTableStep = 0.05;  // K
+constexpr std::size_t kEsTableSize = 5601;                     // to 400 K
+
+double es_at_most(double tk) {
+    static const auto table = [] {
+        std::array<double, kEsTableSize> t{};
+        for (std::size_t i = 0; i < kEsTableSize; ++i)
+            t[i] = thermo::es_nordquist(kEsTableFirst + kEsTableStep * double(i));
+        return t;
+    }();
+    const double i = std::ceil((tk - kEsTableFirst) / kEsTableStep);
+    if (!(i >= 0 && i < double(kEsTableSize))) return thermo::es_nordquist(tk);
+    return table[std::size_t(i)];
+}
+
 // D(u) = TDA - TMR (K) at u = ln P for the dry adiabat THETA (K) and the
 // mixing-ratio line of LW = log10(w / (622 + w)); SLOPE dD/du, TK TDA (K).
 double lcl_gap(double theta, double lw, double u, double& slope, double& tk) {
@@ -505,7 +523,7 @@ float OW_block_bound(float t_lo, float t_hi, float td_lo, float td_hi, float p_l
     const double theta_lo = (t_lo + kC16) * exn286(p_hi) * (1 - kRelMargin) - kAbsMargin;
     if (!(theta_lo - kAbsMargin >= kTreeFloor * exn286(p_lo) * (1 + kRelMargin)))
         return kMissingField;
-    const double es = thermo::es_nordquist(td_hi + kC16);
+    const double es = es_at_most(td_hi + kC16);
     if (missing(es) || !(p_lo - es > 0)) return kMissingField;
     const double w = kEpsStipanuk * es / (p_lo - es) * (1 + kRelMargin);
     const double lw = std::log10(w / (kEpsStipanuk + w));
@@ -526,7 +544,7 @@ float OW_block_bound(float t_lo, float t_hi, float td_lo, float td_hi, float p_l
     if (!met) return kMissingField;
     if (hint != nullptr) *hint = u;
     const double pu = std::exp(u);
-    const double es_u = thermo::es_nordquist(tk);
+    const double es_u = es_at_most(tk);
     if (missing(es_u) || !(pu - es_u > 0)) return kMissingField;
     const double ws = kEpsStipanuk * es_u / (pu - es_u);
     const double os_lcl = theta * (1 + kRelMargin) * std::exp(kLcp * ws / tk) - kC16 + kAbsMargin;
