@@ -82,37 +82,60 @@ bool stays_colder(float da, float db, float pa, float pb, bool linear_in_lnp) {
     return std::max(da, db) + bend * w * w / 8.0 + kBendSlack < 0.0;
 }
 
+// The first buoyant step (the parcel at least as warm as the environment)
+// of steps Q0..Q1 of one layer in the search's order, or -1, from E0 and
+// E1, the parcel's excess at Q0 and Q1, EXCESS(q) that at a step (missing
+// where either temperature is) and PRESSURE(q): what a walk through every
+// step finds, with parts whose ends stay colder (stays_colder) passed over
+// and the others halved, the earlier half first.
+constexpr int kWalkLeaf = 3;  // parts of so many steps are walked
+
+template <class Excess, class Pressure>
+int first_buoyant(int q0, float e0, int q1, float e1, const Excess& excess,
+                  const Pressure& pressure, bool linear_in_lnp) {
+    if (q1 - q0 < kWalkLeaf) {
+        for (int q = q0; q <= q1; ++q) {
+            const float e = q == q0 ? e0 : q == q1 ? e1 : excess(q);
+            if (!missing(e) && e >= 0) return q;
+        }
+        return -1;
+    }
+    const float pa = pressure(q0), pb = pressure(q1);
+    if (stays_colder(e0, e1, std::max(pa, pb), std::min(pa, pb), linear_in_lnp)) return -1;
+    const int mid = q0 + (q1 - q0) / 2;
+    const float em = excess(mid);
+    const int found = first_buoyant(q0, e0, mid, em, excess, pressure, linear_in_lnp);
+    return found >= 0 ? found : first_buoyant(mid, em, q1, e1, excess, pressure, linear_in_lnp);
+}
+
 // One layer's steps in a buoyancy search, in the search's order: the
 // pressures of its first and last step, the environment there, and how far
 // the environment may bend away from its chord in ln p between them (K).
 struct LayerSpan {
     std::size_t lo;  // the layer's lower level
+    int steps;       // its steps: start - j, j = 0..steps - 1, start the first in p
+    float start;
     float p_first, p_last, e_first, e_last;
     double env_bend;
 };
 
 // The first buoyant step of layers I0..I1 of SPANS (in the search's order)
 // with the plain parcel temperature: TA and TB the parcel's at the group's
-// first and last step, PARCEL(p) the parcel's temperature, WALK(i) the walk
-// through layer i's steps (true when it found the level). A group passes
+// first and last step, PARCEL(p) the parcel's temperature, WALK(i, ta, tb)
+// the search through layer i's steps (true when it found the level), from
+// the parcel's temperatures at its ends. A group passes
 // over its steps when the parcel, at most kBendLnP W^2/8 above its chord in
 // ln p across the group (W its width in ln p), stays colder than the
 // environment at the ends of every layer's steps, where the chord less the
 // environment (straight in ln p within a layer, but for its bend) is
-// highest; a single layer by stays_colder. Else the group is halved, the
-// earlier half first.
+// highest. Else the group is halved, the earlier half first, down to the
+// single layers.
 template <class Parcel, class Walk>
 bool search_layers(std::span<const LayerSpan> spans, std::size_t i0, std::size_t i1, float ta,
-                   float tb, bool linear_in_lnp, const Parcel& parcel, const Walk& walk) {
+                   float tb, const Parcel& parcel, const Walk& walk) {
     const LayerSpan& first = spans[i0];
     const LayerSpan& last = spans[i1];
-    if (i0 == i1) {
-        const float pa = std::max(first.p_first, first.p_last), pb = std::min(first.p_first, first.p_last);
-        if (!missing(ta) && !missing(tb) &&
-            stays_colder(ta - first.e_first, tb - first.e_last, pa, pb, linear_in_lnp))
-            return false;
-        return walk(i0);
-    }
+    if (i0 == i1) return walk(i0, ta, tb);
     if (!missing(ta) && !missing(tb)) {
         const double xa = std::log(double(first.p_first)), xb = std::log(double(last.p_last));
         const double w = xb - xa;
@@ -131,9 +154,8 @@ bool search_layers(std::span<const LayerSpan> spans, std::size_t i0, std::size_t
         if (high + kBendLnP * w * w / 8.0 + kBendSlack < 0.0) return false;
     }
     const std::size_t mid = i0 + (i1 - i0) / 2;
-    return search_layers(spans, i0, mid, ta, parcel(spans[mid].p_last), linear_in_lnp, parcel, walk) ||
-           search_layers(spans, mid + 1, i1, parcel(spans[mid + 1].p_first), tb, linear_in_lnp,
-                         parcel, walk);
+    return search_layers(spans, i0, mid, ta, parcel(spans[mid].p_last), parcel, walk) ||
+           search_layers(spans, mid + 1, i1, parcel(spans[mid + 1].p_first), tb, parcel, walk);
 }
 
 // The environment's temperature at a level for the buoyancy comparison.
@@ -428,14 +450,21 @@ bool FREECL(std::span<const float> p, std::span<const float> t, std::span<const 
             while (last + 1 < kLayerSteps && start - float(last) > p[l + 1]) ++last;
             const float plast = start - float(last);
             if (!(plast > ptop + kTopMargin + 1.0f)) break;
-            spans.push_back({l, start, plast, env_at(l, start), env_at(l, plast), 0.0});
+            spans.push_back({l, last + 1, start, start, plast, env_at(l, start), env_at(l, plast), 0.0});
         }
         if (!spans.empty()) {
             const auto parcel = [&](float px) { return parcel_temperature(os, px, false); };
-            const auto walk_span = [&](std::size_t i) { return walk(spans[i].lo) == 1; };
+            // A layer whose ends stay colder is passed over; the others are
+            // walked (the walk passes over steps the parcel cannot reach).
+            const auto walk_span = [&](std::size_t i, float ta, float tb) {
+                const LayerSpan& l = spans[i];
+                if (stays_colder(ta - l.e_first, tb - l.e_last, l.p_first, l.p_last, true))
+                    return false;
+                return walk(l.lo) == 1;
+            };
             if (search_layers(std::span<const LayerSpan>(spans), 0, spans.size() - 1,
-                              parcel(spans.front().p_first), parcel(spans.back().p_last), true,
-                              parcel, walk_span))
+                              parcel(spans.front().p_first), parcel(spans.back().p_last), parcel,
+                              walk_span))
                 return true;
             lo += spans.size();
         }
@@ -507,14 +536,31 @@ bool EQLEV(std::span<const float> p, std::span<const float> t, std::span<const f
                                 (double(p[lo]) - p[up]);
         const double w = std::log(double(start) / top);
         const double bend = std::fabs(gradient) * start * w * w / 8.0;
-        spans.push_back({lo, top, start, env_at(lo, top), env_at(lo, start),
+        spans.push_back({lo, last, start, top, start, env_at(lo, top), env_at(lo, start),
                          std::isfinite(bend) ? bend : std::numeric_limits<double>::infinity()});
     }
     if (spans.empty()) return false;
     const auto parcel = [&](float px) { return parcel_temperature(os, px, false); };
-    const auto walk_span = [&](std::size_t i) { return walk(spans[i].lo); };
+    // A layer's highest buoyant step by halving, from the top down.
+    const auto walk_span = [&](std::size_t i, float ta, float tb) {
+        const LayerSpan& l = spans[i];
+        const std::size_t lo = l.lo, up = lo + 1;
+        const float ea = t[lo], eb = t[up];
+        const auto pressure = [&](int q) { return l.start - float(l.steps - 1 - q); };
+        const auto excess = [&](int q) {
+            const float px = pressure(q);
+            return parcel(px) - lerp_p(p[lo], ea, p[up], eb, px);
+        };
+        const int q = first_buoyant(0, ta - l.e_first, l.steps - 1, tb - l.e_last, excess,
+                                    pressure, false);
+        if (q < 0) return false;
+        peql = pressure(q);
+        teql = lerp_p(p[lo], t[lo], p[up], t[up], peql);
+        tdeql = lerp_p(p[lo], td[lo], p[up], td[up], peql);
+        return true;
+    };
     return search_layers(std::span<const LayerSpan>(spans), 0, spans.size() - 1,
-                         parcel(spans.front().p_first), parcel(spans.back().p_last), false, parcel,
+                         parcel(spans.front().p_first), parcel(spans.back().p_last), parcel,
                          walk_span);
 }
 
