@@ -25,7 +25,9 @@ test: setup
 
 # Benchmarks (built by `make`, never with the sanitizers): every program in
 # build/bench, the contour one through its comparison with contourpy, then
-# the whole program against GrADS batch mode (bench/vs_grads.py).
+# the most-unstable CAPE and CIN against NCL's wrf_cape_2d
+# (bench/cape_vs_ncl.py) and the whole program against GrADS batch mode
+# (bench/vs_grads.py).
 bench: all
 	@set -e; for b in $(BUILD)/bench/*_bench; do \
 	  [ "$$(basename $$b)" = contour_bench ] && continue; \
@@ -33,6 +35,8 @@ bench: all
 	done
 	@echo "== contour_bench against contourpy"
 	/usr/bin/python3 bench/contour_vs_contourpy.py $(BUILD)/bench/contour_bench
+	@echo "== most-unstable CAPE and CIN against NCL (skipped without Debian's ncl-ncarg)"
+	/usr/bin/python3 bench/cape_vs_ncl.py $(BUILD)
 	@echo "== whole program against GrADS (skipped without Debian's grads)"
 	/usr/bin/python3 bench/vs_grads.py $(BUILD)
 
