@@ -117,6 +117,7 @@ struct LayerSpan {
     float start;
     float p_first, p_last, e_first, e_last;
     double env_bend;
+    double x_first = std::log(double(p_first)), x_last = std::log(double(p_last));  // ln p
 };
 
 // The first buoyant step of layers I0..I1 of SPANS (in the search's order)
@@ -137,7 +138,7 @@ bool search_layers(std::span<const LayerSpan> spans, std::size_t i0, std::size_t
     const LayerSpan& last = spans[i1];
     if (i0 == i1) return walk(i0, ta, tb);
     if (!missing(ta) && !missing(tb)) {
-        const double xa = std::log(double(first.p_first)), xb = std::log(double(last.p_last));
+        const double xa = first.x_first, xb = last.x_last;
         const double w = xb - xa;
         const double slope = (double(tb) - ta) / w;
         double high = -std::numeric_limits<double>::infinity();
@@ -147,8 +148,8 @@ bool search_layers(std::span<const LayerSpan> spans, std::size_t i0, std::size_t
                 high = std::numeric_limits<double>::infinity();
                 break;
             }
-            const double cf = ta + slope * (std::log(double(l.p_first)) - xa);
-            const double cl = ta + slope * (std::log(double(l.p_last)) - xa);
+            const double cf = ta + slope * (l.x_first - xa);
+            const double cl = ta + slope * (l.x_last - xa);
             high = std::max(high, std::max(cf - l.e_first, cl - l.e_last) + l.env_bend);
         }
         if (high + kBendLnP * w * w / 8.0 + kBendSlack < 0.0) return false;
