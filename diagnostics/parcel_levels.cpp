@@ -269,7 +269,8 @@ bool PMAX(std::span<const float> p, std::span<const float> t, std::span<const fl
     // below the OW kept so far are passed over, the others split until
     // they are small enough to walk. The step kept is the walk's.
     MostUnstable search{p, t, td};
-    std::vector<StepBlock> open;
+    thread_local std::vector<StepBlock> open;  // kept between calls: no allocation per point
+    open.clear();
     int32_t steps = 0;
     for (int32_t lo = 0; lo < layers; ++lo) {
         const std::size_t a = std::size_t(lo);
