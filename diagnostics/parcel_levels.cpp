@@ -11,8 +11,10 @@
 // far too low: at the first level whose wet-bulb temperature is below the
 // parcel's, however cold its air.
 //
-// Every search walks in 1-hPa steps with a step limit per layer, so one
-// point's work is bounded whatever the sounding holds.
+// Every search finds what a walk in 1-hPa steps with a step limit per
+// layer finds, so one point's work is bounded whatever the sounding holds;
+// parts of the walk that cannot hold the answer (by bounds on the parcel's
+// curve and on the wet-bulb potential temperature) are passed over.
 #include "diagnostics/parcel_levels.h"
 
 #include <algorithm>
@@ -113,7 +115,7 @@ int first_buoyant(int q0, float e0, int q1, float e1, const Excess& excess,
 // the environment may bend away from its chord in ln p between them (K).
 struct LayerSpan {
     std::size_t lo;  // the layer's lower level
-    int steps;       // its steps: start - j, j = 0..steps - 1, start the first in p
+    int steps;       // its steps: start - j, j = 0..steps - 1 (start the highest pressure)
     float start;
     float p_first, p_last, e_first, e_last;
     double env_bend;
@@ -124,13 +126,12 @@ struct LayerSpan {
 // with the plain parcel temperature: TA and TB the parcel's at the group's
 // first and last step, PARCEL(p) the parcel's temperature, WALK(i, ta, tb)
 // the search through layer i's steps (true when it found the level), from
-// the parcel's temperatures at its ends. A group passes
-// over its steps when the parcel, at most kBendLnP W^2/8 above its chord in
-// ln p across the group (W its width in ln p), stays colder than the
-// environment at the ends of every layer's steps, where the chord less the
-// environment (straight in ln p within a layer, but for its bend) is
-// highest. Else the group is halved, the earlier half first, down to the
-// single layers.
+// the parcel's temperatures at its ends. A group passes over its steps
+// when the parcel, at most kBendLnP W^2/8 above its chord in ln p across
+// the group (W its width in ln p), stays colder than the environment at the
+// ends of every layer's steps, where the chord less the environment
+// (straight in ln p within a layer, but for its bend) is highest. Else the
+// group is halved, the earlier half first, down to the single layers.
 template <class Parcel, class Walk>
 bool search_layers(std::span<const LayerSpan> spans, std::size_t i0, std::size_t i1, float ta,
                    float tb, const Parcel& parcel, const Walk& walk) {

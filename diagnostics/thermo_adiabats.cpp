@@ -461,7 +461,7 @@ namespace {
 // adiabat warms with pressure at kappa T per unit of ln P, 50-95 K, the
 // mixing-ratio line at most 20) it stops at a pressure below P* where
 // D = 0.5 K: within the passes, for dew-point depressions up to 50 K the
-// step closes the gap by a factor of 4 or more each pass. Its OS is then
+// step closes the gap by a factor of 3 or more each pass. Its OS is then
 // that of the dry adiabat at the stop, theta exp(L ws / cp T), which rises
 // with the pressure along the adiabat (ws grows there by kappa T dln es/dT,
 // at least 4 per unit of ln P, against kappa for 1/T), so it is at most
@@ -527,8 +527,8 @@ float OW_block_bound(float t_lo, float t_hi, float td_lo, float td_hi, float p_l
     if (missing(es) || !(p_lo - es > 0)) return kMissingField;
     const double w = kEpsStipanuk * es / (p_lo - es) * (1 + kRelMargin);
     const double lw = std::log10(w / (kEpsStipanuk + w));
-    // P* from above: Newton steps on D in ln P to a pressure where D is a
-    // little over 0.5 K.
+    // P*: Newton steps on D in ln P, from the hint or the block's top, to a
+    // pressure where D is a little over 0.5 K.
     double u = hint != nullptr && std::isfinite(*hint) ? *hint : std::log(double(p_lo));
     double slope = 0, tk = 0;
     bool met = false;
