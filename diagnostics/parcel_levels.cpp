@@ -115,8 +115,7 @@ int first_buoyant(int q0, float e0, int q1, float e1, const Excess& excess,
 // the environment may bend away from its chord in ln p between them (K).
 struct LayerSpan {
     std::size_t lo;  // the layer's lower level
-    int steps;       // its steps: start - j, j = 0..steps - 1 (start the highest pressure)
-    float start;
+    int steps;       // its steps, 1 hPa apart down from the highest pressure
     float p_first, p_last, e_first, e_last;
     double env_bend;
     double x_first = std::log(double(p_first)), x_last = std::log(double(p_last));  // ln p
@@ -208,7 +207,7 @@ struct MostUnstable {
     int32_t best_step = -1;  // none yet: an OW equal to the running start does not count
     double bound = -std::numeric_limits<double>::infinity();  // OW_above's, for BEST
     float pp = kMissingField, tp = kMissingField, tdp = kMissingField;
-    mutable double hint = std::numeric_limits<double>::quiet_NaN();  // OW_block_bound's
+    double hint = std::numeric_limits<double>::quiet_NaN();  // OW_block_bound's
 
     float t_at(std::size_t a, int j) const {
         return lerp_p(p[a], t[a], p[a + 1], t[a + 1], p[a] - float(j));
@@ -218,7 +217,7 @@ struct MostUnstable {
     }
     // The temperatures and dew points of a layer's steps run straight
     // between its ends, so those of the block's end steps bound them.
-    float bound_of(std::size_t a, int j0, int j1) const {
+    float bound_of(std::size_t a, int j0, int j1) {
         const float t0 = t_at(a, j0), t1 = t_at(a, j1);
         const float d0 = td_at(a, j0), d1 = td_at(a, j1);
         return OW_block_bound(std::min(t0, t1), std::max(t0, t1), std::min(d0, d1),
@@ -411,11 +410,6 @@ bool FREECL(std::span<const float> p, std::span<const float> t, std::span<const 
     float below = kMissingField, p_below = 0.0f;
     const std::size_t first = std::size_t(k - 1);
     auto start_of = [&](std::size_t lo) { return lo == first ? std::min(plcl, p[lo]) : p[lo]; };
-    auto env_at = [&](std::size_t lo, float px) {
-        const std::size_t up = lo + 1;
-        return lerp_lnp(p[lo], env_t(t[lo], td[lo], p[lo], virt), p[up],
-                        env_t(t[up], td[up], p[up], virt), px);
-    };
     // The walk through a layer's steps: 1 at the LFC, -1 where the search
     // ends near the top, 0 past the layer.
     auto walk = [&](std::size_t lo) {
@@ -444,7 +438,10 @@ bool FREECL(std::span<const float> p, std::span<const float> t, std::span<const 
     if (!virt) {
         // The layers whose steps all lie well below the top (the step
         // there ends the search): a layer's last step is the first at or
-        // above its top level.
+        // above its top level. The environment is the plain temperature.
+        auto env_at = [&](std::size_t lo, float px) {
+            return lerp_lnp(p[lo], t[lo], p[lo + 1], t[lo + 1], px);
+        };
         thread_local std::vector<LayerSpan> spans;
         spans.clear();
         for (std::size_t l = first; l + 1 < std::size_t(n); ++l) {
@@ -453,7 +450,7 @@ bool FREECL(std::span<const float> p, std::span<const float> t, std::span<const 
             while (last + 1 < kLayerSteps && start - float(last) > p[l + 1]) ++last;
             const float plast = start - float(last);
             if (!(plast > ptop + kTopMargin + 1.0f)) break;
-            spans.push_back({l, last + 1, start, start, plast, env_at(l, start), env_at(l, plast), 0.0});
+            spans.push_back({l, last + 1, start, plast, env_at(l, start), env_at(l, plast), 0.0});
         }
         if (!spans.empty()) {
             const auto parcel = [&](float px) { return parcel_temperature(os, px, false); };
@@ -498,11 +495,6 @@ bool EQLEV(std::span<const float> p, std::span<const float> t, std::span<const f
         while (last < kLayerSteps && start - float(last) > p[lo + 1]) ++last;
         return last;
     };
-    auto env_at = [&](std::size_t lo, float px) {
-        const std::size_t up = lo + 1;
-        return lerp_p(p[lo], env_t(t[lo], td[lo], p[lo], virt), p[up],
-                      env_t(t[up], td[up], p[up], virt), px);
-    };
     auto walk = [&](std::size_t lo) {
         const std::size_t up = lo + 1;
         const float start = start_of(lo);
@@ -525,8 +517,12 @@ bool EQLEV(std::span<const float> p, std::span<const float> t, std::span<const f
         return false;
     }
     // The layers above the LCL with steps, from the top down. The
-    // environment runs straight in p within a layer, so in ln p it bends by
-    // at most |dT/dp| p (K per (ln p)^2) at the layer's highest pressure.
+    // environment, the plain temperature, runs straight in p within a
+    // layer, so in ln p it bends by at most |dT/dp| p (K per (ln p)^2) at the
+    // layer's highest pressure.
+    auto env_at = [&](std::size_t lo, float px) {
+        return lerp_p(p[lo], t[lo], p[lo + 1], t[lo + 1], px);
+    };
     thread_local std::vector<LayerSpan> spans;
     spans.clear();
     for (std::size_t up = std::size_t(n - 1); up >= 1 && p[up] < plcl; --up) {
@@ -534,12 +530,10 @@ bool EQLEV(std::span<const float> p, std::span<const float> t, std::span<const f
         const int last = steps_of(lo);
         if (last == 0) continue;
         const float start = start_of(lo), top = start - float(last - 1);
-        const double gradient = (double(env_t(t[lo], td[lo], p[lo], false)) -
-                                 env_t(t[up], td[up], p[up], false)) /
-                                (double(p[lo]) - p[up]);
+        const double gradient = (double(t[lo]) - t[up]) / (double(p[lo]) - p[up]);
         const double w = std::log(double(start) / top);
         const double bend = std::fabs(gradient) * start * w * w / 8.0;
-        spans.push_back({lo, last, start, top, start, env_at(lo, top), env_at(lo, start),
+        spans.push_back({lo, last, top, start, env_at(lo, top), env_at(lo, start),
                          std::isfinite(bend) ? bend : std::numeric_limits<double>::infinity()});
     }
     if (spans.empty()) return false;
@@ -548,17 +542,16 @@ bool EQLEV(std::span<const float> p, std::span<const float> t, std::span<const f
     const auto walk_span = [&](std::size_t i, float ta, float tb) {
         const LayerSpan& l = spans[i];
         const std::size_t lo = l.lo, up = lo + 1;
-        const float ea = t[lo], eb = t[up];
-        const auto pressure = [&](int q) { return l.start - float(l.steps - 1 - q); };
+        const auto pressure = [&](int q) { return l.p_last - float(l.steps - 1 - q); };
         const auto excess = [&](int q) {
             const float px = pressure(q);
-            return parcel(px) - lerp_p(p[lo], ea, p[up], eb, px);
+            return parcel(px) - env_at(lo, px);
         };
         const int q = first_buoyant(0, ta - l.e_first, l.steps - 1, tb - l.e_last, excess,
                                     pressure, false);
         if (q < 0) return false;
         peql = pressure(q);
-        teql = lerp_p(p[lo], t[lo], p[up], t[up], peql);
+        teql = env_at(lo, peql);
         tdeql = lerp_p(p[lo], td[lo], p[up], td[up], peql);
         return true;
     };

@@ -316,34 +316,55 @@ float wet_bulb_os(float tw, float p, std::size_t end) {
 // temperature, so the secant from a temperature T1 to T1 + 1 K bounds that
 // slope wherever T1 - D is at least T*, which OS(T1) - D times the secant
 // shows. T1 is the tree's end node just above T + 1.5 K, T the air's own
-// temperature, above its wet bulb; the nodes' vapour pressures are in the
-// tree, so each OS costs one exp. The margin covers the rounding of these
-// sums and of the floats in between, far below the 0.03-K step.
+// temperature, above its wet bulb, or the next nodes about 1 K apart up
+// while that does not show it; the nodes' vapour pressures are in the tree,
+// so each OS costs one exp. The margin covers the rounding of these sums
+// and of the floats in between, far below the 0.03-K step.
 constexpr std::size_t kLeafFirst = kTsaNodes;   // the end nodes, coldest first
 constexpr std::size_t kLeafLast = kTsaEnds - 1;
 constexpr std::size_t kSecantLeaves = 17;       // 17 x 0.0586 K, about 1 K
+constexpr std::size_t kSecantTries = 8;
 constexpr double kLastStep = kTsaSpan / double(kTsaNodes);
 constexpr double kAboveAir = 1.5;               // K
 constexpr double kBoundMargin = 1e-3;           // K
 constexpr double kTreeFloor = 140.0;            // K; the tree's coldest end is 133.19 K
 
-bool wet_bulb_os_at_most(float os_lcl, float t, float p, double bound) {
+// The most the OS of a wet bulb that TSA finds can exceed OS_LCL, where
+// OS_LCL is at least the condensation OS of every point with a temperature
+// at most T and a pressure within [P_LO, P_HI]: OS at P_HI is the lowest at
+// a node and the secant at P_LO the steepest. False where no secant is
+// shown to lie above the points' wet bulbs.
+bool wet_bulb_rise(double os_lcl, float t, float p_lo, float p_hi, double& rise) {
     const TsaTree& tree = tsa_tree();
-    // T* at least the tree's coldest end plus D: OS there is about its dry part.
-    if (!(os_lcl + kC16 >= kTreeFloor * exn286(p))) return false;
     const double t1 = t + kC16 + kAboveAir;
     const double first = tree.tq[kLeafFirst], spacing = 2 * kLastStep;
     const double k = std::ceil((t1 - first) / spacing);
-    if (!(k >= 0) || k + double(kSecantLeaves) > double(kLeafLast - kLeafFirst)) return false;
-    const std::size_t n1 = kLeafFirst + std::size_t(k), n2 = n1 + kSecantLeaves;
-    const float c1 = static_cast<float>(tree.tq[n1] - kC16);
-    const float c2 = static_cast<float>(tree.tq[n2] - kC16);
-    const float a = os_of(c1, p, tree.es[n1]), b = os_of(c2, p, tree.es[n2]);
-    if (a == kMissingField || b == kMissingField) return false;
-    const double slope = (double(b) - a) / (double(c2) - c1);
-    if (!(slope > 0)) return false;
-    if (!(double(a) - kLastStep * slope - kBoundMargin >= os_lcl)) return false;
-    return double(os_lcl) + kLastStep * slope + kBoundMargin <= bound;
+    if (!(k >= 0)) return false;
+    for (std::size_t n1 = kLeafFirst + std::size_t(k), tries = 0;
+         tries < kSecantTries && n1 + kSecantLeaves <= kLeafLast; ++tries, n1 += kSecantLeaves) {
+        const std::size_t n2 = n1 + kSecantLeaves;
+        const float c1 = static_cast<float>(tree.tq[n1] - kC16);
+        const float c2 = static_cast<float>(tree.tq[n2] - kC16);
+        const float a_high = os_of(c1, p_hi, tree.es[n1]);
+        const float a_low = p_lo == p_hi ? a_high : os_of(c1, p_lo, tree.es[n1]);
+        const float b_low = os_of(c2, p_lo, tree.es[n2]);
+        if (a_high == kMissingField || a_low == kMissingField || b_low == kMissingField)
+            return false;
+        const double slope = (double(b_low) - a_low) / (double(c2) - c1);
+        if (!(slope > 0)) return false;
+        if (double(a_high) - kLastStep * slope - kBoundMargin >= os_lcl) {
+            rise = kLastStep * slope + kBoundMargin;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool wet_bulb_os_at_most(float os_lcl, float t, float p, double bound) {
+    // T* at least the tree's coldest end plus D: OS there is about its dry part.
+    if (!(os_lcl + kC16 >= kTreeFloor * exn286(p))) return false;
+    double rise = 0;
+    return wet_bulb_rise(os_lcl, t, p, p, rise) && double(os_lcl) + rise <= bound;
 }
 
 }  // namespace
@@ -479,7 +500,6 @@ constexpr double kMeetGap = 0.5;                 // K: the step's meeting test
 constexpr double kGapFloor = kMeetGap + 2e-3;    // D at the pressure taken, at least
 constexpr double kGapAim = kMeetGap + 3e-2, kGapCeiling = kMeetGap + 0.1;
 constexpr int kGapPasses = 8;
-constexpr std::size_t kSecantTries = 8;  // nodes about 1 K apart
 constexpr double kRelMargin = 1e-7, kAbsMargin = 1e-3;  // K
 
 // An upper bound of es_nordquist(TK): its value at the next node of a
@@ -548,35 +568,10 @@ float OW_block_bound(float t_lo, float t_hi, float td_lo, float td_hi, float p_l
     if (missing(es_u) || !(pu - es_u > 0)) return kMissingField;
     const double ws = kEpsStipanuk * es_u / (pu - es_u);
     const double os_lcl = theta * (1 + kRelMargin) * std::exp(kLcp * ws / tk) - kC16 + kAbsMargin;
-    // The wet bulb's step back to OS, as wet_bulb_os_at_most for one point:
-    // the secant is taken above every point's wet bulb, from the node just
-    // above the warmest temperature upwards while the block's OS bound
-    // (inflated by the block's spread) lies above the node's adiabat.
-    const TsaTree& tree = tsa_tree();
-    const double t1 = t_hi + kC16 + kAboveAir;
-    const double first = tree.tq[kLeafFirst], spacing = 2 * kLastStep;
-    const double k = std::ceil((t1 - first) / spacing);
-    if (!(k >= 0)) return kMissingField;
-    double os_slope = 0;
-    bool above = false;
-    for (std::size_t n1 = kLeafFirst + std::size_t(k), tries = 0;
-         tries < kSecantTries && n1 + kSecantLeaves <= kLeafLast; ++tries, n1 += kSecantLeaves) {
-        const std::size_t n2 = n1 + kSecantLeaves;
-        const float c1 = static_cast<float>(tree.tq[n1] - kC16);
-        const float c2 = static_cast<float>(tree.tq[n2] - kC16);
-        const float a_high = os_of(c1, p_hi, tree.es[n1]);
-        const float a_low = os_of(c1, p_lo, tree.es[n1]), b_low = os_of(c2, p_lo, tree.es[n2]);
-        if (a_high == kMissingField || a_low == kMissingField || b_low == kMissingField)
-            return kMissingField;
-        os_slope = (double(b_low) - a_low) / (double(c2) - c1);
-        if (!(os_slope > 0)) return kMissingField;
-        if (double(a_high) - kLastStep * os_slope - kBoundMargin >= os_lcl) {
-            above = true;
-            break;
-        }
-    }
-    if (!above) return kMissingField;
-    const double os_top = os_lcl + kLastStep * os_slope + kBoundMargin;
+    // The wet bulb's step back to OS, over the block's points.
+    double rise = 0;
+    if (!wet_bulb_rise(os_lcl, t_hi, p_lo, p_hi, rise)) return kMissingField;
+    const double os_top = os_lcl + rise;
     float os_up = static_cast<float>(os_top);
     if (double(os_up) < os_top) os_up = std::nextafter(os_up, std::numeric_limits<float>::infinity());
     return TSA(os_up, kTsaTablePressure);
