@@ -66,7 +66,9 @@ void MENUSPECSLOOKUPWIN(std::string_view name, Text<4>& result, int16_t mode) {
         return;
     }
     std::vector<Text<4>> list;
-    for (int32_t r = 1; r <= kMaxEntries; ++r) {
+    // A partial record at the end of a damaged list is no entry.
+    const int32_t whole = std::min(io::record_count(u), kMaxEntries);
+    for (int32_t r = 1; r <= whole; ++r) {
         Text<4> e;
         if (io::read_record(u, r, std::span<char>(e.c)) != io::kOk) break;
         list.push_back(e);

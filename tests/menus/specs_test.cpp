@@ -196,6 +196,25 @@ TEST_F(Specs, ListPicksAndPages) {
     EXPECT_EQ(r, " 12 ");
 }
 
+TEST_F(Specs, APartialRecordAtTheEndOfAListIsNoEntry) {
+    struct Row { const char* file; const char* name; };
+    for (const Row& row : {Row{"CURRTIM.DSP", "ZLVTIME "}, Row{"CURRLEV.DSP", "ZLVLEVL "}}) {
+        home.write_file(row.file, std::string("  0 \xff\xfe", 6));
+        Text<4> r = "KEEP";
+        // Down finds no second entry; ENTER takes the only one.
+        plat::kbd_use_script(kDown + kEnter);
+        MENUSPECSLOOKUPWIN(row.name, r, 1);
+        EXPECT_EQ(r, "  0 ") << row.file;
+        plat::kbd_use_script(kDown + kDown + kEnter);
+        MENUSPECSLOOKUPWIN(row.name, r, 1);
+        EXPECT_EQ(r, "  0 ") << row.file;
+        home.write_file(row.file, std::string("\xff\xfe", 2));  // nothing whole
+        plat::kbd_use_script(kEnter);
+        MENUSPECSLOOKUPWIN(row.name, r, 1);
+        EXPECT_EQ(r, "    ") << row.file;
+    }
+}
+
 TEST_F(Specs, MissingListIsLoggedAndDrawsNothing) {
     std::filesystem::remove(home.dir() / "CURRLEV.DSP");
     Text<4> r = "KEEP";
