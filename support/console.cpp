@@ -39,14 +39,18 @@ constexpr std::array<uint32_t, 17> kChrwrtPalette{
     rgb(255, 153, 153), rgb(255, 153, 255), rgb(255, 255, 0),   rgb(255, 255, 255),
     rgb(0, 0, 0)};
 
-// CWRITE palette: the VGA 16-colour channels on their 0..63 scale, used
-// unchanged as 0..255 values (hence dark).
+// CWRITE palette: the 16 text colours, their channels given on the 0..63
+// scale of the colour registers and scaled to 0..255 (63 is 255, 42 is 170,
+// 21 is 85).
+constexpr uint32_t vga_rgb(int r, int g, int b) {
+    return rgb(r * 255 / 63, g * 255 / 63, b * 255 / 63);
+}
 constexpr std::array<uint32_t, 17> kCwritePalette{
-    rgb(0, 0, 0),    rgb(0, 0, 42),   rgb(0, 42, 0),   rgb(0, 42, 42),
-    rgb(42, 0, 0),   rgb(42, 0, 42),  rgb(42, 21, 0),  rgb(42, 42, 42),
-    rgb(21, 21, 21), rgb(21, 21, 63), rgb(21, 63, 21), rgb(21, 63, 63),
-    rgb(63, 21, 21), rgb(63, 21, 63), rgb(63, 63, 21), rgb(63, 63, 63),
-    rgb(0, 0, 0)};
+    vga_rgb(0, 0, 0),    vga_rgb(0, 0, 42),   vga_rgb(0, 42, 0),   vga_rgb(0, 42, 42),
+    vga_rgb(42, 0, 0),   vga_rgb(42, 0, 42),  vga_rgb(42, 21, 0),  vga_rgb(42, 42, 42),
+    vga_rgb(21, 21, 21), vga_rgb(21, 21, 63), vga_rgb(21, 63, 21), vga_rgb(21, 63, 63),
+    vga_rgb(63, 21, 21), vga_rgb(63, 21, 63), vga_rgb(63, 63, 21), vga_rgb(63, 63, 63),
+    vga_rgb(0, 0, 0)};
 
 constexpr int kCellW = plat::kCellW;  // 8
 constexpr int kCellH = plat::kCellH;  // 14

@@ -207,8 +207,12 @@ TEST_F(ConsoleTest, PalettesHoldTheirSixteenColours) {
     EXPECT_EQ(chrwrt_color(1), plat::rgb(0, 0, 255));
     EXPECT_EQ(chrwrt_color(6), plat::rgb(255, 119, 0));
     EXPECT_EQ(chrwrt_color(14), plat::rgb(255, 255, 0));
-    EXPECT_EQ(cwrite_color(6), plat::rgb(42, 21, 0));
-    EXPECT_EQ(cwrite_color(15), plat::rgb(63, 63, 63));
+    // The message colours on the full 0..255 scale (their channels are
+    // given on the 0..63 scale of the colour registers).
+    EXPECT_EQ(cwrite_color(6), plat::rgb(170, 85, 0));
+    EXPECT_EQ(cwrite_color(12), plat::rgb(255, 85, 85));
+    EXPECT_EQ(cwrite_color(14), plat::rgb(255, 255, 85));
+    EXPECT_EQ(cwrite_color(15), plat::rgb(255, 255, 255));
     for (int i : {0, 16, 17, -1}) {
         EXPECT_EQ(chrwrt_color(i), kBlack) << i;
         EXPECT_EQ(cwrite_color(i), kBlack) << i;
