@@ -27,8 +27,10 @@ constexpr int16_t kMsgCannotRead = 68;
 constexpr int16_t kMsgNotFound = 139;
 constexpr int16_t kMsgSameStations = 140;
 
+constexpr int16_t kMessageRow = 3;  // the menu message row of WRTMSG and CLRMSG
+
 void menu_message(int16_t msg, std::string_view insert) {
-    WRTMSG(3, msg, 12, 1, 1, insert, int16_t(insert.size()));
+    WRTMSG(kMessageRow, msg, 12, 1, 1, insert, int16_t(insert.size()));
 }
 
 std::string status_insert(int st) {
@@ -174,7 +176,9 @@ void STNIDLKUP(int32_t& mode, FormLines& lines, Text<2>& key) {
             if (two) form::put_position_texts(lat[1], -lon[1], lines, 4);
         }
         io::close(kTableUnit);
-        CLRMSG(25);
+        // The menu message row, where the messages above are written; the
+        // legacy row 0 of the 25-row model would be the menu bar's.
+        CLRMSG(kMessageRow);
         return;
     }
 }

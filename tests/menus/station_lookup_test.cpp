@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "menus/menu_screen.h"
 #include "menus/station_lookup.h"
 #include "platform/units.h"
 #include "tests/menus/forms_fixture.h"
@@ -103,6 +104,18 @@ TEST_F(StationLookup, FailuresLeaveTheLinesBlank) {
         }
         const FormLines l = run(r.mode, r.keys + (r.msg != 0 ? kAck : ""));
         for (std::size_t k = 0; k < 8; ++k) EXPECT_TRUE(l[k].blank()) << r.why << " line " << k + 1;
+    }
+}
+
+TEST_F(StationLookup, TheMenuBarStaysDrawnAfterALookup) {
+    // Found, not found (message 139 acknowledged): the bar over the form
+    // is still there, its blue from x 1 to the right edge.
+    for (const std::string& keys : {"den" + kEnter, "XYZ" + kEnter + kAck}) {
+        DRAWLINETWO(menu::kItemDisplay);
+        run(1, keys);
+        for (int x : {1, 400, 631, menu::max_x()})
+            for (int y : {15, 21, 28})  // y 14 is the help row's
+                EXPECT_EQ(plat::gfx_get_pixel_rgb(x, y), menu::kBlue) << keys << " at " << x << "," << y;
     }
 }
 
