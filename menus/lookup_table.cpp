@@ -2,16 +2,25 @@
 // table entries. The table stays open on unit 60 while the window is up;
 // every restart (after help, an insertion or a deletion) opens it again
 // and rebuilds the list.
+//
+// An insertion or deletion moves many records. Done in place, a run killed
+// halfway would leave a table with a name twice and no deleted-record
+// marker; so the changed table is written whole beside the old one and
+// renamed over it (platform/whole_file.h): the table is either the old one
+// or the new one. The records come out as moving them in place would leave
+// them, the deleted records and anything else after the live ones included.
 #include "menus/lookup_table.h"
 
 #include <algorithm>
 #include <span>
+#include <utility>
 
 #include "common/blocks.h"
 #include "common/unit_numbers.h"
 #include "menus/menu_screen.h"
 #include "platform/listio.h"
 #include "platform/units.h"
+#include "platform/whole_file.h"
 #include "support/console.h"
 #include "support/messages.h"
 #include "support/text_viewer.h"
@@ -27,6 +36,8 @@ constexpr char kScratchFile[] = "TEMP.DAT";
 constexpr int16_t kMsgCannotOpen = 2;
 constexpr int16_t kMsgEmptyTable = 74;
 constexpr int16_t kMsgDuplicate = 84;
+constexpr int16_t kMsgTableFull = 141;
+constexpr int16_t kMsgCannotWrite = 144;
 
 // Message on the menu message row, in red, with a beep, waiting for ENTER.
 void menu_message(int16_t msg, std::string_view insert) {
@@ -156,6 +167,63 @@ void draw_list(const std::vector<LookupId>& ids, const ListLayout& l, int page, 
     }
 }
 
+// The whole table file: its whole records and the bytes of a partial
+// record after them.
+struct TableImage {
+    std::vector<std::vector<char>> records;
+    std::vector<char> tail;
+};
+
+TableImage read_table(int unit, int32_t recl) {
+    TableImage t;
+    const int32_t whole = io::record_count(unit);
+    std::vector<char> buf;
+    for (int32_t r = 1; r <= whole; ++r) {
+        if (read_rec(unit, recl, r, buf) != io::kOk) break;
+        t.records.push_back(buf);
+    }
+    const int64_t rest = io::file_size(unit) - int64_t(whole) * recl;
+    if (rest > 0 && int32_t(t.records.size()) == whole && read_rec(unit, recl, whole + 1, buf) == io::kOk)
+        t.tail.assign(buf.begin(), buf.begin() + std::min<int64_t>(rest, recl));
+    return t;
+}
+
+std::function<void(int32_t)>& write_hook() {
+    static std::function<void(int32_t)> h;
+    return h;
+}
+
+// Writes T beside the table open on UNIT, renames it over the table and
+// opens the unit on the new file. False (the table as it was, a message
+// shown) when it cannot be written.
+bool replace_table(int unit, int32_t recl, const TableImage& t) {
+    const std::filesystem::path path = io::unit_path(unit);
+    bool ok = !path.empty() && io::flush(unit) == io::kOk;
+    if (ok) {
+        plat::WholeFile f(path);
+        int32_t written = 0;
+        for (const auto& rec : t.records) {
+            if (!f.write(rec)) break;
+            ++written;
+            if (write_hook()) write_hook()(written);
+        }
+        ok = written == int32_t(t.records.size()) && (t.tail.empty() || f.write(t.tail)) && f.commit();
+    }
+    // The unit goes on with the file now under the table's name.
+    io::OpenSpec spec;
+    spec.file = path.string();
+    spec.status = io::Status::Old;
+    spec.access = io::Access::Direct;
+    spec.form = io::Form::Unformatted;
+    spec.recl = recl;
+    const int st = io::open(unit, spec);
+    if (!ok || st != io::kOk) {
+        menu_message(kMsgCannotWrite, path.filename().string() + " LOOKUP " + io::fmt_i(st, 4, 4));
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 std::string_view lookup_table_file(int32_t kind) {
@@ -221,17 +289,16 @@ void INSRTLK(int32_t unit, int32_t& n, int32_t idlen, FormLines& lines, int32_t 
         if (place != 0) break;
         menu_message(kMsgDuplicate, id.view());
     }
-    // Records place .. N move up one, the exchange lines carrying each.
-    std::vector<char> buf;
-    LookupId moved;
-    for (int32_t r = n; r >= place; --r) {
-        if (read_rec(unit, recl, r, buf) != io::kOk) continue;
-        split_record(buf, moved, lines, fw, nf);
-        io::write_record(unit, r + 1, make_record(moved, lines, fw, nf));
-    }
+    // Records place .. N move up one, over record N + 1.
     restore_lines(lines, fw, nf);
-    io::write_record(unit, place, make_record(id, lines, fw, nf));
-    ++n;
+    TableImage t = read_table(unit, recl);
+    std::vector<char> added = make_record(id, lines, fw, nf);
+    added.resize(std::size_t(recl), '\0');
+    const std::size_t at = std::size_t(place - 1);
+    if (std::size_t(n) < t.records.size()) t.records.erase(t.records.begin() + n);
+    else t.tail.clear();  // record N + 1 reaches over the partial record
+    t.records.insert(t.records.begin() + std::ptrdiff_t(std::min(at, t.records.size())), std::move(added));
+    if (replace_table(unit, recl, t)) ++n;
     menu::fill(menu::kBlack, 0, 308, 400, 336);
 }
 
@@ -239,19 +306,21 @@ void DELETLK(int32_t sel, int32_t unit, int32_t& n, int32_t idlen, LookupId& idb
              FormLines& lines, int32_t fw, int32_t nf) {
     const int32_t recl = idlen + fw * nf;
     if (!save_lines(lines, fw, nf, "DELETLK")) return;
-    std::vector<char> buf;
-    for (int32_t r = sel + 1; r <= n; ++r) {
-        if (read_rec(unit, recl, r, buf) != io::kOk) continue;
-        split_record(buf, idbuf, lines, fw, nf);
-        io::write_record(unit, r - 1, make_record(idbuf, lines, fw, nf));
+    // Records sel + 1 .. N move down one; record N becomes a deleted record.
+    TableImage t = read_table(unit, recl);
+    if (sel >= 1 && sel <= n && std::size_t(n) <= t.records.size()) {
+        idbuf.assign(std::string_view(t.records[std::size_t(n - 1)].data(), std::size_t(idlen)));
+        t.records.erase(t.records.begin() + (sel - 1));
+        std::vector<char> dead(std::size_t(recl), '\0');
+        const std::string_view marker = deleted_marker();
+        std::copy(marker.begin(), marker.end(), dead.begin());
+        t.records.insert(t.records.begin() + (n - 1), std::move(dead));
+        if (replace_table(unit, recl, t)) --n;
     }
-    std::vector<char> dead(std::size_t(recl), '\0');
-    const std::string_view marker = deleted_marker();
-    std::copy(marker.begin(), marker.end(), dead.begin());
-    io::write_record(unit, n, dead);
-    --n;
     restore_lines(lines, fw, nf);
 }
+
+void set_lookup_write_hook(std::function<void(int32_t)> hook) { write_hook() = std::move(hook); }
 
 void MENUDISPLAYLOOKTABLE(int32_t kind, int32_t nf, FormLines& lines) {
     const std::string_view file = lookup_table_file(kind);
@@ -350,7 +419,7 @@ void MENUDISPLAYLOOKTABLE(int32_t kind, int32_t nf, FormLines& lines) {
             } else if (key.is(menu::kF8)) {
                 // A full table takes no more: the entry would fall beyond the live count.
                 if (n >= kLookupMaxRecords) {
-                    BEEP();
+                    menu_message(kMsgTableFull, std::string(file));
                     continue;
                 }
                 erase_box();

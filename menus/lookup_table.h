@@ -11,6 +11,9 @@
 // Live entries are records 1 .. N in ascending identifier order, no two
 // alike; a deleted record starts with "***DELETED***" (the first LDELM
 // characters of DELMRK) followed by zero bytes, and ends the live part.
+// A table changed by an insertion or deletion is written whole beside the
+// old file and renamed over it, so that it is always the old table or the
+// new one.
 //
 // While an entry is inserted or deleted the exchange lines serve as the
 // record buffer; their texts are saved in the one-record unformatted
@@ -18,6 +21,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -65,9 +69,16 @@ void INSRTLK(int32_t unit, int32_t& n, int32_t idlen, FormLines& lines, int32_t 
 
 // Deletes record SEL of the N live entries of the table open on UNIT: the
 // records after it move down one, record N is marked deleted; N shrinks by
-// one. IDBUF and LINES are the record buffer; LINES are as they were
-// afterwards.
+// one. IDBUF gets the identifier of the last record moved; LINES are as
+// they were afterwards.
+// A table that cannot be written stays as it was (with a message) and N
+// stays; UNIT is open on the table afterwards in every case.
 void DELETLK(int32_t sel, int32_t unit, int32_t& n, int32_t idlen, LookupId& idbuf,
              FormLines& lines, int32_t fw, int32_t nf);
+
+// For tests: called with the number of records written so far each time
+// one more record of a changed table has been written beside the old one
+// (a test ends the run there and finds the old table whole).
+void set_lookup_write_hook(std::function<void(int32_t)> hook);
 
 }  // namespace zlv

@@ -173,11 +173,15 @@ TEST_F(BadInput, LookupTablesThatAreEmptyTruncatedJunkOrFull) {
          "42.36", ""},
         {"junk records are shown as they are", kJunk + std::string(35, '\xff') + boston, Enter,
          std::string(6, '\xff'), ""},
-        // F8 is refused; ENTER then takes the first entry.
-        {"a full table refuses an insertion", full, F8 + "ZZZZ" + Enter + F12, "1", ""},
+        // F8 is refused with a message (the keys end while it waits) ...
+        {"a full table refuses an insertion", full, F8 + "ZZZZ", "keep", "THE TABLE IS FULL"},
+        // ... after which ENTER takes the first entry.
+        {"a full table is still used after the refusal", full, F8 + "ZZZZ" + Enter + " " + Enter,
+         "1", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
+        menu::fill(menu::kBlack, 0, 0, menu::max_x(), menu::max_y());  // an earlier message
         home.write_file("DATA/AREA.DSP", c.table);
         FormLines lines;
         for (auto& l : lines) l.clear_blank();

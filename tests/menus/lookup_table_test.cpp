@@ -3,6 +3,7 @@
 // window's keys driven through the scripted key source.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <string>
 
@@ -98,6 +99,62 @@ TEST_F(LookupTable, DeletionMovesTheRestDownAndMarksTheLastRecord) {
     EXPECT_EQ(screen().text_at(490, 56 + 14, 6), "DENVER");
     EXPECT_EQ(screen().text_at(490, 56 + 28, 6), "      ");
     io::close_all();
+}
+
+// A table of COUNT sorted area entries, then a deleted record.
+std::string big_table(int count) {
+    std::string t;
+    for (int i = 0; i < count; ++i) {
+        char id[16];
+        std::snprintf(id, sizeof id, "A%05d", i);
+        t += area_record(id, {"40.00", "N", "100.00", "W", "10"});
+    }
+    return t + deleted_record(46);
+}
+
+TEST_F(LookupTable, ARunKilledWhileTheTableChangesLeavesTheOldTableWhole) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string before = big_table(3999);
+    struct Row { std::string keys; const char* what; };
+    for (const Row& r : {Row{kDown + kF7, "deleting record 2"},
+                         Row{kF8 + "A00000X" + kEnter, "inserting as record 2"}}) {
+        home.write_file("DATA/AREA.DSP", before);
+        FormLines lines = test::form_lines({"1", "N", "2", "W", "3"});
+        EXPECT_EXIT(
+            {
+                // The run ends halfway through writing the changed table.
+                set_lookup_write_hook([](int32_t written) {
+                    if (written == 2000) std::raise(SIGKILL);
+                });
+                plat::kbd_use_script(r.keys + kF12);
+                MENUDISPLAYLOOKTABLE(1, 5, lines);
+                std::exit(0);
+            },
+            testing::KilledBySignal(SIGKILL), "")
+            << r.what;
+        EXPECT_TRUE(home.read_file("DATA/AREA.DSP") == before) << r.what;
+        // The same change, not interrupted, is whole: one entry less or more.
+        plat::kbd_use_script(r.keys + kF12);
+        MENUDISPLAYLOOKTABLE(1, 5, lines);
+        io::OpenSpec spec{"DATA\\AREA.DSP", io::Status::Old, io::Access::Direct,
+                          io::Form::Unformatted, 46};
+        ASSERT_EQ(io::open(unit::kLists, spec), io::kOk);
+        const int32_t n = count_lookup_entries(unit::kLists, 46);
+        EXPECT_EQ(n, r.keys.find('X') != std::string::npos ? 4000 : 3998) << r.what;
+        const auto ids = read_lookup_ids(unit::kLists, 46, n);
+        for (std::size_t i = 1; i < ids.size(); ++i) ASSERT_LT(ids[i - 1], ids[i]) << r.what << " " << i;
+        io::close(unit::kLists);
+    }
+}
+
+TEST_F(LookupTable, AFullTableRefusesAnInsertionWithAMessage) {
+    home.write_file("DATA/AREA.DSP", big_table(32000));
+    FormLines lines = test::form_lines({"1", "N", "2", "W", "3"});
+    EXPECT_TRUE(shows_message(kF8, 141, "DATA\\AREA.DSP", [&] { MENUDISPLAYLOOKTABLE(1, 5, lines); }));
+    io::close_all();
+    plat::kbd_use_script(kF8 + kAck + kF12);
+    MENUDISPLAYLOOKTABLE(1, 5, lines);
+    EXPECT_EQ(home.read_file("DATA/AREA.DSP").size(), 32001u * 46u);
 }
 
 TEST_F(LookupTable, LiveEntriesEndAtTheFirstDeletedRecord) {
