@@ -129,9 +129,10 @@ void MENUDISPLAYCROSSENTRY(FormLines& lines, std::span<Word> words, std::span<De
         float lat1 = 99.99f, lon1 = 99.99f, lat2 = 0.0f, lon2 = 0.0f;
         if (!ed.all_blank(0, kEndFields)) {
             ed.to_lines(lines, kEndFields);
-            const bool left = form::read_position(lines, kLeftLat, lat1, lon1);
-            const bool right = form::read_position(lines, kRightLat, lat2, lon2);
-            if (!left || !right) return false;
+            // One message at a time: the right end is read once the left one is.
+            if (!form::read_position(lines, kLeftLat, lat1, lon1) ||
+                !form::read_position(lines, kRightLat, lat2, lon2))
+                return false;
         }
         form::complete_form(words, delims, n,
                             macro_lines(kind, ed.text(kLevelName), lat1, lon1, lat2, lon2),

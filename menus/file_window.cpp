@@ -381,6 +381,7 @@ void MENUFILEWIN(bool& MNUOPN, bool& MNUNEF, std::span<Word> CMDLIN, std::span<D
             }
             case Step::CarryOut:
                 if (item != 1 && MNUNEF && !LFILOK) {
+                    refuse_without_file();
                     step = Step::Keys;
                 } else if (item == 1) {
                     step = Step::FileList;
@@ -397,11 +398,15 @@ void MENUFILEWIN(bool& MNUOPN, bool& MNUNEF, std::span<Word> CMDLIN, std::span<D
                 break;
             case Step::FileList:
                 MENUFILESELECTWIN(FILSEL.CFSEL, MNUNEF, LFILOK);
-                redraw_only = true;
                 if (MNUNEF) {
+                    // Keys are read at once, without a redraw, so nothing
+                    // is left for a redraw-only flag to hold back: the next
+                    // hot letter carries its item out at once.
                     MNUOPN = false;
+                    redraw_only = false;
                     step = Step::Keys;
                 } else {
+                    redraw_only = true;
                     step = open_chosen(MNUOPN, CMDLIN, DLMLIN, NCMDW, G, MNUSTA) ? Step::Top
                                                                                 : Step::CloseAtOnce;
                 }

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cmath>
+#include <string>
 
 #include "common/unit_numbers.h"
 #include "menus/menu_screen.h"
@@ -15,12 +17,17 @@
 #include "plot/display_area.h"
 #include "support/coordinate_text.h"
 #include "support/dirikeys.h"
+#include "support/messages.h"
 
 namespace zlv::form {
 
 namespace {
 
 constexpr char kMacroFile[] = "MACROS\\0000.CMD";
+
+// Refusals of a form's values, on the menu message row, waiting for ENTER.
+constexpr int16_t kMsgIncompletePosition = 143;  // a number or its letter missing
+constexpr int16_t kMsgBadValue = 241;            // not a number, or out of range
 
 std::string fitted(std::string_view text, int width) {
     std::string s(text.substr(0, std::min<std::size_t>(text.size(), std::size_t(width))));
@@ -81,14 +88,46 @@ bool read_position(const FormLines& lines, std::size_t first, float& lat, float&
     auto blank = [](const FormLine& l, std::size_t w) {
         return l.view().substr(0, w).find_first_not_of(' ') == std::string_view::npos;
     };
-    if (blank(lines[first], 5) || blank(lines[first + 2], 6)) return false;
-    float la = lat, lo = lon;
-    char e1 = '0', e2 = '0';
-    DEG2RL(5, lines[first].view(), lines[first + 1][0], 1, la, e1);
-    DEG2RL(6, lines[first + 2].view(), lines[first + 3][0], 1, lo, e2);
-    if (e1 != '0' || e2 != '0') return false;
-    lat = la;
-    lon = lo;
+    auto refuse = [](int16_t msg, std::string_view text) {
+        WRTMSG(3, msg, 12, 1, 1, text, int16_t(text.size()));
+        return false;
+    };
+    struct Part {
+        std::size_t line, width;
+        int16_t code;     // DEG2RL's coordinate code
+        float limit;      // largest magnitude
+    };
+    const Part parts[2] = {{first, 5, 5, 90.0f}, {first + 2, 6, 6, 360.0f}};
+    float v[2] = {lat, lon};
+    for (int i = 0; i < 2; ++i) {
+        const Part& p = parts[i];
+        const std::string text(lines[p.line].view().substr(0, p.width));
+        if (blank(lines[p.line], p.width)) return refuse(kMsgIncompletePosition, "");
+        // A number first, then its letter: "1.2.3" is no number whatever
+        // the letter, and a number without its letter is incomplete.
+        float probe = 0.0f;
+        char e = '0';
+        DEG2RL(-6, text, ' ', 1, probe, e);
+        if (e != '0') return refuse(kMsgBadValue, text);
+        DEG2RL(p.code, lines[p.line].view(), lines[p.line + 1][0], 1, v[i], e);
+        if (e != '0') return refuse(kMsgIncompletePosition, text + " " + std::string(1, lines[p.line + 1][0]));
+        if (std::fabs(v[i]) > p.limit) return refuse(kMsgBadValue, text);
+    }
+    lat = v[0];
+    lon = v[1];
+    return true;
+}
+
+bool read_plain_number(const FormLine& line, float& value) {
+    const std::string text(line.view().substr(0, 6));
+    char e = '0';
+    float v = value;
+    DEG2RL(-6, text, ' ', 1, v, e);
+    if (e != '0') {
+        WRTMSG(3, kMsgBadValue, 12, 1, 1, text, int16_t(text.size()));
+        return false;
+    }
+    value = v;
     return true;
 }
 

@@ -77,10 +77,17 @@ void put_position_texts(float lat, float lon, FormLines& lines, std::size_t firs
 void put_position_lines(float lat, float lon, FormLines& lines, std::size_t first);
 
 // Reads the latitude (line FIRST, letter in FIRST + 1) and the longitude
-// (FIRST + 2, FIRST + 3) of the exchange lines as DEG2RL does; false when
-// either fails or either number field is blank (a blank would read as 0).
-// The values are changed only when both read.
+// (FIRST + 2, FIRST + 3) of the exchange lines as DEG2RL does. False, with
+// a message on the menu message row that waits for ENTER, when a number
+// field is blank (a blank would read as 0) or its letter is missing or
+// wrong, when a number does not read, or when the latitude is beyond 90
+// or the longitude beyond 360 degrees. The values are changed only when
+// both read.
 bool read_position(const FormLines& lines, std::size_t first, float& lat, float& lon);
+// Reads the first 6 characters of LINE as a plain number (a blank reads as
+// 0); false, with the message of a value that does not read, when it is no
+// number. VALUE is changed only when it reads.
+bool read_plain_number(const FormLine& line, float& value);
 
 // Level and time list kinds and their letters: 1 "U", 2 "A", 3 "I", 4 "H",
 // 10 "X"; blank for any other kind, 0 for any other letter.

@@ -176,7 +176,10 @@ void GRIDMENU32(std::span<Word> CMDLIN, std::span<Delim> DLMLIN, int32_t NCMDW,
             }
         }
         // Until a file has been chosen only File and Exit do anything.
-        if (item != menu::kItemFile && item != menu::kItemExit && k.MNUNEF && !LFILOK) continue;
+        if (item != menu::kItemFile && item != menu::kItemExit && k.MNUNEF && !LFILOK) {
+            menu::refuse_without_file();
+            continue;
+        }
 
         switch (item) {
             case menu::kItemFile:

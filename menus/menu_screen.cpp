@@ -7,6 +7,8 @@
 #include <array>
 #include <utility>
 
+#include "support/messages.h"
+
 namespace zlv {
 
 namespace menu {
@@ -19,7 +21,15 @@ Key read_key() {
 
 void clear_help_row() { fill(kBlack, 1, 0, max_x(), kHelpRowBottom); }
 
-void erase_window_area() { fill(kBlack, 1, kWindowTop, max_x(), max_y() - 14); }
+// From x 0: the menus draw nothing in that column, but console messages
+// (text rows from column 1) do, and would leave a sliver of their first
+// letters beside every window.
+void erase_window_area() { fill(kBlack, 0, kWindowTop, max_x(), max_y() - 14); }
+
+void refuse_without_file() {
+    constexpr int16_t kMsgNoFileYet = 142;
+    WRTMSG(3, kMsgNoFileYet, 12, 1, 0, "", 0);
+}
 
 int hot_key_line(const Key& key, std::span<const char, 36> alphabet) {
     if (key.ext != 0) return 0;

@@ -102,8 +102,13 @@ using paint::outline;
 using paint::text_at;
 // The help row in black: (1, 0)-(MAXX, 14).
 void clear_help_row();
-// The window area in black: (1, 29)-(MAXX, MAXY - 14).
+// The window area in black: (0, 29)-(MAXX, MAXY - 14).
 void erase_window_area();
+
+// Says on the menu message row, with a beep, that no grid file has been
+// chosen yet, when an item is refused for that reason. The message stays
+// until a window is drawn there; the next key is read at once.
+void refuse_without_file();
 
 // Line k (1 to 36) of a list page whose hot key is KEY ("A" to "Z" in
 // either case, "1" to "9", "0", all plain characters); 0 for any other key.

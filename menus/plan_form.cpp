@@ -74,10 +74,8 @@ void MENUDISPLAYPLANENTRY(FormLines& lines, std::span<Word> words, std::span<Del
         float lat = 0.0f, lon = 0.0f, dist = 0.0f;
         if (!ed.all_blank(0, kFieldCount)) {
             ed.to_lines(lines, kFieldCount);
-            char e3 = '0';
-            const bool at = form::read_position(lines, kLat, lat, lon);
-            DEG2RL(-6, lines[kDist].view(), ' ', 1, dist, e3);
-            if (!at || e3 != '0') return false;
+            if (!form::read_position(lines, kLat, lat, lon)) return false;
+            if (!form::read_plain_number(lines[kDist], dist)) return false;
         }
         form::complete_form(words, delims, n,
                             {"LOOP",

@@ -10,6 +10,7 @@
 #include "common/blocks.h"
 #include "common/blocks_plot.h"
 #include "menus/cross_section_form.h"
+#include "menus/menu_screen.h"
 #include "menus/plan_form.h"
 #include "menus/time_section_form.h"
 #include "platform/window.h"
@@ -86,7 +87,7 @@ TEST_F(DisplayForms, PlanFormWritesTheAreaStatement) {
     const Row rows[] = {
         {kEnter, "AREA  40.00  105.00  10.00", "the current map centre"},
         {kF5 + kEnter, "AREA   0.00    0.00   0.00", "all blank: the whole grid"},
-        {"35" + kEnter, "AREA ******  105.00  10.00", "\"35 40\" reads as 3540"},
+        {"35" + kEnter + kAck + kF12, "", "\"35 40\" reads as 3540: beyond 90, refused"},
         {kF6 + "35" + kEnter, "AREA  35.00  105.00  10.00", "F6 first: \"35   \""},
         {"CD;" + kEnter, "AREA  40.00  105.00  10.00", "letters and \";\" are not digits"},
         {kTab + "s" + kTab + "e" + kEnter, "AREA -40.00 -105.00  10.00",
@@ -95,9 +96,9 @@ TEST_F(DisplayForms, PlanFormWritesTheAreaStatement) {
          "characters not typed over stay; a decimal point is kept"},
         {kTab + kTab + kTab + kTab + kF6 + kEnter, "AREA  40.00  105.00   0.00",
          "a blank distance reads as 0"},
-        {kTab + kF6 + kEnter + kF12, "", "a latitude without its letter keeps the form open"},
-        {kF6 + kEnter + kF12, "", "a blank latitude keeps the form open"},
-        {kTab + kTab + kF6 + kEnter + kF12, "", "a blank longitude keeps the form open"},
+        {kTab + kF6 + kEnter + kAck + kF12, "", "a latitude without its letter keeps the form open"},
+        {kF6 + kEnter + kAck + kF12, "", "a blank latitude keeps the form open"},
+        {kTab + kTab + kF6 + kEnter + kAck + kF12, "", "a blank longitude keeps the form open"},
     };
     for (const Row& r : rows) {
         const FormRun fr = run(MENUDISPLAYPLANENTRY, r.keys);
@@ -113,6 +114,37 @@ TEST_F(DisplayForms, PlanFormWritesTheAreaStatement) {
         EXPECT_EQ(fr.words[1], "    ") << r.why;
         EXPECT_EQ(fr.delims[1], " ") << r.why;
         EXPECT_EQ(macro(), plan_macro(r.area)) << r.why;
+    }
+}
+
+TEST_F(DisplayForms, RefusedValuesSayWhyOnTheMessageRow) {
+    struct Row {
+        Form form;
+        std::string keys;  // end while the message waits
+        int msg;
+        std::string insert;
+        const char* why;
+    };
+    const Row rows[] = {
+        {MENUDISPLAYPLANENTRY, kTab + kF6 + kEnter, 143, "   40", "a latitude without its letter"},
+        {MENUDISPLAYPLANENTRY, kF6 + kEnter, 143, "", "a blank latitude"},
+        {MENUDISPLAYPLANENTRY, "35" + kEnter, 241, "35 40", "a latitude beyond 90"},
+        {MENUDISPLAYPLANENTRY, kTab + kTab + "999" + kEnter, 241, "999105", "a longitude beyond 360"},
+        {MENUDISPLAYPLANENTRY, "1.2." + kEnter, 241, "1.2.0", "a latitude that is no number"},
+        {MENUDISPLAYPLANENTRY, kTab + kTab + kTab + kTab + "1.2.3" + kEnter, 241, "1.2.30",
+         "a distance that is no number"},
+        {MENUDISPLAYTIMEENTRY, "40" + kTab + "N105" + kTab + kEnter, 143, "105", "a longitude without its letter"},
+        {MENUDISPLAYCROSSENTRY, "40" + kTab + "N105" + kTab + "W35" + kTab + "N90" + kTab + kEnter, 143,
+         "90", "the right end without its letter"},
+    };
+    for (const Row& r : rows) {
+        menu::fill(menu::kBlack, 0, 0, menu::max_x(), menu::max_y());  // the message before
+        FormRun fr;
+        EXPECT_TRUE(shows_message(r.keys, r.msg, r.insert,
+                                  [&] { r.form(lines, fr.words, fr.delims, 16, fr.status); }))
+            << r.why << ": " << screen().row_text(51, 1, 80);
+        EXPECT_EQ(macro(), "") << r.why;
+        io::close_all();
     }
 }
 
@@ -149,7 +181,7 @@ TEST_F(DisplayForms, PlanFormTakesStationsLookupsAndDefaultsAgain) {
     EXPECT_EQ(macro(), plan_macro("AREA  40.00  105.00  10.00"));
     // F11 with a station that is not there: blank position, distance 10,
     // which keeps the form open.
-    const FormRun r = run(MENUDISPLAYPLANENTRY, kF11 + "XYZ" + kEnter + kAck + kEnter + kF12);
+    const FormRun r = run(MENUDISPLAYPLANENTRY, kF11 + "XYZ" + kEnter + kAck + kEnter + kAck + kF12);
     EXPECT_EQ(r.status, '1');
     EXPECT_EQ(macro(), "");
 }
@@ -204,12 +236,12 @@ TEST_F(DisplayForms, CrossSectionFormRefusalsAndLeaving) {
     EXPECT_EQ(macro(), "");
     // A right end without its letter keeps the form open.
     r = run(MENUDISPLAYCROSSENTRY,
-            "40" + kTab + "N105" + kTab + "W35" + kTab + "N90" + kTab + kEnter + kF12);
+            "40" + kTab + "N105" + kTab + "W35" + kTab + "N90" + kTab + kEnter + kAck + kF12);
     EXPECT_EQ(r.status, '1');
     EXPECT_EQ(macro(), "");
     // A blank right latitude with its letter keeps the form open.
     r = run(MENUDISPLAYCROSSENTRY,
-            "40" + kTab + "N105" + kTab + "W" + kTab + "N90" + kTab + "W" + kEnter + kF12);
+            "40" + kTab + "N105" + kTab + "W" + kTab + "N90" + kTab + "W" + kEnter + kAck + kF12);
     EXPECT_EQ(r.status, '1');
     EXPECT_EQ(macro(), "");
     // The same ends with the letter complete the form.
@@ -275,7 +307,7 @@ TEST_F(DisplayForms, TimeSectionFormOpeningClearingAndLeaving) {
     // Without "TSCT.INF": both kinds U; a blank longitude letter keeps the
     // form open.
     std::filesystem::remove(home.dir() / "TSCT.INF");
-    r = run(MENUDISPLAYTIMEENTRY, "40" + kTab + "N105" + kTab + kEnter + kF12);
+    r = run(MENUDISPLAYTIMEENTRY, "40" + kTab + "N105" + kTab + kEnter + kAck + kF12);
     EXPECT_EQ(r.status, '1');
     EXPECT_EQ(RUNSET.ITMSRC, 1);
     EXPECT_EQ(macro(), "");

@@ -200,6 +200,18 @@ TEST_F(FileWindowTest, DownFromTheLastLineOfAPageShowsTheNextPage) {
     EXPECT_EQ(seen().opened, std::vector<std::string>{"F30.GRD"});
 }
 
+TEST_F(FileWindowTest, AHotLetterAfterLeavingTheFileListCarriesItsItemOutAtOnce) {
+    add_grid_files({"ETA.GRD"});
+    lfilok = true;  // a file was opened earlier in the run
+    // "s" opens the file list, F12 leaves it, one "c" opens the open-files
+    // list (the key script ends while it waits).
+    EXPECT_FALSE(run("s" + F12 + "c"));
+    EXPECT_EQ(box_text().text(280, 42, 4, bar_background(1)), "Chan");  // the "g" reaches the bar
+    // F1 there: the help viewer, then the highlighted item at once.
+    EXPECT_FALSE(run("s" + F12 + F1 + F12));
+    EXPECT_EQ(box_text().text(280, 42, 23, bar_background(1)), "Select new forcast file");
+}
+
 TEST_F(FileWindowTest, RightHandsOverToProducts) {
     ASSERT_TRUE(run(Right));
     EXPECT_EQ(mnusel, 2);

@@ -81,6 +81,28 @@ TEST_F(MenuLoopTest, UntilAFileIsChosenOnlyFileAndExitDoAnything) {
     EXPECT_EQ(plat::gfx_get_pixel_rgb(100, 20), 0u);  // the window cleared
 }
 
+TEST_F(MenuLoopTest, ARefusalBeforeAFileIsChosenSaysWhy) {
+    // The message shows on the menu message row and the next key is read
+    // at once; it goes with the next window's drawing.
+    const std::string why = "NO GRID FILE CHOSEN YET";
+    auto shown = [&] {
+        for (int r = 0; r < 54; ++r)
+            if (screen().row_text(r, 1, 80).find(why) != std::string::npos) return true;
+        return false;
+    };
+    for (const std::string& refused : {"p" + Enter, "d" + Enter, "c" + Enter, Right + Enter}) {
+        line("OPEN");
+        EXPECT_FALSE(run(F12 + F12 + refused));
+        EXPECT_TRUE(shown()) << refused;
+    }
+    // In the File window: the open-files list and the listing.
+    line("OPEN");
+    EXPECT_FALSE(run(F12 + "c"));
+    EXPECT_TRUE(shown());
+    EXPECT_FALSE(run(F12 + F12 + "p" + Enter + Left + Enter));  // File again: the message is gone
+    EXPECT_FALSE(shown());
+}
+
 TEST_F(MenuLoopTest, AProductIsReturnedAndItsListReopensAfterItRan) {
     // First pass: ETA.GRD chosen and opened, the drop-down closed, Products.
     ASSERT_TRUE(run(Enter + F12 + "p" + Enter + Enter + Down + Enter));

@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "common/blocks.h"
 #include "menus/menu_screen.h"
 #include "platform/keyboard.h"
+#include "support/messages.h"
 #include "tests/support/console_fixture.h"
 
 namespace zlv {
@@ -128,6 +130,22 @@ TEST_F(MenuScreenTest, HelpRowsShowKeysOverRedBoxes) {
         EXPECT_EQ(plat::gfx_get_pixel_rgb(r.box_x, 0), menu::kRed) << r.n;
         EXPECT_EQ(plat::gfx_get_pixel_rgb(r.box_x, 14), menu::kRed) << r.n;
     }
+}
+
+TEST_F(MenuScreenTest, ErasingTheWindowAreaTakesAMessageFromColumnZeroToo) {
+    // A console message on the menu screen starts at x 0; the windows'
+    // erasing must not leave a sliver of its first letter there.
+    MODEFLG.MENUON = true;
+    WTZLVMSG(0, "GRID THINNED", 0, 0);
+    auto ink_in_column_0 = [] {
+        for (int y = menu::kWindowTop; y <= menu::max_y() - 14; ++y)
+            if (plat::gfx_get_pixel_rgb(0, y) != 0u) return true;
+        return false;
+    };
+    ASSERT_TRUE(ink_in_column_0());
+    menu::erase_window_area();
+    EXPECT_FALSE(ink_in_column_0());
+    MODEFLG.MENUON = false;
 }
 
 TEST_F(MenuScreenTest, HelpRowOutsideItsVariantsOnlyClears) {
