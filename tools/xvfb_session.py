@@ -411,6 +411,8 @@ def main(argv):
     ap.add_argument("--program", required=True)
     ap.add_argument("--home", required=True, help="working folder of the run")
     ap.add_argument("--arg", action="append", default=[], help="an argument of the program")
+    ap.add_argument("--quiet", type=float, default=0.6,
+                    help="seconds without a change before a picture is taken (more for slow builds)")
     ap.add_argument("steps", nargs="*")
     a = ap.parse_args(argv)
     if not xvfb_available():
@@ -428,7 +430,7 @@ def main(argv):
                 elif kind == "wait":
                     time.sleep(float(what))
                 elif kind == "shot":
-                    s.settled().save(what)
+                    s.settled(a.quiet).save(what)
                     print("xvfb_session: " + what)
                 elif kind == "end":
                     print("xvfb_session: the program ended with status %d" % s.wait_end())

@@ -30,6 +30,9 @@ SKIPPED = 77
 
 BLUE, BOX, HOT, WHITE = (0, 0, 255), (0, 204, 204), (0, 238, 238), (255, 255, 255)
 MESSAGE_RED = (255, 85, 85)
+# Seconds without a change before the window counts as settled: generous,
+# for sanitizer builds on a busy machine.
+QUIET = 2.0
 
 
 def skip(why):
@@ -73,14 +76,14 @@ def main(program, source, tools):
         with xs.Session(program, home) as s:
             s.shown()
             s.keys(["Return"])            # ETA.GRD from the file list; its listing shows
-            s.settled()
+            s.settled(QUIET)
             s.keys(["F12", "F12"])        # the listing, then the File window
             s.keys(["d", "Return", "p"])  # Display, the plan-view form
-            s.settled()
+            s.settled(QUIET)
             s.keys(["F11"])
             s.type("den")
             s.keys(["Return"])
-            pic = s.settled()
+            pic = s.settled(QUIET)
             pic.save("menu_screen.png")
             print("picture: " + os.path.abspath("menu_screen.png"))
 
@@ -99,7 +102,7 @@ def main(program, source, tools):
             s.keys(["F11"])
             s.type("zzz")
             s.keys(["Return"])           # not in the table: the message waits
-            msg = s.settled()
+            msg = s.settled(QUIET)
             msg.save("menu_screen_message.png")
             reds = sum(1 for y in range(h - 60, h - 14) for x in range(0, 640)
                        if msg.pixel(x, y) == MESSAGE_RED)
