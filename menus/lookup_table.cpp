@@ -208,6 +208,7 @@ bool replace_table(int unit, int32_t recl, const TableImage& t) {
             if (write_hook()) write_hook()(written);
         }
         ok = written == int32_t(t.records.size()) && (t.tail.empty() || f.write(t.tail)) && f.commit();
+        io::files_changed(path);  // written by name, not through a unit
     }
     // The unit goes on with the file now under the table's name.
     io::OpenSpec spec;
