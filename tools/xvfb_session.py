@@ -253,6 +253,17 @@ class Session:
             time.sleep(0.1)
         raise SessionError("no window of the program")
 
+    def _attributes(self):
+        """The window's attributes (x, y, width, height, ... as ints)."""
+        attrs = (ctypes.c_int * 64)()
+        if not self.x11.XGetWindowAttributes(self.dpy, self.window, attrs):
+            # SDL may make its window anew when it sets up the renderer:
+            # the one found first is gone, look again.
+            self.window = self._find_window(30)
+            self._focus()
+            self.x11.XGetWindowAttributes(self.dpy, self.window, attrs)
+        return attrs
+
     def _origin(self):
         root = self.x11.XDefaultRootWindow(self.dpy)
         x, y, child = ctypes.c_int(), ctypes.c_int(), _Window()
@@ -264,8 +275,7 @@ class Session:
         """The window as it is now (Picture), read from the screen: what
         the user sees (a window drawn through OpenGL may not give its
         pixels back itself)."""
-        attrs = (ctypes.c_int * 64)()
-        self.x11.XGetWindowAttributes(self.dpy, self.window, attrs)
+        attrs = self._attributes()
         width, height = attrs[2], attrs[3]
         root, ox, oy = self._origin()
         img = None
@@ -297,10 +307,13 @@ class Session:
         deadline = time.time() + timeout
         while time.time() < deadline and not any(self.grab().rgb):
             time.sleep(0.2)
+        self._focus()
+        return self.settled()
+
+    def _focus(self):
         # The keys go to the window (no window manager gives it the focus).
         self.x11.XSetInputFocus(self.dpy, self.window, 2, 0)  # RevertToParent, CurrentTime
         self.x11.XSync(self.dpy, 0)
-        return self.settled()
 
     def settled(self, quiet=0.6, timeout=30):
         """A picture once the window has not changed for QUIET seconds."""
@@ -344,6 +357,7 @@ class Session:
     _state = 0
 
     def key(self, name):
+        self._attributes()  # the window the keys go to is still there
         shift = len(name) == 1 and name.isupper()
         code = self._keycode(name.lower() if shift else name)
         if shift:
