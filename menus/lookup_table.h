@@ -69,7 +69,7 @@ void INSRTLK(int32_t unit, int32_t& n, int32_t idlen, FormLines& lines, int32_t 
 
 // Deletes record SEL of the N live entries of the table open on UNIT: the
 // records after it move down one, record N is marked deleted; N shrinks by
-// one. IDBUF gets the identifier of the last record moved; LINES are as
+// one. IDBUF gets the identifier that record N held before; LINES are as
 // they were afterwards.
 // A table that cannot be written stays as it was (with a message) and N
 // stays; UNIT is open on the table afterwards in every case.
