@@ -2,6 +2,7 @@
 // station_table.h).
 #include "sections/station_table.h"
 
+#include <algorithm>
 #include <string>
 
 #include "common/unit_numbers.h"
@@ -24,7 +25,9 @@ std::string columns(std::string_view line, std::size_t a, std::size_t b) {
     return s;
 }
 
-void show(int16_t msgno) { WTZLVMSG(msgno, " ", 0, 1); }
+// The not-found message names the identifier asked for (a section takes
+// two, and the user must see which one is missing).
+void show(int16_t msgno, std::string_view insert = " ") { WTZLVMSG(msgno, insert, 0, 1); }
 
 }  // namespace
 
@@ -75,7 +78,12 @@ void STLTLN(const Word& id, float& lat, float& lon, int32_t& ierr) {
         }
     }
     io::close(unit);
-    if (msg != 0) show(msg);
+    if (msg == kMsgNotFound) {
+        const std::string_view k = key.view();
+        show(msg, k.substr(std::min(k.find_first_not_of(' '), k.size())));
+    } else if (msg != 0) {
+        show(msg);
+    }
 }
 
 }  // namespace zlv

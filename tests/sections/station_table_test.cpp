@@ -48,6 +48,31 @@ TEST_F(StationTable, FoundByRightJustifiedKey) {
     EXPECT_EQ(none.lon, 0.0f);
 }
 
+// The not-found message names the identifier that was asked for; the
+// table's own failure names none.
+TEST_F(StationTable, TheNotFoundMessageNamesTheIdentifier) {
+    home.write_messages({{277, "STATION NOT FOUND IN DATA\\STNID.DAT"},
+                         {278, "CANNOT READ THE STATION TABLE DATA\\STNID.DAT"}});
+    home.write_file("DATA/STNID.DAT", " FFC 33.36 -84.57\nKORD 41.98 -87.90\n");
+    struct Row { const char* id; const char* shown; };
+    const Row rows[] = {
+        {"ORD ", "STATION NOT FOUND IN DATA\\STNID.DAT  ORD"},  // a 3-letter key, blank in front
+        {"KATL", "STATION NOT FOUND IN DATA\\STNID.DAT  KATL"},
+        {"    ", "STATION NOT FOUND IN DATA\\STNID.DAT"},
+    };
+    for (const Row& r : rows) {
+        test::capture_console();
+        EXPECT_EQ(look(r.id).ierr, 1) << r.id;
+        EXPECT_NE(test::console_text().find(r.shown), std::string::npos) << test::console_text();
+    }
+    home.write_file("DATA/STNID.DAT", "AAAA  xx.x  10.00\n");
+    test::capture_console();
+    EXPECT_EQ(look("KORD").ierr, 1);
+    EXPECT_NE(test::console_text().find("CANNOT READ THE STATION TABLE DATA\\STNID.DAT"), std::string::npos);
+    EXPECT_EQ(test::console_text().find("KORD"), std::string::npos) << test::console_text();
+    plat::detail::set_text_echo({});
+}
+
 TEST_F(StationTable, OnlyTheFirst10000LinesAreSearched) {
     std::string table;
     for (int n = 0; n < kMaxStationLines; ++n) table += "ZZZZ 10.00  20.00\n";
