@@ -27,6 +27,7 @@
 #include "diagnostics/thermo_adiabats.h"
 #include "diagnostics/thermo_checks.h"
 #include "diagnostics/thermo_functions.h"
+#include "diagnostics/thermo_moist.h"
 #include "diagnostics/thermo_parcel.h"
 #include "diagnostics/thermo_sounding.h"
 #include "platform/window.h"
@@ -106,25 +107,46 @@ void point_sounding(std::span<const float> sndarr, int32_t nsnd, int32_t nx, int
     const std::size_t at = std::size_t(j) * std::size_t(nx) + std::size_t(i);
     const int32_t levels =
         std::clamp<int32_t>(nsnd, 0, int32_t(sndarr.size() / (plane * kSoundingPlanes)));
+    // The ground: the pressure of the first level that has one (the
+    // surface, when the list starts with it).
+    float ground = kMissingField;
+    for (int32_t l = 0; l < levels && missing(ground); ++l) {
+        const float p = sndarr[std::size_t(l) * kSoundingPlanes * plane + at];
+        if (!missing(p) && p > 0) ground = p;
+    }
+    std::array<int32_t, kMaxSoundingLevels> from;  // the list level of each kept level
     for (int32_t l = 0; l < levels && s.n < kMaxSoundingLevels; ++l) {
         const std::size_t base = std::size_t(l) * kSoundingPlanes * plane + at;
         const float p = sndarr[base], z = sndarr[base + plane];
         float t = sndarr[base + 2 * plane], td = sndarr[base + 3 * plane];
-        if (missing(p) || missing(z) || missing(t) || missing(td) || !(p > 0)) continue;
-        if (s.n > 0 && !(p < s.p[std::size_t(s.n - 1)])) continue;
+        if (missing(p) || missing(z) || missing(t) || missing(td) || !(p > 0) || p > ground)
+            continue;
         if (t > kKelvinAbove) t -= kKelvinOffset;
         if (td > kKelvinAbove) td -= kKelvinOffset;
         if (!(t > -kKelvinOffset) || !(td > -kKelvinOffset)) continue;
-        const std::size_t k = std::size_t(s.n);
-        s.p[k] = p, s.z[k] = z, s.t[k] = t, s.td[k] = std::min(td, t);
+        // In pressure order: the boundary layers and the pressure levels
+        // above the ground interleave; of two levels at one pressure the
+        // first listed stays.
+        int32_t k = s.n;
+        while (k > 0 && s.p[std::size_t(k - 1)] < p) --k;
+        if (k > 0 && s.p[std::size_t(k - 1)] == p) continue;
+        for (int32_t m = s.n; m > k; --m) {
+            const std::size_t a = std::size_t(m), b = std::size_t(m - 1);
+            s.p[a] = s.p[b], s.z[a] = s.z[b], s.t[a] = s.t[b], s.td[a] = s.td[b];
+            from[a] = from[b];
+        }
+        const std::size_t q = std::size_t(k);
+        s.p[q] = p, s.z[q] = z, s.t[q] = t, s.td[q] = std::min(td, t);
+        from[q] = l + 1;
         ++s.n;
-        if (l + 1 == kpar) s.kpar = s.n;
     }
+    for (int32_t k = 0; k < s.n && kpar > 0; ++k)
+        if (from[std::size_t(k)] == kpar) s.kpar = k + 1;
 }
 
 float POSAREA(float PLFC, float PEQL, float TLFC, float TEQL, float HLFC, float HEQL, float OSL,
               std::span<const float> PROFP, std::span<const float> PROFZ,
-              std::span<const float> PROFT, int32_t COUNT) {
+              std::span<const float> PROFT, int32_t COUNT, bool VIRTUAL) {
     if (COUNT < 1 || missing(OSL) || missing(HLFC)) return kNoCape;
     float ptop = PROFP[std::size_t(COUNT - 1)], ztop = PROFZ[std::size_t(COUNT - 1)],
           ttop = PROFT[std::size_t(COUNT - 1)];
@@ -141,7 +163,7 @@ float POSAREA(float PLFC, float PEQL, float TLFC, float TEQL, float HLFC, float 
     double sum = 0, thp_prev = 0, the_prev = 0;
     for (int32_t k = 0; k < a.n; ++k) {
         const std::size_t m = std::size_t(k);
-        const float tpc = TSA(OSL, a.p[m]);
+        const float tpc = parcel_temperature(OSL, a.p[m], VIRTUAL);
         if (missing(tpc)) return kNoCape;
         const double the = O(a.t[m], a.p[m]), thp = O(tpc, a.p[m]);
         if (k > 0) {
@@ -156,7 +178,8 @@ float POSAREA(float PLFC, float PEQL, float TLFC, float TEQL, float HLFC, float 
 
 float NEGAREA(float PLCL, float PLFC, float HLFC, float TLFC, float THP, float OSL,
               std::span<const float> PROFP, std::span<const float> PROFZ,
-              std::span<const float> PROFT, int32_t COUNT, std::vector<std::string>* trace) {
+              std::span<const float> PROFT, int32_t COUNT, bool VIRTUAL,
+              std::vector<std::string>* trace) {
     if (COUNT < 1 || missing(OSL) || missing(THP) || missing(HLFC)) return kNoCin;
     Area a;
     for (int32_t k = 0; k < COUNT; ++k) {
@@ -182,7 +205,7 @@ float NEGAREA(float PLCL, float PLFC, float HLFC, float TLFC, float THP, float O
     double thp_prev = 0, the_prev = 0;
     for (int32_t k = lcl; k < a.n; ++k) {
         const std::size_t m = std::size_t(k);
-        const float tpc = k == lcl ? TDA(THP, a.p[m]) : TSA(OSL, a.p[m]);
+        const float tpc = k == lcl ? TDA(THP, a.p[m]) : parcel_temperature(OSL, a.p[m], VIRTUAL);
         if (missing(tpc)) return kNoCin;
         const double thp = O(tpc, a.p[m]), the = O(a.t[m], a.p[m]);
         if (k > lcl) {
@@ -201,50 +224,69 @@ float NEGAREA(float PLCL, float PLFC, float HLFC, float TLFC, float THP, float O
     return float(cin);
 }
 
-void ENERGY(float PP, float TP, float ZP, float PLCL, float TLCL, float ZLCL, float PLFC,
-            float PEQL, float TLFC, float TEQL, float HLFC, float HEQL, float TDLFC,
-            std::span<const float> P, std::span<const float> T, std::span<const float> Z,
-            int32_t N, float& CAPE, float& CINH, float& MPCL, int32_t IOPT,
-            std::vector<std::string>* trace) {
-    (void)ZLCL, (void)TDLFC;  // the CIN path takes the LCL height from the sounding
-    CAPE = kNoCape;
-    CINH = kNoCin;
-    MPCL = kMissingField;
-    N = std::clamp<int32_t>(N, 0, int32_t(std::min({P.size(), T.size(), Z.size()})));
-    const float osl = OS(TLCL, PLCL);
-    if (N < 2 || missing(osl)) return;
+Energies ENERGY(const ParcelPath& path, const PointSounding& s, int32_t IOPT,
+                std::vector<std::string>* trace) {
+    Energies e;
+    const int32_t N = std::clamp<int32_t>(s.n, 0, kMaxSoundingLevels);
+    const float osl = OS(path.tlcl, path.plcl);
+    if (N < 2 || missing(osl)) return e;
+    const std::span<const float> P(s.p.data(), std::size_t(N)), Z(s.z.data(), std::size_t(N));
+    // The environment's temperature, virtual with LVTMP: the parcel's then
+    // is too, with its own moisture (saturated above the LCL), so the
+    // moisture counts once on each side.
+    const bool virt = DIAGSET.LVTMP;
+    std::array<float, kMaxSoundingLevels> tv;
+    if (virt) {
+        for (int32_t k = 0; k < N; ++k) {
+            const std::size_t m = std::size_t(k);
+            tv[m] = TV(s.t[m], s.td[m], s.p[m]);
+            if (missing(tv[m])) return e;
+        }
+    }
+    const std::span<const float> T(virt ? tv.data() : s.t.data(), std::size_t(N));
+    const float tlfc = virt ? at_pressure(P, T, N, path.plfc) : path.tlfc;
+    const float teql = virt && path.peql < kElExists ? at_pressure(P, T, N, path.peql) : path.teql;
     std::array<float, kMaxSoundingLevels> pp, zz, tt;
     int32_t count = 0;
-    if (IOPT >= 0) {
-        profile_from(P, Z, T, N, PLFC, HLFC, TLFC, pp, zz, tt, count);
-        if (count > 0) CAPE = POSAREA(PLFC, PEQL, TLFC, TEQL, HLFC, HEQL, osl, pp, zz, tt, count);
+    if (IOPT >= 0 && !missing(tlfc)) {
+        profile_from(P, Z, T, N, path.plfc, path.hlfc, tlfc, pp, zz, tt, count);
+        if (count > 0)
+            e.cape = POSAREA(path.plfc, path.peql, tlfc, teql, path.hlfc, path.heql, osl, pp, zz,
+                             tt, count, virt);
     }
-    if (IOPT <= 0 && std::fabs(PP - PLFC) > kStartAtLfc) {
-        const float thp = O(TP, PP);
-        const float tstart = at_pressure(P, T, N, PP), zstart = ZP;
-        profile_from(P, Z, T, N, PP, zstart, tstart, pp, zz, tt, count);
-        if (count > 0 && !missing(tstart) && !missing(zstart)) {
+    if (IOPT <= 0 && std::fabs(path.pp - path.plfc) > kStartAtLfc && !missing(tlfc)) {
+        // Below the LCL the parcel keeps its mixing ratio, so its virtual
+        // potential temperature is that of its start.
+        const float thp = virt ? O(TV(path.tp, path.tdp, path.pp), path.pp) : O(path.tp, path.pp);
+        const float tstart = at_pressure(P, T, N, path.pp), zstart = path.zp;
+        profile_from(P, Z, T, N, path.pp, zstart, tstart, pp, zz, tt, count);
+        if (count > 0 && !missing(tstart) && !missing(zstart) && !missing(thp)) {
             // The LCL point between the two profile points around it.
-            const float tl = at_pressure(P, T, N, PLCL), zl = at_pressure(P, Z, N, PLCL);
+            const float plcl = path.plcl;
+            const float tl = at_pressure(P, T, N, plcl), zl = at_pressure(P, Z, N, plcl);
             for (int32_t k = 0; k + 1 < count && !missing(tl) && !missing(zl) &&
                                 count < kMaxSoundingLevels;
                  ++k) {
-                if (!(pp[std::size_t(k)] >= PLCL && PLCL > pp[std::size_t(k + 1)])) continue;
+                if (!(pp[std::size_t(k)] >= plcl && plcl > pp[std::size_t(k + 1)])) continue;
                 for (int32_t m = count; m > k + 1; --m) {
                     pp[std::size_t(m)] = pp[std::size_t(m - 1)];
                     zz[std::size_t(m)] = zz[std::size_t(m - 1)];
                     tt[std::size_t(m)] = tt[std::size_t(m - 1)];
                 }
-                pp[std::size_t(k + 1)] = PLCL, zz[std::size_t(k + 1)] = zl, tt[std::size_t(k + 1)] = tl;
+                pp[std::size_t(k + 1)] = plcl, zz[std::size_t(k + 1)] = zl, tt[std::size_t(k + 1)] = tl;
                 ++count;
                 break;
             }
-            CINH = NEGAREA(PLCL, PLFC, HLFC, TLFC, thp, osl, pp, zz, tt, count, trace);
+            e.cin = NEGAREA(plcl, path.plfc, path.hlfc, tlfc, thp, osl, pp, zz, tt, count, virt,
+                            trace);
         }
     }
     // EMPL starts at the EL, which lies inside the sounding when it exists.
-    if (IOPT == 30 && PEQL < kElExists && !missing(HEQL) && CAPE != kNoCape)
-        MPCL = EMPL(P, Z, T, N, osl, PEQL, TEQL, HEQL, CAPE);
+    if (IOPT == 30 && path.peql < kElExists && !missing(path.heql) && e.cape != kNoCape) {
+        const std::span<const float> TP(s.t.data(), std::size_t(N));
+        e.mpcl = EMPL(P, Z, TP, N, osl, path.peql, path.teql, path.heql, e.cape);
+    }
+    return e;
 }
 
 float parcel_quantity(const PointSounding& s, int32_t iopt, ParcelPoint& out) {
@@ -268,9 +310,10 @@ float parcel_quantity(const PointSounding& s, int32_t iopt, ParcelPoint& out) {
         case 7: return out.value = or_missing(true, TMCK(OS(tp, pp)));
         default: break;
     }
-    // TPZLCL may replace TP by its virtual temperature.
+    // The parcel is lifted from its own temperature; with LVTMP its
+    // buoyancy is taken in virtual temperatures (ENERGY, FREECL, EQLEV).
     float tlcl, plcl, zlcl, ws, tdl;
-    TPZLCL(tp, tdp, pp, tp > 0 ? 1 : -1, tlcl, plcl, zlcl, ws, tdl);
+    lifted_lcl(tp, tdp, pp, tp > 0 ? 1 : -1, tlcl, plcl, zlcl, ws, tdl);
     const bool lcl = plcl > 0;
     switch (iopt) {
         case 8: return out.value = or_missing(lcl, plcl);
@@ -321,13 +364,13 @@ float parcel_quantity(const PointSounding& s, int32_t iopt, ParcelPoint& out) {
         default: break;
     }
     if (iopt != 1 && iopt != -1 && iopt != 30) return out.value = kMissingField;
-    float cape, cinh, mpcl;
     const int32_t areas = out.both_areas && (iopt == 1 || iopt == -1) ? 0 : iopt;
-    ENERGY(pp, tp, zp, plcl, tlcl, zlcl, plfc, el ? peql : kMissingField, tlfc, teql, hlfc, heql,
-           tdlfc, P, T, Z, n, cape, cinh, mpcl, areas, out.trace);
-    out.cape = cape;
-    out.cin = cinh;
-    out.value = iopt == 1 ? cape : iopt == -1 ? cinh : mpcl;
+    const ParcelPath path{pp,   tp,   tdp,  zp,   plcl, tlcl, plfc, tlfc,
+                          hlfc, el ? peql : kMissingField,    teql, heql};
+    const Energies e = ENERGY(path, s, areas, out.trace);
+    out.cape = e.cape;
+    out.cin = e.cin;
+    out.value = iopt == 1 ? e.cape : iopt == -1 ? e.cin : e.mpcl;
     return out.value;
 }
 

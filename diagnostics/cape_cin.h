@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "common/constants.h"
 #include "common/text.h"
 
 namespace zlv {
@@ -40,11 +41,13 @@ inline constexpr int32_t kSoundingPlanes = 10;
 inline constexpr float kNoCape = -1.0f;  // CAPE where there is none
 inline constexpr float kNoCin = 1.0f;    // CIN where there is none
 
-// One point's sounding, from the ground up: levels with a missing or
-// non-finite pressure, height, temperature or dew point are left out, and
-// so is a level whose pressure is not below the last one kept (levels
-// below the ground, duplicated or inverted pressures). A dew point above
-// the temperature is taken as saturation (TD = T).
+// One point's sounding, from the ground up in pressure order: the surface,
+// the boundary layers and the pressure levels above the ground interleave.
+// Left out are levels with a missing or non-finite pressure, height,
+// temperature or dew point, levels below the ground (a pressure above the
+// first listed level's, the surface's when the list starts with it) and
+// the later listed of two levels at one pressure. A dew point above the
+// temperature is taken as saturation (TD = T).
 struct PointSounding {
     std::array<float, kMaxSoundingLevels> p, z, t, td;
     int32_t n = 0;
@@ -69,32 +72,49 @@ struct ParcelPoint {
 // The result of option IOPT for the point sounding S.
 float parcel_quantity(const PointSounding& s, int32_t iopt, ParcelPoint& out);
 
-// The areas of a parcel from (PP hPa, TP Celsius, ZP m) with its LCL
-// (PLCL, TLCL, ZLCL above the start), LFC (PLFC, TLFC, HLFC, TDLFC) and EL
-// (PEQL, TEQL, HEQL; PEQL kMissingField when there is none) in the point
-// sounding P, T, Z of N levels. CAPE for IOPT >= 0, CINH for IOPT <= 0,
-// MPCL for IOPT 30; the others are left at kNoCape, kNoCin, kMissingField.
-void ENERGY(float PP, float TP, float ZP, float PLCL, float TLCL, float ZLCL, float PLFC,
-            float PEQL, float TLFC, float TEQL, float HLFC, float HEQL, float TDLFC,
-            std::span<const float> P, std::span<const float> T, std::span<const float> Z,
-            int32_t N, float& CAPE, float& CINH, float& MPCL, int32_t IOPT,
-            std::vector<std::string>* trace = nullptr);
+// A parcel and the levels of its path: the start (hPa, Celsius, m above
+// sea level), the LCL, and the LFC and EL with the environment's
+// temperature and height there (PEQL kMissingField when there is no EL).
+struct ParcelPath {
+    float pp, tp, tdp, zp;
+    float plcl, tlcl;
+    float plfc, tlfc, hlfc;
+    float peql, teql, heql;
+};
+
+// The energies of a parcel; kNoCape, kNoCin and kMissingField where they
+// are not worked out or do not exist.
+struct Energies {
+    float cape = kNoCape;
+    float cin = kNoCin;
+    float mpcl = kMissingField;
+};
+
+// The areas of the parcel PATH in the point sounding S: CAPE for
+// IOPT >= 0, CIN for IOPT <= 0, MPCL for IOPT 30. With LVTMP of DIAGSET the
+// buoyancy is that of the parcel's virtual temperature (its own mixing
+// ratio below the LCL, saturated above) against the environment's.
+Energies ENERGY(const ParcelPath& path, const PointSounding& s, int32_t IOPT,
+                std::vector<std::string>* trace = nullptr);
 
 // Positive area (J/kg) from the LFC to the EL (the profile's last point
 // when PEQL is not below 99998) of the parcel on the saturated adiabat OSL
 // (Celsius): g dz (thP - thE)/thE summed where the parcel is warmer, the
 // path refined to 25 layers at least. PROF*: the environment from the LFC
-// up, COUNT points. Below 1 J/kg: kNoCape.
+// up, COUNT points. VIRTUAL: the parcel's virtual temperature (PROFT the
+// environment's). Below 1 J/kg: kNoCape.
 float POSAREA(float PLFC, float PEQL, float TLFC, float TEQL, float HLFC, float HEQL, float OSL,
               std::span<const float> PROFP, std::span<const float> PROFZ,
-              std::span<const float> PROFT, int32_t COUNT);
+              std::span<const float> PROFT, int32_t COUNT, bool VIRTUAL = false);
 
 // Negative area (J/kg, <= 0) from the parcel's start to the LFC: on its dry
 // adiabat THP (Celsius) up to the LCL, on its saturated adiabat OSL above.
 // PROF*: the environment from the start up with the LCL point in it.
+// VIRTUAL: THP is the virtual potential temperature and the parcel above
+// the LCL its virtual temperature (PROFT the environment's).
 float NEGAREA(float PLCL, float PLFC, float HLFC, float TLFC, float THP, float OSL,
               std::span<const float> PROFP, std::span<const float> PROFZ,
-              std::span<const float> PROFT, int32_t COUNT,
+              std::span<const float> PROFT, int32_t COUNT, bool VIRTUAL = false,
               std::vector<std::string>* trace = nullptr);
 
 // Option IOPT at every point of GRID (NX x NY) from SNDARR with NSND

@@ -417,7 +417,10 @@ bool FREECL(std::span<const float> p, std::span<const float> t, std::span<const 
         const float start = start_of(lo);
         const float ea = env_t(t[lo], td[lo], p[lo], virt), eb = env_t(t[up], td[up], p[up], virt);
         for (int j = 0; j < kLayerSteps; ++j) {
-            const float pj = start - float(j);
+            // The last step is the layer's top: one past it would take the
+            // environment from beyond the layer (boundary layers and
+            // pressure levels may lie a fraction of a hPa apart).
+            const float pj = std::max(start - float(j), p[up]);
             const float te = lerp_lnp(p[lo], ea, p[up], eb, pj);
             if (virt || missing(below) || !(pj <= p_below) || missing(te) || !(te > below)) {
                 const float tpar = parcel_temperature(os, pj, virt);
@@ -448,7 +451,7 @@ bool FREECL(std::span<const float> p, std::span<const float> t, std::span<const 
             const float start = start_of(l);
             int last = 0;
             while (last + 1 < kLayerSteps && start - float(last) > p[l + 1]) ++last;
-            const float plast = start - float(last);
+            const float plast = std::max(start - float(last), p[l + 1]);
             if (!(plast > ptop + kTopMargin + 1.0f)) break;
             spans.push_back({l, last + 1, start, plast, env_at(l, start), env_at(l, plast), 0.0});
         }

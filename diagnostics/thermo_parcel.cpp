@@ -213,14 +213,20 @@ void LCLTP(float t, float td, float p, float& tl, float& pl) {
 
 void TPZLCL(float& t, float td, float p, int32_t ice, float& tl, float& pl, float& zl,
             float& ws, float& tdl) {
-    const auto& diag = DIAGSET;
     no_lcl(tl, pl, zl, ws, tdl);
     if (bad_celsius16(t) || bad_celsius16(td) || bad_pressure(p) || td > t) return;
-    if (diag.LVTMP) {
+    if (DIAGSET.LVTMP) {
         const float tv = TMKC(TVRK(t, td, p));  // TVRK: Celsius in, K out
         if (tv == kMissingField) return;
         t = tv;
     }
+    lifted_lcl(t, td, p, ice, tl, pl, zl, ws, tdl);
+}
+
+void lifted_lcl(float t, float td, float p, int32_t ice, float& tl, float& pl, float& zl,
+                float& ws, float& tdl) {
+    no_lcl(tl, pl, zl, ws, tdl);
+    if (bad_celsius16(t) || bad_celsius16(td) || bad_pressure(p) || td > t) return;
     const double tk = t + kC16, tdk = td + kC16;
     const float th = POTTEMP(static_cast<float>(tk), static_cast<float>(tdk), p, ice);
     const float w = DMIXR(static_cast<float>(tdk), p, ice);  // g/kg

@@ -77,6 +77,11 @@ void LCLTP(float t, float td, float p, float& tl, float& pl);
 void TPZLCL(float& t, float td, float p, int32_t ice, float& tl, float& pl, float& zl,
             float& ws, float& tdl);
 
+// TPZLCL of the parcel's own temperature T, whatever DIAGSET.LVTMP says
+// (the parcels of CAPE and CIN are lifted from their real temperature).
+void lifted_lcl(float t, float td, float p, int32_t ice, float& tl, float& pl, float& zl,
+                float& ws, float& tdl);
+
 // Temperature T (K) on the mixing-ratio line W (kg/kg) at P (hPa): the
 // temperature whose saturation vapour pressure by the logarithmic form
 // ln es = 26.66082 - 0.009137902 T - 6106.396/T equals the vapour pressure

@@ -21,6 +21,7 @@
 #include "diagnostics/parcel_levels.h"
 #include "diagnostics/thermo_adiabats.h"
 #include "diagnostics/thermo_functions.h"
+#include "diagnostics/thermo_moist.h"
 #include "diagnostics/thermo_parcel.h"
 #include "tests/diagnostics/parcel_sounding.h"
 #include "tests/support/console_fixture.h"
@@ -51,23 +52,32 @@ double lnp_interp(const test::Column& c, const std::vector<float>& v, double p) 
     return kM;
 }
 
+// With virtual temperatures the parcel (saturated above its LCL) and the
+// environment (its own dew point) are both virtual; the parcel is lifted
+// from its real temperature either way.
 TEST(CapeCin, CapeMatchesAFineIntegrationFromLfcToEl) {
     SettingsGuard g;
+    for (bool virt : {false, true})
     for (float t0 : {26.0f, 30.0f, 33.0f}) {
-        SCOPED_TRACE(t0);
+        SCOPED_TRACE(std::to_string(t0) + (virt ? " virtual" : ""));
+        DIAGSET.LVTMP = virt;
         const test::Column c = test::summer_column(t0, 3.0f);
         const float plfc = quantity(c, 20), peql = quantity(c, 26);
         ASSERT_LT(plfc, 1000.0f);
         ASSERT_LT(peql, plfc);
-        float t = c.t[0], tlcl, plcl, zl, ws, tdl;
-        TPZLCL(t, c.td[0], c.p[0], 1, tlcl, plcl, zl, ws, tdl);
+        float tlcl, plcl, zl, ws, tdl;
+        lifted_lcl(c.t[0], c.td[0], c.p[0], 1, tlcl, plcl, zl, ws, tdl);
         const float os = OS(tlcl, plcl);
+        std::vector<float> tenv = c.t;
+        if (virt)
+            for (std::size_t k = 0; k < tenv.size(); ++k) tenv[k] = TV(c.t[k], c.td[k], c.p[k]);
         double sum = 0;
         for (double p = plfc; p - 0.25 >= peql - 1e-6; p -= 0.25) {
             const double q = p - 0.25;
             auto excess = [&](double pp, double& the) {
-                the = O(float(lnp_interp(c, c.t, pp)), float(pp));
-                return double(O(TSA(os, float(pp)), float(pp))) - the;
+                the = O(float(lnp_interp(c, tenv, pp)), float(pp));
+                const float tp = TSA(os, float(pp));
+                return double(O(virt ? TV(tp, tp, float(pp)) : tp, float(pp))) - the;
             };
             double th1, th2;
             const double e1 = excess(p, th1), e2 = excess(q, th2);
@@ -81,6 +91,30 @@ TEST(CapeCin, CapeMatchesAFineIntegrationFromLfcToEl) {
         EXPECT_LE(cin, 0.0f);
         EXPECT_GT(cin, -300.0f);
     }
+}
+
+// The standard virtual-temperature correction counts the moisture once on
+// each side: a few to about 25 % more CAPE than plain temperatures give,
+// with the parcel and its LCL those of its real temperature.
+TEST(CapeCin, VirtualTemperatureCapeLiesSomewhatAbovePlainCape) {
+    SettingsGuard g;
+    for (float t0 : {24.0f, 28.0f, 32.0f})
+        for (float dep0 : {1.0f, 4.0f, 8.0f}) {
+            SCOPED_TRACE(std::to_string(t0) + " " + std::to_string(dep0));
+            const test::Column c = test::summer_column(t0, dep0);
+            DIAGSET.LVTMP = false;
+            const float plain = quantity(c, 1), plcl = quantity(c, 8), tlcl = quantity(c, 10);
+            DIAGSET.LVTMP = true;
+            const float virt = quantity(c, 1);
+            EXPECT_EQ(quantity(c, 8), plcl);
+            EXPECT_EQ(quantity(c, 10), tlcl);
+            EXPECT_EQ(quantity(c, 3), c.t[0]);
+            if (plain < 100.0f) continue;
+            // A weak parcel gains relatively more: the correction adds
+            // tens of J/kg over the LFC-EL depth whatever the CAPE.
+            EXPECT_GT(virt, 1.02f * plain);
+            EXPECT_LT(virt, 1.25f * plain + 60.0f);
+        }
 }
 
 TEST(CapeCin, StableColumnHasNoLfcAndSaysSo) {
@@ -172,6 +206,64 @@ TEST(CapeCin, KelvinAndCelsiusSoundingsGiveTheSameResults) {
     }
 }
 
+// The levels of a list (the surface, boundary layers, then pressure levels
+// from 1050 hPa up) enter the point sounding in pressure order where they
+// lie above the ground; the user's parcel level follows its level.
+TEST(CapeCin, PointSoundingPutsTheLevelsAboveTheGroundInPressureOrder) {
+    auto temp = [](float p) { return 30.0f + 52.0f * std::log(p / 1000.0f); };
+    struct Row {
+        const char* what;
+        float ground;         // the surface pressure; kM: the surface has none
+        float kpar_p;         // the pressure of the user's level in the list
+        float kept_kpar_p;    // its pressure in the sounding; 0: not kept
+    };
+    const Row rows[] = {
+        {"1000 hPa above the ground", 1013.0f, 1000.0f, 1000.0f},
+        {"1000 hPa below the ground", 990.0f, 1000.0f, 0.0f},
+        {"the surface's own level", 1013.0f, 1013.0f, 1013.0f},
+        {"no surface pressure: the lowest boundary layer is the ground", kM, 1000.0f, 0.0f},
+        {"a boundary layer at 1000 hPa keeps the level", 1015.0f, 1000.0f, 0.0f},
+        {"1050 hPa under every ground", 1040.0f, 1050.0f, 0.0f},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        const float g = r.ground == kM ? 1010.0f : r.ground;
+        std::vector<float> p = {r.ground, g - 15.0f, g - 45.0f, g - 75.0f};
+        for (float q = 1050.0f; q >= 100.0f; q -= 50.0f) p.push_back(q);
+        test::Column c;
+        for (float q : p) {
+            c.p.push_back(q);
+            c.t.push_back(temp(q == kM ? g : q));
+            c.td.push_back(c.t.back() - 5.0f);
+            c.z.push_back(q == kM ? 0.0f : 8000.0f * std::log(1013.0f / q));
+        }
+        int32_t kpar = 0;
+        for (std::size_t l = 0; l < p.size(); ++l)
+            if (p[l] == r.kpar_p) kpar = int32_t(l) + 1;
+        const auto a = array_of({c}, 1, 1);
+        PointSounding s;
+        point_sounding(a, c.n(), 1, 1, 0, 0, kpar, s);
+        std::vector<float> want;
+        for (float q : p)
+            if (q != kM && q <= (r.ground == kM ? g - 15.0f : g) &&
+                std::find(want.begin(), want.end(), q) == want.end())
+                want.push_back(q);
+        std::sort(want.begin(), want.end(), std::greater<float>());
+        ASSERT_EQ(s.n, int32_t(want.size()));
+        for (int32_t k = 0; k < s.n; ++k) {
+            const std::size_t m = std::size_t(k);
+            ASSERT_EQ(s.p[m], want[m]) << k;
+            EXPECT_EQ(s.t[m], temp(want[m])) << k;  // each level keeps its own values
+        }
+        if (r.kept_kpar_p == 0.0f) {
+            EXPECT_EQ(s.kpar, 0);
+        } else {
+            ASSERT_GT(s.kpar, 0);
+            EXPECT_EQ(s.p[std::size_t(s.kpar - 1)], r.kept_kpar_p);
+        }
+    }
+}
+
 // Bad soundings: every option gives a finite value that is the missing
 // value, CAPE's or CIN's "none", or an ordinary result; nothing reads past
 // the sounding.
@@ -192,11 +284,17 @@ TEST(CapeCin, BadSoundingsGiveMissingValuesNeverNaN) {
         {"surface above the top level", [](test::Column& c) { c.p[0] = 50.0f; }, 1},
         {"dew point above temperature", [](test::Column& c) { for (auto& v : c.td) v += 10.0f; }, 19},
         {"zero and negative pressures", [](test::Column& c) { for (std::size_t k = 3; k < c.p.size(); ++k) c.p[k] = -c.p[k] * 0.0f; }, 3},
+        {"missing dew points", [](test::Column& c) { for (std::size_t k = 1; k < c.td.size(); k += 2) c.td[k] = kM; }, 10},
+        {"no dew point at all", [](test::Column& c) { for (auto& v : c.td) v = kM; }, 0},
+        {"NaN dew points aloft", [](test::Column& c) { for (std::size_t k = 4; k < c.td.size(); ++k) c.td[k] = kNaN; }, 4},
     };
-    for (int32_t choice = 0; choice <= 3; ++choice) {
+    for (int32_t choice = 0; choice <= 3; ++choice)
+    for (bool virt : {false, true}) {
         DIAGSET.IPARCL = choice;
+        DIAGSET.LVTMP = virt;
         for (const Row& r : rows) {
-            SCOPED_TRACE(std::string(r.what) + ", parcel choice " + std::to_string(choice));
+            SCOPED_TRACE(std::string(r.what) + ", parcel choice " + std::to_string(choice) +
+                         (virt ? ", virtual temperatures" : ""));
             test::Column c = good;
             r.spoil(c);
             const auto a = array_of({c}, 1, 1);

@@ -404,7 +404,7 @@ TEST(ParcelLevels, SkippedLayersNeverHideALevel) {
         for (std::size_t lo = k - 1; lo + 1 < n && !done; ++lo) {
             const float start = lo == k - 1 ? std::min(plcl, c.p[lo]) : c.p[lo];
             for (int j = 0; j < 1050; ++j) {
-                const float pj = start - float(j);
+                const float pj = std::max(start - float(j), c.p[lo + 1]);
                 const double l1 = std::log(double(c.p[lo])), l2 = std::log(double(c.p[lo + 1]));
                 const float te = float(c.t[lo] + (double(c.t[lo + 1]) - c.t[lo]) *
                                                       (std::log(double(pj)) - l1) / (l2 - l1));

@@ -19,7 +19,11 @@ installed here:
                  (CAPE) and from the parcel's start to the LFC (CIN, set to 0
                  when positive), with the zero crossings inserted, on the
                  plain temperature (virtual-temperature correction off, as
-                 MetPy's default).
+                 MetPy's default); the SBV and MUV rows take the standard
+                 correction instead: the parcel lifted from its own
+                 temperature, its virtual temperature (its mixing ratio
+                 below the LCL, saturated above) against the environment's
+                 at every level, for the LFC, the EL and the areas.
 Parcels: surface-based (first level), most unstable (MetPy
 most_unstable_parcel: the highest equivalent potential temperature, Bolton
 eq. 39, in the lowest 300 hPa), mixed layer (mixed_layer_cape_cin with
@@ -35,7 +39,7 @@ The soundings are those the program assembles from the same file: the
 surface (surface pressure, the temperature and humidity of the lowest
 boundary layer 0-30 hPa, which stand in for the surface's), the boundary
 layers 30-60 ... 120-150 hPa above the ground at their middle pressures,
-then the pressure levels above the ground. Dew points from the relative
+and the pressure levels above the ground, all in pressure order. Dew points from the relative
 humidity as MetPy's dewpoint_from_relative_humidity. The file's layer
 quantities filed at 90 and 180 hPa above the ground (CAPE, CIN) are no
 levels of these soundings, as they are none of the program's.
@@ -137,9 +141,15 @@ def with_lcl(p, t, td, t0, td0):
     if pl < p[0] and pl > p[-1] and not np.any(np.isclose(p, pl)):
         k = int(np.searchsorted(-p, -pl))
         te = np.interp(np.log(pl), np.log(p[::-1]), t[::-1])
+        tde = np.interp(np.log(pl), np.log(p[::-1]), td[::-1])
         p = np.insert(p, k, pl)
         t = np.insert(t, k, te)
-    return p, t
+        td = np.insert(td, k, tde)
+    return p, t, td
+
+
+def virtual(t, r):  # virtual temperature, K, of air at t (K) with mixing ratio r (kg/kg)
+    return t * (1 + r / EPS) / (1 + r)
 
 
 def crossings(p, d):
@@ -168,13 +178,24 @@ def integral(p, d, top, bottom, part=lambda x: x):
     return -RD * s
 
 
-def parcel_quantities(p, t, td, t0, td0):
+def parcel_quantities(p, t, td, t0, td0, virt=False):
+    """The parcel's levels and areas. VIRT: the standard virtual-temperature
+    correction, the parcel lifted from its own temperature and its virtual
+    temperature (its own mixing ratio below the LCL, saturated above) set
+    against the environment's (the mixing ratio of its dew point) at every
+    level, for the LFC and the EL as for the areas."""
     p0 = p[0]
     pl, tl = lcl(p0, t0, td0)
-    pp, tt = with_lcl(p, t, td, t0, td0)
+    pp, tt, tdd = with_lcl(p, t, td, t0, td0)
     _, _, prof = parcel_profile(pp, t0, td0)
-    d = prof - tt
-    above = [(c, r) for c, r in crossings(pp, d) if c < pl - 1e-6]
+    if virt:
+        rpar = np.where(pp >= pl, rs(p0, td0), rs(pp, prof))
+        d = virtual(prof, rpar) - virtual(tt, rs(pp, tdd))
+    else:
+        d = prof - tt
+    # A parcel saturated at its start meets the environment there and
+    # rises from it: that crossing, at the LCL itself, counts too.
+    above = [(c, r) for c, r in crossings(pp, d) if c < pl - 1e-6 or (r and c <= pl + 1e-6)]
     lfc = pl if float(np.interp(math.log(pl), np.log(pp[::-1]), d[::-1])) > 0 else None
     if lfc is None:
         rising = [c for c, r in above if r]
@@ -306,17 +327,18 @@ def column(f, i, j):
         t.append(f[("t", "pressureFromGroundLayer", top)][j, i])
         rh.append(f[("r", "pressureFromGroundLayer", top)][j, i])
     for lev in range(1000, 99, -50):
-        if lev < p[-1]:
+        if lev < sp and lev not in p:
             p.append(float(lev))
             t.append(f[("t", "isobaricInhPa", lev)][j, i])
             rh.append(f[("r", "isobaricInhPa", lev)][j, i])
-    p, t = np.array(p), np.array(t)
-    td = np.minimum(dewpoint_from_rh(t, np.array(rh)), t)
+    order = np.argsort(-np.array(p), kind="stable")
+    p, t, rh = np.array(p)[order], np.array(t)[order], np.array(rh)[order]
+    td = np.minimum(dewpoint_from_rh(t, rh), t)
     return p, t, td
 
 
-def main():
-    f = read_fields()
+def picked_columns(f):
+    """The columns of the table, (i, j) pairs."""
     ny, nx = f[("sp", "surface", 0)].shape
     sp = f[("sp", "surface", 0)] / 100.0
     cape = f[("cape", "surface", 0)]
@@ -337,17 +359,22 @@ def main():
     add(sorted(inner, key=lambda c: t2[c[1], c[0]]), 6)
     add(sorted(inner, key=lambda c: sp[c[1], c[0]]), 6)
     add(inner[::397], 6)
+    return pick
+
+
+def main():
+    f = read_fields()
     rows = []
-    for i, j in pick:
+    for i, j in picked_columns(f):
         p, t, td = column(f, i, j)
         pf, tf, tdf = p, t, td
-        for name in ("SB", "MU", "ML", "MP"):
-            if name == "SB":
+        for name in ("SB", "MU", "ML", "MP", "SBV", "MUV"):
+            if name in ("SB", "SBV"):
                 k = 0
-                res = parcel_quantities(p, t, td, t[0], td[0])
-            elif name == "MU":
+                res = parcel_quantities(p, t, td, t[0], td[0], name == "SBV")
+            elif name in ("MU", "MUV"):
                 k = most_unstable(p, t, td)
-                res = parcel_quantities(p[k:], t[k:], td[k:], t[k], td[k])
+                res = parcel_quantities(p[k:], t[k:], td[k:], t[k], td[k], name == "MUV")
             elif name == "ML":
                 t0, td0 = mixed(pf, tf, tdf)
                 pm, tm, tdm = mixed_layer_sounding(pf, tf, tdf, t0, td0)
@@ -367,7 +394,8 @@ def main():
                   "# buoyant and the negative layers alone); -1 where there is no level\n")
         out.write("# parcels: SB surface-based, MU most unstable, ML mixed layer (mixed_parcel), "
                   "MP mean-layer parcel\n# (mean_layer_parcel), its rows ending with its start "
-                  "PP(hPa) TP TDP(C)\n")
+                  "PP(hPa) TP TDP(C); SBV, MUV the surface-based\n# and most unstable parcels "
+                  "with the virtual-temperature correction\n")
         for i, j, name, pl, tl, lfc, el, ca, ci, cp, cn, *start in rows:
             out.write("%d %d %s %.2f %.2f %.2f %.2f %.1f %.1f %.1f %.1f" % (
                 i, j, name, pl, tl, -1 if lfc is None else lfc, -1 if el is None else el, ca, ci,

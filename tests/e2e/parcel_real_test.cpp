@@ -102,6 +102,19 @@ void window_row0(const Dump& t850c, int& row0) {
     ASSERT_LT(misfit(row0), 0.2);
 }
 
+// The dumps of STATEMENTS (COUNT of them) on the regional run at hour 24,
+// after the 850 hPa temperature that finds the window's first row.
+void hour_24_dumps(const std::string& statements, std::size_t count, std::vector<Dump>& d,
+                   int& row0) {
+    Home home;
+    ASSERT_TRUE(convert(home, by_name("ETA.GRD")));
+    start_at_hour_24(home);
+    ASSERT_NO_FATAL_FAILURE(run_dumps(home, "ETA.GRD", "P",
+                                      "LOOP\nFULG\nDUMP TEMP 850 F24\n" + statements + "ENDL\n",
+                                      count + 1, d));
+    ASSERT_NO_FATAL_FAILURE(window_row0(d[0], row0));
+}
+
 TEST(ParcelRealE2E, SurfaceAndMostUnstableParcelsAgreeWithMetPysDefinitions) {
     REQUIRE_CONVERTER();
     const std::vector<RefRow> ref = reference();
@@ -137,7 +150,12 @@ TEST(ParcelRealE2E, SurfaceAndMostUnstableParcelsAgreeWithMetPysDefinitions) {
         EXPECT_NEAR(at(4, rr), rr.tlcl, 0.3) << "TLCL";
         const double cape = at(1, rr), cin = at(2, rr), plfc = at(5, rr), peql = at(6, rr);
         EXPECT_NEAR(std::max(cape, 0.0), rr.cape_pos, 0.15 * rr.cape_pos + 25.0) << "CAPE";
-        EXPECT_NEAR(cin == 1.0 ? 0.0 : cin, rr.cin_neg, 0.15 * std::fabs(rr.cin_neg) + 5.0) << "CIN";
+        // The CIN is the area below the LFC: where the two LFCs differ
+        // (nearly neutral layers, counted below) so do the CINs.
+        if (rr.plfc < 0 || std::fabs(plfc - rr.plfc) <= 10.0) {
+            EXPECT_NEAR(cin == 1.0 ? 0.0 : cin, rr.cin_neg, 0.15 * std::fabs(rr.cin_neg) + 5.0)
+                << "CIN";
+        }
         if (rr.plfc < 0) {
             EXPECT_GT(plfc, kMissing) << "no LFC";
             EXPECT_EQ(cape, -1.0);
@@ -180,6 +198,137 @@ TEST(ParcelRealE2E, SurfaceAndMostUnstableParcelsAgreeWithMetPysDefinitions) {
         ASSERT_LE(v, 200.1 + 1e-3);
     }
     EXPECT_GE(lfc_close * 10, with_lfc * 8);  // 80 % within 10 hPa
+}
+
+// NCL's wrf_cape_3d on the reference's columns (ncl_cape_reference.txt,
+// written by make_ncl_cape_reference.py): the lowest level's parcel.
+struct NclRow {
+    int i = 0, j = 0;
+    double cape = 0, cin = 0;
+};
+
+std::vector<NclRow> ncl_reference() {
+    std::ifstream in(std::string(ZLV_SOURCE_DIR) + "/tests/e2e/ncl_cape_reference.txt");
+    std::vector<NclRow> rows;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream s(line);
+        NclRow r;
+        if (s >> r.i >> r.j >> r.cape >> r.cin) rows.push_back(r);
+    }
+    return rows;
+}
+
+// VTMP: the parcel is lifted from its real temperature and its virtual
+// temperature (its own mixing ratio below the LCL, saturated above) is set
+// against the environment's at every level. Checked against the
+// reference's SBV and MUV rows (the same correction on MetPy's lifting)
+// and NCL's wrf_cape_3d, which uses virtual temperatures on both sides;
+// the tolerances are those of the plain comparison above, since the
+// correction adds the same share on both sides (the adiabat's 15 % and
+// the two most-unstable searches' 120 J/kg, 150 with the correction's
+// share of a weak parcel). NCL's CAPE runs 5-10 % below the reference's on
+// the strong columns and up to a third on the weak ones (its own table of
+// the moist adiabat): the program's may lie no farther from NCL's than the
+// reference's does, beyond 20 % + 40 J/kg. Over the grid weak parcels gain
+// relatively most (a twentieth of the points by over 60 %).
+TEST(ParcelRealE2E, VirtualTemperatureCapeIsTheStandardCorrection) {
+    REQUIRE_CONVERTER();
+    const std::vector<RefRow> ref = reference();
+    const std::vector<NclRow> ncl = ncl_reference();
+    ASSERT_GE(ncl.size(), 20u);
+    std::vector<Dump> d;
+    int row0 = 0;
+    // VTMP holds for the rest of the macro, so the plain statements come
+    // first.
+    ASSERT_NO_FATAL_FAILURE(hour_24_dumps(
+        "DUMP CPOS F24 SBSI\nDUMP CPOS F24 MUSI\nDUMP PLCL F24 SBSI\nDUMP CPOS F24 SBSI VTMP\n"
+        "DUMP CPOS F24 MUSI VTMP\nDUMP PLCL F24 SBSI VTMP\n",
+        6, d, row0));
+    auto at = [&](int k, int i, int j) {
+        return d[std::size_t(k)].values[std::size_t((j - row0) * d[std::size_t(k)].nx + i)];
+    };
+    int surface = 0, unstable = 0;
+    for (const RefRow& rr : ref) {
+        SCOPED_TRACE(rr.parcel + " column " + std::to_string(rr.i) + "," + std::to_string(rr.j));
+        if (rr.parcel == "SBV") {
+            ++surface;
+            EXPECT_NEAR(std::max(at(4, rr.i, rr.j), 0.0), rr.cape_pos, 0.15 * rr.cape_pos + 25.0);
+        } else if (rr.parcel == "MUV") {
+            ++unstable;
+            EXPECT_NEAR(std::max(at(5, rr.i, rr.j), 0.0), rr.cape_pos, 0.15 * rr.cape_pos + 150.0);
+        }
+    }
+    EXPECT_GE(surface, 20);
+    EXPECT_GE(unstable, 20);
+    for (const NclRow& r : ncl) {
+        SCOPED_TRACE("NCL column " + std::to_string(r.i) + "," + std::to_string(r.j));
+        const RefRow* sbv = nullptr;
+        for (const RefRow& rr : ref)
+            if (rr.i == r.i && rr.j == r.j && rr.parcel == "SBV") sbv = &rr;
+        ASSERT_NE(sbv, nullptr);
+        // No farther from NCL than the reference's own correction, beyond
+        // NCL's 20 % + 40 J/kg.
+        EXPECT_LE(std::fabs(std::max(at(4, r.i, r.j), 0.0) - r.cape),
+                  std::fabs(sbv->cape_pos - r.cape) + 0.2 * r.cape + 40.0);
+    }
+    // Over the grid: the parcel's LCL is that of its real temperature, and
+    // where the plain CAPE is worth the name the corrected one lies a few
+    // to about 25 % above it.
+    std::vector<double> ratios;
+    for (std::size_t k = 0; k < d[1].values.size(); ++k) {
+        ASSERT_EQ(d[3].values[k], d[6].values[k]) << "PLCL";
+        for (int plain : {1, 2}) {
+            const double a = d[std::size_t(plain)].values[k], b = d[std::size_t(plain + 3)].values[k];
+            ASSERT_TRUE(std::isfinite(b));
+            if (a > 100.0) ratios.push_back(b / a);
+        }
+    }
+    ASSERT_GT(ratios.size(), 500u);
+    std::sort(ratios.begin(), ratios.end());
+    const double median = ratios[ratios.size() / 2], p05 = ratios[ratios.size() / 20],
+                 p95 = ratios[ratios.size() - 1 - ratios.size() / 20];
+    EXPECT_GT(p05, 1.0);
+    EXPECT_GT(median, 1.03);
+    EXPECT_LT(median, 1.25);
+    EXPECT_LT(p95, 1.7);
+}
+
+// A parcel asked for at a pressure level ("USSI") starts there wherever
+// the level lies above the ground, with the boundary layers around it in
+// the sounding, and has none where the level is under the ground.
+TEST(ParcelRealE2E, ParcelOfAPressureLevelStartsThereWhereTheLevelIsAboveTheGround) {
+    REQUIRE_CONVERTER();
+    std::vector<Dump> d;
+    int row0 = 0;
+    ASSERT_NO_FATAL_FAILURE(hour_24_dumps(
+        "DUMP PLPL 1000 F24 USSI\nDUMP PLPL 850 F24 USSI\nDUMP CPOS 1000 F24 USSI\n", 3, d,
+        row0));
+    std::vector<double> sp;
+    ASSERT_TRUE(eccodes_field("sp", "surface", 0, sp));
+    constexpr double kPacking = 2.0;  // hPa: the surface pressure as the grid file holds it (1.5)
+    for (const auto& [k, level] : {std::pair{1, 1000.0}, std::pair{2, 850.0}}) {
+        SCOPED_TRACE(level);
+        int above = 0, below = 0;
+        for (std::size_t m = 0; m < d[std::size_t(k)].values.size(); ++m) {
+            const double ground = sp[m + std::size_t(row0) * kEtaNx] / 100.0;
+            const double v = d[std::size_t(k)].values[m];
+            if (ground > level + kPacking) {
+                ++above;
+                ASSERT_EQ(v, level) << m;
+                const double cape = d[3].values[m];
+                if (level == 1000.0) {
+                    ASSERT_TRUE(cape == -1.0 || (cape >= 1.0 && cape < 8000.0)) << cape;
+                }
+            } else if (ground < level - kPacking) {
+                ++below;
+                ASSERT_GT(v, kMissing) << m;
+            }
+        }
+        EXPECT_GT(above, 1000);
+        EXPECT_GT(below, 100);
+    }
 }
 
 // The mixed-layer parcel's quantities ("MLSI") at hour 24, each dump with
@@ -230,11 +379,11 @@ const RefRow* row_of(const std::vector<RefRow>& ref, const RefRow& at, const cha
 // How far the program's mean-layer parcel may lie from the reference's
 // lifting of the same parcel, and why.
 struct MeanLayerTolerance {
-    // The start: the grid file holds the surface pressure to about 0.6 hPa
+    // The start: the grid file holds the surface pressure to about 1.5 hPa
     // and the temperatures to about 0.1 K of the GRIB values, and in a
     // nearly well-mixed layer that moves the point where the sounding
     // reaches the mean potential temperature by a few hPa.
-    double start_p = 3.0, start_t = 0.3;  // hPa, K (temperature and dew point)
+    double start_p = 3.5, start_t = 0.3;  // hPa, K (temperature and dew point)
     // The conserved quantities at the LCL: Stipanuk's kappa 0.286 and the
     // offset 273.16, and DWPT's dew point of a relative humidity.
     double theta = 0.4, mixing = 0.15;  // K, g/kg
@@ -250,6 +399,11 @@ struct MeanLayerTolerance {
     double cin_rel = 0.10, cin_rel_mountains = 0.25, cin_abs = 5.0;
     double mountains = 800.0;  // hPa: a parcel starting above this is on the mountains
     double lfc = 6.0, el = 12.0;  // hPa
+    // The surface pressure's 1.5 hPa moves the boundary layers against
+    // the pressure levels among them, which differ by up to several kelvin
+    // near the ground: where the parcel is nearly neutral over a layer, its
+    // LFC moves by tens of hPa. A fifth of the columns may lie that far.
+    double lfc_far = 60.0;  // hPa
 };
 constexpr MeanLayerTolerance kMeanLayer;
 
@@ -272,7 +426,7 @@ TEST(ParcelRealE2E, MeanLayerParcelAgreesWithMetPysLiftingOfIt) {
     mixed_layer_dumps(m);
     if (HasFatalFailure()) return;
     const auto& tol = kMeanLayer;
-    int columns = 0, with_lfc = 0;
+    int columns = 0, with_lfc = 0, lfc_close = 0;
     for (const RefRow& rr : ref) {
         if (rr.parcel != "MP") continue;
         SCOPED_TRACE("MP column " + std::to_string(rr.i) + "," + std::to_string(rr.j));
@@ -294,10 +448,12 @@ TEST(ParcelRealE2E, MeanLayerParcelAgreesWithMetPysLiftingOfIt) {
         }
         ++with_lfc;
         EXPECT_NEAR(std::max(cape, 0.0), rr.cape_pos, cape_tolerance(rr.cape_pos)) << "CAPE";
+        ASSERT_LT(plfc, kMissing) << "LFC";
+        EXPECT_NEAR(plfc, rr.plfc, tol.lfc_far) << "LFC";
+        if (std::fabs(plfc - rr.plfc) > tol.lfc) continue;  // its CIN and EL differ with it
+        ++lfc_close;
         EXPECT_NEAR(cin == 1.0 ? 0.0 : cin, rr.cin_neg, cin_tolerance(rr.cin_neg, rr.pstart))
             << "CIN";
-        ASSERT_LT(plfc, kMissing) << "LFC";
-        EXPECT_NEAR(plfc, rr.plfc, tol.lfc) << "LFC";
         ASSERT_GT(rr.pel, 0.0);
         ASSERT_LT(peql, kMissing) << "EL";
         if (rr.cape < rr.cape_pos - 1.0) {
@@ -313,17 +469,19 @@ TEST(ParcelRealE2E, MeanLayerParcelAgreesWithMetPysLiftingOfIt) {
     }
     EXPECT_GE(columns, 20);
     EXPECT_GE(with_lfc, 10);
+    EXPECT_GE(lfc_close * 5, with_lfc * 4);
 }
 
 // Against MetPy's mixed_parcel and mixed_layer_cape_cin: the mean
 // potential temperature and mixing ratio of the lowest 100 hPa, weighted by
 // pressure, lifted from the surface. The two parcels differ by definition:
-//  - potential temperature: the plain mean of the five levels of the layer
-//    counts the surface, which takes the temperature of the lowest
-//    boundary layer at the surface pressure (a potential temperature up to
-//    1.5 K below the layer's), as a fifth, where the pressure weighting
-//    gives the bottom 15 hPa their share only: the program's parcel is up
-//    to 1 K colder, never warmer;
+//  - potential temperature: the plain mean of the levels of the layer
+//    (the surface, the boundary layers and the pressure levels among them,
+//    unevenly spaced) counts the surface, which takes the temperature of
+//    the lowest boundary layer at the surface pressure (a potential
+//    temperature up to 1.5 K below the layer's), and each pressure level
+//    with a level's share, where the pressure weighting gives each its
+//    depth's: the program's parcel is up to 1.6 K colder and 0.5 K warmer;
 //  - moisture: the mean relative humidity given to the parcel at its own
 //    temperature is not the mean mixing ratio (relative humidity is not
 //    conserved when air is mixed): up to 2.3 g/kg either way here, which
@@ -341,7 +499,7 @@ TEST(ParcelRealE2E, MixedLayerParcelDiffersFromMetPysByTheParcelsDefinition) {
     mixed_layer_dumps(m);
     if (HasFatalFailure()) return;
     const auto& tol = kMeanLayer;
-    constexpr double kThetaBelow = 1.05, kThetaAbove = 0.1;  // K: the weighting, as above
+    constexpr double kThetaBelow = 1.7, kThetaAbove = 0.5;  // K: the weighting, as above
     constexpr double kMixingShare = 0.5;  // g/kg: a share this large shows its sign
     int columns = 0;
     for (const RefRow& ml : ref) {
@@ -366,11 +524,13 @@ TEST(ParcelRealE2E, MixedLayerParcelDiffersFromMetPysByTheParcelsDefinition) {
             << "TLCL";
         const double cape = m.at(kCape, ml), cin = m.at(kCin, ml), plfc = m.at(kPlfc, ml),
                      peql = m.at(kPeql, ml);
-        // Neither parcel finds free convection in the same columns here.
-        ASSERT_EQ(ml.plfc < 0, mp->plfc < 0);
-        if (ml.plfc < 0) {
-            EXPECT_GT(plfc, kMissing) << "no LFC";
-            EXPECT_EQ(cape, -1.0);
+        // Where one of the two parcels finds no free convection the
+        // program's parcel follows its own kind (the reference's MP row).
+        if (ml.plfc < 0 || mp->plfc < 0) {
+            if (mp->plfc < 0) {
+                EXPECT_GT(plfc, kMissing) << "no LFC";
+                EXPECT_EQ(cape, -1.0);
+            }
             continue;
         }
         EXPECT_LE(std::fabs(std::max(cape, 0.0) - ml.cape_pos),
@@ -380,7 +540,7 @@ TEST(ParcelRealE2E, MixedLayerParcelDiffersFromMetPysByTheParcelsDefinition) {
                   std::fabs(mp->cin_neg - ml.cin_neg) + cin_tolerance(mp->cin_neg, mp->pstart))
             << "CIN";
         ASSERT_LT(plfc, kMissing) << "LFC";
-        EXPECT_LE(std::fabs(plfc - ml.plfc), std::fabs(mp->plfc - ml.plfc) + tol.lfc) << "LFC";
+        EXPECT_LE(std::fabs(plfc - ml.plfc), std::fabs(mp->plfc - ml.plfc) + tol.lfc_far) << "LFC";
         ASSERT_LT(peql, kMissing) << "EL";
         if (mp->cape >= mp->cape_pos - 1.0) {
             EXPECT_LE(std::fabs(peql - ml.pel), std::fabs(mp->pel - ml.pel) + tol.el) << "EL";

@@ -231,6 +231,76 @@ TEST_F(SoundingTest, ParcelCodesComputeFromTheSounding) {
     EXPECT_NE(run_log().find("NEGAREA: IDXLCL = "), std::string::npos);
 }
 
+// Files that lack what a sounding needs: every parcel code still gives a
+// finite grid of missing values, the no-CAPE and no-CIN markers or values
+// in range, with and without virtual temperatures.
+TEST(SoundingBadInput, FilesLackingHumidityTerrainOrLevelsGiveMissingValuesNotNaN) {
+    struct Row {
+        const char* what;
+        bool humidity, terrain;
+        int levels;  // pressure levels from 1000 hPa up, 100 hPa apart
+    };
+    const Row rows[] = {
+        {"no humidity at any level", false, true, 6},
+        {"no terrain at any hour", true, false, 6},
+        {"one level", true, true, 1},
+        {"one level, no humidity, no terrain", false, false, 1},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        test::TempHome home;
+        test::start_request_run(home);
+        ASSERT_FALSE(HasFatalFailure());
+        FLDSPEC.CLVL = " 500";
+        FLDSPEC.IFHR = 24;
+        gw::FileDesc d = test::small_grid_file(kNx, kNy);
+        if (r.terrain) d.fields.push_back(field("HGHT", " SFC", 24, flat(100.0f)));
+        d.fields.push_back(field("PRES", " SFC", 24, flat(1010.0f)));
+        d.fields.push_back(field("TEMP", " SFC", 24, flat(30.0f + kK)));
+        if (r.humidity) d.fields.push_back(field("DWPT", " SFC", 24, flat(22.0f + kK)));
+        for (int k = 0; k < r.levels; ++k) {
+            char lv[8];
+            std::snprintf(lv, sizeof lv, "%4d", 1000 - 100 * k);
+            d.fields.push_back(field("TEMP", lv, 24, flat(29.0f - 8.0f * float(k) + kK)));
+            if (r.humidity) d.fields.push_back(field("DWPT", lv, 24, flat(21.0f - 9.0f * float(k) + kK)));
+            d.fields.push_back(field("HGHT", lv, 24, flat(110.0f + 950.0f * float(k))));
+            d.fields.push_back(field("UGRD", lv, 24, flat(5.0f)));
+            d.fields.push_back(field("VGRD", lv, 24, flat(2.0f)));
+        }
+        const std::string file = (home.dir() / "BAD.GRD").string();
+        ASSERT_TRUE(gw::write_grid_file(file, d).ok);
+        ASSERT_TRUE(testfix::activate_grid_file(file, home.dir().string()).ok);
+        GRDFILE.NX = kNx;
+        GRDFILE.NY = kNy;
+        char ierr = ' ';
+        SAVLVTM(ierr);
+        std::vector<float> grid(30 * kN + 8192, 0.0f);
+        int computed = 0;
+        for (bool virt : {false, true})
+            for (int32_t choice : {0, 1, 2}) {
+                for (const char* code : {"CPOS", "CNEG", "PLPL", "PLCL", "PLFC", "PEQL", "BRCH"}) {
+                    SCOPED_TRACE(std::string(code) + (virt ? " VTMP" : "") + " parcel choice " +
+                                 std::to_string(choice));
+                    DIAGSET.IPARCL = choice;
+                    DIAGSET.LVTMP = virt;
+                    int32_t ier = 0;
+                    GRDGET(Word(code), grid, kNx, kNy, ier);
+                    if (ier != 0) continue;  // refused with its message
+                    ++computed;
+                    for (std::size_t k = 0; k < kN; ++k) {
+                        const float v = grid[k];
+                        ASSERT_TRUE(std::isfinite(v)) << k;
+                        ASSERT_TRUE(v == kMissingField || std::fabs(v) < 1.0e5f) << v;
+                    }
+                }
+            }
+        EXPECT_EQ(computed, 2 * 3 * 7);
+        DIAGSET.IPARCL = 1;
+        DIAGSET.LVTMP = false;
+        io::close_all();
+    }
+}
+
 TEST(BulkRichardson, QuotientCappedAndFloored) {
     struct Row {
         float cape, brsh, want;
