@@ -59,10 +59,9 @@ void run(benchmark::State& state, int32_t iopt, int32_t choice, int32_t threads)
     std::vector<float> out(kN);
     zlv::DIAGSET.IPARCL = choice;
     zlv::set_column_threads(threads);
-    int32_t iret = 0;
     for (auto _ : state) {
         zlv::forget_kept_cape_cin();  // every pass works the points out
-        zlv::CALCCAPE(out, snd, kLevels, {}, kNx, kNy, zlv::Word(" 500"), 24, iopt, iret);
+        zlv::CALCCAPE(out, snd, kLevels, kNx, kNy, iopt);
         benchmark::DoNotOptimize(out.data());
     }
     zlv::set_column_threads(0);
@@ -77,12 +76,11 @@ void run_pair(benchmark::State& state, int32_t choice) {
     std::vector<float> out(kN);
     zlv::DIAGSET.IPARCL = choice;
     zlv::set_column_threads(0);
-    int32_t iret = 0;
     for (auto _ : state) {
         zlv::forget_kept_cape_cin();
-        zlv::CALCCAPE(out, snd, kLevels, {}, kNx, kNy, zlv::Word(" 500"), 24, 1, iret);
+        zlv::CALCCAPE(out, snd, kLevels, kNx, kNy, 1);
         benchmark::DoNotOptimize(out.data());
-        zlv::CALCCAPE(out, snd, kLevels, {}, kNx, kNy, zlv::Word(" 500"), 24, -1, iret);
+        zlv::CALCCAPE(out, snd, kLevels, kNx, kNy, -1);
         benchmark::DoNotOptimize(out.data());
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(kN));

@@ -30,9 +30,7 @@
 #include "diagnostics/thermo_moist.h"
 #include "diagnostics/thermo_parcel.h"
 #include "diagnostics/thermo_sounding.h"
-#include "platform/window.h"
 #include "support/calculating_text.h"
-#include "support/console.h"
 #include "support/progress_line.h"
 #include "support/runlog.h"
 
@@ -416,9 +414,8 @@ std::string progress_text(int32_t iopt) {
 
 }  // namespace
 
-void CALCCAPE(std::span<float> GRID, std::span<const float> SNDARR, int32_t NSND,
-              std::span<const float>, int32_t NX, int32_t NY, const Word&, int32_t, int32_t IOPT,
-              int32_t&) {
+void CALCCAPE(std::span<float> GRID, std::span<const float> SNDARR, int32_t NSND, int32_t NX,
+              int32_t NY, int32_t IOPT) {
     const auto& ds = DIAGSET;
     if (NX <= 0 || NY <= 0) return;
     const std::size_t n = std::size_t(NX) * std::size_t(NY);

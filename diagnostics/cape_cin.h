@@ -120,8 +120,7 @@ float NEGAREA(float PLCL, float PLFC, float HLFC, float TLFC, float THP, float O
 // Option IOPT at every point of GRID (NX x NY) from SNDARR with NSND
 // levels; the user's parcel level is CLVL of FLDSPEC found in PLVLST of
 // DIAGSET. Columns run in parallel (column_threads.h); the progress line
-// is written on the top text row. LEVEL and HOUR are not consulted; IRET
-// is left as it is.
+// is written on the top text row.
 //
 // CAPE and CIN (options 1 and -1) are worked out together, and both grids
 // are kept with the sounding values, the grid size, the parcel level and
@@ -129,9 +128,8 @@ float NEGAREA(float PLCL, float PLFC, float HLFC, float TLFC, float THP, float O
 // made them: a later call for either with all of these the same takes the
 // kept grid (the progress line then shows 100% at once). The debug trace
 // always works the points out.
-void CALCCAPE(std::span<float> GRID, std::span<const float> SNDARR, int32_t NSND,
-              std::span<const float> TERHGT, int32_t NX, int32_t NY, const Word& LEVEL,
-              int32_t HOUR, int32_t IOPT, int32_t& IRET);
+void CALCCAPE(std::span<float> GRID, std::span<const float> SNDARR, int32_t NSND, int32_t NX,
+              int32_t NY, int32_t IOPT);
 
 // Forgets the kept CAPE and CIN grids (benchmarks that time the work).
 void forget_kept_cape_cin();

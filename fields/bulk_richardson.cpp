@@ -110,14 +110,13 @@ void CALCBRSH(std::span<float> OUT, std::span<const float> SNDARR, int32_t NSND,
         progress);
 }
 
-void CALCBRCH(std::span<float> G, std::span<const float> SNDARR, int32_t NSND,
-              std::span<const float> TERHGT, int32_t NX, int32_t NY, const Word& LEVEL,
-              int32_t HOUR, int32_t& IOPT, int32_t& IRET) {
+void CALCBRCH(std::span<float> G, std::span<const float> SNDARR, int32_t NSND, int32_t NX,
+              int32_t NY, int32_t& IOPT, int32_t& IRET) {
     IOPT = 1;
     if (NX <= 0 || NY <= 0) return;
     const std::size_t n = std::size_t(NX) * std::size_t(NY);
     if (G.size() < 5 * n) return;
-    CALCCAPE(G, SNDARR, NSND, TERHGT, NX, NY, LEVEL, HOUR, IOPT, IRET);
+    CALCCAPE(G, SNDARR, NSND, NX, NY, IOPT);
     // The shear term from the pressure levels, as the shear word "BRSH"
     // computes it, into grid 5.
     std::vector<float> snd, terrain;

@@ -18,9 +18,8 @@ inline constexpr float kBrnCapped = 200.1f;
 // shear term goes to grid 5 on the way) from the CAPE of the parcel sounding
 // SNDARR and the shear term of the pressure-level sounding, which it
 // assembles itself. IOPT is 1 afterwards. Points without CAPE give 0.
-void CALCBRCH(std::span<float> G, std::span<const float> SNDARR, int32_t NSND,
-              std::span<const float> TERHGT, int32_t NX, int32_t NY, const Word& LEVEL,
-              int32_t HOUR, int32_t& IOPT, int32_t& IRET);
+void CALCBRCH(std::span<float> G, std::span<const float> SNDARR, int32_t NSND, int32_t NX,
+              int32_t NY, int32_t& IOPT, int32_t& IRET);
 
 // The shear term (m2/s2) into grid K (1-based) of OUT at every point, from
 // the sounding levels 2 to NSND of SNDARR (sounding_assembly.h) above the

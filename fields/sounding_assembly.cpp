@@ -11,6 +11,7 @@
 #include "fields/sounding_assembly.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 
@@ -124,6 +125,225 @@ void ORDERLEVEL(std::span<const Word> CLIST, int32_t NLIST, std::span<Word> CORD
     NORD += order_pressure_codes(CLIST, int32_t(n), false, CORD.subspan(std::size_t(NORD)), hpa);
 }
 
+namespace {
+
+// The levels of the hour's list in vertical order (ORDERLEVEL with IORDER
+// 1, else the pressure levels only); false when the list cannot be read.
+bool ordered_levels(int32_t IORDER, std::vector<Word>& ordered, int32_t& nord) {
+    std::vector<Word> listed;
+    if (read_level_list(FLDSPEC.IFHR, listed) != io::kOk) return false;
+    ordered.assign(kCurrListCapacity, Word::blanks());
+    nord = 0;
+    if (IORDER == 1) {
+        int32_t nsfcb = 0;
+        ORDERLEVEL(listed, int32_t(listed.size()), ordered, nord, nsfcb);
+    } else {
+        std::vector<int32_t> hpa(kCurrListCapacity);
+        ORDERLEVELNONBL(listed, int32_t(listed.size()), ordered, hpa, nord);
+    }
+    return true;
+}
+
+// A level that holds none of the sounding's quantities at the hour holds
+// layer quantities only (the CAPE of the lowest 90 or 180 hPa is filed at
+// "B090", "B180"): it is no level of the sounding, and filling it would
+// only make one up. A level lacking some quantities stays and is filled
+// later. The surface always stays.
+void leave_out_layer_levels(std::vector<Word>& ordered, int32_t& nord) {
+    const auto sounding_level = [](const Word& lv) {
+        for (const char* code : {"TEMP", "DWPT", "RELH", "HGHT", "PRES", "UGRD", "VGRD"})
+            if (stored_at(code, lv, FLDSPEC.IFHR)) return true;
+        return false;
+    };
+    int32_t kept = 0;
+    for (int32_t l = 0; l < nord; ++l) {
+        const Word lv = ordered[std::size_t(l)];
+        if (lv != " SFC" && !sounding_level(lv)) {
+            runlog("GETPARCEL: NOTHING OF A SOUNDING AT " + lv.str() + " - LEFT OUT");
+            continue;
+        }
+        ordered[std::size_t(kept++)] = lv;
+    }
+    for (int32_t l = kept; l < nord; ++l) ordered[std::size_t(l)] = Word::blanks();
+    nord = kept;
+}
+
+// The terrain at hour 0, or at HOUR for a run that stores it with the
+// forecast only, into TERHGT (missing when neither has it); true when read.
+bool read_terrain(std::span<float> work, int16_t hour, std::size_t n, std::vector<float>& TERHGT) {
+    TERHGT.assign(n, kMissingField);
+    int32_t st = 0;
+    GETIT("HGHT", work, Word(" SFC"), 0, st);
+    if (st != 0 && hour != 0) {
+        st = 0;
+        GETIT("HGHT", work, Word(" SFC"), hour, st);
+    }
+    if (st == 0) std::copy_n(work.begin(), n, TERHGT.begin());
+    return st == 0;
+}
+
+// What the fetches of the levels found missing: the data and dew-point
+// flags start the gap filling, the height flag the height filling;
+// ABSENT[l] the planes (temperature, dew point, winds) of level l that
+// failed.
+struct Gaps {
+    bool data = false, dew = false, height = false;
+    std::vector<std::array<bool, 4>> absent;
+};
+
+// One level's planes, with the surface's substitutes (B015 for its
+// temperature and dew point, the near-surface dew points, the 10-m winds)
+// and, for a level without a stored height, the terrain at the surface.
+class LevelFetch {
+public:
+    LevelFetch(Sounding& s, std::span<float> work, int32_t nx, int32_t ny,
+               std::span<const float> terrain, bool have_terrain, Gaps& gaps)
+        : s_(s), work_(work), nx_(nx), ny_(ny), terrain_(terrain), have_terrain_(have_terrain),
+          gaps_(gaps) {}
+
+    void operator()(int32_t l, const Word& lv) {
+        l_ = l, lv_ = lv, sfc_ = lv == " SFC";
+        pressure();
+        height();
+        temperature();
+        dew_point();
+        winds();
+    }
+
+private:
+    bool get(const char* code, const Word& level, int32_t plane) {
+        return fetch(code, level, work_, nx_, ny_, s_.plane(l_, plane));
+    }
+    void none(int32_t plane) { std::fill_n(s_.plane(l_, plane).begin(), s_.n, kMissingField); }
+    std::array<bool, 4>& absent() { return gaps_.absent[std::size_t(l_)]; }
+
+    void pressure() {
+        if (!get("PRES", lv_, kPres)) none(kPres);
+    }
+    // Levels without a stored height (the boundary layers among them) get
+    // theirs from the level below by the hypsometric equation: 10 m for
+    // each hPa above the ground, as a fixed rule gives, puts a layer
+    // hundreds of metres too low on the mountains, where a hPa is 12 m and
+    // more.
+    void height() {
+        if (get("HGHT", lv_, kHght)) return;
+        if (sfc_ && have_terrain_) {
+            std::copy_n(terrain_.begin(), s_.n, s_.plane(l_, kHght).begin());
+        } else {
+            none(kHght);
+            gaps_.height = true;
+        }
+    }
+    void temperature() {
+        if (get("TEMP", lv_, kTemp) || (sfc_ && get("TEMP", Word("B015"), kTemp))) return;
+        none(kTemp);
+        gaps_.data = absent()[0] = true;
+    }
+    void dew_point() {
+        if (get("DWPT", lv_, kDwpt)) {
+            if (sfc_) near_surface_dew_point();
+        } else if (!(sfc_ && get("DWPT", Word("B015"), kDwpt))) {
+            none(kDwpt);
+            gaps_.dew = absent()[1] = true;
+        }
+    }
+    // The first near-surface dew point the file holds replaces the
+    // surface's where it is more than kDewpointJump higher.
+    void near_surface_dew_point() {
+        if (!(get("DWPT", Word("  2M"), kNearSfc) || get("DWPT", Word(" 10M"), kNearSfc) ||
+              get("DWPT", Word("B015"), kNearSfc)))
+            return;
+        auto near = s_.plane(l_, kNearSfc), td = s_.plane(l_, kDwpt);
+        for (std::size_t k = 0; k < s_.n; ++k)
+            if (!missing(near[k]) && !missing(td[k]) && near[k] > td[k] + kDewpointJump)
+                td[k] = near[k];
+    }
+    void winds() {
+        const int32_t planes[2] = {kUgrd, kVgrd};
+        const char* codes[2] = {"UGRD", "VGRD"};
+        for (int w = 0; w < 2; ++w) {
+            if (get(codes[w], lv_, planes[w]) || (sfc_ && get(codes[w], Word(" 10M"), planes[w])))
+                continue;
+            none(planes[w]);
+            gaps_.data = absent()[std::size_t(2 + w)] = true;
+        }
+    }
+
+    Sounding& s_;
+    std::span<float> work_;
+    int32_t nx_, ny_;
+    std::span<const float> terrain_;
+    bool have_terrain_;
+    Gaps& gaps_;
+    int32_t l_ = 0;
+    Word lv_;
+    bool sfc_ = false;
+};
+
+// Levels whose fetch failed, filled from the levels around them: linear in
+// level index over a gap of one or two levels, a dew point without a span
+// the temperature less kDryDewpoint.
+void fill_gaps(Sounding& s, int32_t nsnd, std::span<const Word> SNDLVL, Gaps& gaps) {
+    const std::size_t n = s.n;
+    const int32_t planes[4] = {kTemp, kDwpt, kUgrd, kVgrd};
+    auto& absent = gaps.absent;
+    auto is_absent = [&](int32_t l, int q) {
+        return l >= nsnd || absent[std::size_t(l)][std::size_t(q)];
+    };
+    for (int32_t l = 0; l < nsnd; ++l) {
+        runlog("GETPARCEL: LEVEL = " + SNDLVL[std::size_t(l)].str());
+        for (int q = 0; q < 4; ++q) {
+            if (!is_absent(l, q)) continue;
+            const int32_t span = !is_absent(l + 1, q) ? 1 : !is_absent(l + 2, q) ? 2 : 0;
+            if (span > 0 && l > 0) {
+                auto lo = s.plane(l - 1, planes[q]), hi = s.plane(l + span, planes[q]);
+                auto plo = s.plane(l - 1, kPres), phi = s.plane(l + span, kPres);
+                for (int32_t m = 1; m <= span; ++m) {
+                    auto x = s.plane(l - 1 + m, planes[q]);
+                    auto px = s.plane(l - 1 + m, kPres);
+                    // Only between neighbours that lie below and above the
+                    // level at the point: a pressure level under the ground
+                    // follows the boundary layers in the list but is no
+                    // neighbour of theirs.
+                    for (std::size_t k = 0; k < n; ++k)
+                        x[k] = missing(lo[k]) || missing(hi[k]) ||
+                                       !(plo[k] > px[k] && px[k] > phi[k])
+                                   ? kMissingField
+                                   : lo[k] + float(m) * (hi[k] - lo[k]) / float(span + 1);
+                    absent[std::size_t(l - 1 + m)][std::size_t(q)] = false;
+                }
+            } else if (span == 0 && planes[q] == kDwpt) {
+                auto t = s.plane(l, kTemp), td = s.plane(l, kDwpt);
+                for (std::size_t k = 0; k < n; ++k)
+                    td[k] = missing(t[k]) ? kMissingField : t[k] - kDryDewpoint;
+                absent[std::size_t(l)][std::size_t(q)] = false;
+            }
+        }
+    }
+}
+
+// Missing heights from the level below by the hypsometric equation.
+void fill_heights(Sounding& s, int32_t nsnd) {
+    for (int32_t l = 1; l < nsnd; ++l) {
+        auto z = s.plane(l, kHght), z0 = s.plane(l - 1, kHght);
+        auto p = s.plane(l, kPres), p0 = s.plane(l - 1, kPres);
+        auto t = s.plane(l, kTemp), t0 = s.plane(l - 1, kTemp);
+        auto td = s.plane(l, kDwpt), td0 = s.plane(l - 1, kDwpt);
+        for (std::size_t k = 0; k < s.n; ++k) {
+            if (z[k] != kMissingField) continue;
+            if (missing(z0[k]) || missing(p[k]) || missing(p0[k]) || !(p[k] > 0) || !(p0[k] > 0))
+                continue;
+            const float tv0 = TV(t0[k], td0[k], p0[k]), tv = TV(t[k], td[k], p[k]);
+            if (missing(tv0) || missing(tv)) continue;
+            const double dz = (kHalfRdOverG * (double(tv0) + tv) + kCelsiusPair) *
+                              std::log(double(p0[k]) / p[k]);
+            if (std::isfinite(dz)) z[k] = float(z0[k] + dz);
+        }
+    }
+}
+
+}  // namespace
+
 void GETPARCEL(std::vector<float>& SNDARR, int32_t& NSND, std::span<Word> SNDLVL,
                std::vector<float>& TERHGT, int32_t NX, int32_t NY, int32_t IORDER,
                int32_t& IRET) {
@@ -132,45 +352,15 @@ void GETPARCEL(std::vector<float>& SNDARR, int32_t& NSND, std::span<Word> SNDLVL
     if (NX <= 0 || NY <= 0) return;
     const std::size_t n = std::size_t(NX) * std::size_t(NY);
 
-    std::vector<Word> listed;
-    if (read_level_list(FLDSPEC.IFHR, listed) != io::kOk) {
+    std::vector<Word> ordered;
+    int32_t nord = 0;
+    if (!ordered_levels(IORDER, ordered, nord)) {
         plat::text_write(" ****ERROR OPENING CURRLEV.DSP\n");
         runlog(" ****ERROR OPENING CURRLEV.DSP");
         IRET = kNoLevelList;
         return;
     }
-    std::vector<Word> ordered(kCurrListCapacity);
-    int32_t nord = 0;
-    if (IORDER == 1) {
-        int32_t nsfcb = 0;
-        ORDERLEVEL(listed, int32_t(listed.size()), ordered, nord, nsfcb);
-    } else {
-        std::vector<int32_t> hpa(kCurrListCapacity);
-        ORDERLEVELNONBL(listed, int32_t(listed.size()), ordered, hpa, nord);
-    }
-    // A level that holds none of the sounding's quantities at the hour
-    // holds layer quantities only (the CAPE of the lowest 90 or 180 hPa is
-    // filed at "B090", "B180"): it is no level of the sounding, and filling
-    // it would only make one up. A level lacking some quantities stays and
-    // is filled below. The surface always stays.
-    const auto sounding_level = [](const Word& lv) {
-        for (const char* code : {"TEMP", "DWPT", "RELH", "HGHT", "PRES", "UGRD", "VGRD"})
-            if (stored_at(code, lv, FLDSPEC.IFHR)) return true;
-        return false;
-    };
-    {
-        int32_t kept = 0;
-        for (int32_t l = 0; l < nord; ++l) {
-            const Word lv = ordered[std::size_t(l)];
-            if (lv != " SFC" && !sounding_level(lv)) {
-                runlog("GETPARCEL: NOTHING OF A SOUNDING AT " + lv.str() + " - LEFT OUT");
-                continue;
-            }
-            ordered[std::size_t(kept++)] = lv;
-        }
-        for (int32_t l = kept; l < nord; ++l) ordered[std::size_t(l)] = Word::blanks();
-        nord = kept;
-    }
+    leave_out_layer_levels(ordered, nord);
     for (int32_t l = 0; l < nord; ++l) runlog("GETPARCEL: LEVEL = " + ordered[std::size_t(l)].str());
     const int32_t nsnd = std::min(nord, kMaxSndLevels);
     std::fill(SNDLVL.begin(), SNDLVL.end(), Word::blanks());
@@ -179,136 +369,35 @@ void GETPARCEL(std::vector<float>& SNDARR, int32_t& NSND, std::span<Word> SNDLVL
 
     const RequestSaved saved;
     FLDSPEC.LVLOP = 0;  // each fetch at the level set for it
+    // Each field of a level is read once: the dew point derived from the
+    // humidity reads the level's temperature and pressure again, and the
+    // surface's substitutes are B015's fields, read again at that level a
+    // few levels on.
+    const KeptFieldReads kept(16);
     // Room for a fetch and everything the request layer keeps behind it.
     std::vector<float> work(std::max(kGridStackSize, 24 * n), 0.0f);
 
-    TERHGT.assign(n, kMissingField);
-    int32_t st = 0;
-    GETIT("HGHT", work, Word(" SFC"), 0, st);
-    if (st != 0 && saved.ifhr != 0) {
-        // A run that stores its terrain with the forecast only.
-        st = 0;
-        GETIT("HGHT", work, Word(" SFC"), saved.ifhr, st);
-    }
-    if (st == 0) std::copy_n(work.begin(), n, TERHGT.begin());
-    ds.IAGL = st == 0 ? 1 : 0;
-    ds.IESTIM = st == 0 ? 0 : 1;
+    const bool terrain = read_terrain(work, saved.ifhr, n, TERHGT);
+    ds.IAGL = terrain ? 1 : 0;
+    ds.IESTIM = terrain ? 0 : 1;
     for (std::size_t k = 0; k < ds.PLVLST.size(); ++k)
         ds.PLVLST[k] = k < SNDLVL.size() ? SNDLVL[k] : Word::blanks();
 
     SNDARR.assign(std::size_t(kPlanes) * std::size_t(nsnd) * n, kMissingField);
     Sounding s{SNDARR, n};
-    // Which planes (temperature, dew point, winds) of which level failed.
-    std::vector<std::array<bool, 4>> absent(std::size_t(nsnd), {false, false, false, false});
-    bool data_flag = false, dew_flag = false, height_flag = false;
-    for (int32_t l = 0; l < nsnd; ++l) {
-        const Word lv = SNDLVL[std::size_t(l)];
-        const bool sfc = lv == " SFC";
-        auto& miss = absent[std::size_t(l)];
-        if (!fetch("PRES", lv, work, NX, NY, s.plane(l, kPres)))
-            std::fill_n(s.plane(l, kPres).begin(), n, kMissingField);
-        if (!fetch("HGHT", lv, work, NX, NY, s.plane(l, kHght))) {
-            // Levels without a stored height (the boundary layers among
-            // them) get theirs from the level below by the hypsometric
-            // equation: 10 m for each hPa above the ground, as a fixed rule
-            // gives, puts a layer hundreds of metres too low on the
-            // mountains, where a hPa is 12 m and more.
-            auto z = s.plane(l, kHght);
-            if (sfc && ds.IAGL == 1) {
-                std::copy_n(TERHGT.begin(), n, z.begin());  // the terrain read above
-            } else {
-                std::fill_n(z.begin(), n, kMissingField);
-                height_flag = true;
-            }
-        }
-        if (!fetch("TEMP", lv, work, NX, NY, s.plane(l, kTemp)) &&
-            !(sfc && fetch("TEMP", Word("B015"), work, NX, NY, s.plane(l, kTemp)))) {
-            std::fill_n(s.plane(l, kTemp).begin(), n, kMissingField);
-            data_flag = miss[0] = true;
-        }
-        if (fetch("DWPT", lv, work, NX, NY, s.plane(l, kDwpt))) {
-            if (sfc) {
-                auto near = s.plane(l, kNearSfc), td = s.plane(l, kDwpt);
-                if (fetch("DWPT", Word("  2M"), work, NX, NY, near) ||
-                    fetch("DWPT", Word(" 10M"), work, NX, NY, near) ||
-                    fetch("DWPT", Word("B015"), work, NX, NY, near)) {
-                    for (std::size_t k = 0; k < n; ++k)
-                        if (!missing(near[k]) && !missing(td[k]) && near[k] > td[k] + kDewpointJump)
-                            td[k] = near[k];
-                }
-            }
-        } else if (!(sfc && fetch("DWPT", Word("B015"), work, NX, NY, s.plane(l, kDwpt)))) {
-            std::fill_n(s.plane(l, kDwpt).begin(), n, kMissingField);
-            dew_flag = miss[1] = true;
-        }
-        const int32_t winds[2] = {kUgrd, kVgrd};
-        const char* codes[2] = {"UGRD", "VGRD"};
-        for (int w = 0; w < 2; ++w) {
-            if (fetch(codes[w], lv, work, NX, NY, s.plane(l, winds[w])) ||
-                (sfc && fetch(codes[w], Word(" 10M"), work, NX, NY, s.plane(l, winds[w]))))
-                continue;
-            std::fill_n(s.plane(l, winds[w]).begin(), n, kMissingField);
-            data_flag = miss[std::size_t(2 + w)] = true;
-        }
-    }
+    Gaps gaps;
+    gaps.absent.assign(std::size_t(nsnd), {false, false, false, false});
+    LevelFetch fetch_level(s, work, NX, NY, TERHGT, terrain, gaps);
+    for (int32_t l = 0; l < nsnd; ++l) fetch_level(l, SNDLVL[std::size_t(l)]);
 
-    // Levels whose fetch failed, filled from the levels around them.
-    if (data_flag || dew_flag) {
+    if (gaps.data || gaps.dew) {
         runlog("GETPARCEL: FILLING DATA");
         ds.IESTIM = 1;
-        const int32_t planes[4] = {kTemp, kDwpt, kUgrd, kVgrd};
-        auto is_absent = [&](int32_t l, int q) { return l >= nsnd || absent[std::size_t(l)][std::size_t(q)]; };
-        for (int32_t l = 0; l < nsnd; ++l) {
-            runlog("GETPARCEL: LEVEL = " + SNDLVL[std::size_t(l)].str());
-            for (int q = 0; q < 4; ++q) {
-                if (!is_absent(l, q)) continue;
-                const int32_t span = !is_absent(l + 1, q) ? 1 : !is_absent(l + 2, q) ? 2 : 0;
-                if (span > 0 && l > 0) {
-                    auto lo = s.plane(l - 1, planes[q]), hi = s.plane(l + span, planes[q]);
-                    auto plo = s.plane(l - 1, kPres), phi = s.plane(l + span, kPres);
-                    for (int32_t m = 1; m <= span; ++m) {
-                        auto x = s.plane(l - 1 + m, planes[q]);
-                        auto px = s.plane(l - 1 + m, kPres);
-                        // Only between neighbours that lie below and above
-                        // the level at the point: a pressure level under
-                        // the ground follows the boundary layers in the
-                        // list but is no neighbour of theirs.
-                        for (std::size_t k = 0; k < n; ++k)
-                            x[k] = missing(lo[k]) || missing(hi[k]) ||
-                                           !(plo[k] > px[k] && px[k] > phi[k])
-                                       ? kMissingField
-                                       : lo[k] + float(m) * (hi[k] - lo[k]) / float(span + 1);
-                        absent[std::size_t(l - 1 + m)][std::size_t(q)] = false;
-                    }
-                } else if (span == 0 && planes[q] == kDwpt) {
-                    auto t = s.plane(l, kTemp), td = s.plane(l, kDwpt);
-                    for (std::size_t k = 0; k < n; ++k)
-                        td[k] = missing(t[k]) ? kMissingField : t[k] - kDryDewpoint;
-                    absent[std::size_t(l)][std::size_t(q)] = false;
-                }
-            }
-        }
+        fill_gaps(s, nsnd, SNDLVL, gaps);
     }
-
-    // Missing heights from the level below.
-    if (height_flag) {
+    if (gaps.height) {
         ds.IESTIM = 1;
-        for (int32_t l = 1; l < nsnd; ++l) {
-            auto z = s.plane(l, kHght), z0 = s.plane(l - 1, kHght);
-            auto p = s.plane(l, kPres), p0 = s.plane(l - 1, kPres);
-            auto t = s.plane(l, kTemp), t0 = s.plane(l - 1, kTemp);
-            auto td = s.plane(l, kDwpt), td0 = s.plane(l - 1, kDwpt);
-            for (std::size_t k = 0; k < n; ++k) {
-                if (z[k] != kMissingField) continue;
-                if (missing(z0[k]) || missing(p[k]) || missing(p0[k]) || !(p[k] > 0) || !(p0[k] > 0))
-                    continue;
-                const float tv0 = TV(t0[k], td0[k], p0[k]), tv = TV(t[k], td[k], p[k]);
-                if (missing(tv0) || missing(tv)) continue;
-                const double dz = (kHalfRdOverG * (double(tv0) + tv) + kCelsiusPair) *
-                                  std::log(double(p0[k]) / p[k]);
-                if (std::isfinite(dz)) z[k] = float(z0[k] + dz);
-            }
-        }
+        fill_heights(s, nsnd);
     }
     NSND = nsnd;
 }

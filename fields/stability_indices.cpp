@@ -163,19 +163,19 @@ ParcelState parcel_state;
 // The sounding of the window, then the parcel quantity or the bulk
 // Richardson number of CODE into GRID; any other code only assembles.
 void parcel_code(const Word& code, std::span<float> grid, int32_t nx, int32_t ny,
-                 const Word& level, int32_t hour, int32_t& iret) {
+                 int32_t& iret) {
     auto& ps = parcel_state;
     std::vector<float> snd, terrain;
     GETPARCEL(snd, ps.nsnd, ps.levels, terrain, nx, ny, 1, iret);
     if (iret != 0) return;  // no level list: no sounding to work on
     if (code == "BRCH") {
-        CALCBRCH(grid, snd, ps.nsnd, terrain, nx, ny, level, hour, ps.iopt, iret);
+        CALCBRCH(grid, snd, ps.nsnd, nx, ny, ps.iopt, iret);
         return;
     }
     for (const ParcelCode& c : kParcelCodes) {
         if (code.view() != c.code) continue;
         ps.iopt = c.iopt;
-        CALCCAPE(grid, snd, ps.nsnd, terrain, nx, ny, level, hour, ps.iopt, iret);
+        CALCCAPE(grid, snd, ps.nsnd, nx, ny, ps.iopt);
         return;
     }
 }
@@ -375,7 +375,7 @@ void GETSTAB(const Word& CODE, std::span<float> GRID, int32_t NX, int32_t NY,
     else if (CODE == "VTOT")
         CALCVTOTL(GRID, NX, NY, LEVEL, HOUR, IRET);
     else if (NX > 0 && NY > 0)
-        parcel_code(CODE, GRID, NX, NY, LEVEL, HOUR, IRET);
+        parcel_code(CODE, GRID, NX, NY, IRET);
     FLDSPEC.CLVL = level_saved;
     ds.ISTBOK = 1;
 }

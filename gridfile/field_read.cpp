@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "common/blocks.h"
 #include "common/blocks_grid.h"
@@ -60,6 +61,33 @@ void report_window(std::string_view reason) {
 
 }  // namespace
 
+// The fields GETIT keeps for a KeptFieldReads scope, oldest first.
+struct KeptFields {
+    struct Field {
+        Word name, level;
+        int16_t fhr = 0;
+        int32_t ier = 0;
+        int16_t pos = 0;  // the directory position of a field read
+        std::vector<float> values;
+    };
+    std::size_t capacity = 1;
+    std::vector<Field> fields;
+};
+
+namespace {
+
+KeptFields* g_kept = nullptr;
+
+}  // namespace
+
+KeptFieldReads::KeptFieldReads(std::size_t fields)
+    : kept_(std::make_unique<KeptFields>()), outer_(g_kept) {
+    kept_->capacity = std::max<std::size_t>(fields, 1);
+    g_kept = kept_.get();
+}
+
+KeptFieldReads::~KeptFieldReads() { g_kept = outer_; }
+
 FieldReadStats field_read_stats() { return g_stats; }
 void reset_field_read_stats() { g_stats = FieldReadStats{}; }
 
@@ -73,7 +101,28 @@ void GETIT(const Word& NAME, std::span<float> GRID, const Word& LEVEL, int16_t F
     // The record buffer is the caller's storage after the output grid.
     const auto rest = GRID.subspan(n);
     const std::span<char> buf(reinterpret_cast<char*>(rest.data()), rest.size() * sizeof(float));
+    KeptFields* kept = g_kept;
+    if (kept == nullptr || GDSCOM.IQPROB == 1 || IER == kCheckOnly) {
+        GETIT1(NAME, GRID.first(n), buf, nxo, nyo, LEVEL, FHR, IER);
+        return;
+    }
+    for (const KeptFields::Field& f : kept->fields) {
+        if (!(f.name == NAME && f.level == LEVEL && f.fhr == FHR)) continue;
+        if (f.ier == 0 && f.values.size() != n) break;
+        FLDSPEC.CFLDRD = NAME;
+        IER = f.ier;
+        if (f.ier == 0) {
+            GRDFILE.IDIRP = f.pos;
+            std::copy(f.values.begin(), f.values.end(), GRID.begin());
+        }
+        return;
+    }
     GETIT1(NAME, GRID.first(n), buf, nxo, nyo, LEVEL, FHR, IER);
+    if (IER != 0 && IER != kFieldAbsent) return;
+    if (kept->fields.size() >= kept->capacity) kept->fields.erase(kept->fields.begin());
+    KeptFields::Field f{NAME, LEVEL, FHR, IER, GRDFILE.IDIRP, {}};
+    if (IER == 0) f.values.assign(GRID.begin(), GRID.begin() + std::ptrdiff_t(n));
+    kept->fields.push_back(std::move(f));
 }
 
 void CHEKIT(const Word& NAME, std::span<float> GRID, const Word& LEVEL, int16_t FHR, int32_t& IER) {

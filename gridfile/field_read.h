@@ -12,7 +12,9 @@
 // FLDSPEC (CFLDRD written).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 
 #include "common/text.h"
@@ -44,6 +46,25 @@ void GETIT1(const Word& NAME, std::span<float> GRID, std::span<char> BUF, int32_
 // The status of an inventory list that could not be read from
 // "GRIDRCTY.DAT" (the error has been shown).
 inline constexpr int32_t kInventoryReadError = -99999;
+
+// While an object of this type lives, GETIT keeps the last few fields it
+// has read (values, status, directory position) and hands a field asked
+// for again by name, level and hour out of its copy instead of reading and
+// decoding it again. Checks (IQPROB 1, IER -973) pass it by, as do read
+// errors. The owner keeps the file, its read window and stride as they are
+// meanwhile. An inner scope keeps its own fields while it lives.
+struct KeptFields;
+class KeptFieldReads {
+public:
+    explicit KeptFieldReads(std::size_t fields = 8);
+    ~KeptFieldReads();
+    KeptFieldReads(const KeptFieldReads&) = delete;
+    KeptFieldReads& operator=(const KeptFieldReads&) = delete;
+
+private:
+    std::unique_ptr<KeptFields> kept_;
+    KeptFields* outer_;
+};
 
 // Counters of the grid-file reads since the last reset (tests, benchmarks).
 struct FieldReadStats {

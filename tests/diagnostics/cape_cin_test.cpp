@@ -346,11 +346,10 @@ TEST_F(CapeGridTest, GridIsTheSameOnOneThreadAndOnMany) {
         for (int32_t iopt : {1, -1, 8, 20, 26, 30}) {
             SCOPED_TRACE("choice " + std::to_string(choice) + ", option " + std::to_string(iopt));
             std::vector<float> one(kNx * kNy), many(kNx * kNy);
-            int32_t iret = 0;
             set_column_threads(1);
-            CALCCAPE(one, snd, 19, {}, kNx, kNy, Word(" 500"), 24, iopt, iret);
+            CALCCAPE(one, snd, 19, kNx, kNy, iopt);
             set_column_threads(8);
-            CALCCAPE(many, snd, 19, {}, kNx, kNy, Word(" 500"), 24, iopt, iret);
+            CALCCAPE(many, snd, 19, kNx, kNy, iopt);
             ASSERT_EQ(0, std::memcmp(one.data(), many.data(), one.size() * sizeof(float)));
             // Columns differ, so the grid is not one value repeated.
             EXPECT_NE(one[0], one[3]);
@@ -369,8 +368,7 @@ TEST_F(CapeGridTest, KeptCapeAndCinFollowEveryChangeOfTheirInputs) {
     set_column_threads(2);
     auto grid = [&](int32_t iopt) {
         std::vector<float> g(kNx * kNy);
-        int32_t iret = 0;
-        CALCCAPE(g, snd, 19, {}, kNx, kNy, Word(" 500"), 24, iopt, iret);
+        CALCCAPE(g, snd, 19, kNx, kNy, iopt);
         return g;
     };
     auto fresh = [&](int32_t iopt) {
@@ -418,8 +416,7 @@ TEST_F(CapeGridTest, SoundingWithoutLevelsGivesNoCapeAgainAndAgain) {
     forget_kept_cape_cin();
     for (int32_t iopt : {1, 1, -1}) {
         std::vector<float> g(kNx * kNy, 0.0f);
-        int32_t iret = 0;
-        CALCCAPE(g, {}, 0, {}, kNx, kNy, Word(" 500"), 24, iopt, iret);
+        CALCCAPE(g, {}, 0, kNx, kNy, iopt);
         for (float v : g) ASSERT_EQ(v, iopt == 1 ? kNoCape : kNoCin);
     }
 }

@@ -14,6 +14,7 @@
 #include "common/constants.h"
 #include "fields/bulk_richardson.h"
 #include "fields/field_request.h"
+#include "gridfile/field_read.h"
 #include "gridfile/level_hour_lists.h"
 #include "gridwrite/grid_file_writer.h"
 #include "platform/units.h"
@@ -195,6 +196,21 @@ TEST_F(SoundingTest, SubstitutesAndFillsWhatTheFileLacks) {
     }
 }
 
+// Each stored field the sounding takes is read and decoded once, also
+// where the surface borrows from B015 or a dew point is derived.
+TEST_F(SoundingTest, EachFieldOfEachLevelIsDecodedOnce) {
+    std::vector<float> snd, terrain;
+    std::vector<Word> lvl(1000);
+    int32_t nsnd = 0, iret = -1;
+    reset_field_read_stats();
+    GETPARCEL(snd, nsnd, lvl, terrain, kNx, kNy, 1, iret);
+    ASSERT_EQ(nsnd, 9);
+    // The terrain at hour 0; at hour 24 the surface's pressure, height, dew
+    // point, 2-m dew point and 10-m winds; the two boundary layers' five
+    // fields and B060's pressure; the pressure levels' 23.
+    EXPECT_EQ(field_read_stats().fields_read, 1 + 6 + 10 + 1 + 23);
+}
+
 TEST_F(SoundingTest, ParcelCodesComputeFromTheSounding) {
     // CAPE of the surface parcel; CIN; the LCL pressure.
     for (const char* code : {"CPOS", "CNEG", "PLCL", "TLCL", "HLPL"}) {
@@ -259,7 +275,7 @@ TEST(SoundingBadInput, FilesLackingHumidityTerrainOrLevelsGiveMissingValuesNotNa
         d.fields.push_back(field("TEMP", " SFC", 24, flat(30.0f + kK)));
         if (r.humidity) d.fields.push_back(field("DWPT", " SFC", 24, flat(22.0f + kK)));
         for (int k = 0; k < r.levels; ++k) {
-            char lv[8];
+            char lv[16];
             std::snprintf(lv, sizeof lv, "%4d", 1000 - 100 * k);
             d.fields.push_back(field("TEMP", lv, 24, flat(29.0f - 8.0f * float(k) + kK)));
             if (r.humidity) d.fields.push_back(field("DWPT", lv, 24, flat(21.0f - 9.0f * float(k) + kK)));
