@@ -115,7 +115,9 @@ TEST(FileSwitchE2E, ThreeRunsOfOneSessionSwitchWithoutWalkingAgain) {
     }
     EXPECT_EQ(dumps[1].nx, dumps[2].nx);
     EXPECT_EQ(dumps[1].ny, dumps[2].ny);
-    EXPECT_GT(dumps[1].nx * dumps[1].ny, dumps[0].nx * dumps[0].ny);
+    // Under FULG each dump holds its file's whole grid.
+    EXPECT_EQ(dumps[0].nx * dumps[0].ny, 144 * 73);
+    EXPECT_EQ(dumps[1].nx * dumps[1].ny, 93 * 65);
     EXPECT_EQ(dumps[1].values, dumps[2].values);  // one run in two versions, one area
 
     const Segment fils = statement(log, "FILS", at);
