@@ -49,9 +49,10 @@ TEST(PagesRealE2E, ReplayedPageRedrawsThePictureAndItsLabels) {
 }
 
 // Bytes below the top text row that differ between two pictures of the
-// window (rows are stored from the bottom; the top row holds the prompt).
+// window (rows are stored from the bottom; the top row holds the prompt or
+// a message, whose box reaches two pixel rows further down).
 std::size_t differ_below_prompt(const std::string& a, const std::string& b) {
-    const std::size_t prompt = 14 * 1024 * 3;
+    const std::size_t prompt = 16 * 1024 * 3;
     if (a.size() != b.size() || a.size() <= prompt) return std::string::npos;
     std::size_t differ = 0;
     for (std::size_t k = 0; k + prompt < a.size(); ++k) differ += a[k] != b[k];
