@@ -347,7 +347,10 @@ void line_stage(LoopState& s, std::span<float> g) {
                     if (s.CMDLIN[0] != "LOOP" && s.CMACDL != ".") {
                         for (int k = kLineWords; k >= 1; --k) {
                             if (!s.CMDLIN[std::size_t(k - 1)].blank()) {
-                                s.DLMLIN[std::size_t(k - 1)] = "&";
+                                // A page replay "name;" keeps its delimiter,
+                                // so that it replays as it does when typed.
+                                Delim& d = s.DLMLIN[std::size_t(k - 1)];
+                                if (d != ";") d = "&";
                                 break;
                             }
                         }
@@ -359,9 +362,11 @@ void line_stage(LoopState& s, std::span<float> g) {
         bool skip_line = false;
         if (w1 == "PRNT") {
             PRINTSCREEN();
-            return;
+            // A typed line ends here; a macro goes on with its next line.
+            if (s.LCMDFL != 1) return;
+            skip_line = true;
         }
-        if (w1 == "ANMA" || w1 == "ANFA") {
+        if (!skip_line && (w1 == "ANMA" || w1 == "ANFA")) {
             s.KANIM = (w1 == "ANMA") ? 2 : 3;
             PLTSTAT.ICOLOR = int16_t(PLTSTAT.ICOLOR - 1);
             ANIMATION(g, s.CMDLIN, s.DLMLIN, s.NXM, s.NYM, s.LCMDFL, s.KANIM, s.NLINES);

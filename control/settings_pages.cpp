@@ -101,8 +101,11 @@ void end_page(Call& c) {
         c.status = 1000;
         return;
     }
+    // The page is stopped all the same: the word was not needed, which is
+    // said in command mode, but nothing failed, so the statement ends as
+    // handled and a run that ends with it ends without an error status.
     if (in_command_mode()) WTZLVMSG(126, c.cword.view(), 0, 0);
-    c.status = 900;
+    c.status = 999;
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "platform/units.h"
 #include "platform/window.h"
 #include "plot/labels.h"
+#include "plot/plot_page.h"
 #include "support/console.h"
 #include "support/lost_writes.h"
 #include "support/messages.h"
@@ -417,6 +418,9 @@ void ZELVAROX32() {
         UserSettings u;
         read_user_settings(s, u);
         apply_user_settings(s, u);
+        // The command-mode page option records its page from the start, as
+        // choosing it with "POPT" does, so that a print finds it.
+        if (!PRTSET.POPTC.blank() && PRTSET.POPTC == PRTSET.POPTL[4]) DRWPAG(PRTSET.CPRTPG);
 
         // 12. the files kept open for the run
         CLRCMD(s.CMDLIN, s.DLMLIN, kLineWords);

@@ -507,6 +507,11 @@ void CALCWBZ(std::span<float> G, int32_t NX, int32_t NY, const Word&, int32_t HO
     std::span<float> read = G.subspan(n);
     int32_t st = 0;
     GETIT("HGHT", read, Word(" SFC"), 0, st);
+    if (st != 0 && HOUR != 0) {
+        // A run that stores its terrain with the forecasts only.
+        st = 0;
+        GETIT("HGHT", read, Word(" SFC"), int16_t(HOUR), st);
+    }
     const bool terrain = st == 0;
     std::vector<float> zsfc(n, 0.0f);
     if (terrain) std::copy_n(read.begin(), n, zsfc.begin());

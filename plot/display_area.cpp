@@ -28,6 +28,7 @@
 #include "plot/display_area_internal.h"
 #include "plot/display_window.h"
 #include "plot/map_background.h"
+#include "plot/pen.h"
 #include "support/console.h"
 #include "support/coordinate_text.h"
 #include "support/lost_writes.h"
@@ -401,6 +402,7 @@ void STQCN1(float FLAT, float FLON, float BLOWUP, int32_t& /*ISTAT*/) {
         mem.lon = a.lon;
         mem.dist = a.dist;
         st.NPLOT = 1;
+        request_new_frame();
         if (std::fabs(a.dist) > kNoDistance) ADJLON(a.lon, a.lon);
     }
 

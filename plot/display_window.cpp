@@ -156,7 +156,18 @@ void SUBSET() {
     st.IYNTH = to_i2(std::clamp<int64_t>(st.IYNTH, js, je));
     if (st.IXEST < st.IXWST) st.IXEST = st.IXWST;
     if (st.IYNTH < st.IYSTH) st.IYNTH = st.IYSTH;
-    const int64_t ixs = st.IXWST, ixe = st.IXEST, iys = st.IYSTH, iye = st.IYNTH;
+    // The full-grid switch reads every column and row of the grid window
+    // (at the finest stride the lifted cap allows); the displayed sub-area
+    // stays the display area's.
+    const bool whole = plan && DIAGSET.LFULG;
+    int64_t ixs = st.IXWST, ixe = st.IXEST, iys = st.IYSTH, iye = st.IYNTH;
+    if (whole) {
+        ixs = is;
+        ixe = ie;
+        iys = js;
+        iye = je;
+        e = double(ie - is + 1) * double(je - js + 1);
+    }
 
     int64_t n = 0;
     if (iskip == 0)
@@ -206,9 +217,13 @@ void SUBSET() {
         geo.ISTRID = int32_t(s);
         geo.IRDWIN = {int32_t(l.i1), int32_t(l.i2), int32_t(l.j1), int32_t(l.j2)};
         st.IXWST = std::max<int16_t>(gf.IXS, to_i2((int64_t(st.IXWST) - 1) / s + 1));
-        st.IXEST = std::max<int16_t>(gf.IXE, to_i2((int64_t(st.IXEST) - 1) / s + 1));
         st.IYSTH = std::max<int16_t>(gf.IYS, to_i2((int64_t(st.IYSTH) - 1) / s + 1));
-        st.IYNTH = std::max<int16_t>(gf.IYE, to_i2((int64_t(st.IYNTH) - 1) / s + 1));
+        const int16_t east = to_i2((int64_t(st.IXEST) - 1) / s + 1);
+        const int16_t north = to_i2((int64_t(st.IYNTH) - 1) / s + 1);
+        // Read over the whole grid, the drawing keeps to the area's east
+        // and north edges instead of running on to the grid's.
+        st.IXEST = whole ? std::min<int16_t>(gf.IXE, east) : std::max<int16_t>(gf.IXE, east);
+        st.IYNTH = whole ? std::min<int16_t>(gf.IYE, north) : std::max<int16_t>(gf.IYE, north);
     }
     if (MODEFLG.MENUON) {
         if (s > 1)

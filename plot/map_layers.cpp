@@ -250,6 +250,9 @@ void DUMPMP() {
 void start_plot(char MODE) {
     auto& ps = PLTSTAT;
     if (RUNSET.IFRCLR == 1) ps.ICOLOR = RUNSET.IOVCLR;
+    // An overlay on a display area set up since the last frame has no
+    // picture to go on: it starts the frame with the new map background.
+    if (ps.ICOLOR != 0 && RUNSET.IFRCLR != 1 && new_frame_requested()) ps.ICOLOR = 0;
     if (ps.ICOLOR != 0) {
         ++ps.NPLOT;
         return;

@@ -7,6 +7,7 @@
 // 10, x the number of lines, y the text row).
 #include "plot/page_replay.h"
 
+#include <algorithm>
 #include <array>
 #include <set>
 #include <string>
@@ -46,6 +47,9 @@ constexpr int kUnitPageList = 60;
 constexpr int kUnitPageDelete = 661;
 constexpr int32_t kAutomaticNames = 17575;  // !AAB .. !ZZZ
 constexpr int kNamesPerRow = 11;
+// Columns of a listing row: rows are written blank-filled to this width so
+// that they replace whatever an earlier screen left on them.
+constexpr std::size_t kListRowChars = 79;
 
 // Messages.
 constexpr int16_t kMsgNoPages = 14;
@@ -364,8 +368,9 @@ void LSTSVG() {
         WTZLVMSG(kMsgListFailed, " ", 0, 1);
         return;
     }
-    const std::string head = message_text(kMsgPageListHead);
+    std::string head = message_text(kMsgPageListHead);
     GETMSG(999, {});
+    head.resize(std::max(head.size(), kListRowChars), ' ');
     LOCATE(1, 0);
     WRTSTR(head, int16_t(head.size()), 15, 0);
 
@@ -381,6 +386,7 @@ void LSTSVG() {
     auto write_row = [&] {
         ++row;
         LOCATE(row, 0);
+        out.resize(kListRowChars, ' ');
         WRTSTR(out, int16_t(out.size()), 15, 0);
         out.clear();
         in_row = 0;

@@ -35,6 +35,7 @@ struct PenState {
     double fx = 0.0, fy = 0.0;  // last point in pixels, before clipping
     int ix = 0, iy = 0;    // window position this pen set last
     bool size_logged = false;   // PLOTS logged the window size
+    bool frame_due = false;     // the next plot starts a new frame
 };
 PenState& pen_state() {
     static PenState s;
@@ -152,6 +153,9 @@ void pen_tail(Point p, int16_t ipen) {
 
 void reset_pen_state() { pen_state() = PenState{}; }
 
+void request_new_frame() { pen_state().frame_due = true; }
+bool new_frame_requested() { return pen_state().frame_due; }
+
 void PLOT(float x, float y, int16_t ipen) {
     if (ipen == kPenNoOp) return;
     const auto& geo = SCRNGEO;
@@ -175,6 +179,7 @@ void PLOTS() {
     plat::WinConfig cfg;
     plat::win_get_config(cfg);
     auto& st = pen_state();
+    st.frame_due = false;
     if (!st.size_logged) {
         st.size_logged = true;
         io::ListLine line;

@@ -26,6 +26,12 @@ void PLOTPX(float x, float y, int16_t ipen);
 // and logs the window's pixel size at the first call of the run.
 void PLOTS();
 
+// A new display area was set up (its map background is new and the window
+// shows no picture of it yet): the next plot starts a new frame even when
+// its statement is an overlay. PLOTS clears the request.
+void request_new_frame();
+bool new_frame_requested();
+
 // Restores the pen's own state for a new run (tests).
 void reset_pen_state();
 

@@ -158,24 +158,12 @@ void draw_symbol(Symbol& sym, int32_t nc, int32_t nr) {
 // The sign is kept, so a negative lower limit leaves every speed in.
 float squared_limit(float v) { return std::fabs(v) < kLimitSquared ? v * std::fabs(v) : v; }
 
-}  // namespace
-
-void ARROWX(std::span<float> U, std::span<float> V, std::span<float> XW, std::span<float> YW,
-            int32_t NC, int32_t NR, float SCALE) {
+// FSTAT of the wind over the points where both components are valid: the
+// largest and smallest speeds, the speed of the mean vector and the
+// root-mean-square speed. Returns the largest squared speed (1E-30 when no
+// point is valid).
+float wind_statistics(std::span<const float> U, std::span<const float> V, std::size_t n) {
     auto& ps = PLTSTAT;
-    const auto& lim = DRWLIM;
-    if (NC <= 0 || NR <= 0) return;
-    const std::size_t n = std::size_t(NC) * std::size_t(NR);
-    if (U.size() < n || V.size() < n) return;
-
-    if (ps.IVSTYL == kStyleStreamlines) {
-        STRMLN(U, V, NC, NR);
-        return;
-    }
-
-    const float lo = squared_limit(lim.VMN), hi = squared_limit(lim.VMX);
-
-    // Statistics over the points with both components valid.
     float smax = 1.0e-30f, smin = 1.0e30f;
     double su = 0.0, sv = 0.0, suu = 0.0, svv = 0.0;
     std::size_t count = 0;
@@ -191,7 +179,6 @@ void ARROWX(std::span<float> U, std::span<float> V, std::span<float> XW, std::sp
         svv += double(v) * v;
         ++count;
     }
-    const float m2 = smax;
     ps.FSTAT[0] = std::sqrt(smax);
     ps.FSTAT[1] = std::sqrt(smin);
     if (count > 0) {
@@ -201,6 +188,28 @@ void ARROWX(std::span<float> U, std::span<float> V, std::span<float> XW, std::sp
         ps.FSTAT[2] = 0.0f;
         ps.FSTAT[3] = 0.0f;
     }
+    return smax;
+}
+
+}  // namespace
+
+void ARROWX(std::span<float> U, std::span<float> V, std::span<float> XW, std::span<float> YW,
+            int32_t NC, int32_t NR, float SCALE) {
+    auto& ps = PLTSTAT;
+    const auto& lim = DRWLIM;
+    if (NC <= 0 || NR <= 0) return;
+    const std::size_t n = std::size_t(NC) * std::size_t(NR);
+    if (U.size() < n || V.size() < n) return;
+
+    // The statistics line describes streamlines as it does arrows and
+    // barbs, so streamlines fill FSTAT too.
+    const float m2 = wind_statistics(U, V, n);
+    if (ps.IVSTYL == kStyleStreamlines) {
+        STRMLN(U, V, NC, NR);
+        return;
+    }
+
+    const float lo = squared_limit(lim.VMN), hi = squared_limit(lim.VMX);
 
     // The reference speed: a requested scale unless it is at most half the
     // field's largest speed.

@@ -412,6 +412,9 @@ void HELP() {
             HELPA(work, "HLPG.DAT");
         } else if (answer == "X") {
             break;
+        } else if (answer.blank()) {
+            // Enter alone names no command word: the menu again.
+            continue;
         } else {
             ERSCRN();
             HLPX(answer);

@@ -542,9 +542,12 @@ TEST_F(SettingsWords, PageWords) {
     EXPECT_EQ(call("SAVE PG1 HGHT", 2, 1, &nskip), 1000);
     EXPECT_EQ(nskip, 1);
 
-    EXPECT_EQ(call("ENDS", 1), 900);
+    // Not needed under this option, but the page is stopped: a notice and
+    // the statement ends as handled, not as failed.
+    EXPECT_EQ(call("ENDS", 1), 999);
     EXPECT_NE(console_text().find("NOT NEEDED WITH THE CURRENT PAGE OPTION:  ENDS"),
               std::string::npos);
+    EXPECT_FALSE(PAGEON.LPAGE);
     PRTSET.POPTC = "N";
     EXPECT_EQ(call("ENDS", 1), 1000);
 

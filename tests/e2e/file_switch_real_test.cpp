@@ -115,7 +115,9 @@ TEST(FileSwitchE2E, ThreeRunsOfOneSessionSwitchWithoutWalkingAgain) {
     }
     EXPECT_EQ(dumps[1].nx, dumps[2].nx);
     EXPECT_EQ(dumps[1].ny, dumps[2].ny);
-    EXPECT_GT(dumps[1].nx * dumps[1].ny, dumps[0].nx * dumps[0].ny);
+    // Under FULG each dump holds its file's whole grid.
+    EXPECT_EQ(dumps[0].nx * dumps[0].ny, 144 * 73);
+    EXPECT_EQ(dumps[1].nx * dumps[1].ny, 93 * 65);
     EXPECT_EQ(dumps[1].values, dumps[2].values);  // one run in two versions, one area
 
     const Segment fils = statement(log, "FILS", at);
@@ -199,6 +201,38 @@ TEST(FileSwitchE2E, ThePromptAfterARefusalTakesTheFileInUse) {
     ASSERT_EQ(dumps.size(), 1u);
     EXPECT_EQ(dumps[0].line2.substr(0, 15), " 2011/10/ 8/ 0-");
     EXPECT_EQ(log.back(), "ZELVAROX32 ENDING - GOODBYE");
+}
+
+// White pixels of a saved window below its label rows (the first 8 text
+// rows): the coastlines and borders of the map background.
+std::size_t map_pixels(const std::string& bmp) {
+    if (bmp.size() < 54) return 0;
+    const uint32_t off = uint32_t(uint8_t(bmp[10])) | uint32_t(uint8_t(bmp[11])) << 8 |
+                         uint32_t(uint8_t(bmp[12])) << 16 | uint32_t(uint8_t(bmp[13])) << 24;
+    const std::size_t stride = 1024 * 3, below = std::size_t(768 - 8 * 14) * stride;
+    std::size_t n = 0;
+    for (std::size_t k = off; k + 2 < bmp.size() && k < off + below; k += 3)
+        n += uint8_t(bmp[k]) == 255 && uint8_t(bmp[k + 1]) == 255 && uint8_t(bmp[k + 2]) == 255;
+    return n;
+}
+
+// In a macro (every line an overlay) the picture after a switch to a file
+// on another grid (the global run is active after the opens), and after an
+// area word, starts a new frame on the new
+// map background instead of drawing on an empty window.
+TEST(FileSwitchE2E, PictureAfterAGridChangeInAMacroHasItsMapBackground) {
+    REQUIRE_CONVERTER();
+    Home home;
+    if (!fs::exists(home / "DATA/WORLD.MAP")) GTEST_SKIP() << "generated map files missing";
+    for (const char* n : {"ETA.GRD", "GFS.GRD"}) ASSERT_TRUE(convert(home, by_name(n)));
+    home.write("MACROS/FM.CMD",
+               "LOOP\nHGHT 500 F72 C060\nSAVS FM1\nFIL1\nHGHT 500 F24 C060\nSAVS FM2\n"
+               "FIL2\nHGHT 500 F72 C060\nSAVS FM3\nAREA 45 100 30\nHGHT 500 F72 C060\n"
+               "SAVS FM4\nENDL\n");
+    const RunResult r = run_program(home, {"ETA.GRD", "GFS.GRD", "FM"}, "");
+    ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
+    for (const char* p : {"FM1", "FM2", "FM3", "FM4"})
+        EXPECT_GT(map_pixels(home.read(std::string("PRTFIL/") + p + ".BMP")), 10000u) << p;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // labels included; the page listing names it.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "tests/e2e/converted_samples.h"
@@ -45,6 +46,47 @@ TEST(PagesRealE2E, ReplayedPageRedrawsThePictureAndItsLabels) {
     std::size_t differ = 0;
     for (std::size_t k = 0; k + prompt < orig.size(); ++k) differ += orig[k] != repl[k];
     EXPECT_EQ(differ, 0u) << "bytes below the prompt row that differ after the replay";
+}
+
+// Bytes below the top text row that differ between two pictures of the
+// window (rows are stored from the bottom; the top row holds the prompt or
+// a message, whose box reaches two pixel rows further down).
+std::size_t differ_below_prompt(const std::string& a, const std::string& b) {
+    const std::size_t prompt = 16 * 1024 * 3;
+    if (a.size() != b.size() || a.size() <= prompt) return std::string::npos;
+    std::size_t differ = 0;
+    for (std::size_t k = 0; k + prompt < a.size(); ++k) differ += a[k] != b[k];
+    return differ;
+}
+
+// The page words of a macro work as they do typed: "TEST;" replays the page
+// (it is not fetched as a field), PRNT prints the window and the macro goes
+// on after it, and a macro whose last statement is "ENDS" ends the run
+// without an error status.
+TEST(PagesRealE2E, MacroReplaysAndPrintsLikeTheTypedWordsAndEndsWell) {
+    REQUIRE_CONVERTER();
+    Home home;
+    if (!fs::exists(home / "DATA/WORLD.MAP")) GTEST_SKIP() << "generated map files missing";
+    ASSERT_TRUE(convert(home, by_name("ETA.GRD")));
+    home.write("MACROS/PG.CMD",
+               "LOOP\nSAVE TEST\nHGHT 500 F24 C060\nENDS\nSAVS ORIG\n MAP\nSAVS BARE\n"
+               "TEST;\nSAVS REPL\nPRNT\nSAVS AFTR\nSAVE LAST\nTEMP 850 F24\nENDS\nENDL\n");
+    // PRNT finds no print scheduler at this address.
+    ::setenv("CUPS_SERVER", "127.0.0.1:1", 1);
+    const RunResult r = run_program(home, {"ETA.GRD", "PG"}, "");
+    ::unsetenv("CUPS_SERVER");
+    ASSERT_EQ(r.exit_code, 0) << r.stderr_text << home.read("M.OUT").substr(0, 4000);
+    const std::string log = home.read("M.OUT");
+    EXPECT_EQ(log.find("NOT FOUND"), std::string::npos) << log;
+    const std::string orig = pixels(home.read("PRTFIL/ORIG.BMP"));
+    const std::string bare = pixels(home.read("PRTFIL/BARE.BMP"));
+    const std::string repl = pixels(home.read("PRTFIL/REPL.BMP"));
+    ASSERT_FALSE(orig.empty());
+    EXPECT_NE(orig, bare);
+    EXPECT_EQ(differ_below_prompt(orig, repl), 0u);
+    EXPECT_TRUE(fs::exists(home / "Screen.bmp"));
+    EXPECT_TRUE(fs::exists(home / "PRTFIL/AFTR.BMP")) << "the macro ended at PRNT";
+    EXPECT_TRUE(fs::exists(home / "PRTFIL/LAST.SVG"));
 }
 
 }  // namespace

@@ -240,9 +240,9 @@ void prepare(const Home& home, const char* printer_type) {
 }
 
 // The page "&PRT" of the command-mode page option, printed at the pause
-// after the plot. Command mode starts with that option, but records the
-// page only once the option is chosen: the named-pages option first, then
-// the command-mode one (Enter after each option line, then P and Enter).
+// after the plot, once the option has been chosen again: the named-pages
+// option first, then the command-mode one (Enter after each option line,
+// then P and Enter).
 RunResult print_page(const Home& home) {
     home.write("MACROS/P1.CMD", "POPT N\nPOPT C\nHGHT 500 F24 C060\nDELT 6\n");
     return run_program(home, {"TEST.GRD", "P1"}, "\n\nP\n");
@@ -304,6 +304,22 @@ TEST(PrintingE2E, PagesAndTheScreenReachThePrinterOrThePrintFolder) {
         EXPECT_GE(find_prefix(log, " NOT PRINTED (NO DEFAULT PRINTER): PRINT JOB WRITTEN AS PRTFIL\\SCREEN-001.PS"), 0);
         ::unsetenv("CUPS_SERVER");
     }
+}
+
+// Command mode starts with the command-mode page option and records its
+// page from the start: "P" at the first pause prints the picture without
+// the option being chosen first.
+TEST(PrintingE2E, CommandModePageIsRecordedFromTheStartOfTheRun) {
+    Home home;
+    prepare(home, "POST");
+    ::setenv("CUPS_SERVER", ("127.0.0.1:" + std::to_string(spare_port())).c_str(), 1);
+    home.write("MACROS/P3.CMD", "HGHT 500 F24 C060\nDELT 6\n");
+    const RunResult r = run_program(home, {"TEST.GRD", "P3"}, "P\n");
+    ::unsetenv("CUPS_SERVER");
+    ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
+    const std::string job = home.read("PRTFIL/&PRT-001.PS");
+    EXPECT_NE(job.find("ZELVAROX32 PAGE &PRT"), std::string::npos) << home.read("M.OUT").substr(0, 3000);
+    EXPECT_GT(count(job, " l\n"), 200);
 }
 
 }  // namespace

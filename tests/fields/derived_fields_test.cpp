@@ -475,6 +475,52 @@ TEST_F(DerivedFieldsTest, WetBulbZeroOfTheGridFile) {
     for (std::size_t k = 0; k < kN; ++k) ASSERT_TRUE(is_missing(grid_[k])) << k;
 }
 
+// A run that stores its terrain with the forecasts only (hour 24, none at
+// hour 0): the height above ground uses the terrain of the request's hour
+// and the levels below it are left out of the columns.
+TEST_F(DerivedFieldsTest, WetBulbZeroTakesTheTerrainOfTheRequestHourWithoutHourZero) {
+    gw::FileDesc d = test::small_grid_file(kNx, kNy);
+    d.fields.push_back(field("ALAT", " SFC", 0, ramp(40, 0.5f, 0.5f)));
+    const float t[4] = {283, 278, 268, 250}, z[4] = {110, 1500, 3100, 5700};
+    const char* lv[4] = {"1000", " 850", " 700", " 500"};
+    for (int l = 0; l < 4; ++l) {
+        d.fields.push_back(field("TEMP", lv[l], 24, ramp(t[l], 0.3f, -0.2f)));
+        d.fields.push_back(field("DWPT", lv[l], 24, ramp(t[l], 0.3f, -0.2f)));
+        d.fields.push_back(field("HGHT", lv[l], 24, ramp(z[l], 4, 3)));
+    }
+    std::vector<float> terrain(kN, 50.0f);
+    for (std::size_t k = 0; k < kN; k += 4) terrain[k] = 1200.0f;  // above the 1000 hPa level
+    d.fields.push_back(field("HGHT", " SFC", 24, terrain));
+    const gw::WriteResult r = gw::write_grid_file(path("T24.GRD"), d);
+    ASSERT_TRUE(r.ok) << r.error;
+    ASSERT_TRUE(testfix::activate_grid_file(path("T24.GRD"), home_.dir().string()).ok);
+    GRDFILE.NX = kNx;
+    GRDFILE.NY = kNy;
+    auto stored = [&](const char* parm, const char* level) {
+        for (const auto& f : r.fields)
+            if (f.parm == gw::code4(parm) && f.level == gw::code4(level)) return f.pack.decoded;
+        ADD_FAILURE() << "no field " << parm << level;
+        return std::vector<float>(kN, 0.0f);
+    };
+    FLDSPEC.IFHR = 24;
+    char ierr = ' ';
+    SAVLVTM(ierr);
+    ASSERT_EQ(ierr, '0');
+    const auto ground = stored("HGHT", " SFC");
+    const auto z850 = stored("HGHT", " 850"), z700 = stored("HGHT", " 700");
+    const auto t850 = stored("TEMP", " 850");
+    const auto t700 = stored("TEMP", " 700");
+    ASSERT_EQ(request("HWBZ", " 500", 24), 0);
+    for (std::size_t k = 0; k < kN; ++k) {
+        // Every column, from 1000 hPa or (over the high terrain) from
+        // 850 hPa, crosses 0 C between 850 and 700 hPa.
+        const double tk850 = t850[k] + 273.15 - 273.16, tk700 = t700[k] + 273.15 - 273.16;
+        const double f = (273.15 - tk850) / (tk700 - tk850);
+        ASSERT_NEAR(grid_[k], z850[k] + f * (z700[k] - z850[k]) - ground[k], 25.0) << k;
+    }
+    EXPECT_NE(run_log().find("CALCWBZ: BELOW GROUND LEVEL"), std::string::npos);
+}
+
 // The constant-height value the test expects at point k: linear in height
 // between the ordered levels that bracket H strictly, missing below the
 // surface, above the top or on a level height.

@@ -359,6 +359,42 @@ TEST_F(DisplayAreaTest, StrideStartsFromThePointEstimateAndDoublesToFit) {
     }
 }
 
+// The full-grid switch reads every column and row of the grid window, for
+// the whole-grid area (whose window leaves out the southern row of this
+// Lambert grid) and for a regional one; what is drawn stays the area's.
+TEST_F(DisplayAreaTest, FullGridReadsEveryColumnAndRowOfTheGridWindow) {
+    set_grid(Grid::Lambert);
+    struct Row {
+        float lat, lon, dist;
+        const char* why;
+    };
+    const Row rows[] = {{0.0f, 0.0f, 0.0f, "the whole grid"}, {40.0f, 95.0f, 20.0f, "a regional area"}};
+    for (const auto& r : rows) {
+        DIAGSET.LFULG = false;
+        area(r.lat, r.lon, r.dist);
+        const int32_t normal_stride = GRDGEO.ISTRID;
+        const std::array<int16_t, 4> normal = {PLTSTAT.IXWST, PLTSTAT.IXEST, PLTSTAT.IYSTH,
+                                               PLTSTAT.IYNTH};
+        DIAGSET.LFULG = true;
+        area(r.lat, r.lon, r.dist);
+        EXPECT_EQ(GRDGEO.IRDWIN, (std::array<int32_t, 4>{1, 93, 1, 65})) << r.why;
+        EXPECT_EQ(GRDGEO.ISTRID, 1) << r.why;
+        EXPECT_EQ(GRDFILE.NX, 93) << r.why;
+        EXPECT_EQ(GRDFILE.NY, 65) << r.why;
+        const std::array<int16_t, 4> shown = {PLTSTAT.IXWST, PLTSTAT.IXEST, PLTSTAT.IYSTH,
+                                              PLTSTAT.IYNTH};
+        if (normal_stride == 1) EXPECT_EQ(shown, normal) << r.why;
+        EXPECT_GE(shown[0], 1);
+        EXPECT_LE(shown[1], 93);
+        EXPECT_GE(shown[2], 1);
+        EXPECT_LE(shown[3], 65);
+        EXPECT_LT(shown[0], shown[1]);
+        EXPECT_LT(shown[2], shown[3]);
+        if (r.dist == 0.0f) EXPECT_GT(PLTSTAT.IYSTH, 1) << "the area's window starts above row 1";
+    }
+    DIAGSET.LFULG = false;
+}
+
 TEST_F(DisplayAreaTest, StrideLoopEndsWithOnePointWhenTheCapIsOne) {
     set_grid(Grid::LatLonWorld);
     SCRNGEO.IWIDTH = 2;

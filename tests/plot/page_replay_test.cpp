@@ -235,6 +235,14 @@ TEST_F(PageReplayTest, ListingShowsThePagesElevenToARowAndSkipsTheOthers) {
     const std::string full = "    A    AB  MENU    P1    P2    P3    P4    P5    P6    P7    P8";
     EXPECT_EQ(row(2).substr(0, full.size() + 3), full + "   ");
     EXPECT_EQ(row(3).substr(0, 5), "     ");
+    // A shorter listing over the longer one, the screen not cleared: its
+    // row is blank to the right of its names.
+    for (const char* n : {"P1", "P2", "P3", "P4", "P5", "P6", "P7", "P8"})
+        fs::remove(home.dir() / "PRTFIL" / (std::string(n) + ".SVG"));
+    io::files_changed();
+    LSTSVG();
+    const std::string shorter = "    A    AB  MENU";
+    EXPECT_EQ(row(2), shorter + std::string(70 - shorter.size(), ' '));
 }
 
 TEST_F(PageReplayTest, PageOptionFollowsTheModeRules) {

@@ -32,6 +32,7 @@
 #include "platform/window.h"
 #include "plot/colours.h"
 #include "plot/contour.h"
+#include "plot/pen.h"
 #include "plot/plot_page.h"
 #include "support/runlog.h"
 
@@ -205,6 +206,25 @@ TEST_F(ScalarPlot, NewFrameLaysTheBackgroundDownAndAnOverlayDrawsOnTop) {
     EXPECT_EQ(PLTSTAT.ICOLOR, 5);
     EXPECT_EQ(CLRSTY.ICLR, 6);
     EXPECT_EQ(PLTSTAT.NPLOT, 3);
+    RUNSET.IFRCLR = 0;
+
+    // A display area set up since (a file on another grid, an area word in
+    // a macro): the next overlay has no picture to go on and starts the
+    // frame on the new background, in the colour of a new frame.
+    plat::gfx_set_color_index(0);
+    plat::gfx_rectangle(3, 0, 0, 1023, 767);
+    request_new_frame();
+    PLTSTAT.ICOLOR = 1;
+    draw(a, 9, 7, "MXN ");
+    EXPECT_EQ(PLTSTAT.NPLOT, 1);
+    EXPECT_EQ(PLTSTAT.ICOLOR, 0);
+    EXPECT_EQ(CLRSTY.ICLR, 1);
+    EXPECT_EQ(plat::gfx_get_pixel_index(3, 3), 4);
+    EXPECT_FALSE(new_frame_requested());
+    // The overlay after it goes on the same frame.
+    PLTSTAT.ICOLOR = 1;
+    draw(a, 9, 7, "MXN ");
+    EXPECT_EQ(PLTSTAT.NPLOT, 2);
 }
 
 // The levels drawn by each pass of "DNEG" and "DPOS" on a ramp from -12 to

@@ -225,13 +225,20 @@ TEST_F(WindPlotTest, LimitsScaleAndStyle) {
         std::vector<float> u = {2}, v = {0};
         EXPECT_EQ(recorded([&] { ARROWX(u, v, xw, yw, 1, 1, 0.0f); }).size(), 3u);
     }
-    // Streamline style leaves the statistics as they were.
+    // Streamline style: the statistics of the field drawn, not those left
+    // by the field before (speeds 1 at eight points, 5 at the centre).
     PLTSTAT.IVSTYL = 2;
     PLTSTAT.FSTAT = {1, 2, 3, 4};
     {
         std::vector<float> u(9, 1.0f), v(9, 0.0f);
+        u[4] = 3.0f;
+        v[4] = 4.0f;
         recorded([&] { ARROWX(u, v, xw, yw, 3, 3, 0.0f); });
-        EXPECT_EQ(PLTSTAT.FSTAT, (std::array<float, 4>{1, 2, 3, 4}));
+        const auto& f = PLTSTAT.FSTAT;
+        EXPECT_FLOAT_EQ(f[0], 5.0f);
+        EXPECT_FLOAT_EQ(f[1], 1.0f);
+        EXPECT_NEAR(f[2], std::sqrt(11.0f * 11.0f + 4.0f * 4.0f) / 9.0f, 1e-5f);
+        EXPECT_NEAR(f[3], std::sqrt(33.0f / 9.0f), 1e-5f);
     }
 }
 

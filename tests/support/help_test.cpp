@@ -79,6 +79,16 @@ TEST_F(HelpTest, EveryMenuOptionWorksAndXLeaves) {
     EXPECT_TRUE(io::is_open(61));  // the menu stays connected, rewound
 }
 
+// Enter alone at " OPTION? " shows the menu again without looking up a word.
+TEST_F(HelpTest, ABlankAnswerShowsTheMenuAgain) {
+    plat::kbd_use_script("\r  \rx\r");
+    HELP();
+    const std::string& out = console_text();
+    EXPECT_EQ(count_of(out, " OPTION? "), 3);
+    EXPECT_EQ(out.find("NO HELP FOR"), std::string::npos);
+    EXPECT_EQ(out.find("NO DETAILED HELP FOR"), std::string::npos);
+}
+
 TEST_F(HelpTest, MenuWithoutItsFileSaysSo) {
     home.write_file("DATA/CMDHLP.MNU", "");
     std::filesystem::remove(home.dir() / "DATA/CMDHLP.MNU");
