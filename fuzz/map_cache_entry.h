@@ -7,8 +7,8 @@
 // (an input that ends early leaves the files after it missing). The map in
 // force is fixed (map_cache_map), so a sound record 2 of the index matches
 // it: the look-up (GETMAP) checks and restores or refuses the copies, a
-// save (LSDMAP) walks the index and writes into it, and a second look-up
-// reads what the save left. Used by the libFuzzer target
+// save of another map (LSDMAP) walks the index and writes into it, and a
+// second look-up reads what the save left. Used by the libFuzzer target
 // (fuzz_map_cache.cpp), the seed writer and the corpus replay test.
 #pragma once
 
@@ -136,8 +136,8 @@ inline int map_cache_one(const uint8_t* data, std::size_t size) {
     io::files_changed();
     bool found = false;
     GETMAP(found, GRDGEO.ORIENW);
-    LSDMAP(0);
-    MAPCTR.CENLAT += 1.0f;  // another map: a new slot or a free one
+    // Another map: saved into a free slot or a new one behind the index.
+    MAPCTR.CENLAT += 1.0f;
     LSDMAP(0);
     MAPCTR.CENLAT -= 1.0f;
     GETMAP(found, GRDGEO.ORIENW);
