@@ -133,13 +133,13 @@ std::vector<Damaged> damaged_files() {
     t.push_back(word_row("LSCAN.GRD", 3, 11, -64,
                          "DESCRIPTION WORD 11 (SCANNING MODE) -64 NOT IN 0..255"));
     t.push_back(word_row("GSTEP.GRD", 0, 9, INT32_MAX,
-                         "DESCRIPTION WORD 9 (COLUMN STEP) 2147483647 NOT IN 0..360000"));
+                         "DESCRIPTION WORD 9 (COLUMN STEP) 2147483647 NOT IN 1..360000"));
     t.push_back(word_row("GROWS.GRD", 0, 3, 0, "DESCRIPTION WORD 3 (ROWS) 0 NOT IN 1..32767"));
     t.push_back(word_row("MCOLS.GRD", 1, 2, 1, "DESCRIPTION WORD 2 (COLUMNS) 1 NOT IN 2..32767"));
     t.push_back(word_row("MTRUE.GRD", 1, 9, 90000,
                          "DESCRIPTION WORD 9 (TRUE LATITUDE) 90000 NOT IN -89999..89999"));
     t.push_back(word_row("MDY.GRD", 1, 13, INT32_MAX,
-                         "DESCRIPTION WORD 13 (ROW LENGTH) 2147483647 NOT IN 0..20000000"));
+                         "DESCRIPTION WORD 13 (ROW LENGTH) 2147483647 NOT IN 1..20000000"));
     t.push_back(word_row("TYPE4.GRD", 3, 1, 4, "DESCRIPTION WORD 1 (GRID TYPE) 4 NOT 0, 1, 3 OR 5"));
     t.push_back(word_row("WORLD7.GRD", 3, 100, 7, "DESCRIPTION WORD 100 (WORLD AREA) 7 NOT 0, 1 OR 2"));
     t.push_back({"WORLD2.GRD",
@@ -149,7 +149,7 @@ std::vector<Damaged> damaged_files() {
                      d.gds[8] = INT32_MAX;  // word 9, its grid step
                      g.write_desc(n, d);
                  },
-                 135, "DESCRIPTION WORD 9 (GRID STEP) 2147483647 NOT IN 0..360000"});
+                 135, "DESCRIPTION WORD 9 (GRID STEP) 2147483647 NOT IN 1..360000"});
     // The words of a later directory record (the walk reads every record's).
     t.push_back({"LATER.GRD",
                  [](GridFileRefusal& g, const std::string& n) {
