@@ -440,7 +440,7 @@ void macro_start(LoopState& s, std::span<float> g) {
         if (w.blank()) WTZLVMSG(214, " ", 0, 0);
         else WTZLVMSG(282, path, 0, 0);
         runlog(w.blank() ? std::string(" NO MACRO TO RUN YET")
-                         : " CANNOT OPEN MACRO FILE " + path + " - " +
+                         : " CANNOT OPEN MACRO FILE " + path + ": " +
                                (allowed ? io::status_text(st) : std::string("NOT A PLAIN NAME")));
         s.IERRM = 10;
         s.LCMDFL = 0;

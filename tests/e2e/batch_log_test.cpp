@@ -83,7 +83,7 @@ TEST(BatchLogE2E, MacroThatCannotBeOpenedIsLoggedAndFailsTheRun) {
     ASSERT_NE(r.exit_code, -2) << "the run hung";
     EXPECT_EQ(r.exit_code, 1) << r.stderr_text;
     const std::string log = home.read("M.OUT");
-    EXPECT_TRUE(contains(log, " CANNOT OPEN MACRO FILE MACROS\\NOPE.CMD - ")) << log;
+    EXPECT_TRUE(contains(log, " CANNOT OPEN MACRO FILE MACROS\\NOPE.CMD: ")) << log;
 }
 
 // A name longer than four characters: the first four on the command line,
