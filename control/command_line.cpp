@@ -13,6 +13,7 @@
 #include "platform/units.h"
 #include "platform/window.h"
 #include "support/console.h"
+#include "support/runlog.h"
 #include "support/text_utils.h"
 
 namespace zlv {
@@ -134,7 +135,8 @@ void add_to_history(std::span<const Word> words, std::span<const Delim> delims) 
     for (const std::string& r : old) io::write_line(kUnitHistoryCopy, r);
     io::rewind(kUnitHistory);
     io::rewind(kUnitHistoryCopy);
-    io::write_line(kUnitHistory, cmdrec_text(words, delims));
+    // Kept as the run log shows it: no control byte is stored raw.
+    io::write_line(kUnitHistory, runlog_text(cmdrec_text(words, delims)));
     std::vector<std::string> back = read_records(kUnitHistoryCopy,
                                                  std::min<int>(kKeptLines - 1, int(old.size())));
     // A short history file is filled up with blank lines.

@@ -58,7 +58,16 @@ bool first_is(const Word& w, std::string_view prefix) { return w.starts_with(pre
 void log_cmdrec(const LoopState& s, bool leading_blank) {
     std::string rec = cmdrec_text(s.CMDLIN, s.DLMLIN);
     runlog(leading_blank ? " " + rec : rec);
+    runlog_flush();  // the line is on disk before it runs
 }
+
+// Writes the run log through when a line has run, however it ended.
+struct FlushAtLineEnd {
+    FlushAtLineEnd() = default;
+    FlushAtLineEnd(const FlushAtLineEnd&) = delete;
+    FlushAtLineEnd& operator=(const FlushAtLineEnd&) = delete;
+    ~FlushAtLineEnd() { runlog_flush(); }
+};
 
 // Upper-cases a line unless its first word begins with "TXT" or "LTX".
 void upper_case_line(LoopState& s) { upper_case_line(s.CMDLIN, s.DLMLIN); }
@@ -329,6 +338,7 @@ void line_stage(LoopState& s, std::span<float> g) {
         return;
     }
     for (int32_t l = 1; l <= s.NLINES; ++l) {
+        const FlushAtLineEnd flush;
         if (s.LCMDFL == 1) {
             if (!read_macro_line(s)) return;
             UPRCS1(s.CMDLIN[0].c, 4);
@@ -403,6 +413,7 @@ void line_stage(LoopState& s, std::span<float> g) {
         }
         // End of line: the pause between macro lines.
         if (s.LCMDFL == 1 && l != s.NLINES && s.LOOPF != 1) {
+            runlog_flush();  // the log is whole while the run waits for a key
             if (!macro_has_more_lines()) return;
             if (!pause_between_lines(s)) return;
         }
@@ -429,9 +440,13 @@ void macro_start(LoopState& s, std::span<float> g) {
     }
     runlog("ZELVAROX: CMDFIL = " + path);
     runlog(" OPENING COMMAND FILE " + path);
-    if (!allowed || io::open_text(kUnitMacro, path, io::Status::Old) != io::kOk) {
+    const int st = allowed ? io::open_text(kUnitMacro, path, io::Status::Old) : io::kOk;
+    if (!allowed || st != io::kOk) {
         if (w.blank()) WTZLVMSG(214, " ", 0, 0);
         else WTZLVMSG(282, path, 0, 0);
+        runlog(w.blank() ? std::string(" NO MACRO TO RUN YET")
+                         : " CANNOT OPEN MACRO FILE " + path + ": " +
+                               (allowed ? io::status_text(st) : std::string("NOT A PLAIN NAME")));
         s.IERRM = 10;
         s.LCMDFL = 0;
         return;
@@ -461,6 +476,7 @@ void macro_start(LoopState& s, std::span<float> g) {
 
 void end_of_pass(LoopState& s, std::span<float> g) {
     if (s.LCMDFL == 1) io::close(kUnitMacro);
+    runlog_flush();
     s.KANIM = 0;
     if (DIAGSET.LAUTO) automatic_step(s, g);
 }
@@ -511,7 +527,11 @@ void run_pass(LoopState& s, std::span<float> g) {
     }
     if (is_exit_word(w)) take_exit(s);
     log_cmdrec(s, false);
-    if (io::is_open(kUnitCmdLog)) io::write_line(kUnitCmdLog, cmdrec_text(s.CMDLIN, s.DLMLIN));
+    // The command record shows the line as the run log does (no raw control bytes).
+    if (io::is_open(kUnitCmdLog)) {
+        io::write_line(kUnitCmdLog, runlog_text(cmdrec_text(s.CMDLIN, s.DLMLIN)));
+        io::flush(kUnitCmdLog);
+    }
     if (!no_tokenise_typed(s)) CHSTRP(s.CMDLIN, s.DLMLIN, s.CMDLIN, s.DLMLIN, kLineWords);
     else if (untokenised_typed_statement(s)) cut_after_untokenised_statement(s.CMDLIN, s.DLMLIN);
     int32_t ier = 0;

@@ -41,6 +41,7 @@ struct LoopState {
     // Automatic mode: the command-line arguments and the next one to use.
     std::vector<std::string> args;
     std::size_t next_arg = 1;
+    bool argument_refused = false;  // the macro argument was refused: the run ends as failed
 };
 
 // The command loop; returns only through the exits.

@@ -6,6 +6,7 @@
 // loop (or the automatic sequence). Every run ends through take_exit or
 // take_error_exit.
 #include <algorithm>
+#include <filesystem>
 #include <string>
 
 #include "common/blocks.h"
@@ -22,6 +23,7 @@
 #include "platform/paths.h"
 #include "platform/system.h"
 #include "platform/units.h"
+#include "platform/whole_file.h"
 #include "platform/window.h"
 #include "plot/labels.h"
 #include "plot/plot_page.h"
@@ -173,6 +175,19 @@ void check_working_folder() {
                         "): IT MUST TAKE THE RUN LOG M.OUT AND THE RUN'S FILES");
 }
 
+// Removes what writes of a killed run left: the temporary files beside
+// the result files of the working folder and of its folders.
+void remove_stale_temp_files() {
+    namespace fs = std::filesystem;
+    const fs::path home = plat::home_dir();
+    int removed = plat::remove_stale_temp_files(home);
+    std::error_code ec;
+    for (fs::directory_iterator it(home, ec), end; !ec && it != end; it.increment(ec))
+        if (it->is_directory(ec)) removed += plat::remove_stale_temp_files(it->path());
+    if (removed > 0)
+        runlog(" REMOVED " + std::to_string(removed) + " TEMPORARY FILE(S) OF AN INTERRUPTED RUN");
+}
+
 }  // namespace
 
 void GRAPHICSMODE() {
@@ -280,12 +295,15 @@ bool fits_automatic_field(std::string_view arg) {
 void automatic_step(LoopState& s, std::span<float> g) {
     std::size_t n = s.args.size();
     std::size_t i = s.next_arg;
-    // An argument longer than its field is passed over with a message,
-    // never cut into the name of another file.
+    // An argument longer than its field is never cut into the name of
+    // another file: a grid file is passed over (as one that cannot be
+    // opened), the macro is not run and the run ends as failed.
     while (i <= n && !fits_automatic_field(s.args[i - 1])) {
         runlog((i < n ? "ZELVAROX32 AUTOFILE = " : "ZELVAROX32 AUTOMACRO = ") + s.args[i - 1]);
-        runlog(" NAME LONGER THAN 44 CHARACTERS - PASSED OVER");
+        runlog(i < n ? " NAME LONGER THAN 44 CHARACTERS - PASSED OVER"
+                     : " NAME LONGER THAN 44 CHARACTERS - MACRO NOT RUN");
         WTZLVMSG(i < n ? 133 : 282, "NAME LONGER THAN 44 CHARACTERS", 1, 1);
+        if (i == n) s.argument_refused = true;
         s.next_arg = ++i;
     }
     if (i < n) {
@@ -308,6 +326,7 @@ void automatic_step(LoopState& s, std::span<float> g) {
         PLTSTAT.ICOLOR = -1;
         start_macro_now(s, g, Delim(":"));
     } else {
+        if (s.argument_refused && s.IERRM == 0) s.IERRM = 1;
         take_exit(s);
     }
 }
@@ -321,6 +340,7 @@ void ZELVAROX32() {
     try {
         // 1. run-time and run flags
         plat::sys_runtime_start();
+        plat::install_ending_signal_handlers();
         install_program_hooks();
         DBGCOM.IDEBUG = 0;
         DIAGSET.LWORLD = false;
@@ -363,6 +383,7 @@ void ZELVAROX32() {
         runlog(pad(kBanner, 81));
         runlog("ZELVAROX32 STARTING - HELLO");
         runlog("FONT TYPE = " + pad(std::string(plat::win_font_face()), 32).substr(0, 32));
+        remove_stale_temp_files();
 
         // 5. deleted-record marker
         MAPFILE.LDELM = int16_t(MAPFILE.DELMRK.trimmed_length());

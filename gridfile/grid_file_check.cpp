@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "gridfile/proj_lambert.h"
 #include "platform/units.h"
 
 namespace zlv {
@@ -55,7 +56,7 @@ constexpr WordRange kCommon[] = {
 };
 constexpr WordRange kLatLon[] = {
     {7, -kLat, kLat, "LAST LATITUDE"},   {8, -kLon, kLon, "LAST LONGITUDE"},
-    {9, 0, kStepMilli, "COLUMN STEP"}, {10, 0, kStepMilli, "ROW STEP"},
+    {9, 1, kStepMilli, "COLUMN STEP"}, {10, 0, kStepMilli, "ROW STEP"},
 };
 constexpr WordRange kMercator[] = {
     {2, 2, kSide, "COLUMNS"},
@@ -64,27 +65,27 @@ constexpr WordRange kMercator[] = {
     {8, -kLon, kLon, "LAST LONGITUDE"},
     {9, -kInsidePoles, kInsidePoles, "TRUE LATITUDE"},
     {12, 0, kLengthM, "COLUMN LENGTH"},
-    {13, 0, kLengthM, "ROW LENGTH"},
+    {13, 1, kLengthM, "ROW LENGTH"},
 };
 constexpr WordRange kLambert[] = {
-    {7, -kLon, kLon, "ORIENTATION"},     {8, 0, kLengthM, "COLUMN LENGTH"},
+    {7, -kLon, kLon, "ORIENTATION"},     {8, 1, kLengthM, "COLUMN LENGTH"},
     {9, 0, kLengthM, "ROW LENGTH"},      {10, 0, 255, "PROJECTION CENTRE"},
     {12, -kLat, kLat, "TRUE LATITUDE 1"}, {13, -kLat, kLat, "TRUE LATITUDE 2"},
 };
 constexpr WordRange kPolar[] = {
-    {7, -kLon, kLon, "ORIENTATION"}, {8, 0, kLengthM, "COLUMN LENGTH"},
-    {9, 0, kLengthM, "ROW LENGTH"},  {10, 0, 255, "PROJECTION CENTRE"},
+    {7, -kLon, kLon, "ORIENTATION"}, {8, 1, kLengthM, "COLUMN LENGTH"},
+    {9, 1, kLengthM, "ROW LENGTH"},  {10, 0, 255, "PROJECTION CENTRE"},
 };
 // The world-area grids (word 100 = 1, 2), which read their own words.
 constexpr WordRange kWorldArea1[] = {
     {2, 1, kSide, "COLUMNS"},         {3, 1, kSide, "ROWS"},
     {5, -kLon, kLon, "ORIENTATION"},  {7, -kLat, kLat, "TRUE LATITUDE"},
-    {9, 0, kStepMilli, "GRID STEP"},
+    {9, 1, kStepMilli, "GRID STEP"},
 };
 constexpr WordRange kWorldArea2[] = {
     {2, 1, kSide, "COLUMNS"},         {3, 1, kSide, "ROWS"},
     {4, -kLat, kLat, "TRUE LATITUDE"}, {5, -kLon, kLon, "ORIENTATION"},
-    {9, 0, kStepMilli, "GRID STEP"},
+    {9, 1, kStepMilli, "GRID STEP"},
 };
 
 std::string word_text(int word, const char* what) {
@@ -97,6 +98,28 @@ std::string out_of(std::span<const int32_t> k, std::span<const WordRange> ranges
         if (v < r.lo || v > r.hi)
             return word_text(r.word, r.what) + std::to_string(v) + " NOT IN " +
                    std::to_string(r.lo) + ".." + std::to_string(r.hi);
+    }
+    return {};
+}
+
+// What the words in range still make unusable: the projections divide by
+// the sine of Lambert's true latitude and by 1 + sin of a polar grid's
+// first latitude (taken toward the grid's own pole), so neither may be 0.
+std::string projection_refusal(std::span<const int32_t> k) {
+    auto w = [&k](int n) { return k[std::size_t(n - 1)]; };
+    if (k[0] == 3) {
+        if (w(12) == 0) return word_text(12, "TRUE LATITUDE 1") + "0: NO CONE";
+        if (!lambert_cone_sound(0.001f * float(w(4)), -0.001f * float(w(5)), 0.001f * float(w(8)),
+                                -0.001f * float(w(7)), 0.001f * float(w(12)), w(2), w(3)))
+            return word_text(12, "TRUE LATITUDE 1") + std::to_string(w(12)) +
+                   " TOO NEAR THE EQUATOR FOR GRID LENGTH " + std::to_string(w(8));
+    }
+    if (k[0] == 5) {
+        // 1 + sin reaches 0 in single precision well before the pole itself.
+        constexpr int64_t kNearFarPole = 89900;
+        const int64_t h = (w(10) / 128) % 2 == 1 ? -1 : 1;
+        if (h * w(4) <= -kNearFarPole)
+            return word_text(4, "FIRST LATITUDE") + std::to_string(w(4)) + " AT THE FAR POLE";
     }
     return {};
 }
@@ -121,7 +144,8 @@ std::string grid_description_refusal(std::span<const int32_t> k) {
     }
     // The type's own ranges first: Mercator's columns are stricter.
     if (std::string why = out_of(k, own); !why.empty()) return why;
-    return out_of(k, kCommon);
+    if (std::string why = out_of(k, kCommon); !why.empty()) return why;
+    return projection_refusal(k);
 }
 
 GridFileCheck check_grid_header(const gridfmt::Header& h, int version) {

@@ -56,9 +56,11 @@ struct GridFileCheck {
 // the projections read are judged: columns and rows 1..32767 (at least 2
 // columns for Mercator), latitudes -90000..90000 millidegrees (Mercator's
 // inside the poles), longitudes -360000..360000, flags and scanning mode
-// 0..255, grid lengths 0..20000000 m or 0..360000 millidegrees (0: none
-// given, the projection then converts nothing). Words nothing reads are
-// not judged.
+// 0..255, grid lengths 1..20000000 m or 1..360000 millidegrees where a
+// projection divides by them (0..: where nothing does). Beyond the ranges:
+// a Lambert true latitude of 0 or one too near the equator for the grid
+// length (the cone's constants leave single precision), a polar grid's
+// first point at the far pole. Words nothing reads are not judged.
 std::string grid_description_refusal(std::span<const int32_t> kgds);
 
 // The header alone: sizes, record length, chain and grid size rules.

@@ -12,6 +12,7 @@
 #include "gridfile/grid_geometry.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "common/blocks.h"
@@ -347,6 +348,10 @@ std::string maptype_line_refusal(const MapTypeLine& m) {
     };
     for (const Value& x : values)
         if (!(x.v >= x.lo && x.v <= x.hi)) return std::string(x.what) + " OUT OF RANGE";
+    // Every projection divides by the mesh length; Lambert's cone by the
+    // sine of its true latitude.
+    if (m.xmesh == 0.0f) return "MESH LENGTH 0";
+    if (m.proj == "NLCC" && m.trulat == 0.0f) return "TRUE LATITUDE 0";
     return {};
 }
 

@@ -88,10 +88,9 @@ void reset_lambert_memory() {
 }
 }  // namespace proj_detail
 
-void W3FBC4(float ALAT, float ALON, float ALAT1, float ALON1, float XMESH, float ORIENT,
-            float TRULAT, float& XI, float& XJ) {
-    Cone& c = mem_c4;
-    setup(c, Params{TRULAT, ORIENT, XMESH, ALAT1, ALON1}, false);
+namespace {
+
+void earth_to_grid(Cone& c, float ALAT, float ALON, float& XI, float& XJ) {
     const float lat = std::clamp(ALAT, -90.0f, 90.0f);
     const float e = near_turn(360.0f - ALON, c.ev);
     const float a = c.an * (e * kRad - c.ev * kRad);
@@ -100,10 +99,8 @@ void W3FBC4(float ALAT, float ALON, float ALAT1, float ALON1, float XMESH, float
     XJ = c.polej - r * std::cos(a);
 }
 
-void W3FBC5(float XI, float XJ, float ALAT1, float ALON1, float XMESH, float ORIENT,
-            float TRULAT, float& ALAT, float& ALON, int32_t& STATUS) {
-    Cone& c = mem_c5;
-    const bool recomputed = setup(c, Params{TRULAT, ORIENT, XMESH, ALAT1, ALON1}, true);
+void grid_to_earth(Cone& c, bool recomputed, float XI, float XJ, float& ALAT, float& ALON,
+                   int32_t& STATUS) {
     STATUS = 0;
     const float dx = XI - c.polei;
     const float dy = c.polej - XJ;
@@ -127,6 +124,43 @@ void W3FBC5(float XI, float XJ, float ALAT1, float ALON1, float XMESH, float ORI
         ALAT = ALON = kOutside;
         STATUS = kStatusOutsideNew;
     }
+}
+
+}  // namespace
+
+void W3FBC4(float ALAT, float ALON, float ALAT1, float ALON1, float XMESH, float ORIENT,
+            float TRULAT, float& XI, float& XJ) {
+    Cone& c = mem_c4;
+    setup(c, Params{TRULAT, ORIENT, XMESH, ALAT1, ALON1}, false);
+    earth_to_grid(c, ALAT, ALON, XI, XJ);
+}
+
+void W3FBC5(float XI, float XJ, float ALAT1, float ALON1, float XMESH, float ORIENT,
+            float TRULAT, float& ALAT, float& ALON, int32_t& STATUS) {
+    Cone& c = mem_c5;
+    const bool recomputed = setup(c, Params{TRULAT, ORIENT, XMESH, ALAT1, ALON1}, true);
+    grid_to_earth(c, recomputed, XI, XJ, ALAT, ALON, STATUS);
+}
+
+bool lambert_cone_sound(float ALAT1, float ALON1, float XMESH, float ORIENT, float TRULAT,
+                        int32_t NX, int32_t NY) {
+    if (!(XMESH > 0.0f) || TRULAT == 0.0f || !std::isfinite(TRULAT)) return false;
+    Cone c;
+    setup(c, Params{TRULAT, ORIENT, XMESH, ALAT1, ALON1}, true);
+    if (!std::isnormal(c.an) || !std::isnormal(c.k) || !std::isnormal(c.t)) return false;
+    // The corners and the middle there and back: within a tenth of a grid length.
+    constexpr float kRoundTrip = 0.1f;
+    const float nx = float(NX), ny = float(NY);
+    const float points[][2] = {{1, 1}, {nx, 1}, {1, ny}, {nx, ny}, {0.5f * (nx + 1), 0.5f * (ny + 1)}};
+    for (const auto& p : points) {
+        float lat = 0, lon = 0, xi = 0, xj = 0;
+        int32_t st = 0;
+        grid_to_earth(c, false, p[0], p[1], lat, lon, st);
+        if (st != 0) continue;  // outside the cone's opening: no position, by design
+        earth_to_grid(c, lat, lon, xi, xj);
+        if (!(std::fabs(xi - p[0]) <= kRoundTrip && std::fabs(xj - p[1]) <= kRoundTrip)) return false;
+    }
+    return true;
 }
 
 }  // namespace zlv

@@ -14,4 +14,12 @@ void W3FBC4(float ALAT, float ALON, float ALAT1, float ALON1, float XMESH, float
 void W3FBC5(float XI, float XJ, float ALAT1, float ALON1, float XMESH, float ORIENT,
             float TRULAT, float& ALAT, float& ALON, int32_t& STATUS);
 
+// Whether the cone of TRULAT (degrees, not 0) and XMESH (km, above 0) maps
+// a grid of NX by NY points whose first point is (ALAT1, ALON1) both ways
+// in single precision: the corners and the middle go to the earth and back
+// to within a tenth of a grid length. Near the equator the cone's
+// constants under- or overflow and every position is lost.
+bool lambert_cone_sound(float ALAT1, float ALON1, float XMESH, float ORIENT, float TRULAT,
+                        int32_t NX, int32_t NY);
+
 }  // namespace zlv

@@ -239,6 +239,12 @@ extern "C" void on_stop_signal(int sig) {
     ::signal(sig, on_stop_signal);
 }
 
+}  // namespace
+
+void kbd_restore_terminal_on_signal() { restore_mode_now(); }
+
+namespace {
+
 // Installs our handler only where nobody else has one.
 void install_if_default(int sig, void (*handler)(int)) {
     struct sigaction old {};

@@ -49,6 +49,9 @@ KeySource kbd_source();
 // Restores the terminal mode if it was changed (called at exit; also done
 // by an exit handler and on the terminating signals).
 void kbd_restore_terminal();
+// The same from a signal handler (async-signal-safe): used by the handler
+// of the terminating signals (whole_file.h) when that one is installed.
+void kbd_restore_terminal_on_signal();
 
 // Decodes what a terminal sends into key bytes: ordinary bytes (Enter 13,
 // Backspace 8), extended keys as 0 or 224 and the scan code. Returns how

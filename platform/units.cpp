@@ -437,7 +437,7 @@ int open_named(Unit& u, const OpenSpec& spec, struct stat& st) {
         u.fd = Fd(fd);
         if (::fstat(fd, &st) != 0) {
             u.fd.reset();
-            ::unlink(temp.c_str());
+            plat::remove_temp(temp);
             return kErrOpen;
         }
         u.path = target;
@@ -502,7 +502,7 @@ void close_unit(Unit& u, bool delete_file, int& status) {
     }
     if (!u.temp.empty()) {
         if (!ok || delete_file) {
-            ::unlink(u.temp.c_str());
+            plat::remove_temp(u.temp);
         } else if (!plat::put_in_place(u.temp, u.path)) {
             ok = false;
             plat::note_lost_write(u.path);

@@ -16,12 +16,25 @@
 
 namespace zlv::plat {
 
-// Creates an empty temporary file beside target (".NAME.zlvtmp-XXXXXX",
+// Creates an empty temporary file beside target (".NAME.zlvtmp-PID-XXXXXX",
 // mode as a new file of the process would get, or the old file's), open
 // for reading and writing. The descriptor, or -1 with temp empty.
 int create_beside(const std::filesystem::path& target, std::filesystem::path& temp);
 // Renames temp over target; false (temp removed) when it cannot.
 bool put_in_place(const std::filesystem::path& temp, const std::filesystem::path& target);
+// Removes a temporary file of create_beside that is not to be put in place.
+void remove_temp(const std::filesystem::path& temp);
+
+// Removes every temporary file now being written (async-signal-safe: the
+// handler of the terminating signals calls it).
+void remove_live_temp_files();
+// Removes the temporary files in folder left by processes that have ended
+// (killed mid-write); the number removed.
+int remove_stale_temp_files(const std::filesystem::path& folder);
+// Installs the handler of the terminating signals (SIGINT, SIGTERM, SIGHUP,
+// SIGQUIT) where none is set: it restores the terminal, removes the live
+// temporary files and ends the process by the signal.
+void install_ending_signal_handlers();
 
 // One file written whole through a descriptor of its own:
 //   WholeFile f(path); f.write(...); ...; if (!f.commit()) -> old file kept.

@@ -180,16 +180,29 @@ struct Area {
 // The value rounds to the code (NaN never does).
 bool is_code(float v, float code) { return std::round(v) == code; }
 
-// "INITMAP.CRD": latitude, longitude, distance; 0, 0, 0 when the file is
-// missing, unreadable or holds values that are not numbers.
+// Whether an area lies within the limits "INITMAP.CRD" is written with
+// (and its latitude on the earth).
+bool initmap_limits(const Area& a) {
+    return std::fabs(a.lat) <= 90.0f && std::fabs(a.lon) < 988.01f && std::fabs(a.dist) < 988.01f;
+}
+
+// "INITMAP.CRD": latitude, longitude, distance; 0, 0, 0 (the grid centre
+// with the default distance) when the file is missing. A file that cannot
+// be read or holds values the program never writes there is named in the
+// run log and counts as missing: a damaged file must not ask for an area
+// at every open.
 Area read_initmap() {
     Area a;
     if (io::open_text(kUnitInitMap, kInitMap, io::Status::Old) != io::kOk) return a;
     const int st = io::list_read(kUnitInitMap, {&a.lat, &a.lon, &a.dist});
     io::close(kUnitInitMap);
-    if (st != io::kOk || !std::isfinite(a.lat) || !std::isfinite(a.lon) || !std::isfinite(a.dist))
-        return Area{};
-    return a;
+    const char* why = st != io::kOk ? "CANNOT BE READ"
+                      : !(std::isfinite(a.lat) && std::isfinite(a.lon) && std::isfinite(a.dist))
+                          ? "NOT A NUMBER"
+                      : !initmap_limits(a) ? "OUT OF RANGE" : nullptr;
+    if (why == nullptr) return a;
+    runlog(std::string(" ") + kInitMap + " " + why + " - GRID CENTER USED");
+    return Area{};
 }
 
 // Rewrites "INITMAP.CRD" with the map centre, only within its limits. It

@@ -8,6 +8,18 @@
 // built here from fixed layer names and the slot's extension, never taken
 // from the index file.
 //
+// Layer copies are checked before they replace the working layers: a copy
+// must be a whole layer file (records of two values framed by their
+// lengths, the end pair last) and, where the save recorded them in the
+// sums file "MAPFIL\MAP.SUM", have the size and CRC-32 the save wrote. A
+// refused copy frees its slot (as a missing one does), is named in the run
+// log, and the map is built afresh. Sums file, unit 62 while it is used:
+// unformatted direct records of 20 bytes, record n for slot n, numbers
+// little-endian: 0-3 CRC-32 of the slot's 36-byte index record as the save
+// wrote it (a record that no longer matches it has no sums), 4-7 size and
+// 8-11 CRC-32 of the outline copy, 12-15 size and 16-19 CRC-32 of the line
+// copy. Caches saved without sums are checked for their form only.
+//
 // A damaged index is read with care: a record that is not free and does
 // not hold a sound entry for its slot (wrong extension, numbers out of
 // range, unprintable names), a partial last record, and records beyond
@@ -19,6 +31,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -50,6 +63,8 @@ constexpr int kUnitIndex = unit::kShortText;  // 27
 constexpr int kUnitList = unit::kEndRecord;   // 62
 constexpr const char* kIndexFile = "MAPFIL\\MAP.IDX";
 constexpr const char* kListFile = "MAPFIL\\MAP.LST";
+constexpr const char* kSumsFile = "MAPFIL\\MAP.SUM";
+constexpr int32_t kSumsRecord = 20;  // bytes of a sums record
 constexpr int32_t kListRecord = 90;  // characters of a map list line
 
 constexpr int16_t kMsgReadError = 68;      // ERROR READING FILE:
@@ -69,6 +84,22 @@ struct Layer {
     const char* name;
 };
 constexpr std::array<Layer, 2> kLayers{{{"QCONTEMP.OUT", "QCONTEMP"}, {"QCONLTLN.OUT", "QCONLTLN"}}};
+
+// CRC-32 (the IEEE polynomial, reflected, as zlib and PNG use it).
+uint32_t crc32(std::span<const char> bytes) {
+    static const std::array<uint32_t, 256> table = [] {
+        std::array<uint32_t, 256> t{};
+        for (uint32_t n = 0; n < 256; ++n) {
+            uint32_t c = n;
+            for (int k = 0; k < 8; ++k) c = (c & 1u) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[n] = c;
+        }
+        return t;
+    }();
+    uint32_t c = 0xFFFFFFFFu;
+    for (char b : bytes) c = table[(c ^ uint8_t(b)) & 0xFFu] ^ (c >> 8);
+    return c ^ 0xFFFFFFFFu;
+}
 
 std::string copy_name(const Layer& l, int32_t slot) {
     return std::string("MAPFIL\\") + l.name + "." + mapcache::slot_extension(slot);
@@ -256,6 +287,113 @@ void write_list_line(const Entry& e, int32_t slot) {
     io::write_record(kUnitList, slot, l);
 }
 
+// The bytes of a file, read through unit 62; false when it cannot be read.
+bool read_copy(const std::string& file, std::vector<char>& bytes) {
+    bytes.clear();
+    if (io::open(kUnitList, {.file = file, .status = io::Status::Old, .access = io::Access::Binary,
+                             .read_only = true}) != io::kOk)
+        return false;
+    const int64_t size = io::file_size(kUnitList);
+    bool ok = size >= 0 && size <= mapcache::kMaxLayerBytes;
+    if (ok) {
+        bytes.resize(std::size_t(size));
+        std::size_t got = 0;
+        ok = size == 0 || (io::read_bytes(kUnitList, 0, bytes, got) == io::kOk && got == bytes.size());
+    }
+    io::close(kUnitList);
+    return ok;
+}
+
+// What a save recorded of a slot's copies.
+struct Sums {
+    uint32_t index_crc = 0;
+    std::array<int32_t, 2> size{};
+    std::array<uint32_t, 2> crc{};
+};
+
+std::array<char, kSumsRecord> encode_sums(const Sums& m) {
+    std::array<char, kSumsRecord> b{};
+    le::put_i4(b, 0, int32_t(m.index_crc));
+    for (std::size_t k = 0; k < 2; ++k) {
+        le::put_i4(b, 4 + 8 * k, m.size[k]);
+        le::put_i4(b, 8 + 8 * k, int32_t(m.crc[k]));
+    }
+    return b;
+}
+
+// The sums of slot `slot` whose index record is `rec`; none when the file
+// or the record is missing or was written for another index record.
+std::optional<Sums> read_sums(int32_t slot, std::span<const char> rec) {
+    if (io::open(kUnitList, {.file = kSumsFile, .status = io::Status::Old, .access = io::Access::Direct,
+                             .form = io::Form::Unformatted, .recl = kSumsRecord}) != io::kOk)
+        return std::nullopt;
+    std::array<char, kSumsRecord> b{};
+    const bool read = slot <= io::record_count(kUnitList) && io::read_record(kUnitList, slot, b) == io::kOk;
+    io::close(kUnitList);
+    if (!read) return std::nullopt;
+    Sums m;
+    m.index_crc = uint32_t(le::get_i4(b, 0));
+    for (std::size_t k = 0; k < 2; ++k) {
+        m.size[k] = le::get_i4(b, 4 + 8 * k);
+        m.crc[k] = uint32_t(le::get_i4(b, 8 + 8 * k));
+    }
+    if (m.index_crc != crc32(rec)) return std::nullopt;
+    return m;
+}
+
+// Records the sizes and sums of the copies of slot `slot` as they are on
+// disk. A failure only leaves the slot without sums (checked for form).
+void write_sums(int32_t slot, std::span<const char> rec) {
+    Sums m;
+    m.index_crc = crc32(rec);
+    std::vector<char> bytes;
+    for (std::size_t k = 0; k < kLayers.size(); ++k) {
+        if (!read_copy(copy_name(kLayers[k], slot), bytes)) return;
+        m.size[k] = int32_t(bytes.size());
+        m.crc[k] = crc32(bytes);
+    }
+    if (io::open(kUnitList, {.file = kSumsFile, .status = io::Status::Unknown, .access = io::Access::Direct,
+                             .form = io::Form::Unformatted, .recl = kSumsRecord}) != io::kOk)
+        return;
+    io::write_record(kUnitList, slot, encode_sums(m));
+    io::close(kUnitList);
+}
+
+}  // namespace
+
+namespace mapcache {
+
+std::string layer_file_refusal(std::span<const char> b) {
+    constexpr std::size_t kRecord = 16;  // 4-byte length, two values, 4-byte length
+    if (b.empty()) return "EMPTY";
+    if (b.size() % kRecord != 0) return std::to_string(b.size()) + " BYTES, NOT WHOLE RECORDS";
+    for (std::size_t at = 0; at < b.size(); at += kRecord) {
+        if (le::get_i4(b, at) != 8 || le::get_i4(b, at + 12) != 8)
+            return "RECORD " + std::to_string(at / kRecord + 1) + " NOT FRAMED AS A LAYER RECORD";
+    }
+    const std::size_t last = b.size() - kRecord;
+    if (!(le::get_r4(b, last + 4) > 9.0e20f && le::get_r4(b, last + 8) > 9.0e20f))
+        return "NO END RECORD";
+    return {};
+}
+
+}  // namespace mapcache
+
+namespace {
+
+// Why the copy of layer k of slot `slot` is not to be restored, empty when
+// it is sound.
+std::string copy_refusal(std::size_t k, int32_t slot, const std::optional<Sums>& sums) {
+    std::vector<char> bytes;
+    if (!read_copy(copy_name(kLayers[k], slot), bytes)) return "CANNOT BE READ";
+    if (sums) {
+        if (int64_t(bytes.size()) != sums->size[k])
+            return std::to_string(bytes.size()) + " BYTES, SAVED WITH " + std::to_string(sums->size[k]);
+        if (crc32(bytes) != sums->crc[k]) return "CHECKSUM DIFFERS FROM THE SAVED ONE";
+    }
+    return mapcache::layer_file_refusal(bytes);
+}
+
 }  // namespace
 
 namespace mapcache {
@@ -344,6 +482,7 @@ void SAVMAP(int32_t MODE) {
         WTZLVMSG(kMsgCopyInFailed, kIndexFile, 0, 1);
         return;
     }
+    write_sums(slot, rec);
     runlog(" MAP CACHE: MAP SAVED IN SLOT " + std::to_string(slot));
     if (slot == 1) {
         BLZLVLN(0);
@@ -375,7 +514,26 @@ void GETMAP(bool& FOUND, float REFLON) {
             int32_t st = 0;
             DELMAP(slot, st);
             FOUND = false;
+            runlog(" MAP CACHE: " + copy + " NOT FOUND - MAP BUILT AFRESH");
             WTZLVMSG(kMsgNotFound, copy, 0, 5);
+            break;
+        }
+    }
+    // A damaged copy would draw a map without outlines: refused like a
+    // missing one, and the map is built afresh.
+    if (FOUND) {
+        std::array<char, kRecordBytes> rec{};
+        io::read_record(kUnitIndex, slot, rec);
+        const std::optional<Sums> sums = read_sums(slot, rec);
+        for (std::size_t k = 0; k < kLayers.size(); ++k) {
+            const std::string why = copy_refusal(k, slot, sums);
+            if (why.empty()) continue;
+            const std::string copy = copy_name(kLayers[k], slot);
+            runlog(" MAP CACHE: " + copy + " REFUSED - " + why + " - MAP BUILT AFRESH");
+            int32_t st = 0;
+            DELMAP(slot, st);
+            FOUND = false;
+            WTZLVMSG(kMsgReadError, copy + " - " + why, 0, 1);
             break;
         }
     }

@@ -18,6 +18,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 namespace zlv {
@@ -57,6 +58,14 @@ uint32_t grid_key();
 
 // Forgets which damaged index was reported this run (new run, tests).
 void reset_map_cache_state();
+
+// Layer copies above this size are not read (refused as unreadable).
+inline constexpr int64_t kMaxLayerBytes = int64_t(1) << 28;
+
+// Why the bytes of a layer copy are not a whole map layer file (records of
+// 8 data bytes framed by their lengths, the end pair last); empty when
+// they are.
+std::string layer_file_refusal(std::span<const char> bytes);
 
 }  // namespace mapcache
 

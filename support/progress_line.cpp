@@ -4,11 +4,13 @@
 
 #include "platform/window.h"
 #include "support/console.h"
+#include "support/runlog.h"
 
 namespace zlv {
 
 ProgressLine::ProgressLine(std::string text, int64_t total)
     : text_(std::move(text)), total_(total > 0 ? total : 1) {
+    runlog_flush();  // a long loop follows
     plat::text_set_color_rgb(kYellow);
     BLZLVLN(0);
 }

@@ -21,6 +21,10 @@ void runlog(std::string_view line) {
     if (io::is_open(kUnitRunLog)) io::write_line(kUnitRunLog, runlog_text(line));
 }
 
+void runlog_flush() {
+    if (io::is_open(kUnitRunLog)) io::flush(kUnitRunLog);
+}
+
 void trace(std::string_view routine, std::string_view what) {
     if ((DBGCOM.IDEBUG & 1) == 0) return;
     std::string s(routine);

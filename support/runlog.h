@@ -16,6 +16,10 @@ void runlog(std::string_view line);
 // bytes, DEL, bytes from 0x80 on) as "?", so that the bytes of a damaged
 // file (a grid identifier, a map-list name) never reach the log raw.
 std::string runlog_text(std::string_view line);
+// Writes the lines logged so far through to the file, so that a run that is
+// killed leaves the log of what it did: called at the end of every command
+// and macro line and before long calculations.
+void runlog_flush();
 // The debug trace: "<routine> start" / "<routine> end" while DBGCOM is set.
 void trace(std::string_view routine, std::string_view what);
 

@@ -16,6 +16,7 @@
 #include "platform/units.h"
 #include "platform/window.h"
 #include "support/console.h"
+#include "support/runlog.h"
 
 namespace zlv {
 namespace {
@@ -337,6 +338,16 @@ TEST_F(CommandHistory, FirstUpdateLeaves21LinesWithTheLineOnTop) {
     ASSERT_EQ(h.size(), 21u);
     EXPECT_EQ(h[0], cmdrec_text(l.w, l.d));
     for (int i = 1; i < 21; ++i) EXPECT_EQ(h[i], std::string(79, ' '));
+}
+
+// A line from a product list or a macro may carry control bytes: the
+// history keeps (and later lists and repeats) it as the run log shows it.
+TEST_F(CommandHistory, ControlBytesAreKeptAsTheRunLogShowsThem) {
+    ASSERT_EQ(enter(std::string("CNUM 1\x07\x1b" "2 HGHT\x7f")), 0);
+    const std::string top = history().at(0);
+    EXPECT_EQ(top, runlog_text(rec(std::string("CNUM 1\x07\x1b" "2 HGHT\x7f"))));
+    EXPECT_NE(top.find("1??2"), std::string::npos) << top;
+    for (char c : top) EXPECT_TRUE(c >= ' ' && c <= '~') << int(c);
 }
 
 TEST_F(CommandHistory, RepeatWithOverlayDelimiterAddsAmpersandAndIsNotKept) {

@@ -134,8 +134,8 @@ TEST(OpenPathE2E, CommandModeOpensAbsolutePathsTypedAtThePromptAndAfterOpen) {
 }
 
 // An argument one character longer than its 44-character field is passed
-// over, although its first 44 characters name another existing file; the
-// same for a macro argument, after which the run ends normally.
+// over, although its first 44 characters name another existing file; a
+// macro argument that long is not run and the run ends as failed.
 TEST(OpenPathE2E, ArgumentsLongerThanTheirFieldsArePassedOver) {
     Home home;
     Outside out;
@@ -149,7 +149,8 @@ TEST(OpenPathE2E, ArgumentsLongerThanTheirFieldsArePassedOver) {
     const std::string long_macro = out.str() + "/" + std::string(30, 'm') + ".cmd";
 
     RunResult r = run_program(home, {p45, p44, long_macro}, "");
-    ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
+    ASSERT_EQ(r.exit_code, 1) << r.stderr_text;
+    EXPECT_NE(r.stderr_text.find("ZELVAROX32 ERROR EXIT"), std::string::npos) << r.stderr_text;
     auto log = home.lines("M.OUT");
     int a = find_line(log, "ZELVAROX32 AUTOFILE = " + p45);
     ASSERT_GE(a, 0);
@@ -162,10 +163,11 @@ TEST(OpenPathE2E, ArgumentsLongerThanTheirFieldsArePassedOver) {
     EXPECT_EQ(slot_name(home, 2), "");
     int m = find_line(log, "ZELVAROX32 AUTOMACRO = " + long_macro, b);
     ASSERT_GT(m, b);
-    EXPECT_EQ(log.at(std::size_t(m + 1)), " NAME LONGER THAN 44 CHARACTERS - PASSED OVER");
+    EXPECT_EQ(log.at(std::size_t(m + 1)), " NAME LONGER THAN 44 CHARACTERS - MACRO NOT RUN");
     EXPECT_EQ(find_prefix(log, "ZELVAROX: CMDFIL = "), -1);
     EXPECT_EQ(log.back(), "ZELVAROX32 ENDING - GOODBYE");
-    EXPECT_EQ(home.lines("MTHSPECS.DAT").at(1), pad(upper(p44), 40));
+    // A failed run writes no end-of-run record.
+    EXPECT_FALSE(fs::exists(home / "MTHSPECS.DAT"));
 }
 
 }  // namespace

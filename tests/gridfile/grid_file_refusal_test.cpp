@@ -104,7 +104,22 @@ std::vector<Damaged> damaged_files() {
     t.push_back(word_row("PNEG.GRD", 5, 2, INT32_MIN,
                          "DESCRIPTION WORD 2 (COLUMNS) -2147483648 NOT IN 1..32767"));
     t.push_back(word_row("PDX.GRD", 5, 8, -60035,
-                         "DESCRIPTION WORD 8 (COLUMN LENGTH) -60035 NOT IN 0..20000000"));
+                         "DESCRIPTION WORD 8 (COLUMN LENGTH) -60035 NOT IN 1..20000000"));
+    // Words a projection divides by, or takes a logarithm or tangent of,
+    // at the values that make every position NaN.
+    t.push_back(word_row("LDX0.GRD", 3, 8, 0,
+                         "DESCRIPTION WORD 8 (COLUMN LENGTH) 0 NOT IN 1..20000000"));
+    t.push_back(word_row("LTRUE0.GRD", 3, 12, 0, "DESCRIPTION WORD 12 (TRUE LATITUDE 1) 0: NO CONE"));
+    t.push_back(word_row("LTRUE1.GRD", 3, 12, 1000,
+                         "DESCRIPTION WORD 12 (TRUE LATITUDE 1) 1000 TOO NEAR THE EQUATOR FOR GRID "
+                         "LENGTH 81271"));
+    t.push_back(word_row("PDX0.GRD", 5, 8, 0,
+                         "DESCRIPTION WORD 8 (COLUMN LENGTH) 0 NOT IN 1..20000000"));
+    t.push_back(word_row("PDY0.GRD", 5, 9, 0, "DESCRIPTION WORD 9 (ROW LENGTH) 0 NOT IN 1..20000000"));
+    t.push_back(word_row("PFAR.GRD", 5, 4, -90000,
+                         "DESCRIPTION WORD 4 (FIRST LATITUDE) -90000 AT THE FAR POLE"));
+    t.push_back(word_row("GSTEP0.GRD", 0, 9, 0, "DESCRIPTION WORD 9 (COLUMN STEP) 0 NOT IN 1..360000"));
+    t.push_back(word_row("MDY0.GRD", 1, 13, 0, "DESCRIPTION WORD 13 (ROW LENGTH) 0 NOT IN 1..20000000"));
     t.push_back(word_row("PCTR.GRD", 5, 10, INT32_MAX,
                          "DESCRIPTION WORD 10 (PROJECTION CENTRE) 2147483647 NOT IN 0..255"));
     t.push_back(word_row("PLAT.GRD", 5, 4, 90001,
@@ -118,13 +133,13 @@ std::vector<Damaged> damaged_files() {
     t.push_back(word_row("LSCAN.GRD", 3, 11, -64,
                          "DESCRIPTION WORD 11 (SCANNING MODE) -64 NOT IN 0..255"));
     t.push_back(word_row("GSTEP.GRD", 0, 9, INT32_MAX,
-                         "DESCRIPTION WORD 9 (COLUMN STEP) 2147483647 NOT IN 0..360000"));
+                         "DESCRIPTION WORD 9 (COLUMN STEP) 2147483647 NOT IN 1..360000"));
     t.push_back(word_row("GROWS.GRD", 0, 3, 0, "DESCRIPTION WORD 3 (ROWS) 0 NOT IN 1..32767"));
     t.push_back(word_row("MCOLS.GRD", 1, 2, 1, "DESCRIPTION WORD 2 (COLUMNS) 1 NOT IN 2..32767"));
     t.push_back(word_row("MTRUE.GRD", 1, 9, 90000,
                          "DESCRIPTION WORD 9 (TRUE LATITUDE) 90000 NOT IN -89999..89999"));
     t.push_back(word_row("MDY.GRD", 1, 13, INT32_MAX,
-                         "DESCRIPTION WORD 13 (ROW LENGTH) 2147483647 NOT IN 0..20000000"));
+                         "DESCRIPTION WORD 13 (ROW LENGTH) 2147483647 NOT IN 1..20000000"));
     t.push_back(word_row("TYPE4.GRD", 3, 1, 4, "DESCRIPTION WORD 1 (GRID TYPE) 4 NOT 0, 1, 3 OR 5"));
     t.push_back(word_row("WORLD7.GRD", 3, 100, 7, "DESCRIPTION WORD 100 (WORLD AREA) 7 NOT 0, 1 OR 2"));
     t.push_back({"WORLD2.GRD",
@@ -134,7 +149,7 @@ std::vector<Damaged> damaged_files() {
                      d.gds[8] = INT32_MAX;  // word 9, its grid step
                      g.write_desc(n, d);
                  },
-                 135, "DESCRIPTION WORD 9 (GRID STEP) 2147483647 NOT IN 0..360000"});
+                 135, "DESCRIPTION WORD 9 (GRID STEP) 2147483647 NOT IN 1..360000"});
     // The words of a later directory record (the walk reads every record's).
     t.push_back({"LATER.GRD",
                  [](GridFileRefusal& g, const std::string& n) {
@@ -248,7 +263,7 @@ TEST(GridDescription, RangesOfTheWords) {
         std::copy(w.begin(), w.end(), k.begin());
         return k;
     };
-    // The converted ETA, GFS and CMC runs, and a Lambert grid with only its size.
+    // The converted ETA, GFS and CMC runs.
     EXPECT_EQ(grid_description_refusal(
                   words({3, 93, 65, 12190, -133459, 8, -95000, 81271, 81271, 0, 64, 25000, 25000})),
               "");
@@ -257,7 +272,9 @@ TEST(GridDescription, RangesOfTheWords) {
     EXPECT_EQ(grid_description_refusal(
                   words({5, 135, 95, 27203, -135213, 8, -111000, 60035, 60035, 0, 64})),
               "");
-    EXPECT_EQ(grid_description_refusal(words({3, 93, 65})), "");
+    // A Lambert grid with only its size has no grid length to divide by.
+    EXPECT_EQ(grid_description_refusal(words({3, 93, 65})),
+              "DESCRIPTION WORD 8 (COLUMN LENGTH) 0 NOT IN 1..20000000");
     // Every word of the polar grid the geometry reads, at the largest integer.
     for (int k : {2, 3, 4, 5, 6, 7, 8, 9, 10, 11}) {
         K w = words({5, 135, 95, 27203, -135213, 8, -111000, 60035, 60035, 0, 64});

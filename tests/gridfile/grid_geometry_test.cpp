@@ -262,7 +262,7 @@ TEST_F(GridGeometry, Version2OwnWords) {
 }
 
 TEST_F(GridGeometry, Version2LetterNotListed) {
-    GDSCOM.KGDS = Kgds{3, 93, 65};
+    GDSCOM.KGDS = Kgds{3, 93, 65, 12190, -133459, 8, -95000, 81271, 81271, 0, 64, 25000, 25000};
     GRDGEO.PROJ = "NPST";
     EXPECT_EQ(resolve("000#", 2), kGeoLetterNotListed);
     EXPECT_EQ(GRDGEO.PROJ, "NPST");

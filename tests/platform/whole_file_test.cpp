@@ -5,7 +5,10 @@
 #include "platform/whole_file.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -125,6 +128,52 @@ TEST_F(WholeFileTest, ANewFileAppearsOnlyWhenComplete) {
     EXPECT_FALSE(fs::exists(fresh));
     EXPECT_TRUE(by_name(fresh, "ok"));
     EXPECT_EQ(read(fresh), "ok");
+}
+
+// A terminating signal in the middle of writes of both kinds: the process
+// ends by the signal and no temporary file is left; the old file stays.
+TEST_F(WholeFileTest, TerminatingSignalsRemoveTheFilesBeingWritten) {
+    for (int sig : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(sig);
+        const pid_t pid = fork();
+        if (pid == 0) {
+            ::signal(sig, SIG_DFL);
+            install_ending_signal_handlers();
+            WholeFile f(disk_.dir() / "NEW.BMP");
+            f.write(std::string_view("half a picture"));
+            io::open(70, {.file = "OLD.DAT", .status = io::Status::Replace, .whole = true});
+            io::write_line(70, "half a line");
+            io::flush(70);
+            ::raise(sig);
+            _exit(3);  // not reached
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
+        EXPECT_FALSE(temp_left(disk_.dir()));
+        EXPECT_FALSE(fs::exists(disk_.dir() / "NEW.BMP"));
+        EXPECT_EQ(read(file()), kOld);
+    }
+}
+
+// What a killed process left is removed at the next start; the files of
+// processes that still run, and other names, stay.
+TEST_F(WholeFileTest, TemporaryFilesOfEndedProcessesAreRemoved) {
+    const std::string mine = ".A.BMP.zlvtmp-" + std::to_string(getpid()) + "-aaaaaa";
+    const struct {
+        std::string name;
+        bool removed;
+    } rows[] = {
+        {mine, false},
+        {".A.BMP.zlvtmp-999999999-bbbbbb", true},  // above any process number
+        {".A.BMP.zlvtmp-cccccc", true},            // an earlier version's name
+        {"A.BMP.zlvtmp-999999999-dddddd", false},  // not hidden: not ours
+        {".A.BMP.zlvtmp", false},
+        {"A.BMP", false},
+    };
+    for (const auto& r : rows) std::ofstream(disk_.dir() / r.name) << "x";
+    EXPECT_EQ(remove_stale_temp_files(disk_.dir()), 2);
+    for (const auto& r : rows) EXPECT_EQ(fs::exists(disk_.dir() / r.name), !r.removed) << r.name;
 }
 
 }  // namespace

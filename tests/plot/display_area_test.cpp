@@ -616,7 +616,10 @@ TEST_F(DisplayAreaTest, MissingOrBadInitmapGivesTheGridCentreWithTheDefaultDista
     float glat = 0, glon = 0;
     W3FB05(float(145 / 2) - 1.0f, float(74 / 2) - 1.0f, GRDGEO.XMESHF, GRDGEO.ORIENF,
            GRDGEO.TRULTF, glat, glon);
-    const char* files[] = {nullptr, "abc def\n", "nan nan nan\n", "1.0\n"};
+    // Damaged files (not numbers, too short, values never written there) must
+    // not ask for an area: the keyboard is never read here.
+    const char* files[] = {nullptr,           "abc def\n",       "nan nan nan\n", "1.0\n",
+                           "95.0 100.0 20.0\n", "1E38 1E38 1E38\n", "45.0 1E38 20.0\n"};
     for (const char* f : files) {
         std::filesystem::remove(home.dir() / "INITMAP.CRD");
         if (f != nullptr) home.write_file("INITMAP.CRD", f);
@@ -629,6 +632,11 @@ TEST_F(DisplayAreaTest, MissingOrBadInitmapGivesTheGridCentreWithTheDefaultDista
         // 0.5 to 73.5 span 182.5 degrees, widened for the 143/72 aspect.
         EXPECT_NEAR(MAPCTR.NSDIST, 182.5f * (143.0f / 72.0f) * 0.6382979f, 0.05f);
         expect_sound_window();
+        // A damaged file is named in the run log; a missing one is no fault.
+        EXPECT_EQ(logged("INITMAP.CRD"), f != nullptr) << log();
+        io::close(kUnitRunLog);
+        home.write_file("M.OUT", "");
+        io::open_text(kUnitRunLog, "M.OUT", io::Status::Old);
     }
 }
 

@@ -29,6 +29,23 @@ namespace {
 namespace fs = std::filesystem;
 using mapcache::kRecordBytes;
 
+// A sound layer file told apart by its label: one record per character of
+// the label, then the end pair (each record framed by its 8-byte length).
+std::string layer_of(const std::string& label) {
+    std::string b;
+    auto record = [&b](float x, float y) {
+        std::string r(16, '\0');
+        le::put_i4(r, 0, 8);
+        le::put_r4(r, 4, x);
+        le::put_r4(r, 8, y);
+        le::put_i4(r, 12, 8);
+        b += r;
+    };
+    for (char c : label) record(float(uint8_t(c)) / 1000.0f, 0.5f);
+    record(9.9e20f, 9.9e20f);
+    return b;
+}
+
 // One index record as the test reads or plants it.
 struct Rec {
     float lat = 0, lon = 0, dist = 0;
@@ -91,7 +108,7 @@ protected:
         g.IGRWIN = {1, 93, 1, 65};
         MAPFILE.MAPNAM = "WORLD";
         MAPCTR = {38.5f, 97.25f, 40.0f};
-        layers("outlines A", "lines A");
+        layers(layer_of("outlines A"), layer_of("lines A"));
         test::capture_console();
     }
     void layers(const std::string& temp, const std::string& ltln) const {
@@ -152,8 +169,8 @@ TEST_F(MapCacheTest, FirstSaveCreatesTheIndexAtRecordTwoWithCopiesAndTheListLine
     EXPECT_EQ(r.name, "WORLD   ");
     EXPECT_EQ(r.ext, "001");
     EXPECT_EQ(r.key, mapcache::grid_key());
-    EXPECT_EQ(copy("TEMP", 2), "outlines A");
-    EXPECT_EQ(copy("LTLN", 2), "lines A");
+    EXPECT_EQ(copy("TEMP", 2), layer_of("outlines A"));
+    EXPECT_EQ(copy("LTLN", 2), layer_of("lines A"));
     EXPECT_FALSE(io::is_open(27));
     EXPECT_FALSE(io::is_open(62));
 
@@ -170,7 +187,7 @@ TEST_F(MapCacheTest, SaveModeOneWritesSlotOneWithoutSearching) {
     LSDMAP(1);  // the same map again, into slot 1
     EXPECT_EQ(index().size(), 2u * kRecordBytes);
     EXPECT_EQ(record(1).ext, "000");
-    EXPECT_EQ(copy("TEMP", 1), "outlines A");
+    EXPECT_EQ(copy("TEMP", 1), layer_of("outlines A"));
     EXPECT_FALSE(shown("ALREADY IN THE MAP CACHE"));
 }
 
@@ -200,21 +217,21 @@ TEST_F(MapCacheTest, TheSameMapWithinATolerancePointZeroOneIsNotSavedTwice) {
 TEST_F(MapCacheTest, EveryCachedMapKeepsItsOwnCopies) {
     LSDMAP(0);
     MAPCTR.CENLAT = 45.0f;
-    layers("outlines B", "lines B");
+    layers(layer_of("outlines B"), layer_of("lines B"));
     LSDMAP(0);
     ASSERT_EQ(index().size(), 3u * kRecordBytes);
     EXPECT_EQ(record(3).ext, "002");
-    EXPECT_EQ(copy("TEMP", 2), "outlines A");
-    EXPECT_EQ(copy("TEMP", 3), "outlines B");
+    EXPECT_EQ(copy("TEMP", 2), layer_of("outlines A"));
+    EXPECT_EQ(copy("TEMP", 3), layer_of("outlines B"));
 
-    layers("stale", "stale");
+    layers(layer_of("stale"), layer_of("stale"));
     MAPCTR.CENLAT = 38.5f;
     ASSERT_TRUE(found());
-    EXPECT_EQ(home.read_file("QCONTEMP.OUT"), "outlines A");
-    EXPECT_EQ(home.read_file("QCONLTLN.OUT"), "lines A");
+    EXPECT_EQ(home.read_file("QCONTEMP.OUT"), layer_of("outlines A"));
+    EXPECT_EQ(home.read_file("QCONLTLN.OUT"), layer_of("lines A"));
     MAPCTR.CENLAT = 45.0f;
     ASSERT_TRUE(found());
-    EXPECT_EQ(home.read_file("QCONTEMP.OUT"), "outlines B");
+    EXPECT_EQ(home.read_file("QCONTEMP.OUT"), layer_of("outlines B"));
     EXPECT_NE(runlog_text().find(" MAP CACHE: MAP RESTORED FROM SLOT 3"), std::string::npos);
 }
 
@@ -263,25 +280,109 @@ TEST_F(MapCacheTest, MissingCopyFreesTheSlotWhichTheNextSaveReuses) {
     MAPCTR.CENLAT = 45.0f;
     LSDMAP(0);  // slot 3
     fs::remove(home.dir() / "MAPFIL/QCONLTLN.002");
-    layers("working", "working");
+    layers(layer_of("working"), layer_of("working"));
     test::capture_console();
     EXPECT_FALSE(found());
     EXPECT_TRUE(shown("FILE NOT FOUND:  MAPFIL\\QCONLTLN.002"));
-    EXPECT_EQ(home.read_file("QCONTEMP.OUT"), "working");  // nothing half restored
+    EXPECT_EQ(home.read_file("QCONTEMP.OUT"), layer_of("working"));  // nothing half restored
     EXPECT_FALSE(copy_exists("TEMP", 3));
     const Rec freed = record(3);
     EXPECT_FLOAT_EQ(freed.lat, mapcache::kFreeLatitude);
     EXPECT_EQ(freed.ext, "002");
     EXPECT_EQ(freed.key, 0u);
-    EXPECT_EQ(copy("TEMP", 2), "outlines A");  // the other map is untouched
+    EXPECT_EQ(copy("TEMP", 2), layer_of("outlines A"));  // the other map is untouched
 
     MAPCTR.CENLAT = 50.0f;
-    layers("outlines C", "lines C");
+    layers(layer_of("outlines C"), layer_of("lines C"));
     LSDMAP(0);
     EXPECT_EQ(index().size(), 3u * kRecordBytes);  // reused, not appended
     EXPECT_FLOAT_EQ(record(3).lat, 50.0f);
-    EXPECT_EQ(copy("LTLN", 3), "lines C");
+    EXPECT_EQ(copy("LTLN", 3), layer_of("lines C"));
     EXPECT_TRUE(found());
+}
+
+// A damaged layer copy would draw a map without outlines: whatever the
+// damage, it is refused with its reason in the run log, its slot is freed
+// and the working layers stay as they were (the map is then built afresh).
+TEST_F(MapCacheTest, DamagedLayerCopiesAreRefusedAndFreeTheirSlot) {
+    const std::string outlines = layer_of(std::string(100, 'o'));  // 1616 bytes
+    struct Row {
+        const char* what;
+        const char* layer;
+        std::string bytes;  // the copy after the damage; empty: computed below
+        const char* why;
+    };
+    std::string changed = outlines;
+    changed[20] ^= 0x01;  // one value changed, the records still framed
+    std::string noise(1616, '\0');
+    for (std::size_t k = 0; k < noise.size(); ++k) noise[k] = char((k * 2654435761u) >> 13);
+    const Row rows[] = {
+        {"cut to 1000 bytes", "TEMP", outlines.substr(0, 1000), "1000 BYTES, SAVED WITH 1616"},
+        {"emptied", "TEMP", "", "0 BYTES, SAVED WITH 1616"},
+        {"random bytes", "TEMP", noise, "CHECKSUM DIFFERS FROM THE SAVED ONE"},
+        {"one value changed", "TEMP", changed, "CHECKSUM DIFFERS FROM THE SAVED ONE"},
+        {"random line layer", "LTLN", noise, "BYTES, SAVED WITH"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        fs::remove_all(home.dir() / "MAPFIL");
+        fs::create_directories(home.dir() / "MAPFIL");
+        layers(outlines, layer_of("lines A"));
+        LSDMAP(0);  // slot 2, copies "001"
+        ASSERT_TRUE(copy_exists("TEMP", 2));
+        home.write_file(std::string("MAPFIL/QCON") + r.layer + ".001", r.bytes);
+        layers(layer_of("working"), layer_of("working"));
+        EXPECT_FALSE(found());
+        const std::string line = std::string(" MAP CACHE: MAPFIL\\QCON") + r.layer + ".001 REFUSED - ";
+        const std::string log = runlog_text();
+        const auto at = log.rfind(line);
+        ASSERT_NE(at, std::string::npos) << log;
+        EXPECT_NE(log.substr(at, 120).find(r.why), std::string::npos) << log.substr(at, 120);
+        EXPECT_NE(log.find("MAP BUILT AFRESH", at), std::string::npos);
+        EXPECT_EQ(home.read_file("QCONTEMP.OUT"), layer_of("working"));
+        EXPECT_EQ(home.read_file("QCONLTLN.OUT"), layer_of("working"));
+        EXPECT_FLOAT_EQ(record(2).lat, mapcache::kFreeLatitude);
+        EXPECT_FALSE(copy_exists("TEMP", 2));
+        EXPECT_FALSE(found());  // the damage is not met again
+    }
+}
+
+// Without the sums (a cache saved before they were kept) a copy is judged
+// by its form; a sound cache is restored and left byte for byte as it was.
+TEST_F(MapCacheTest, SoundCopiesAreRestoredAndTheCacheIsLeftAsItWas) {
+    LSDMAP(0);
+    ASSERT_TRUE(fs::exists(home.dir() / "MAPFIL/MAP.SUM"));
+    const std::string idx = index(), sums = home.read_file("MAPFIL/MAP.SUM");
+    layers(layer_of("working"), layer_of("working"));
+    EXPECT_TRUE(found());
+    EXPECT_EQ(home.read_file("QCONTEMP.OUT"), layer_of("outlines A"));
+    EXPECT_EQ(index(), idx);
+    EXPECT_EQ(home.read_file("MAPFIL/MAP.SUM"), sums);
+    EXPECT_EQ(copy("TEMP", 2), layer_of("outlines A"));
+
+    fs::remove(home.dir() / "MAPFIL/MAP.SUM");
+    EXPECT_TRUE(found());
+    home.write_file("MAPFIL/QCONLTLN.001", layer_of("lines A").substr(0, 16));  // no end record
+    EXPECT_FALSE(found());
+    EXPECT_NE(runlog_text().find("QCONLTLN.001 REFUSED - NO END RECORD"), std::string::npos);
+}
+
+TEST(MapLayerForm, WholeLayerFilesOnly) {
+    const std::string sound = layer_of("ab");
+    struct Row {
+        std::string bytes;
+        const char* why;
+    };
+    std::string unframed = sound;
+    unframed[16] = 9;  // record 2 says 9 bytes
+    const Row rows[] = {
+        {sound, ""},
+        {"", "EMPTY"},
+        {sound.substr(0, 40), "40 BYTES, NOT WHOLE RECORDS"},
+        {unframed, "RECORD 2 NOT FRAMED AS A LAYER RECORD"},
+        {sound.substr(0, 32), "NO END RECORD"},
+    };
+    for (const Row& r : rows) EXPECT_EQ(mapcache::layer_file_refusal(r.bytes), r.why) << r.bytes.size();
 }
 
 TEST_F(MapCacheTest, DelmapFreesARecordAndRefusesSlotsThatAreNotThere) {
@@ -317,7 +418,7 @@ TEST_F(MapCacheTest, FailingCopyLeavesTheIndexUnchanged) {
     EXPECT_EQ(index().size(), 0u);
     EXPECT_FALSE(found());
 
-    layers("outlines A", "lines A");
+    layers(layer_of("outlines A"), layer_of("lines A"));
     LSDMAP(0);
     fs::remove_all(home.dir() / "MAPFIL");
     test::capture_console();
@@ -346,9 +447,9 @@ TEST_F(MapCacheTest, DamagedRecordsAreKeptAndSkipped) {
         const std::string planted = std::string(kRecordBytes, '\0') + rec_bytes(r.damage(entry(2, 0))) +
                                     rec_bytes(entry(3, 5.0f));
         home.write_file("MAPFIL/MAP.IDX", planted);
-        layers("outlines D", "lines D");
-        home.write_file("MAPFIL/QCONTEMP.001", "old 2");
-        home.write_file("MAPFIL/QCONLTLN.001", "old 2");
+        layers(layer_of("outlines D"), layer_of("lines D"));
+        home.write_file("MAPFIL/QCONTEMP.001", layer_of("old 2"));
+        home.write_file("MAPFIL/QCONLTLN.001", layer_of("old 2"));
         test::capture_console();
         EXPECT_FALSE(found());
         EXPECT_TRUE(shown("ERROR READING FILE:  MAPFIL\\MAP.IDX - 1 DAMAGED RECORD(S) KEPT, NOT USED"));
@@ -358,8 +459,8 @@ TEST_F(MapCacheTest, DamagedRecordsAreKeptAndSkipped) {
         ASSERT_EQ(idx.size(), 4u * kRecordBytes);
         EXPECT_EQ(idx.substr(0, 3 * kRecordBytes), planted);
         EXPECT_EQ(record(4).ext, "003");
-        EXPECT_EQ(copy("TEMP", 2), "old 2");
-        EXPECT_EQ(copy("TEMP", 4), "outlines D");
+        EXPECT_EQ(copy("TEMP", 2), layer_of("old 2"));
+        EXPECT_EQ(copy("TEMP", 4), layer_of("outlines D"));
         EXPECT_TRUE(found());
         mapcache::reset_map_cache_state();
     }
@@ -401,7 +502,7 @@ TEST_F(MapCacheTest, FullCacheIsToldAndAFreedSlotMakesRoom) {
     LSDMAP(0);
     EXPECT_EQ(index().size(), planted.size());
     EXPECT_FLOAT_EQ(record(100).lat, -10.0f);
-    EXPECT_EQ(copy("TEMP", 100), "outlines A");
+    EXPECT_EQ(copy("TEMP", 100), layer_of("outlines A"));
 }
 
 // ---- the map background build with the cache ---------------------------
@@ -449,12 +550,24 @@ TEST_F(MapCacheBuildTest, ACachedAreaIsRestoredInsteadOfBuilt) {
     // A new run on the same area, the map file gone: a build would report it.
     reset_map_background_state();
     fs::remove(home.dir() / "DATA/WORLD.MAP");
-    layers("other area", "other area");
+    layers(layer_of("other area"), layer_of("other area"));
     build();
     EXPECT_EQ(runlog_text().find("ERROR - MAPFILE"), std::string::npos);
     EXPECT_EQ(home.read_file("QCONTEMP.OUT"), temp);
     EXPECT_EQ(home.read_file("QCONLTLN.OUT"), ltln);
     EXPECT_GT(home.read_file("QCONTEMP.XST").size(), 0u);  // the section layer is always written
+}
+
+TEST_F(MapCacheBuildTest, ADamagedCachedAreaIsBuiltAfresh) {
+    build();
+    const std::string temp = home.read_file("QCONTEMP.OUT");
+    LSDMAP(0);
+    home.write_file("MAPFIL/QCONTEMP.001", temp.substr(0, temp.size() / 2));
+    reset_map_background_state();
+    layers(layer_of("other area"), layer_of("other area"));
+    build();
+    EXPECT_NE(runlog_text().find("QCONTEMP.001 REFUSED"), std::string::npos);
+    EXPECT_EQ(home.read_file("QCONTEMP.OUT"), temp);  // built again, with its outlines
 }
 
 TEST_F(MapCacheBuildTest, SameCentreAndSubAreaOnAnotherGridIsBuiltAgain) {
