@@ -24,7 +24,7 @@
 #include "gridfile/level_order.h"
 #include "platform/listio.h"
 #include "platform/units.h"
-#include "platform/window.h"
+#include "support/console_log.h"
 #include "support/runlog.h"
 
 namespace zlv {
@@ -134,8 +134,7 @@ void GETPARCEL(std::vector<float>& SNDARR, int32_t& NSND, std::span<Word> SNDLVL
 
     std::vector<Word> listed;
     if (read_level_list(FLDSPEC.IFHR, listed) != io::kOk) {
-        plat::text_write(" ****ERROR OPENING CURRLEV.DSP\n");
-        runlog(" ****ERROR OPENING CURRLEV.DSP");
+        console_and_log(" ****ERROR OPENING CURRLEV.DSP");
         IRET = kNoLevelList;
         return;
     }
