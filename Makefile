@@ -5,9 +5,11 @@ JOBS       ?= $(shell nproc)
 
 .PHONY: all setup demo run test bench clean
 
+# The release build holds the program, the tools the demo runs and (for
+# `make bench`) the benchmarks; the tests build in $(TESTBUILD) only.
 all: setup
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-	cmake --build $(BUILD) -j $(JOBS)
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZLV_BUILD_TESTS=OFF
+	cmake --build $(BUILD) -j $(JOBS) --target zlv_demo_programs
 
 setup:
 	@bash scripts/setup.sh
@@ -23,12 +25,13 @@ test: setup
 	cmake --build $(TESTBUILD) -j $(JOBS)
 	cd $(TESTBUILD) && ctest --output-on-failure -j $(JOBS)
 
-# Benchmarks (built by `make`, never with the sanitizers): every program in
+# Benchmarks (release build, never with the sanitizers): every program in
 # build/bench, the contour one through its comparison with contourpy, then
 # the most-unstable CAPE and CIN against NCL's wrf_cape_2d
 # (bench/cape_vs_ncl.py) and the whole program against GrADS batch mode
 # (bench/vs_grads.py).
 bench: all
+	cmake --build $(BUILD) -j $(JOBS)
 	@set -e; for b in $(BUILD)/bench/*_bench; do \
 	  [ "$$(basename $$b)" = contour_bench ] && continue; \
 	  echo "== $$(basename $$b)"; $$b; \

@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""CAPE and CIN of 200 x 200 columns with 40 levels against NCL's wrf_cape_2d.
+"""Most-unstable CAPE and CIN of 200 x 200 columns with 40 levels against NCL.
 
 Both sides work on the same soundings, made from the same formulas (those
 of parcel_bench.cpp): pressure levels 1000 - 22.5 l hPa (l = 0..39),
@@ -7,24 +7,34 @@ temperature t0 + 52 ln(max(p, 200)/1000) C with a 2 K warm layer between
 850 and 900 hPa, dew-point depression min(30, dep0 + 0.06 (1000 - p)), heights
 by the hypsometric equation from 100 m; t0 = 5 + 27 i/200, dep0 = 1 + 12 j/200.
 
-  ours  parcel_bench: CALCCAPE for CAPE and for CIN of the most unstable
-        parcel, all cores: two passes over the window that each work every
-        point out; and the two statements CAPE then CIN as the program runs
-        them (the CIN grid worked out and kept by the CAPE pass)
-  NCL   wrf_cape_2d (Debian's ncl-ncarg, 6.6.2): CAPE, CIN, LCL and LFC of
-        the most unstable parcel in one pass, one thread; the sounding's
-        mixing ratio from the dew point (Bolton 1980 eq. 10), the pressure
-        in Pa as NCL's own WRF scripts pass it
+  ours  parcel_bench BM_CapeThenCin_MostUnstable_1Thread and _AllCores: the
+        statements CAPE and then CIN (CALCCAPE, the CIN grid worked out by
+        the CAPE pass and kept), on one thread and on every core
+  NCL   wrf_cape_2d (Debian's ncl-ncarg, 6.6.2): CAPE, CIN, LCL and LFC in
+        one pass, one thread; the sounding's mixing ratio from the dew point
+        (Bolton 1980 eq. 10), the pressure in Pa as NCL's own WRF scripts
+        pass it
 
-Prints the columns per second of both and the ratio (ours / NCL, above 1 is
-faster). Exits 0 with "skipped" when ncl is not installed. Build the
-benchmark optimised (plain "make" builds it in build/).
+Each process times its own calculation, on the same two clocks on both
+sides: the boot-time clock (NCL reads /proc/uptime, 10 ms steps; ours
+clock_gettime(CLOCK_BOOTTIME)) and the process's CPU time (NCL
+get_cpu_time, ours CLOCK_PROCESS_CPUTIME_ID). The processes run in
+alternating pairs (NCL first, then ours first, ...), and the medians are
+compared. Every ratio is ours / NCL time: below 1 ours is faster. On a busy
+machine the boot-clock times of one thread grow with the wait for a core;
+the CPU times do not, so the one-thread ratio is given on both clocks. The
+all-cores ratio is on the boot clock only (CPU time adds the threads up).
 
-Usage: cape_vs_ncl.py [BUILD_DIR]
+Exits 0 with "skipped" when ncl is not installed. Build the benchmark
+optimised (make bench builds it in build/).
+
+Usage: cape_vs_ncl.py [BUILD_DIR] [PAIRS]   (PAIRS defaults to 11)
 """
+import json
 import os
 import re
 import shutil
+import statistics
 import subprocess
 import sys
 import tempfile
@@ -67,17 +77,47 @@ begin
   end do
   ter = z(0, :, :)
   psfc = p(0, :, :)
-  t1 = get_cpu_time()
-  cape = wrf_cape_2d(p * 100.0, tk, qv, z, ter, psfc, False)
-  t2 = get_cpu_time()
-  print("NCL_SECONDS " + (t2 - t1))
-  print("NCL_MAXCAPE " + max(cape(0, :, :)))
+  pa = p * 100.0
+  b1 = asciiread("/proc/uptime", 2, "double")
+  c1 = get_cpu_time()
+  cape = wrf_cape_2d(pa, tk, qv, z, ter, psfc, False)
+  c2 = get_cpu_time()
+  b2 = asciiread("/proc/uptime", 2, "double")
+  print("NCL_BOOT_S " + sprintf("%.3f", b2(0) - b1(0)))
+  print("NCL_CPU_S " + sprintf("%.3f", c2 - c1))
+  print("NCL_MEAN_CAPE " + sprintf("%.1f", avg(cape(0, :, :))))
+  print("NCL_MAX_CAPE " + sprintf("%.1f", max(cape(0, :, :))))
+  print("NCL_CAPE_POINTS " + num(cape(0, :, :) .gt. 0))
 end
 """
+
+def run_ncl(script):
+    out = subprocess.run(["ncl", "-Q", "-n", script], capture_output=True, text=True).stdout
+    vals = {}
+    for m in re.finditer(r"(NCL_\w+) ([0-9.eE+-]+)", out):
+        vals[m.group(1)] = float(m.group(2))
+    if "NCL_BOOT_S" not in vals or "NCL_CPU_S" not in vals:
+        raise RuntimeError("NCL gave no time:\n" + out)
+    return vals
+
+
+def run_ours(bench, tmp, pattern):
+    out = os.path.join(tmp, "ours.json")
+    subprocess.run([bench, "--benchmark_filter=" + pattern,
+                    "--benchmark_out=" + out, "--benchmark_out_format=json"],
+                   capture_output=True, text=True, check=True)
+    with open(out) as f:
+        runs = json.load(f)["benchmarks"]
+    vals = {}
+    for r in runs:
+        name = r["name"].split("/")[0].replace("BM_CapeThenCin_", "")
+        vals[name] = r
+    return vals
 
 
 def main():
     build = sys.argv[1] if len(sys.argv) > 1 else "build"
+    pairs = int(sys.argv[2]) if len(sys.argv) > 2 else 11
     if shutil.which("ncl") is None:
         print("cape_vs_ncl: skipped (ncl is not installed)")
         return 0
@@ -85,40 +125,66 @@ def main():
     if not os.access(bench, os.X_OK):
         print("cape_vs_ncl: %s not built" % bench)
         return 1
+    ncl_runs, ours_runs = [], []
     with tempfile.TemporaryDirectory() as tmp:
         script = os.path.join(tmp, "cape.ncl")
         with open(script, "w") as f:
             f.write(NCL_SCRIPT)
-        out = subprocess.run(["ncl", "-Q", "-n", script], capture_output=True, text=True).stdout
-    m = re.search(r"NCL_SECONDS\s+([0-9.eE+-]+)", out)
-    if not m:
-        print("cape_vs_ncl: NCL gave no time:\n" + out)
-        return 1
-    ncl = float(m.group(1))
-    res = subprocess.run([bench, "--benchmark_filter=MostUnstable_AllCores",
-                          "--benchmark_color=false"], capture_output=True, text=True).stdout
-    res = re.sub(r"\x1b\[[0-9;]*m", "", res)  # the console reporter's colours
-    ours = 0.0
-    units = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}
-    for m in re.finditer(r"^BM_C(?:ape|in)_MostUnstable_AllCores\S*\s+([0-9.]+) (ns|us|ms|s)\b",
-                         res, re.M):
-        ours += float(m.group(1)) * units[m.group(2)]
-    if ours <= 0:
-        print("cape_vs_ncl: parcel_bench gave no time:\n" + res)
-        return 1
-    pair = 0.0
-    m = re.search(r"^BM_CapeThenCin_MostUnstable_AllCores\S*\s+([0-9.]+) (ns|us|ms|s)\b", res, re.M)
-    if m:
-        pair = float(m.group(1)) * units[m.group(2)]
+        filt = "^BM_CapeThenCin_MostUnstable(_1Thread|_AllCores)/"
+        for k in range(pairs):
+            if k % 2 == 0:
+                ncl_runs.append(run_ncl(script))
+                ours_runs.append(run_ours(bench, tmp, filt))
+            else:
+                ours_runs.append(run_ours(bench, tmp, filt))
+                ncl_runs.append(run_ncl(script))
+        # The CAPE with virtual temperatures, once (not timed against NCL).
+        virt = run_ours(bench, tmp, "^BM_CapeThenCin_MostUnstableVirtual_AllCores/")
+
+    def med(rows, key):
+        return statistics.median(r[key] for r in rows)
+
+    def omed(name, key):
+        return statistics.median(r[name][key] for r in ours_runs)
+
     n = 200 * 200
-    print("most unstable CAPE and CIN, 200 x 200 columns, 40 levels:")
-    print("  ours (all cores, two passes) %9.0f columns/s" % (n / ours))
-    if pair > 0:
-        print("  ours (CAPE then CIN kept)    %9.0f columns/s" % (n / pair))
-    print("  NCL wrf_cape_2d (one pass)   %9.0f columns/s" % (n / ncl))
-    print("  ratio ours/NCL, two passes   %9.2f" % (ncl / ours))
-    if pair > 0:
-        print("  ratio ours/NCL, CIN kept     %9.2f" % (ncl / pair))
+    nb, nc = med(ncl_runs, "NCL_BOOT_S"), med(ncl_runs, "NCL_CPU_S")
+    ob1, oc1 = omed("MostUnstable_1Thread", "boot_s"), omed("MostUnstable_1Thread", "cpu_s")
+    oba = omed("MostUnstable_AllCores", "boot_s")
+    threads = int(ours_runs[0]["MostUnstable_AllCores"]["threads"])
+    print("most-unstable CAPE and CIN, 200 x 200 columns, 40 levels; medians of %d alternating"
+          " pairs; ratio = ours / NCL time, below 1 is faster" % pairs)
+    print("  %-34s %10s %10s %8s" % ("", "ours s", "NCL s", "ratio"))
+    print("  %-34s %10.3f %10.3f %8.2f" % ("1 thread / 1 thread, boot clock", ob1, nb, ob1 / nb))
+    print("  %-34s %10.3f %10.3f %8.2f" % ("1 thread / 1 thread, CPU time", oc1, nc, oc1 / nc))
+    print("  %-34s %10.3f %10.3f %8.2f" % ("%d threads / 1 thread, boot clock" % threads, oba, nb,
+                                          oba / nb))
+    print("  columns/s (boot clock): ours 1 thread %.0f, ours %d threads %.0f, NCL 1 thread %.0f"
+          % (n / ob1, threads, n / oba, n / nb))
+    om = ours_runs[0]["MostUnstable_1Thread"]
+    vm = virt["MostUnstableVirtual_AllCores"]
+    nv = ncl_runs[0]
+    rows = [("ours, most unstable parcel", om), ("ours, the same with virtual temperatures", vm),
+            ("NCL wrf_cape_2d", {"mean_cape": nv["NCL_MEAN_CAPE"], "max_cape": nv["NCL_MAX_CAPE"],
+                                 "cape_points": nv["NCL_CAPE_POINTS"]})]
+    print("CAPE of the window, J/kg (no CAPE counted as 0):")
+    for what, r in rows:
+        print("  %-42s mean %7.1f  largest %7.1f  points with CAPE %6d"
+              % (what, r["mean_cape"], r["max_cape"], r["cape_points"]))
+    print("""The parcels differ:
+  ours  the point of highest wet-bulb potential temperature of the lowest
+        150 hPa (1-hPa steps, T and TD linear in pressure), lifted dry to its
+        LCL and then along the saturated adiabat; buoyancy from the plain
+        temperatures (virtual ones only after the VTMP word); CAPE the
+        positive area from the LFC to the EL
+  NCL   the parcel of highest equivalent potential temperature of the lowest
+        3000 m above the ground, its properties a mean over a layer about
+        500 m deep; buoyancy from virtual temperatures; the moist ascent
+        from NCL's pseudo-adiabat table (psadilookup.dat)""")
+    print("  Virtual temperatures raise our mean by %.0f of the %.0f J/kg between the two; the"
+          % (vm["mean_cape"] - om["mean_cape"], nv["NCL_MEAN_CAPE"] - om["mean_cape"]))
+    print("  rest is the parcel's layer and the moist ascent (NCL finds CAPE at %d points, we at"
+          " %d)." % (nv["NCL_CAPE_POINTS"], om["cape_points"]))
     return 0
 
 

@@ -11,11 +11,20 @@ conformal, NCEP grid 211, eta.grb converted to ETA.GRD) and the global one
              (ours: PRTFIL/SCRN1.BMP written by the program; GrADS: gxprint
              to a 1024 x 768 PNG)
   barbs      open, u and v of 250 hPa fetched and drawn as wind barbs,
-             picture saved (regional sample only; ours one barb per grid
-             point, 6045; GrADS on its half-degree box every second point
-             in both directions, about 4600 barbs of one degree spacing
-             against the grid's 0.73: set gxout barb, d skip(u,2,2);v,
-             gxprint)
+             picture saved (regional sample only), the same number of barbs
+             on both sides: ours one barb per point of its thinned display
+             window (the 93 x 65 grid at every second point, 47 x 33 = 1551
+             barbs; the count is read from the run log), GrADS on its
+             half-degree box with the skip(u,kx,ky) whose count of drawn
+             barbs (gxout stat, before any timing) is nearest ours, skip 3 3
+             with 1583 barbs: set gxout barb, d skip(u,kx,ky);v, gxprint
+
+The two sides do not draw the same picture: the program contours and
+draws its thinned display window (the grid read at every second point
+where the whole grid holds more points than a quarter of the window's
+pixels), GrADS its half-degree latitude-longitude box interpolated from the
+whole grid; the program saves an uncompressed 2.3 MB BMP, GrADS writes a
+compressed PNG.
 
 The regional sample holds hour 24 only and the global one hour 72 only, so
 the global picture is of hour 72.
@@ -27,7 +36,7 @@ timing. Each case starts ours and GrADS in turn (A B A B ...) after one
 untimed warm-up pair; per run the state a run leaves (INITMAP.CRD, the
 picture) is removed outside the timed part, so every run starts alike.
 The times are whole-process wall times; min and median are kept and the
-ratio (ours / GrADS, below 1 is faster) is of the medians.
+ratio (ours / GrADS time, below 1 is faster) is of the medians.
 
 Exits 0 with "skipped" when grads or gribmap is not installed.
 
@@ -35,6 +44,7 @@ Usage: vs_grads.py [BUILD_DIR] [--runs N] [--keep]
 """
 import argparse
 import os
+import re
 import shutil
 import statistics
 import subprocess
@@ -129,9 +139,47 @@ def lay_out_grads(gdir):
         with open(os.path.join(gdir, f"{base}_pict.gs"), "w") as f:
             f.write(f"'open {base}.ctl'\n'set lev 50000'\n'set t 1'\n'set cint 60'\n"
                     f"'d hgt'\n'gxprint {base}.png x1024 y768'\n'quit'\n")
-        with open(os.path.join(gdir, f"{base}_barb.gs"), "w") as f:
-            f.write(f"'open {base}.ctl'\n'set lev 25000'\n'set t 1'\n'set gxout barb'\n"
-                    f"'d skip(u,2,2);v'\n'gxprint {base}.png x1024 y768'\n'quit'\n")
+
+
+def grads_barb_counts(gdir, base):
+    """The barbs GrADS draws for each skip(u,kx,ky), kx and ky 1..6: the
+    points where the skipped u is defined."""
+    skips = [(kx, ky) for kx in range(1, 7) for ky in range(1, 7)]
+    lines = [f"'open {base}.ctl'", "'set lev 25000'", "'set t 1'", "'set gxout stat'"]
+    for kx, ky in skips:
+        lines += [f"say 'SKIP {kx} {ky}'", f"'d skip(u,{kx},{ky})'", "say result"]
+    lines.append("'quit'")
+    with open(os.path.join(gdir, f"{base}_count.gs"), "w") as f:
+        f.write("\n".join(lines) + "\n")
+    out = run_checked(["grads", "-blc", f"run {base}_count.gs"], gdir, "GrADS barb count")
+    counts = {}
+    for part in re.split(r"^(?=SKIP )", out, flags=re.M):
+        m = re.match(r"SKIP (\d+) (\d+)\n(?:.*\n)*?.*Valid count = (\d+)", part)
+        if m:
+            counts[(int(m.group(1)), int(m.group(2)))] = int(m.group(3))
+    if len(counts) != len(skips):
+        die(f"GrADS gave {len(counts)} barb counts of {len(skips)}:\n{out[-2000:]}")
+    return counts
+
+
+def write_grads_barbs(gdir, base, kx, ky):
+    with open(os.path.join(gdir, f"{base}_barb.gs"), "w") as f:
+        f.write(f"'open {base}.ctl'\n'set lev 25000'\n'set t 1'\n'set gxout barb'\n"
+                f"'d skip(u,{kx},{ky});v'\n'gxprint {base}.png x1024 y768'\n'quit'\n")
+
+
+def ours_barb_count(home):
+    """Points of the thinned window the program drew its barbs on, from the
+    window of the u field in the run log (first and last column and row of
+    the whole grid, and the stride)."""
+    with open(os.path.join(home, "M.OUT"), errors="replace") as f:
+        log = f.read()
+    m = re.search(r"^ UGRD/ 250/.*V,GN/X=\s+\S+\s+\S+\s+\S+\s+(\d+)\s+(\d+)\s+(\d+)\s+(\d+)\s+(\d+)",
+                  log, re.M)
+    if not m:
+        die("no window of UGRD 250 in the run log of the barb run")
+    i1, i2, j1, j2, stride = map(int, m.groups())
+    return ((i2 - i1) // stride + 1) * ((j2 - j1) // stride + 1)
 
 
 class Side:
@@ -212,7 +260,9 @@ def main(argv):
         lay_out_home(home, build)
         lay_out_grads(gdir)
         print(f"whole-process wall time, {args.runs} runs each, ours and GrADS in turn; "
-              "median (min); ratio = ours / GrADS of the medians")
+              "median (min); ratio = ours / GrADS time of the medians, below 1 is faster")
+        print("ours contours its thinned display window and saves an uncompressed BMP; "
+              "GrADS its half-degree box and writes a PNG")
         for task in ("open+quit", "picture", "barbs"):
             for name, grib, grid, _, hour, *_ in CASES:
                 base = os.path.splitext(grib)[0]
@@ -232,6 +282,13 @@ def main(argv):
                              [gprod] if gprod else [], gprod)
                 label = f"{task} {name}"
                 ours.check(label)
+                if task == "barbs":
+                    want = ours_barb_count(home)
+                    counts = grads_barb_counts(gdir, base)
+                    kx, ky = min(counts, key=lambda k: (abs(counts[k] - want), k))
+                    write_grads_barbs(gdir, base, kx, ky)
+                    print(f"barbs: ours {want} (thinned window), GrADS {counts[(kx, ky)]} "
+                          f"(skip(u,{kx},{ky}))", flush=True)
                 grads.check(label)
                 measure(ours, grads, args.runs)
                 mo, mg = statistics.median(ours.times), statistics.median(grads.times)

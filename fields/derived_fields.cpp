@@ -29,8 +29,8 @@
 #include "gridfile/level_hour_lists.h"
 #include "gridfile/level_order.h"
 #include "platform/units.h"
-#include "platform/window.h"
 #include "support/console.h"
+#include "support/console_log.h"
 #include "support/runlog.h"
 
 namespace zlv {
@@ -639,8 +639,7 @@ void GETCONSTHGHT(const Word& NAME, std::span<float> G, int32_t K, int32_t NX, i
 
     std::vector<Word> listed;
     if (read_level_list(HOUR, listed) != io::kOk) {
-        plat::text_write(" ****ERROR OPENING CURRLEV.DSP\n");
-        runlog(" ****ERROR OPENING CURRLEV.DSP");
+        console_and_log(" ****ERROR OPENING CURRLEV.DSP");
         IER = 1;
         return;
     }

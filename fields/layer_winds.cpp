@@ -50,12 +50,53 @@ bool missing(float v) { return !(std::fabs(v) < kInputMissing); }
 
 enum class Mode { Pressure = 0, Isentropic = 1, HeightCodes = 2, Kilometres = 3 };
 
-// The words and what they need.
+// What a layer wind word computes, looked up once per statement.
+enum class Quantity {
+    None,
+    MeanU, MeanV, MeanWind,             // pressure-weighted layer mean wind
+    ShearU, ShearV, Shear, BulkShear,   // top minus bottom of the layer
+    TotalShear,                         // lengths of the wind differences summed up the layer
+    StormU, StormV, Storm,              // storm motion, m/s
+    StormSpeed, StormSpeedWhole,        // its speed in knots; whole knots
+    StormDirection,                     // its direction (GDRCTN with the grid's EDIR)
+    RelativeWind,                       // mean ladder wind of the user's layer minus the motion
+    Helicity,                           // storm-relative helicity of the user's depth
+    Richardson,                         // the bulk Richardson number (CALCBRSH)
+};
+
+struct WordQuantity {
+    std::string_view word;
+    Quantity q;
+    int32_t grids;      // grids of the result
+    bool right = false; // the storm words: the right-moving storm
+};
+
+constexpr auto kWords = std::to_array<WordQuantity>({
+    {"UAVG", Quantity::MeanU, 1},          {"VAVG", Quantity::MeanV, 1},
+    {"WAVG", Quantity::MeanWind, 2},       {"USHR", Quantity::ShearU, 1},
+    {"VSHR", Quantity::ShearV, 1},         {"TSHR", Quantity::Shear, 2},
+    {"BLKS", Quantity::BulkShear, 1},      {"TCSH", Quantity::TotalShear, 1},
+    {"BRSH", Quantity::Richardson, 1},
+    {"RMSU", Quantity::StormU, 1, true},   {"LMSU", Quantity::StormU, 1},
+    {"RMSV", Quantity::StormV, 1, true},   {"LMSV", Quantity::StormV, 1},
+    {"RMSS", Quantity::Storm, 2, true},    {"LMSS", Quantity::Storm, 2},
+    {"RMSP", Quantity::StormSpeed, 1, true}, {"LMSP", Quantity::StormSpeedWhole, 1},
+    {"RMDR", Quantity::StormDirection, 1, true}, {"LMDR", Quantity::StormDirection, 1},
+    {"SRWR", Quantity::RelativeWind, 2, true}, {"SRWL", Quantity::RelativeWind, 2},
+    {"SRHR", Quantity::Helicity, 1, true}, {"SRHL", Quantity::Helicity, 1},
+});
+
+// The word's entry; a word not in the table gives one grid of missing values.
+WordQuantity word_quantity(const Word& w) {
+    for (const WordQuantity& e : kWords)
+        if (w == e.word) return e;
+    return {{}, Quantity::None, 1};
+}
+
+// The storm words use the whole column above the ground and keep the
+// user's layer for the storm-relative wind and the helicity depth.
 bool storm_word(const Word& w) {
     return w.starts_with("LM") || w.starts_with("RM") || w.starts_with("SR");
-}
-bool two_grids(const Word& w) {
-    return w == "WAVG" || w == "TSHR" || w == "RMSS" || w == "LMSS" || w == "SRWR" || w == "SRWL";
 }
 
 bool three_digits(const Word& c, int32_t& v) {
@@ -225,15 +266,21 @@ struct Layer {
     float user_bottom = 0, user_top = 0;  // the storm words' layer (metres)
 };
 
-PointResult point_result(const Word& w, const Sounding& s, const Layer& ly, std::size_t pt,
-                         float edir) {
-    PointResult r;
-    if (!ly.valid) return r;
+// The column of point PT the layer takes, bottom up: levels with pressure
+// and wind, from the layer's bottom to its top; heights above the ground
+// for the kilometre layers, rising strictly. Returns the number of levels
+// (0 where the layer needs the ground and the point has none).
+struct Column {
     std::array<float, kColumn> p{}, z{}, u{}, v{};
+    int32_t n = 0;
+    WindColumn wind() const { return {p, z, u, v, n}; }
+};
+
+void layer_column(const Sounding& s, const Layer& ly, std::size_t pt, Column& c) {
     const float ground = s.terrain.empty() ? kMiss : s.terrain[pt];
     const bool above_ground = ly.mode == Mode::Kilometres;
-    if (above_ground && missing(ground)) return r;
-    int32_t nc = 0;
+    if (above_ground && missing(ground)) return;
+    int32_t& nc = c.n;
     bool started = false, past_top = false;
     for (int32_t l = 0; l < s.levels && nc < kColumn && !past_top; ++l) {
         const float pl = s.at(s.p, l, pt), zl = s.at(s.z, l, pt);
@@ -255,79 +302,99 @@ PointResult point_result(const Word& w, const Sounding& s, const Layer& ly, std:
                     zz = zl - ground;
                     if (zz <= 0.0f) continue;  // under the ground
                 }
-                if (nc > 0 && !(zz > z[std::size_t(nc - 1)])) continue;
+                if (nc > 0 && !(zz > c.z[std::size_t(nc - 1)])) continue;
                 if (zz < ly.bottom) continue;
                 past_top = zz > ly.top;
                 break;
         }
         if (past_top) break;
-        p[std::size_t(nc)] = pl, z[std::size_t(nc)] = zz, u[std::size_t(nc)] = ul,
-        v[std::size_t(nc)] = vl;
+        c.p[std::size_t(nc)] = pl, c.z[std::size_t(nc)] = zz, c.u[std::size_t(nc)] = ul,
+        c.v[std::size_t(nc)] = vl;
         ++nc;
     }
-    const WindColumn col{p, z, u, v, nc};
+}
 
-    if (w == "UAVG" || w == "VAVG" || w == "WAVG") {
+// The words of the layer itself: mean wind, shear, total shear.
+PointResult layer_result(Quantity q, const Column& c) {
+    PointResult r;
+    if (q == Quantity::MeanU || q == Quantity::MeanV || q == Quantity::MeanWind) {
         float um, vm;
-        if (!layer_mean_wind(col, um, vm)) return r;
-        r.a = w == "VAVG" ? vm : um;
-        if (w == "WAVG") r.b = vm;
+        if (!layer_mean_wind(c.wind(), um, vm)) return r;
+        r.a = q == Quantity::MeanV ? vm : um;
+        if (q == Quantity::MeanWind) r.b = vm;
         return r;
     }
-    if (w == "USHR" || w == "VSHR" || w == "TSHR" || w == "BLKS") {
-        if (nc < 2) return r;
-        const float du = u[std::size_t(nc - 1)] - u[0], dv = v[std::size_t(nc - 1)] - v[0];
-        r.a = w == "VSHR" ? dv : w == "BLKS" ? std::hypot(du, dv) : du;
-        if (w == "TSHR") r.b = dv;
-        return r;
-    }
-    if (w == "TCSH") {
-        // The total shear: the lengths of the wind differences summed up the layer.
-        if (nc < 2) return r;
+    const int32_t nc = c.n;
+    if (nc < 2) return r;
+    if (q == Quantity::TotalShear) {
         double t = 0;
         for (int32_t k = 0; k + 1 < nc; ++k)
-            t += std::hypot(double(u[std::size_t(k + 1)]) - u[std::size_t(k)],
-                            double(v[std::size_t(k + 1)]) - v[std::size_t(k)]);
+            t += std::hypot(double(c.u[std::size_t(k + 1)]) - c.u[std::size_t(k)],
+                            double(c.v[std::size_t(k + 1)]) - c.v[std::size_t(k)]);
         r.a = float(t);
         return r;
     }
+    const float du = c.u[std::size_t(nc - 1)] - c.u[0], dv = c.v[std::size_t(nc - 1)] - c.v[0];
+    r.a = q == Quantity::ShearV ? dv : q == Quantity::BulkShear ? std::hypot(du, dv) : du;
+    if (q == Quantity::Shear) r.b = dv;
+    return r;
+}
 
-    // The storm words: the ladder of the whole column above the ground.
-    const Ladder lad = height_ladder(col);
+// The storm words: the ladder of the whole column above the ground.
+PointResult storm_result(const WordQuantity& wq, const Column& c, const Layer& ly, float edir) {
+    PointResult r;
+    const Ladder lad = height_ladder(c.wind());
     StormMotion sm;
     if (!storm_motion(lad, sm)) return r;
-    const bool right = w[0] == 'R' || w == "SRWR" || w == "SRHR";
-    const float cu = right ? sm.ru : sm.lu, cv = right ? sm.rv : sm.lv;
-    if (w == "RMSU" || w == "LMSU") r.a = cu;
-    else if (w == "RMSV" || w == "LMSV") r.a = cv;
-    else if (w == "RMSS" || w == "LMSS") r.a = cu, r.b = cv;
-    else if (w == "RMSP") r.a = std::hypot(cu, cv) * kKnots;
-    else if (w == "LMSP") r.a = std::trunc(std::hypot(cu, cv) * kKnots);
-    else if (w == "RMDR" || w == "LMDR") {
-        if (missing(edir)) return r;
-        float uu = cu, vv = cv, e = edir, d = 0;
-        GDRCTN(std::span<const float>(&uu, 1), std::span<const float>(&vv, 1),
-               std::span<const float>(&e, 1), std::span<float>(&d, 1), 1, 1, 1, 1, 1, 1);
-        r.a = d;
-    } else if (w == "SRWR" || w == "SRWL") {
-        double su = 0, sv = 0;
-        int32_t m = 0;
-        for (int32_t n = 1; n <= lad.reach; ++n) {
-            const float h = kLadderStep * float(n);
-            if (h < ly.user_bottom || h > ly.user_top) continue;
-            su += lad.u[std::size_t(n)];
-            sv += lad.v[std::size_t(n)];
-            ++m;
+    const float cu = wq.right ? sm.ru : sm.lu, cv = wq.right ? sm.rv : sm.lv;
+    switch (wq.q) {
+        case Quantity::StormU: r.a = cu; break;
+        case Quantity::StormV: r.a = cv; break;
+        case Quantity::Storm: r.a = cu, r.b = cv; break;
+        case Quantity::StormSpeed: r.a = std::hypot(cu, cv) * kKnots; break;
+        case Quantity::StormSpeedWhole: r.a = std::trunc(std::hypot(cu, cv) * kKnots); break;
+        case Quantity::StormDirection: {
+            if (missing(edir)) return r;
+            float uu = cu, vv = cv, e = edir, d = 0;
+            GDRCTN(std::span<const float>(&uu, 1), std::span<const float>(&vv, 1),
+                   std::span<const float>(&e, 1), std::span<float>(&d, 1), 1, 1, 1, 1, 1, 1);
+            r.a = d;
+            break;
         }
-        if (m == 0) return r;  // no ladder height in the user's layer
-        r.a = float(su / m) - cu;
-        r.b = float(sv / m) - cv;
-    } else if (w == "SRHR" || w == "SRHL") {
-        float h = 0;
-        if (!storm_helicity(lad, cu, cv, ly.user_top, h)) return r;
-        r.a = h;
+        case Quantity::RelativeWind: {
+            double su = 0, sv = 0;
+            int32_t m = 0;
+            for (int32_t n = 1; n <= lad.reach; ++n) {
+                const float h = kLadderStep * float(n);
+                if (h < ly.user_bottom || h > ly.user_top) continue;
+                su += lad.u[std::size_t(n)];
+                sv += lad.v[std::size_t(n)];
+                ++m;
+            }
+            if (m == 0) return r;  // no ladder height in the user's layer
+            r.a = float(su / m) - cu;
+            r.b = float(sv / m) - cv;
+            break;
+        }
+        case Quantity::Helicity: {
+            float h = 0;
+            if (!storm_helicity(lad, cu, cv, ly.user_top, h)) return r;
+            r.a = h;
+            break;
+        }
+        default: break;
     }
     return r;
+}
+
+bool storm_quantity(Quantity q) { return q >= Quantity::StormU && q <= Quantity::Helicity; }
+
+PointResult point_result(const WordQuantity& wq, const Sounding& s, const Layer& ly,
+                         std::size_t pt, float edir) {
+    if (!ly.valid || wq.q == Quantity::None) return {};
+    Column c;
+    layer_column(s, ly, pt, c);
+    return storm_quantity(wq.q) ? storm_result(wq, c, ly, edir) : layer_result(wq.q, c);
 }
 
 }  // namespace
@@ -342,7 +409,8 @@ void GETSHEAR(const Word& WORD, std::span<float> G, int32_t NSTK, int32_t, const
     d.ISTBOK = 0;
     if (NX <= 0 || NY <= 0 || NSTK < 1) return;
     const std::size_t n = std::size_t(NX) * std::size_t(NY);
-    const int32_t grids = two_grids(WORD) ? 2 : 1;
+    const WordQuantity wq = word_quantity(WORD);
+    const int32_t grids = wq.grids;
     if (G.size() < (std::size_t(NSTK) + 2) * n) return;
     std::span<float> out = G.subspan(std::size_t(NSTK - 1) * n);
     std::span<float> buf = G.subspan(std::size_t(NSTK + grids - 1) * n);
@@ -407,7 +475,7 @@ void GETSHEAR(const Word& WORD, std::span<float> G, int32_t NSTK, int32_t, const
         if (s.terrain.empty() && terrain_height(buf, n, FLDSPEC.IFHR, s.terrain)) terrain = s.terrain;
     }
 
-    if (WORD == "BRSH") {
+    if (wq.q == Quantity::Richardson) {
         if (terrain.size() < n) terrain.assign(n, kMiss);
         CALCBRSH(G, snd, nsnd, lvl, terrain, NSTK, NX, NY, IRET);
         return;
@@ -419,7 +487,7 @@ void GETSHEAR(const Word& WORD, std::span<float> G, int32_t NSTK, int32_t, const
         [&](int32_t i) {
             for (int32_t j = 0; j < NY; ++j) {
                 const std::size_t pt = std::size_t(j) * std::size_t(NX) + std::size_t(i);
-                const PointResult r = point_result(WORD, s, ly, pt, edir[pt]);
+                const PointResult r = point_result(wq, s, ly, pt, edir[pt]);
                 out[pt] = r.a;
                 if (grids == 2) out[n + pt] = r.b;
             }

@@ -25,7 +25,7 @@
 #include "gridfile/level_order.h"
 #include "platform/listio.h"
 #include "platform/units.h"
-#include "platform/window.h"
+#include "support/console_log.h"
 #include "support/runlog.h"
 
 namespace zlv {
@@ -355,8 +355,7 @@ void GETPARCEL(std::vector<float>& SNDARR, int32_t& NSND, std::span<Word> SNDLVL
     std::vector<Word> ordered;
     int32_t nord = 0;
     if (!ordered_levels(IORDER, ordered, nord)) {
-        plat::text_write(" ****ERROR OPENING CURRLEV.DSP\n");
-        runlog(" ****ERROR OPENING CURRLEV.DSP");
+        console_and_log(" ****ERROR OPENING CURRLEV.DSP");
         IRET = kNoLevelList;
         return;
     }

@@ -27,9 +27,8 @@
 #include "gridfile/level_order.h"
 #include "platform/listio.h"
 #include "platform/units.h"
-#include "platform/window.h"
+#include "support/console_log.h"
 #include "support/messages.h"
-#include "support/runlog.h"
 
 namespace zlv {
 
@@ -49,12 +48,6 @@ io::OpenSpec list_spec(std::string_view file, io::Status status) {
     s.form = io::Form::Unformatted;
     s.recl = kRecordBytes;
     return s;
-}
-
-// A line to the console window and to the run log.
-void console_and_log(std::string_view line) {
-    plat::text_write(std::string(line) + "\n");
-    runlog(line);
 }
 
 // Writes one list file anew: the entries or the single "????" record.

@@ -31,11 +31,11 @@
 #include "common/unit_numbers.h"
 #include "platform/listio.h"
 #include "platform/units.h"
-#include "platform/window.h"
 #include "plot/display_window.h"
 #include "plot/pen.h"
 #include "plot/plot_page.h"
 #include "support/console.h"
+#include "support/console_log.h"
 #include "support/runlog.h"
 
 namespace zlv {
@@ -164,12 +164,6 @@ std::string number_text(float v) {
     return b;
 }
 
-// A list-directed line on the console and the same line in the run log.
-void announce(const std::string& line) {
-    plat::text_write(line + "\n");
-    runlog(line);
-}
-
 // Reads the six settings into the block; returns the seed clearance.
 float read_settings(StrmCom& st) {
     std::array<float, 6> v{};
@@ -177,7 +171,7 @@ float read_settings(StrmCom& st) {
 
     if (io::open_text(kUnitSettings, kStreamlineFile, io::Status::Old) != io::kOk) {
         io::close(kUnitSettings);
-        announce(" UNABLE TO OPEN STREAMLN.DAT...USING DEFAULT SETTINGS");
+        console_and_log(" UNABLE TO OPEN STREAMLN.DAT...USING DEFAULT SETTINGS");
         TWAIT(-1);
     } else {
         std::vector<std::string> faults;
@@ -203,7 +197,7 @@ float read_settings(StrmCom& st) {
         if (lines < v.size())
             faults.push_back(" STREAMLN.DAT ENDS AFTER LINE " + std::to_string(lines) +
                              " - DEFAULT SETTINGS FOR LINES " + std::to_string(lines + 1) + " TO 6");
-        for (const auto& f : faults) announce(f);
+        for (const auto& f : faults) console_and_log(f);
         if (!faults.empty()) TWAIT(-1);
     }
     st.SLSEP = v[0] * v[1];

@@ -7,6 +7,7 @@
 // table from its start on every call (unit 71, opened and closed here) and
 // leaves the caller's settings file positioned at the item's first line.
 
+#include "support/console_log.h"
 #include "support/settings_file.h"
 
 #include <algorithm>
@@ -15,7 +16,6 @@
 #include "platform/listio.h"
 #include "platform/system.h"
 #include "platform/units.h"
-#include "platform/window.h"
 #include "support/messages.h"
 #include "support/runlog.h"
 
@@ -119,8 +119,7 @@ void CR_SYSTM(std::span<char> cmd, int32_t& ier) {
     if (ier != 0) {
         io::ListLine line;
         line << "*********** ERROR RETURN FROM SYSTEM   IER=" << ier;
-        plat::text_write(line.str() + "\n");
-        runlog(line.str());
+        console_and_log(line.str());
     }
 }
 

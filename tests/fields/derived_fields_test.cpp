@@ -49,15 +49,6 @@ std::vector<float> ramp(float base, float dx, float dy) {
     return v;
 }
 
-gw::Field field(const char* parm, const char* level, int16_t hour, std::vector<float> values) {
-    gw::Field f;
-    f.parm = gw::code4(parm);
-    f.level = gw::code4(level);
-    f.hour = hour;
-    f.values = std::move(values);
-    return f;
-}
-
 // Reference formulas (T in K, P in hPa).
 double es_ref(double x) { return std::exp(26.66082 - 0.009137902 * x - 6106.396 / x); }
 double dewpoint_ref(double t, double rh) {
@@ -94,46 +85,46 @@ protected:
 
     void write_file() {
         gw::FileDesc d = test::small_grid_file(kNx, kNy);
-        d.fields.push_back(field("ALAT", " SFC", 0, ramp(40, 0.5f, 0.5f)));
+        d.fields.push_back(test::file_field("ALAT", " SFC", 0, ramp(40, 0.5f, 0.5f)));
         // Hour 12. " 700": humidity stored, 0 and above 100 among it.
-        d.fields.push_back(field("TEMP", " 700", 12, ramp(262, 1.5f, 0.8f)));
+        d.fields.push_back(test::file_field("TEMP", " 700", 12, ramp(262, 1.5f, 0.8f)));
         std::vector<float> rh = ramp(5, 6, 12);
         rh[0] = 0.0f;
         rh[1] = 150.0f;
         rh[2] = 100.0f;
-        d.fields.push_back(field("RELH", " 700", 12, rh));
+        d.fields.push_back(test::file_field("RELH", " 700", 12, rh));
         // " 850": dewpoint stored, above the temperature at some points.
-        d.fields.push_back(field("TEMP", " 850", 12, ramp(275, 1.0f, 0.5f)));
-        d.fields.push_back(field("DWPT", " 850", 12, ramp(268, 2.5f, 1.0f)));
+        d.fields.push_back(test::file_field("TEMP", " 850", 12, ramp(275, 1.0f, 0.5f)));
+        d.fields.push_back(test::file_field("DWPT", " 850", 12, ramp(268, 2.5f, 1.0f)));
         // " 500": temperature only.
-        d.fields.push_back(field("TEMP", " 500", 12, ramp(250, 0.7f, 0.4f)));
+        d.fields.push_back(test::file_field("TEMP", " 500", 12, ramp(250, 0.7f, 0.4f)));
         // Hour 6: a saturated column from 1000 to 500 hPa over terrain.
         const float t6[4] = {283, 278, 268, 250}, z6[4] = {110, 1500, 3100, 5700};
         const char* l6[4] = {"1000", " 850", " 700", " 500"};
         for (int l = 0; l < 4; ++l) {
-            d.fields.push_back(field("TEMP", l6[l], 6, ramp(t6[l], 0.3f, -0.2f)));
-            d.fields.push_back(field("DWPT", l6[l], 6, ramp(t6[l], 0.3f, -0.2f)));
-            d.fields.push_back(field("HGHT", l6[l], 6, ramp(z6[l], 4, 3)));
+            d.fields.push_back(test::file_field("TEMP", l6[l], 6, ramp(t6[l], 0.3f, -0.2f)));
+            d.fields.push_back(test::file_field("DWPT", l6[l], 6, ramp(t6[l], 0.3f, -0.2f)));
+            d.fields.push_back(test::file_field("HGHT", l6[l], 6, ramp(z6[l], 4, 3)));
         }
         std::vector<float> terrain(kN, 50.0f);
         for (std::size_t k = 0; k < kN; k += 4) terrain[k] = 1200.0f;  // above the 1000 hPa level
-        d.fields.push_back(field("HGHT", " SFC", 0, terrain));
+        d.fields.push_back(test::file_field("HGHT", " SFC", 0, terrain));
         // Hour 18: terrain stored; the 700 hPa height varies so that 3000 m
         // lies below it at some points and above it at others.
         std::vector<float> ground = ramp(0, 0, 100);
         ground[kN - 1] = 3500.0f;
-        d.fields.push_back(field("HGHT", " SFC", 18, ground));
+        d.fields.push_back(test::file_field("HGHT", " SFC", 18, ground));
         const char* l18[4] = {"1000", " 850", " 700", " 500"};
         const std::vector<float> z18[4] = {ramp(100, 0, 0), ramp(1500, 10, 0), ramp(2700, 150, 5),
                                            ramp(5600, 0, 10)};
         const float t18[4] = {288, 280, 270, 255};
         for (int l = 0; l < 4; ++l) {
-            d.fields.push_back(field("HGHT", l18[l], 18, z18[l]));
-            d.fields.push_back(field("TEMP", l18[l], 18, ramp(t18[l], 0.5f, 0.3f)));
+            d.fields.push_back(test::file_field("HGHT", l18[l], 18, z18[l]));
+            d.fields.push_back(test::file_field("TEMP", l18[l], 18, ramp(t18[l], 0.5f, 0.3f)));
         }
         // Hours 0 and 48 of a tendency.
-        d.fields.push_back(field("HGHT", " 300", 0, ramp(9000, 5, 2)));
-        d.fields.push_back(field("HGHT", " 300", 48, ramp(9100, 9, 1)));
+        d.fields.push_back(test::file_field("HGHT", " 300", 0, ramp(9000, 5, 2)));
+        d.fields.push_back(test::file_field("HGHT", " 300", 48, ramp(9100, 9, 1)));
         result_ = gw::write_grid_file(path("DER.GRD"), d);
         ASSERT_TRUE(result_.ok) << result_.error;
         ASSERT_TRUE(testfix::activate_grid_file(path("DER.GRD"), home_.dir().string()).ok);

@@ -48,30 +48,15 @@ std::vector<float> wave(float base, float amp, int seed) {
     return v;
 }
 
-gw::Field make_field(const char* parm, const char* level, int16_t hour, std::vector<float> values) {
-    gw::Field f;
-    f.parm = gw::code4(parm);
-    f.level = gw::code4(level);
-    f.hour = hour;
-    f.values = std::move(values);
-    return f;
-}
-
 class FieldRequestTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        reset_run_state();
-        reset_field_search();
-        reset_field_request();
+        test::start_request_run(home_);
+        if (HasFatalFailure()) return;
         reset_grid_dump();
-        plat::sys_set_fast_clock(true);
-        (void)GlyphReader::get();
-        test::setup_screen();
         home_.write_messages({{98, "FILE READ ERROR:"}});
-        ASSERT_EQ(io::open_text(kUnitRunLog, path("M.OUT"), io::Status::Replace), io::kOk);
         ASSERT_EQ(io::open_text(698, path("ZLVLBL.GRD"), io::Status::Replace), io::kOk);
         io::write_line(698, "--START");
-        DIAGSET.ISTBOK = 1;
         LBLIDS.ILBID1 = 1;
         LBLIDS.ILBID2 = 1;
         auto& fs = FLDSPEC;
@@ -90,21 +75,21 @@ protected:
 
     void open_fixture() {
         gw::FileDesc d = test::small_grid_file(kNx, kNy);
-        d.fields.push_back(make_field("ALAT", " SFC", 0, wave(40, 5, 0)));
+        d.fields.push_back(test::file_field("ALAT", " SFC", 0, wave(40, 5, 0)));
         for (int16_t h : {int16_t(-1), int16_t(12), int16_t(24)}) {
-            d.fields.push_back(make_field("HGHT", " 500", h, wave(5600, 60, h + 2)));
-            d.fields.push_back(make_field("HGHT", " 850", h, wave(1500, 30, h + 5)));
+            d.fields.push_back(test::file_field("HGHT", " 500", h, wave(5600, 60, h + 2)));
+            d.fields.push_back(test::file_field("HGHT", " 850", h, wave(1500, 30, h + 5)));
         }
-        d.fields.push_back(make_field("TEMP", " 500", 24, wave(250, 8, 1)));
-        d.fields.push_back(make_field("DWPT", " 500", 24, wave(240, 6, 2)));
-        d.fields.push_back(make_field("PRES", " SFC", 24, wave(1000, 15, 3)));
-        d.fields.push_back(make_field("CAPE", " SFC", 24, wave(800, 400, 4)));
+        d.fields.push_back(test::file_field("TEMP", " 500", 24, wave(250, 8, 1)));
+        d.fields.push_back(test::file_field("DWPT", " 500", 24, wave(240, 6, 2)));
+        d.fields.push_back(test::file_field("PRES", " SFC", 24, wave(1000, 15, 3)));
+        d.fields.push_back(test::file_field("CAPE", " SFC", 24, wave(800, 400, 4)));
         std::vector<float> rain(kN, 0.0f);
         for (std::size_t i = 0; i < kN; ++i) rain[i] = i % 3 == 0 ? 0.0f : 0.01f * float(i % 17);
-        d.fields.push_back(make_field("CPC3", " SFC", 24, rain));
+        d.fields.push_back(test::file_field("CPC3", " SFC", 24, rain));
         std::vector<float> rh(kN, 0.0f);
         for (std::size_t i = 0; i < kN; ++i) rh[i] = i % 4 == 0 ? 0.0f : float(i % 90) + 5.0f;
-        d.fields.push_back(make_field("RELH", " 500", 24, rh));
+        d.fields.push_back(test::file_field("RELH", " 500", 24, rh));
         for (auto& f : d.fields) inputs_.push_back(f);
 
         result_ = gw::write_grid_file(path("REQ.GRD"), d);

@@ -10,6 +10,7 @@
 #include "platform/listio.h"
 #include "platform/paths.h"
 #include "platform/units.h"
+#include "tests/common/temp_home.h"
 
 namespace zlv::io {
 namespace {
@@ -163,26 +164,12 @@ TEST(ListRead, MixedTargetsAndSkippedTargets) {
 
 class ListReadUnit : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("zlv_listio_" + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        saved_home_ = plat::home_dir();
-        plat::set_home_dir(dir_);
-    }
-    void TearDown() override {
-        close_all();
-        plat::set_home_dir(saved_home_);
-        fs::remove_all(dir_);
-    }
     void open_with(const std::string& bytes) {
         std::ofstream(dir_ / "IN.DAT", std::ios::binary) << bytes;
         ASSERT_EQ(open_text(61, "IN.DAT", Status::Old), kOk);
     }
-    fs::path dir_;
-    fs::path saved_home_;
+    test::TempHome home_;
+    const fs::path dir_ = home_.dir();
 };
 
 TEST_F(ListReadUnit, EveryReadStartsAtANewLine) {

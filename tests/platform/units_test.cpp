@@ -14,6 +14,7 @@
 #include "platform/paths.h"
 #include "platform/system.h"
 #include "platform/units.h"
+#include "tests/common/temp_home.h"
 
 namespace zlv::io {
 namespace {
@@ -22,20 +23,6 @@ namespace fs = std::filesystem;
 
 class UnitsTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("zlv_units_" + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        saved_home_ = plat::home_dir();
-        plat::set_home_dir(dir_);
-    }
-    void TearDown() override {
-        close_all();
-        plat::set_home_dir(saved_home_);
-        fs::remove_all(dir_);
-    }
 
     void put(const std::string& name, const std::string& bytes) {
         fs::create_directories((dir_ / name).parent_path());
@@ -66,8 +53,8 @@ protected:
         return s;
     }
 
-    fs::path dir_;
-    fs::path saved_home_;
+    test::TempHome home_;
+    const fs::path dir_ = home_.dir();
 };
 
 // ---- statuses ----------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <unistd.h>
@@ -21,75 +22,25 @@
 #include "platform/units.h"
 #include "platform/window.h"
 #include "platform/window_internal.h"
+#include "tests/common/temp_home.h"
 
 namespace zlv::test {
 
 namespace fs = std::filesystem;
 
-// A fresh home folder, removed again at the end; units are closed first
-// and the home folder in force before is put back.
-class TempHome {
-public:
-    TempHome() : saved_(plat::home_dir()) {
-        std::string tmpl = (fs::temp_directory_path() / "zlv-console-XXXXXX").string();
-        char* made = ::mkdtemp(tmpl.data());
-        if (made == nullptr) throw std::runtime_error("mkdtemp failed");
-        dir_ = made;
-        fs::create_directories(dir_ / "DATA");
-        fs::create_directories(dir_ / "USER");
-        plat::set_home_dir(dir_);
-    }
-    ~TempHome() {
-        io::close_all();
-        plat::set_home_dir(saved_);
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
-    TempHome(const TempHome&) = delete;
-    TempHome& operator=(const TempHome&) = delete;
-    const fs::path& dir() const { return dir_; }
+// The bytes B as kbd_get_char delivers them (0 and 224 lead extended keys).
+inline std::string bytes(std::initializer_list<int> b) {
+    std::string s;
+    for (int c : b) s.push_back(char(c));
+    return s;
+}
 
-    // Writes DATA/MESSAGES.FTN: record n = the 77 characters of messages[n]
-    // (blank-padded), records not given blank, no line ends.
-    void write_messages(const std::map<int, std::string>& messages) const {
-        int last = messages.empty() ? 0 : messages.rbegin()->first;
-        std::string bytes(std::size_t(77 * last), ' ');
-        for (const auto& [n, text] : messages)
-            bytes.replace(std::size_t(77 * (n - 1)), std::min<std::size_t>(77, text.size()),
-                          text.substr(0, 77));
-        write_file("DATA/MESSAGES.FTN", bytes);
-    }
-    // Writes DATA/MESSAGES.FTN with records 1..count reading "MESSAGE n".
-    void write_numbered_messages(int count) const {
-        std::string bytes;
-        for (int n = 1; n <= count; ++n) {
-            std::string rec = "MESSAGE " + std::to_string(n);
-            rec.resize(77, ' ');
-            bytes += rec;
-        }
-        write_file("DATA/MESSAGES.FTN", bytes);
-    }
-    // Written and read by name, as the command runner does: a unit open on
-    // the file writes out what it buffers first, and reads the file again
-    // after it was written.
-    void write_file(const std::string& rel, const std::string& bytes) const {
-        io::flush_files(dir_ / rel);
-        {
-            std::ofstream out(dir_ / rel, std::ios::binary);
-            out << bytes;
-        }
-        io::files_changed(dir_ / rel);
-    }
-    std::string read_file(const std::string& rel) const {
-        io::flush_files(dir_ / rel);
-        std::ifstream in(dir_ / rel, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-
-private:
-    fs::path saved_;
-    fs::path dir_;
-};
+// Milliseconds of the day on the (fast) clock.
+inline int64_t now_ms() {
+    int16_t h = 0, m = 0, s = 0, hs = 0;
+    plat::sys_get_time(h, m, s, hs);
+    return ((int64_t(h) * 60 + m) * 60 + s) * 1000 + int64_t(hs) * 10;
+}
 
 // The geometry the start-up sets for the largest window (1024 x 768).
 inline void setup_screen() {

@@ -14,12 +14,7 @@ namespace zlv {
 namespace {
 
 using test::padded;
-
-std::string bytes(std::initializer_list<int> b) {
-    std::string s;
-    for (int c : b) s.push_back(char(c));
-    return s;
-}
+using test::bytes;
 
 const std::string kF1 = bytes({0, 59});
 const std::string kF6 = bytes({0, 64});

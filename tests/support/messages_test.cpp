@@ -20,18 +20,8 @@ namespace zlv {
 namespace {
 
 using test::padded;
-
-std::string bytes(std::initializer_list<int> b) {
-    std::string s;
-    for (int c : b) s.push_back(char(c));
-    return s;
-}
-
-int64_t now_ms() {
-    int16_t h = 0, m = 0, s = 0, hs = 0;
-    plat::sys_get_time(h, m, s, hs);
-    return ((int64_t(h) * 60 + m) * 60 + s) * 1000 + int64_t(hs) * 10;
-}
+using test::bytes;
+using test::now_ms;
 
 std::string letters(std::size_t n, char first = 'A') {
     std::string s;
