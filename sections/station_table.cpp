@@ -24,7 +24,12 @@ std::string columns(std::string_view line, std::size_t a, std::size_t b) {
     return s;
 }
 
-void show(int16_t msgno) { WTZLVMSG(msgno, " ", 0, 1); }
+int16_t g_last_message = 0;  // message of the last failed lookup
+
+void show(int16_t msgno) {
+    g_last_message = msgno;
+    WTZLVMSG(msgno, " ", 0, 1);
+}
 
 }  // namespace
 
@@ -43,6 +48,7 @@ bool read_station_line(std::string_view line, Word& id, float& lat, float& lon_e
 
 void STLTLN(const Word& id, float& lat, float& lon, int32_t& ierr) {
     const Word key = station_key(id);
+    g_last_message = 0;
     ierr = 1;
     lat = 0.0f;
     lon = 0.0f;
@@ -77,5 +83,7 @@ void STLTLN(const Word& id, float& lat, float& lon, int32_t& ierr) {
     io::close(unit);
     if (msg != 0) show(msg);
 }
+
+int16_t station_lookup_message() { return g_last_message; }
 
 }  // namespace zlv
