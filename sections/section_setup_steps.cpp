@@ -80,12 +80,14 @@ void refuse_section(std::span<const Word> words, std::span<const Delim> delims,
                     std::string_view reason) {
     std::size_t n = std::min<std::size_t>(words.size(), kStatementWords);
     while (n > 0 && words[n - 1].blank()) --n;
+    // The statement as the run log records it, each word with its delimiter.
     std::string text;
     for (std::size_t p = 0; p < n; ++p) {
         text += words[p].view();
-        if (p + 1 < n) text += p < delims.size() ? delims[p].str() : " ";
+        text += p < delims.size() ? delims[p].str() : " ";
     }
-    while (!text.empty() && text.back() == ' ') text.pop_back();
+    // The separator "&" after the last word belongs to the line, not to it.
+    while (!text.empty() && (text.back() == ' ' || text.back() == '&')) text.pop_back();
     note_refused_statement(text + " - " + std::string(reason));
     if (DIAGSET.LAUTO) g_refusal_pending = true;
 }

@@ -295,8 +295,8 @@ struct TimeSetup {
     Text<4> station = Text<4>::blanks();  // identifier found in this call
     bool ask = false;        // a point is still to be asked for
     bool retry = false;      // a point was refused for lying outside the grid
-    TsctInfo file;           // what "TIME" read from "TSCT.INF"
-    std::string why;         // the reason of the last failure, for the run log
+    TsctInfo file{};         // what "TIME" read from "TSCT.INF"
+    std::string why{};       // the reason of the last failure, for the run log
 };
 
 // A refused time section: its reason in the run log; STATUS 2 goes back to
