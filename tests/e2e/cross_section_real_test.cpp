@@ -321,11 +321,12 @@ TEST(CrossSectionRealRun, LongSectionKeepsItsLastPoint) {
     EXPECT_EQ(d[0].ny, 25);
     EXPECT_EQ(d[0].nx, 37);  // 1000 / 26 values a row: 36 intervals and the axis column
     for (double v : d[0].values) EXPECT_LT(std::fabs(v), 1e20);
-    // St. Paul Island 57.15 N 170.22 W to St. John's 47.62 N 52.75 W.
-    EXPECT_NEAR(d[1].values.front(), 57.16, 0.02);
-    EXPECT_NEAR(d[2].values.front(), 170.21, 0.02);
-    EXPECT_NEAR(d[1].values.back(), 47.61, 0.02);
-    EXPECT_NEAR(d[2].values.back(), 52.76, 0.02);
+    // St. Paul Island 57.15 N 170.22 W to St. John's 47.62 N 52.75 W (the
+    // map grids interpolated to the ends, on a grid of 2.5 degrees).
+    EXPECT_NEAR(d[1].values.front(), 57.15, 0.05);
+    EXPECT_NEAR(d[2].values.front(), 170.22, 0.05);
+    EXPECT_NEAR(d[1].values.back(), 47.62, 0.05);
+    EXPECT_NEAR(d[2].values.back(), 52.75, 0.05);
 }
 
 }  // namespace

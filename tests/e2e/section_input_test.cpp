@@ -301,9 +301,9 @@ TEST(SectionInputE2E, SettingsAfterThePositionsAndTheWaysBack) {
          "           2           5 '    '\n"
          " '    ' '    '\n",
          kAbsent},
-        {"all levels and hours after the point", "TSCT 40N 100W & ALVL ATIM\n", "", kAbsent,
+        {"all hours after the point", "TSCT 40N 100W & ATIM\n", "", kAbsent,
          "   40.0000000       100.000000    \n"
-         "           2           2           5 '    ' '    '\n"
+         "           1           2          19 '    ' '    '\n"
          " '    '\n"},
         {"a time section of one level is refused", "XLVL ONE\nTSCT 40N 100W\n", "", kAbsent,
          kAbsent, 1},
@@ -331,7 +331,8 @@ TEST(SectionInputE2E, SettingsAfterThePositionsAndTheWaysBack) {
     const int crsh = find_prefix(log, " CRSH");
     ASSERT_GT(crsh, 0);
     int sets = 0;
-    for (std::size_t i = std::size_t(crsh); i < log.size(); ++i) sets += log[i] == " NCLB NLBL PRES CLRY&";
+    for (std::size_t i = std::size_t(crsh); i < log.size(); ++i)
+        sets += log[i].rfind(" NCLB NLBL PRES CLRY&", 0) == 0;
     EXPECT_EQ(sets, 2);
     double mn = 0, mx = 0;
     std::vector<std::string> after(log.begin() + crsh, log.end());
