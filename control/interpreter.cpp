@@ -36,7 +36,9 @@
 #include "plot/screen_text.h"
 #include "sections/cross_section_setup.h"
 #include "sections/section_drawing.h"
+#include "sections/section_dump.h"
 #include "sections/section_grid.h"
+#include "sections/section_setup_steps.h"
 #include "sections/time_section_setup.h"
 #include "support/console.h"
 #include "support/help.h"
@@ -380,6 +382,8 @@ void section_end_stage(Statement& s) {
     const SectionGridSize size{sv.XSNPT, sv.XSNUSE, sv.XSNCOL, sv.XSNROW};
     const std::span<float> scratch =
         s.slots() > s.nstk ? s.slot(s.nstk + 1) : std::span<float>{};
+    dump_section(s.words, s.delims, s.nw, s.nstk, size, SECTN.NTIMES != 1 ? 'T' : 'X', s.nx,
+                 s.ny);
     draw_section_grid(s.nstk, s.first(), s.cdopt, s.cvopt, size,
                       SECTN.NTIMES != 1 ? 'T' : 'X', scratch, s.nx, s.ny);
     FLDSPEC.CLVL = RUNSET.CLVLP;
@@ -714,6 +718,20 @@ void DOIT(std::span<Word> cmdgrp, std::span<Delim> dlmgrp, int32_t ncmgrp,
     if (w1 == "OLAY") s.delim(s.nw) = "&";
     if (s.delim(s.nw).blank()) s.delim(s.nw) = sv.CDLMCN;
     if (s.delim(s.nw) != "&") PLTSTAT.ICOLOR = 0;
+
+    // After a section refused in a batch run, the statements meant for it
+    // are not drawn as plan views: the run log says so.
+    if (section_refusal_pending()) {
+        if (is_cross_word(w1) || is_time_word(w1) || w1 == "PLAN" || w1 == "AREA") {
+            clear_section_refusal();
+        } else {
+            std::string text = " STATEMENT NOT EVALUATED - NO SECTION (REFUSED ABOVE):";
+            for (int32_t i = 1; i <= s.nw; ++i) text += " " + std::string(s.word(i).view());
+            runlog(text);
+            tail();
+            return;
+        }
+    }
 
     // 5. Display mode, and 6 to 12. A file switch under a section starts the
     // statement again here, with its first word made "CROS" or "TIME"; the

@@ -337,7 +337,9 @@ WordOutcome section_components(Statement& s) {
         // spacing (VCR + digit: that many times more); a missing vertical
         // motion stays missing.
         int32_t ier = 0;
-        request_field(Word("VVEL"), v, s.nx, s.ny, ier);
+        // The request gets the slots from v's up: a fetch may need room
+        // above its result.
+        request_field(Word("VVEL"), s.from(k), s.nx, s.ny, ier);
         if (ier != 0) ACONST(v, s.nx, s.ny, kMissingField);
         const float f = (w[3] >= '1' && w[3] <= '9') ? float(w[3] - '0') : 1.0f;
         const float len = SECTN.XSLEN == -9999.0f ? 9999.0f : SECTN.XSLEN;

@@ -211,8 +211,10 @@ WordOutcome display_option(Statement& s) {
 // "DUMP": the grid in the first slot, named by the word to the right. With
 // nothing fetched yet (the dump word evaluated before its field, as in
 // "HGHT DUMP") the slot holds an earlier statement's grid or nothing: no
-// dump is written.
+// dump is written. In a section the statement's section grid is dumped
+// once it is complete (dump_section), not the model grid of each level.
 WordOutcome dump_grid(Statement& s) {
+    if (s.in_section()) return WordOutcome::Done;
     const std::span<float> g1 = s.slot(1);
     if (s.nstk < 1 || g1.empty()) {
         const std::string text = " ---- DUMP: NO GRID ON THE STACK YET - NOTHING WRITTEN ----";
@@ -523,10 +525,16 @@ WordOutcome step_hour(Statement& s) {
 }
 
 // "HOUR": the forecast hour as a constant grid, nudged inwards at the
-// first and the last time step.
+// first and the last time step. In a time section its contours are the
+// lines at the section's hours: without an interval of the user's, the
+// step of the time list.
 WordOutcome hour_grid(Statement& s) {
     if (!stack_room(s, 1, s.cword.view())) return WordOutcome::Fail;
     const int32_t ntim = std::max<int32_t>(1, RUNSET.NTIM);
+    if (SECTN.NTIMES != 1 && ntim >= 2 && PLTSTAT.CINTU == 0.0f) {
+        const int32_t step = RUNSET.TIM[0] - RUNSET.TIM[1];
+        if (step > 0) PLTSTAT.CINTU = float(step);
+    }
     float hour = float(FLDSPEC.IFHR);
     if (s.t == 1) hour += 0.002f;
     if (s.t == ntim) hour -= 0.002f;

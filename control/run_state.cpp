@@ -34,6 +34,7 @@
 #include "sections/time_section_overlays.h"
 #include "sections/time_section_setup.h"
 #include "support/lost_writes.h"
+#include "support/refused_statements.h"
 #include "support/peek_keys.h"
 #include "support/plot_lists.h"
 
@@ -82,6 +83,7 @@ void reset_run_state() {
     reset_projection_memory();
     reset_grid_dump();
     reset_lost_writes();
+    reset_refused_statements();
     reset_pen_state();
     reset_plot_page_state();
     reset_colour_state();

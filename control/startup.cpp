@@ -31,6 +31,7 @@
 #include "support/lost_writes.h"
 #include "support/messages.h"
 #include "support/plot_lists.h"
+#include "support/refused_statements.h"
 #include "support/runlog.h"
 #include "support/settings_file.h"
 #include "support/text_utils.h"
@@ -268,6 +269,11 @@ void take_exit(LoopState& s) {
     // Automatic mode ends as failed when a result file could not be written.
     if (s.IERRM == 0 && DIAGSET.LAUTO && !lost_write_names().empty())
         plat::sys_stop("FILES NOT WRITTEN: " + lost_write_names() + "\nZELVAROX32 ERROR EXIT", 1);
+    // ... and when a statement was refused (its reason is in the run log).
+    if (s.IERRM == 0 && DIAGSET.LAUTO && refused_statement_count() > 0)
+        plat::sys_stop("STATEMENTS REFUSED: " + std::to_string(refused_statement_count()) +
+                           " (SEE M.OUT)\nZELVAROX32 ERROR EXIT",
+                       1);
     plat::sys_stop(s.IERRM == 0 ? "" : "ZELVAROX32 ERROR EXIT", s.IERRM == 0 ? 0 : 1);
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "common/blocks.h"
 #include "common/blocks_plot.h"
 #include "diagnostics/grid_statistics.h"
 #include "platform/listio.h"
@@ -34,6 +35,9 @@ inline constexpr float kMxnStart = 1.0e20f;
 // Character size limits in the unit square.
 inline constexpr float kBoxCharSize = 0.01f;
 inline constexpr float kSmallestChar = 0.004f;
+inline constexpr float kLowerLabelRow = 0.2f;   // "DATT": the lower row of a section's bottom labels
+inline constexpr float kUpperLabelRow = 0.4f;   // "DATO": the upper row
+inline constexpr float kLabelRowsApart = 13.0f; // pixels: a digit's 10 and a gap
 // Neighbour counts of the extremes test.
 inline constexpr int kMissingNeighbour = -999;
 inline constexpr int kTieCount = 999;
@@ -180,6 +184,18 @@ void PRTVAL(std::span<const float> A, int32_t NC, int32_t NR, float /*CINT*/, fl
     if (!(s <= 0.2f * dx)) s = 0.2f * dx;
     if (!(s >= kSmallestChar)) s = kSmallestChar;
     const float box = s * (1.0f + 100.0f * std::fabs(SZ));
+    // The value offsets are fractions of the row spacing. In a section the
+    // axis labels of the bottom row stand in two rows, "DATO" (0.4 of a
+    // row) above "DATT" (0.2): where the fifth of a row between them is
+    // less than a digit's height and a gap, an offset above DATT's is
+    // spread so that its row clears DATT's; DATT's row stays.
+    float yoff = YOFF * dy;
+    if (XSCOM.CDSPMD == "X" && YOFF > kLowerLabelRow) {
+        const float pixel = 1.0f / float(SCRNGEO.IHEIGT > 0 ? SCRNGEO.IHEIGT : 768);
+        const float apart = kLabelRowsApart * pixel;  // the least distance of two label rows
+        yoff = kLowerLabelRow * dy +
+               (YOFF - kLowerLabelRow) * std::max(dy, apart / (kUpperLabelRow - kLowerLabelRow));
+    }
 
     // Statistics; values that are no numbers count as missing.
     int32_t nmiss = 0, status = 0;
@@ -232,7 +248,7 @@ void PRTVAL(std::span<const float> A, int32_t NC, int32_t NR, float /*CINT*/, fl
             for (double step : {99.0, 999.0, 9999.0, 99999.0})
                 if (mag > step) woff += 0.5f * s;
             x += XOFF * dx;
-            y += YOFF * dy;
+            y += yoff;
             if (show_value) {
                 // Far too large for the 9-digit field either way; kept
                 // inside the range of a float.

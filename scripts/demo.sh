@@ -113,6 +113,10 @@ if [[ "$MODE" != "--no-pictures" ]]; then
   # temperature, winds and the ground line.
   one_picture ETA.GRD ETAXSEC $'XSTN INL BRO\nTHTA F24 C004\nBARB WIND F24\nNCLB NLBL SDIF PSFC PRES C999 F24'
   one_picture SAF.GRD SAFPWAT "PWAT SFC F24 C005 LTM1"
+  # A time section near Johannesburg over the run's 72 hours: the
+  # precipitable water (a surface field, so its contours stand upright)
+  # every 3 hours, the latest hour at the left.
+  one_picture SAF.GRD SAFTSEC $'ATIM\nTSCT 26S 28E\nPWAT C002'
   rm -f MACROS/PICT.CMD
   animation_frames
   mv M.OUT.DEMO M.OUT 2>/dev/null || true

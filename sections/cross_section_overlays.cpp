@@ -28,6 +28,7 @@
 #include "plot/scalar_plot.h"
 #include "plot/wind_plot.h"
 #include "sections/overlay_statement.h"
+#include "sections/section_dump.h"
 #include "sections/section_grid.h"
 #include "sections/section_words.h"
 #include "support/messages.h"
@@ -276,6 +277,7 @@ StatementEnd run_statement(Stmt& s, std::span<const Word> lwords, std::span<cons
     }
     // Scratch for the latitudes of a vector pair: the slot above the stack.
     std::span<float> scratch = s.slots() > s.nstk ? s.slot(s.nstk + 1) : std::span<float>{};
+    dump_section(s.words, s.delims, s.nw, s.nstk, n, 'X', s.nx, s.ny);
     draw_section_grid(s.nstk, s.word(1), s.cdopt, s.cvopt, n, 'X', scratch, s.nx, s.ny);
     WRTLBL(s.lblsw, lwords, ldelims, kLabelCommandWords, sec.XLAT1, sec.XLON1, sec.XLAT2,
            sec.XLON2);

@@ -33,6 +33,7 @@
 #include "sections/cross_section_info.h"
 #include "sections/cross_section_overlays.h"
 #include "sections/section_grid.h"
+#include "sections/section_setup_steps.h"
 #include "sections/station_table.h"
 #include "sections/time_section_lists.h"
 #include "support/console.h"
@@ -104,14 +105,9 @@ Answer read_points(float& lat1, float& lon1, float& lat2, float& lon2) {
     return Answer::Got;
 }
 
-// Words 2 to 10, each followed by its delimiter, after one blank.
+// The positions of the statement (words 2 to 10, up to an "&") into CBUF.
 void words_to_cbuf(std::span<const Word> words, std::span<const Delim> delims) {
-    std::string text = " ";
-    for (std::size_t p = 1; p < 10 && p < words.size(); ++p) {
-        text += words[p].str();
-        text += p < delims.size() ? delims[p].str() : " ";
-    }
-    RUNSET.CBUF = Text<90>(text);
+    RUNSET.CBUF = Text<90>(position_text(words, delims));
 }
 
 struct Ends {
@@ -119,14 +115,26 @@ struct Ends {
     Word stn1 = Word::blanks(), stn2 = Word::blanks();
 };
 
+// Why the last attempt failed, for the run log.
+std::string& why() {
+    static std::string w;
+    return w;
+}
+
+// A failed lookup of station ID: the table's message is the reason.
+Answer station_failed(const Word& id) {
+    why() = message_text(station_lookup_message()) + ": " + trimmed(id);
+    return Answer::Failed;
+}
+
 // Both stations looked up; Got when both are in the table.
 Answer look_up_stations(const Word& a, const Word& b, Ends& e) {
     float la = 0, lo = 0, lb = 0, lob = 0;
     int32_t ea = 1, eb = 1;
     STLTLN(a, la, lo, ea);
-    if (ea != 0) return Answer::Failed;
+    if (ea != 0) return station_failed(a);
     STLTLN(b, lb, lob, eb);
-    if (eb != 0) return Answer::Failed;
+    if (eb != 0) return station_failed(b);
     e.lat1 = la;
     e.lon1 = lo;
     e.lat2 = lb;
@@ -136,20 +144,31 @@ Answer look_up_stations(const Word& a, const Word& b, Ends& e) {
     return Answer::Got;
 }
 
+// The keyboard ended at the prompt.
+Answer no_answer() {
+    why() = (why().empty() ? "" : why() + " - ") + "NO ANSWER AT THE PROMPT - KEYBOARD INPUT ENDED";
+    return Answer::Failed;
+}
+
 // One prompt and the typed answer.
 Answer ask(const Word1& w1, Ends& e, bool& refused_outside) {
+    std::string line;
     if (w1.kind == Kind::Points) {
         WTZLVMSG(kMsgAskPoints, " ", 0, 0);
-        RUNSET.CBUF = Text<90>(read_console_line(90));
+        if (!read_section_answer("XSCT 31", line)) return no_answer();
+        RUNSET.CBUF = Text<90>(line);
         // A reply that holds no four values (an empty line among them) is a
         // failed answer, as at the time-section prompt: asking again had no
         // way out but typing valid ends.
         const Answer a = read_points(e.lat1, e.lon1, e.lat2, e.lon2);
-        return a == Answer::Ask ? Answer::Failed : a;
+        if (a != Answer::Ask) return a;
+        why() = "NO CROSS SECTION ENDS IN THE ANSWER";
+        return Answer::Failed;
     }
     WTZLVMSG(kMsgAskStations, " ", 0, 0);
-    const std::string line = read_console_line(90);
+    const bool read = read_section_answer("XSTN 31", line);
     refused_outside = false;
+    if (!read) return no_answer();
     std::vector<std::string> items;
     std::size_t p = 0;
     while (p < line.size()) {
@@ -171,14 +190,6 @@ Answer ask(const Word1& w1, Ends& e, bool& refused_outside) {
         return Word(s);
     };
     return look_up_stations(as_word(items[0]), as_word(items[1]), e);
-}
-
-// A longitude brought within 180 degrees of the map centre.
-float near_centre(float lon) {
-    const float d = lon - MAPCTR.CENLON;
-    if (d > 180.0f) return lon - 360.0f;
-    if (d < -180.0f) return lon + 360.0f;
-    return lon;
 }
 
 bool valid_points(const Ends& e) {
@@ -275,7 +286,9 @@ SectionLayout lay_out_section_points(float x1, float y1, float x2, float y2, int
     m = std::max(m, 1);
     m = std::max(m, 3);
     m = std::min(m, kMaxSectionPoints - 1);
-    m = std::min(m, kSectionHalf / (nplvl + 1) - 1);
+    // The points and the axis column left of them must fit a row of one
+    // half of the section grid: m + 1 points need m + 2 columns.
+    m = std::min(m, kSectionHalf / (nplvl + 1) - 2);
     const float spacing = len / float(m);
     // Every section gets its m + 1 points, also one shorter than a grid
     // step, so that the grid it is drawn from is never left half set.
@@ -294,7 +307,10 @@ SectionLayout lay_out_section_points(float x1, float y1, float x2, float y2, int
     return out;
 }
 
-void reset_cross_section_setup() { working() = Working{}; }
+void reset_cross_section_setup() {
+    working() = Working{};
+    clear_section_refusal();
+}
 
 void restore_plan_view_statistics() {
     auto& wk = working();
@@ -303,157 +319,178 @@ void restore_plan_view_statistics() {
     wk.istatl = -1;
 }
 
-void CRSSCTNSETUP(std::span<Word> words, std::span<Delim> delims, int32_t /*nwords*/,
-                  std::span<const Word> lwords, std::span<const Delim> ldelims,
-                  std::span<float> g, int32_t& nx, int32_t& ny, int32_t& xsnpt, int32_t& xsnuse,
-                  int32_t& xsncol, int32_t& xspt1, int32_t& xspt2, int32_t& xsnrow, int32_t& nw,
-                  int32_t& ierr) {
+namespace {
+
+// One call of the set-up: the statement, what its first word asks for, and
+// the section-grid numbers it hands back.
+struct CrossSetup {
+    std::span<Word> words;
+    std::span<Delim> delims;
+    Word1 w1;
+    bool back = false;  // "CROS", "CRSH", "CRSI": back to the last section
+    bool cros = false;  // "CROS": the definition of "XSCT.INF"
+    int32_t& ierr;
+};
+
+// A refused section: its reason in the run log, the plan view stays.
+void refuse(CrossSetup& su, std::string_view reason) {
+    refuse_section(su.words, su.delims, reason);
+    su.ierr = kStatusPlanView;
+    finish();
+}
+
+// 1. Entry: the section colour, the lists of the last section blanked, and
+// the level (and hour) of the section shown put back.
+void enter(const CrossSetup& su, int32_t& nw) {
     auto& sec = SECTN;
-    auto& xs = XSCOM;
     auto& rs = RUNSET;
     auto& fs = FLDSPEC;
-    auto& wk = working();
-    ierr = 0;
-    Word1 w1;
-    if (words.size() < 16 || delims.size() < 16 || !classify(words[0], w1)) {
-        ierr = kStatusPlanView;
-        return;
-    }
-    const bool back = w1.kind == Kind::Back;
-    const bool cros = words[0] == "CROS";
-
-    // 1. Entry.
-    sec.MAPRDR = !cros;
-    xs.XSLVL.fill(Word::blanks());
-    xs.CXSSTN.fill(Word::blanks());
+    sec.MAPRDR = !su.cros;
+    XSCOM.XSLVL.fill(Word::blanks());
+    XSCOM.CXSSTN.fill(Word::blanks());
     PLTSTAT.ICOLOR = 0;
     nw = 0;
     if (sec.NLEV != 1) {
         fs.CLVL = rs.CLVLP;
-        fs.LVLOP = wk.lvlop;
+        fs.LVLOP = working().lvlop;
     }
     if (sec.NTIMES != 1) fs.IFHR = rs.IFHRP;
+}
 
-    // 2. The ends from the words.
-    Ends e{wk.lat1, wk.lon1, wk.lat2, wk.lon2};
-    Answer a = Answer::Got;
-    const Word& w2 = words[1];
-    if (w2 == "9999") {
-        a = Answer::Cancel;
-    } else if (w1.kind == Kind::Points) {
-        words_to_cbuf(words, delims);
-        a = read_points(e.lat1, e.lon1, e.lat2, e.lon2);
+// 2. The ends from the statement's words (the working ends kept from the
+// last set-up when the words give none).
+Answer ends_from_words(const CrossSetup& su, Ends& e) {
+    const Word& w2 = su.words[1];
+    if (w2 == "9999") return Answer::Cancel;
+    if (su.w1.kind == Kind::Points) {
+        words_to_cbuf(su.words, su.delims);
+        const Answer a = read_points(e.lat1, e.lon1, e.lat2, e.lon2);
         // Logged also when the words hold no four values (zeros then).
         const bool got = a == Answer::Got;
         io::ListLine line;
         line << "XSCT LT/LN=" << (got ? e.lat1 : 0.0f) << (got ? e.lon1 : 0.0f)
              << (got ? e.lat2 : 0.0f) << (got ? e.lon2 : 0.0f);
         runlog(line.str());
-    } else if (w2.blank()) {
-        a = back ? Answer::Got : Answer::Ask;
-    } else {
-        float la = 0, lo = 0;
-        int32_t st = 1;
-        STLTLN(w2, la, lo, st);
-        if (st == 0 && words[2].blank()) {
-            WTZLVMSG(kMsgSecondStation, " ", 0, 1);
-            a = Answer::Ask;
-        } else {
-            a = look_up_stations(w2, words[2], e);
-        }
+        return a;
     }
+    if (w2.blank()) return su.back ? Answer::Got : Answer::Ask;
+    if (!su.words[2].blank()) return look_up_stations(w2, su.words[2], e);
+    // One station: when it is in the table, the second is asked for.
+    float la = 0, lo = 0;
+    int32_t st = 1;
+    STLTLN(w2, la, lo, st);
+    if (st != 0) return station_failed(w2);
+    WTZLVMSG(kMsgSecondStation, " ", 0, 1);
+    why() = message_text(kMsgSecondStation);
+    return Answer::Ask;
+}
 
-    // 4. "CROS": the last definition.
-    if (cros) {
-        if (!sec.XSDEF) {
-            BLZLVLN(3);
-            CUZLVLN(3);
-            plat::text_write("CAN NOT SWITCH TO CROSS MODE -                  CROSS SECTION NOT DEFINED");
-            TWAIT(-1);
-            sec.XSDEF = false;
-            finish();
-            return;
-        }
-        XsctInfo info{e.lat1, e.lon1, e.lat2, e.lon2, rs.ILVSRC, rs.NPLVL, sec.CLVLFN,
-                      Word::blanks(), Word::blanks()};
-        read_xsct_info(info);
-        e = Ends{info.lat1, info.lon1, info.lat2, info.lon2, info.stn1, info.stn2};
-        rs.ILVSRC = info.ilvsrc;
-        rs.NPLVL = int16_t(std::clamp<int32_t>(info.nplvl, 0, 1000));
-        sec.CLVLFN = info.clvlfn;
-        a = e.lat1 == kCancelled ? Answer::Cancel : Answer::Got;
+// 4. "CROS": the ends, the level list kind and count and the stations of
+// "XSCT.INF". False when no cross section is defined (said on the console).
+bool last_definition(Ends& e, Answer& a) {
+    auto& sec = SECTN;
+    auto& rs = RUNSET;
+    if (!sec.XSDEF) {
+        BLZLVLN(3);
+        CUZLVLN(3);
+        plat::text_write("CAN NOT SWITCH TO CROSS MODE -                  CROSS SECTION NOT DEFINED");
+        TWAIT(-1);
+        sec.XSDEF = false;
+        finish();
+        return false;
     }
+    XsctInfo info{e.lat1, e.lon1, e.lat2, e.lon2, rs.ILVSRC, rs.NPLVL, sec.CLVLFN,
+                  Word::blanks(), Word::blanks()};
+    read_xsct_info(info);
+    e = Ends{info.lat1, info.lon1, info.lat2, info.lon2, info.stn1, info.stn2};
+    rs.ILVSRC = info.ilvsrc;
+    rs.NPLVL = int16_t(std::clamp<int32_t>(info.nplvl, 0, 1000));
+    sec.CLVLFN = info.clvlfn;
+    a = e.lat1 == kCancelled ? Answer::Cancel : Answer::Got;
+    return true;
+}
 
-    // 3, 5 to 8: asked for until the ends pass the checks and lie in the grid.
+// 3, 5 to 8: asked for until the ends pass the checks and lie in the grid.
+// A leaves as Got or Cancel; false when the set-up was refused (ended).
+bool settle_ends(CrossSetup& su, Ends& e, Answer& a) {
     bool refused_outside = false;
     for (;;) {
-        while (a == Answer::Ask && !back) a = ask(w1, e, refused_outside);
+        while (a == Answer::Ask && !su.back) a = ask(su.w1, e, refused_outside);
         if (a == Answer::Ask) a = Answer::Failed;  // the words that do not ask
         if (a == Answer::Got) {
-            e.lon1 = near_centre(e.lon1);
-            e.lon2 = near_centre(e.lon2);
+            e.lon1 = near_map_centre(e.lon1);
+            e.lon2 = near_map_centre(e.lon2);
             if (!valid_points(e)) {
                 WTZLVMSG(kMsgBadPoints, " ", 0, 1);
+                why() = message_text(kMsgBadPoints);
                 a = Answer::Failed;
             }
         }
         if (a == Answer::Failed) {
             if (!refused_outside) {
-                ierr = kStatusPlanView;
-                finish();
-                return;
+                refuse(su, why());
+                return false;
             }
+            // After a refusal for lying outside the grid, a failed answer
+            // cancels the definition.
+            refuse_section(su.words, su.delims, why());
             a = Answer::Cancel;
         }
-        if (a == Answer::Cancel) break;
-        if (inside_grid(e.lat1, e.lon1) || inside_grid(e.lat2, e.lon2)) break;
+        if (a == Answer::Cancel) return true;
+        if (inside_grid(e.lat1, e.lon1) || inside_grid(e.lat2, e.lon2)) return true;
         WTZLVMSG(kMsgOutside, " ", 0, 1);
-        if (back) {
+        why() = message_text(kMsgOutside);
+        if (su.back) {
             // Ends from the words or the file cannot be corrected by an answer.
-            ierr = kStatusPlanView;
-            finish();
-            return;
+            refuse(su, why());
+            return false;
         }
         refused_outside = true;
         a = Answer::Ask;
     }
+}
 
-    // 9. A cancelled definition.
-    if (a == Answer::Cancel) {
-        sec.XLAT1 = sec.XLON1 = kCancelled;
-        sec.XSLEN = -9999.0f;
-        xs.CXSSTN.fill(Word::blanks());
-        sec.NLEV = 0;
-        e.stn1 = e.stn2 = Word::blanks();
-        write_info(e, true);
-        sec.XSDEF = false;
-        ierr = kStatusPlanView;
-        finish();
-        return;
-    }
+// 9. A cancelled definition: written to "XSCT.INF", no section.
+void cancel_definition(Ends& e) {
+    auto& sec = SECTN;
+    sec.XLAT1 = sec.XLON1 = kCancelled;
+    sec.XSLEN = -9999.0f;
+    XSCOM.CXSSTN.fill(Word::blanks());
+    sec.NLEV = 0;
+    e.stn1 = e.stn2 = Word::blanks();
+    write_info(e, true);
+    sec.XSDEF = false;
+}
 
-    // 10, 11. The definition and the level-list kind.
+// 10, 11. The definition and the level-list kind of the word.
+void define(const CrossSetup& su, const Ends& e) {
+    auto& sec = SECTN;
+    auto& rs = RUNSET;
+    auto& wk = working();
     wk.lat1 = e.lat1;
     wk.lon1 = e.lon1;
     wk.lat2 = e.lat2;
     wk.lon2 = e.lon2;
     define_ends(e);
-    if (w1.coord == 'H') rs.ILVSRC = 4;
-    if (w1.coord == 'I') rs.ILVSRC = 3;
-    if (w1.coord == 'T' && sec.ALLLVL) rs.ILVSRC = 2;
+    if (su.w1.coord == 'H') rs.ILVSRC = 4;
+    if (su.w1.coord == 'I') rs.ILVSRC = 3;
+    if (su.w1.coord == 'T' && sec.ALLLVL) rs.ILVSRC = 2;
     sec.XSDEF = true;
-    if (back) sec.IDSPMD = 2;
+    if (su.back) sec.IDSPMD = 2;
+}
 
-    // 12. The level list.
+// 12. The level list of the kind in force, at most 25 levels, copied into
+// XSLVL. False (the section refused) without two levels.
+bool choose_levels(CrossSetup& su) {
+    auto& rs = RUNSET;
     switch (rs.ILVSRC) {
     case 1: preset_levels(rs.PLVL, rs.NPLVL); break;
     case 2:
         if (!model_levels()) {
             // Without the file's levels nothing is defined: the plan view stays.
-            sec.XSDEF = false;
-            ierr = kStatusPlanView;
-            finish();
-            return;
+            SECTN.XSDEF = false;
+            refuse(su, "THE LEVEL LIST CURRLEV.DSP CANNOT BE READ");
+            return false;
         }
         break;
     case 3:
@@ -465,28 +502,29 @@ void CRSSCTNSETUP(std::span<Word> words, std::span<Delim> delims, int32_t /*nwor
         const char* text = " ****A CROSS SECTION NEEDS TWO LEVELS OR MORE";
         WTZLVLN(0, text);
         runlog(text);
-        sec.XSDEF = false;
-        ierr = kStatusPlanView;
-        finish();
-        return;
+        SECTN.XSDEF = false;
+        refuse(su, "A CROSS SECTION NEEDS TWO LEVELS OR MORE");
+        return false;
     }
     rs.NPLVL = int16_t(std::min<int32_t>(rs.NPLVL, kMaxSectionLevels));
-    for (int32_t l = 0; l < rs.NPLVL; ++l) xs.XSLVL[std::size_t(l)] = rs.PLVL[std::size_t(l)];
+    for (int32_t l = 0; l < rs.NPLVL; ++l) XSCOM.XSLVL[std::size_t(l)] = rs.PLVL[std::size_t(l)];
+    return true;
+}
 
-    // 13. The plan-view map for the previous area, with the section's track.
-    sec.NLEV = rs.NPLVL;
+// 13, 14. The section shown, the plan-view map with its track, and the
+// definition in "XSCT.INF".
+void store_definition(const Ends& e) {
+    auto& sec = SECTN;
+    sec.NLEV = RUNSET.NPLVL;
     sec.NTIMES = 1;
-    const int32_t mode = sec.IDSPMD;
-    sec.IDSPMD = 1;
-    int32_t st = 0;
-    SETQCN(990.0f, 990.0f, 990.0f, st);
-    sec.IDSPMD = mode;
-
-    // 14. "XSCT.INF" and the stations of the ends.
+    redo_plan_view_map();
     write_info(e, false);
-    xs.CXSSTN = {e.stn1, e.stn2};
+    XSCOM.CXSSTN = {e.stn1, e.stn2};
+}
 
-    // 15. The points in the window held in memory.
+// 15. The points along the line in the window held in memory.
+SectionLayout lay_out() {
+    const auto& sec = SECTN;
     const auto& geo = GRDGEO;
     const auto& gf = GRDFILE;
     std::array<float, 4> end{};
@@ -497,54 +535,106 @@ void CRSSCTNSETUP(std::span<Word> words, std::span<Delim> delims, int32_t /*nwor
         end[std::size_t(2 * p)] = xi + geo.POLEIW - float(gf.IXS) + 1.0f;
         end[std::size_t(2 * p + 1)] = xj + geo.POLEJW - float(gf.IYS) + 1.0f;
     }
-    const SectionLayout lay =
-        lay_out_section_points(end[0], end[1], end[2], end[3], rs.NPLVL, sec.IXNARW, geo.XMESHW);
+    return lay_out_section_points(end[0], end[1], end[2], end[3], RUNSET.NPLVL, sec.IXNARW,
+                                  geo.XMESHW);
+}
+
+// 16. No statistics line in the section; the plan view's switch is kept
+// for the way back; the level operator for the next set-up.
+void keep_for_the_section() {
+    auto& wk = working();
+    if (wk.istatl < 0) wk.istatl = VERTAG.ISTATL;
+    VERTAG.ISTATL = 0;
+    SECTN.AREACH = false;
+    wk.lvlop = FLDSPEC.LVLOP;
+}
+
+// 19. The standard picture, the frame line and the background "CROS.BMP".
+// False when a word of the overlay sets ended the set-up early.
+bool draw_background(std::span<Word> words, std::span<Delim> delims, int32_t& nw,
+                     std::span<const Word> lwords, std::span<const Delim> ldelims,
+                     std::span<float> g, int32_t nx, int32_t ny, const SectionGridSize& n,
+                     int32_t& status) {
+    const OverlayEnd end =
+        evaluate_cross_section_overlays(words, delims, nw, lwords, ldelims, g, nx, ny, n, status);
+    if (end != OverlayEnd::Finished) return false;
+    XSCOM.CDSPMD = "X";
+    SECTN.IDSPMD = 2;
+    close_section_frame();
+    return true;
+}
+
+}  // namespace
+
+void CRSSCTNSETUP(std::span<Word> words, std::span<Delim> delims, int32_t /*nwords*/,
+                  std::span<const Word> lwords, std::span<const Delim> ldelims,
+                  std::span<float> g, int32_t& nx, int32_t& ny, int32_t& xsnpt, int32_t& xsnuse,
+                  int32_t& xsncol, int32_t& xspt1, int32_t& xspt2, int32_t& xsnrow, int32_t& nw,
+                  int32_t& ierr) {
+    ierr = 0;
+    Word1 w1;
+    if (words.size() < 16 || delims.size() < 16 || !classify(words[0], w1)) {
+        ierr = kStatusPlanView;
+        return;
+    }
+    CrossSetup su{words, delims, w1, w1.kind == Kind::Back, words[0] == "CROS", ierr};
+    enter(su, nw);
+
+    const Working& wk = working();
+    Ends e{wk.lat1, wk.lon1, wk.lat2, wk.lon2};
+    why().clear();
+    Answer a = ends_from_words(su, e);
+    if (su.cros && !last_definition(e, a)) {
+        refuse_section(words, delims, "CROSS SECTION NOT DEFINED");
+        return;
+    }
+    if (!settle_ends(su, e, a)) return;
+    if (a == Answer::Cancel) {
+        cancel_definition(e);
+        ierr = kStatusPlanView;
+        finish();
+        return;
+    }
+    define(su, e);
+    if (!choose_levels(su)) return;
+    store_definition(e);
+
+    const SectionLayout lay = lay_out();
     xsnpt = lay.xsnpt;
     xsnuse = lay.xsnuse;
     xsncol = lay.xsncol;
     xsnrow = lay.xsnrow;
-    sec.XSLEN = lay.xslen;
-
-    // 16. No statistics line in the section; the plan view's switch is
-    // kept for the way back.
-    if (wk.istatl < 0) wk.istatl = VERTAG.ISTATL;
-    VERTAG.ISTATL = 0;
+    SECTN.XSLEN = lay.xslen;
     xspt1 = 1;
     xspt2 = xsnpt;
+    keep_for_the_section();
     ierr = kStatusDone;
-    sec.AREACH = false;
-    nx = gf.NX;
-    ny = gf.NY;
-    wk.lvlop = fs.LVLOP;
+    nx = GRDFILE.NX;
+    ny = GRDFILE.NY;
 
     // 17. A cleared window is the new frame.
-    plat::gfx_set_bk_color_rgb(plat::kStandardPalette[std::size_t(CLRSTY.ICLRBK & 15)]);
-    CLRSCRN();
+    clear_section_frame();
     PLTSTAT.NPLOT = 1;
-    sec.IDSPMD = 2;
+    SECTN.IDSPMD = 2;
 
-    // 18. Back to the last section: its background is reused.
-    if (back) {
-        xs.CDSPMD = "X";
+    // 18. "CROS": back to the last section, whose background is reused.
+    // "CRSH" and "CRSI" change the vertical coordinate (and with two
+    // stations the ends): they draw a background of their own, and the
+    // statement ends there.
+    if (su.cros) {
+        XSCOM.CDSPMD = "X";
         finish();
         return;
     }
-
-    // 19. The standard picture, the frame line and the background.
     const SectionGridSize n{xsnpt, xsnuse, xsncol, xsnrow};
     int32_t status = 0;
-    const OverlayEnd end_of_sets =
-        evaluate_cross_section_overlays(words, delims, nw, lwords, ldelims, g, nx, ny, n, status);
-    ierr = status;
-    if (end_of_sets == OverlayEnd::Finished) {
-        PLOT(0.0f, 0.0f, kPenMove);
-        SETCOLR(0);
-        PLOT(1.0f, 0.0f, kPenDraw);
-        xs.CDSPMD = "X";
-        sec.IDSPMD = 2;
-        XFERMAP();
+    const bool drawn = draw_background(words, delims, nw, lwords, ldelims, g, nx, ny, n, status);
+    if (su.back) {
+        XSCOM.CDSPMD = "X";
+        nw = 0;
+        ierr = kStatusDone;
     } else {
-        ierr = 0;
+        ierr = drawn ? status : 0;
     }
     finish();
 }

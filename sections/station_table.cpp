@@ -27,7 +27,12 @@ std::string columns(std::string_view line, std::size_t a, std::size_t b) {
 
 // The not-found message names the identifier asked for (a section takes
 // two, and the user must see which one is missing).
-void show(int16_t msgno, std::string_view insert = " ") { WTZLVMSG(msgno, insert, 0, 1); }
+int16_t g_last_message = 0;  // message of the last failed lookup
+
+void show(int16_t msgno, std::string_view insert = " ") {
+    g_last_message = msgno;
+    WTZLVMSG(msgno, insert, 0, 1);
+}
 
 }  // namespace
 
@@ -46,6 +51,7 @@ bool read_station_line(std::string_view line, Word& id, float& lat, float& lon_e
 
 void STLTLN(const Word& id, float& lat, float& lon, int32_t& ierr) {
     const Word key = station_key(id);
+    g_last_message = 0;
     ierr = 1;
     lat = 0.0f;
     lon = 0.0f;
@@ -85,5 +91,7 @@ void STLTLN(const Word& id, float& lat, float& lon, int32_t& ierr) {
         show(msg);
     }
 }
+
+int16_t station_lookup_message() { return g_last_message; }
 
 }  // namespace zlv

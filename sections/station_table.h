@@ -35,4 +35,7 @@ bool read_station_line(std::string_view line, Word& id, float& lat, float& lon_e
 // missing table is created empty.
 void STLTLN(const Word& id, float& lat, float& lon, int32_t& ierr);
 
+// The message the last lookup showed (277 or 278), 0 after a found station.
+int16_t station_lookup_message();
+
 }  // namespace zlv

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <numeric>
 #include <string>
 
 #include "common/blocks.h"
@@ -190,6 +191,13 @@ std::vector<int16_t> regular_times(std::span<const int16_t> source, bool all_hou
     const int32_t last = source.back();
     if (all_hours) {
         step = last > 85 ? 6 : (nplvl < 11 ? 3 : 2);
+        // The times are hours of the file: the step is made a multiple of
+        // the spacing its hours have in common (2 on a file of every 3
+        // hours would put two columns in three on hours it does not hold).
+        int32_t spacing = 0;
+        for (std::size_t i = 1; i < source.size(); ++i)
+            if (source[i] > source[i - 1]) spacing = std::gcd(spacing, source[i] - source[i - 1]);
+        if (spacing > 0 && step % spacing != 0) step = int16_t((step / spacing + 1) * spacing);
     } else if (source.size() >= 2) {
         step = source[1];
     }

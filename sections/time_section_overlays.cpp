@@ -29,6 +29,7 @@
 #include "fields/field_request.h"
 #include "plot/labels.h"
 #include "sections/overlay_statement.h"
+#include "sections/section_dump.h"
 #include "sections/section_grid.h"
 #include "sections/section_words.h"
 #include "support/console.h"
@@ -365,6 +366,7 @@ bool run_statement(Eval& e, int32_t& status) {
         error_end(e, status);
         return true;
     }
+    dump_section(e.words, e.delims, e.nw, e.st.nstk, e.n, 'T', e.nx, e.ny);
     draw_section_grid(e.st.nstk, w1, e.st.cdopt, e.st.cvopt, e.n, 'T', e.slot(1), e.nx, e.ny);
     fs.CLVL = rs.CLVLP;
     fs.IFHR = rs.IFHRP;

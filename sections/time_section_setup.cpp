@@ -32,6 +32,7 @@
 #include "plot/pen.h"
 #include "sections/section_drawing.h"
 #include "sections/section_grid.h"
+#include "sections/section_setup_steps.h"
 #include "sections/station_table.h"
 #include "sections/time_section_info.h"
 #include "sections/time_section_lists.h"
@@ -52,8 +53,6 @@ constexpr int16_t kMsgBadPosition = 209;
 constexpr int16_t kMsgOutside = 210;
 constexpr int16_t kMsgAskPoint = 212;
 constexpr int16_t kMsgAskStation = 213;
-constexpr std::size_t kReplyChars = 90;    // the text buffer CBUF
-constexpr float kAreaKept = 990.0f;        // SETQCN: set the previous area up again
 
 // Where a word takes its point from.
 enum class PointFrom { Words, Station, File };
@@ -92,6 +91,11 @@ Kept g_kept;
 // The level values of the built-in lists, which "PRES" draws.
 LevelValues g_values{};
 
+// The user hour list (kind 10) of the last definition, in the order it was
+// given: "TIME" returns to it after the plan view has set the hour count
+// in force back to one.
+std::vector<int16_t> g_user_hours;
+
 // Latitude and longitude read from TEXT (hemisphere letters allowed);
 // false when it does not hold one pair.
 bool read_point(std::span<char> text, float& lat, float& lon) {
@@ -104,16 +108,11 @@ bool read_point(std::span<char> text, float& lat, float& lon) {
     return true;
 }
 
-// Words 2 to 10 with their delimiters, after one blank, into CBUF.
+// The positions of the statement (words 2 to 10, up to an "&") into CBUF.
 bool point_from_words(std::span<const Word> words, std::span<const Delim> delims, float& lat,
                       float& lon) {
     auto& cbuf = RUNSET.CBUF;
-    std::string text = " ";
-    for (std::size_t p = 1; p < 10 && p < words.size(); ++p) {
-        text += words[p].view();
-        text += p < delims.size() ? delims[p].str() : " ";
-    }
-    cbuf = text;
+    cbuf = position_text(words, delims);
     const bool ok = read_point(cbuf.c, lat, lon);
     io::ListLine line;
     line << "TSCT LT/LN=" << (ok ? lat : 0.0f) << (ok ? lon : 0.0f);
@@ -203,9 +202,10 @@ bool build_levels() {
     return true;
 }
 
-// The source hours of the time kind in force. False when they could not be
-// read (reported).
-bool source_hours(std::vector<int16_t>& s) {
+// The source hours of the time kind in force; BACK: "TIME", which takes a
+// user list from the last definition. False when they could not be read
+// (reported).
+bool source_hours(std::vector<int16_t>& s, bool back) {
     auto& rs = RUNSET;
     s.clear();
     int st = kListOk;
@@ -215,11 +215,15 @@ bool source_hours(std::vector<int16_t>& s) {
         st = file_hours(s);
     } else {
         // A user list (10), or the list in force for any other kind.
-        const int32_t n = std::clamp<int32_t>(rs.NTIM, 0, int32_t(rs.TIM.size()));
+        const bool kept = back && rs.ITMSRC == 10 && !g_user_hours.empty();
+        const int32_t n = kept ? int32_t(g_user_hours.size())
+                               : std::clamp<int32_t>(rs.NTIM, 0, int32_t(rs.TIM.size()));
         for (int32_t i = 0; i < n; ++i) {
-            if (rs.ITMSRC == 10) runlog("TSS: ITIMES = " + io::fmt_i(rs.TIM[std::size_t(i)], 4));
-            s.insert(s.begin(), rs.TIM[std::size_t(i)]);
+            const int16_t hour = kept ? g_user_hours[std::size_t(i)] : rs.TIM[std::size_t(i)];
+            if (rs.ITMSRC == 10) runlog("TSS: ITIMES = " + io::fmt_i(hour, 4));
+            s.insert(s.begin(), hour);
         }
+        if (rs.ITMSRC == 10 && !kept) g_user_hours.assign(s.rbegin(), s.rend());
     }
     if (st != kListOk) {
         report(" ****ERROR READING PARMETERS FROM LVTM");
@@ -272,33 +276,46 @@ int32_t time_section_columns(int32_t nplvl, int32_t n) {
 
 void reset_time_section_setup() {
     g_kept = Kept{};
+    g_user_hours.clear();
     g_values.fill(0.0f);
 }
 
-void TIMSCTNSETUP(std::span<Word> words, std::span<Delim> delims, int32_t /*nwords*/,
-                  std::span<Word> lwords, std::span<Delim> ldelims, std::span<float> g,
-                  int32_t& nx, int32_t& ny, int32_t& xsncol, int32_t& xsnuse, int32_t& xsnrow,
-                  int32_t& nw, int32_t& ierr) {
+namespace {
+
+// One call of the set-up: the statement, its word, the point as far as it
+// is known and the state of the asking.
+struct TimeSetup {
+    std::span<Word> words;
+    std::span<Delim> delims;
+    const TimeWord* tw = nullptr;
+    bool back = false;       // "TIME", "TIMH", "TIMI": no prompt, no background
+    bool time_word = false;  // "TIME": the definition of "TSCT.INF"
+    int32_t& ierr;
+    float lat = 0.0f, lon = 0.0f;
+    Text<4> station = Text<4>::blanks();  // identifier found in this call
+    bool ask = false;        // a point is still to be asked for
+    bool retry = false;      // a point was refused for lying outside the grid
+    TsctInfo file{};         // what "TIME" read from "TSCT.INF"
+    std::string why{};       // the reason of the last failure, for the run log
+};
+
+// A refused time section: its reason in the run log; STATUS 2 goes back to
+// the plan view, 0 ends the statement.
+void refuse(TimeSetup& su, std::string_view reason, int32_t status) {
+    refuse_section(su.words, su.delims, reason);
+    su.ierr = status;
+    finish();
+}
+
+// 1. Entry: the section colour, the saved levels and the station blanked,
+// the level and hour of the section shown put back.
+void enter(TimeSetup& su) {
     auto& sec = SECTN;
-    auto& xs = XSCOM;
     auto& rs = RUNSET;
     auto& fs = FLDSPEC;
-    ierr = 0;
-    if (words.empty()) return;
-    const TimeWord* tw = find_word(words[0]);
-    if (tw == nullptr) {
-        ierr = 2;
-        return;
-    }
-    const bool back = !tw->defining;
-    const bool time_word = words[0] == "TIME";
-
-    // 1. Entry.
-    sec.MAPRDR = !time_word;
+    sec.MAPRDR = !su.time_word;
     LVLSAV.PLVLSV.fill(Text<4>::blanks());
-    xs.CTSSTN = Text<4>::blanks();
-    Text<4> station = Text<4>::blanks();
-    float lat = 0.0f, lon = 0.0f;
+    XSCOM.CTSSTN = Text<4>::blanks();
     if (sec.NLEV != 1) {
         fs.CLVL = rs.CLVLP;
         fs.LVLOP = g_kept.lvlop;
@@ -308,218 +325,286 @@ void TIMSCTNSETUP(std::span<Word> words, std::span<Delim> delims, int32_t /*nwor
         fs.IFHR1 = g_kept.ifhr1;
         fs.IFHR2 = g_kept.ifhr2;
     }
-    bool retry = false;  // a point was refused for lying outside the grid
+}
 
-    // 2. The point from the statement.
-    const Word w2 = words.size() > 1 ? words[1] : Word::blanks();
-    bool ask = false;
-    if (w2 == "9999" && !time_word) {
-        lat = kCancel;
-    } else if (tw->from == PointFrom::Words) {
-        ask = !point_from_words(words, delims, lat, lon);
+// A station looked up; its message is the reason when it is not found.
+bool station_point(TimeSetup& su, const Text<4>& id) {
+    if (lookup_station(id, su.lat, su.lon, su.station)) return true;
+    su.why = message_text(station_lookup_message()) + ": " + trimmed(id);
+    return false;
+}
+
+// 2. The point from the statement's words.
+void point_from_statement(TimeSetup& su) {
+    const Word w2 = su.words.size() > 1 ? su.words[1] : Word::blanks();
+    if (w2 == "9999" && !su.time_word) {
+        su.lat = kCancel;
+    } else if (su.tw->from == PointFrom::Words) {
+        su.ask = !point_from_words(su.words, su.delims, su.lat, su.lon);
     } else if (w2.blank()) {
-        ask = true;
-    } else if (!lookup_station(w2, lat, lon, station)) {
-        ask = true;
+        su.ask = true;
+    } else if (!station_point(su, w2)) {
+        su.ask = true;
     }
+}
 
-    // A point outside the grid or the window: asked for again, or, for the
-    // words that do not ask, back to the plan view (true: the call ends).
-    auto refuse_outside = [&]() {
-        WTZLVMSG(kMsgOutside, " ", 0, 1);
-        if (back) {
-            ierr = 2;
-            finish();
+// The keyboard ended at the prompt.
+bool no_answer(TimeSetup& su) {
+    su.why = (su.why.empty() ? "" : su.why + " - ") + "NO ANSWER AT THE PROMPT - KEYBOARD INPUT ENDED";
+    return true;
+}
+
+// 3. Asking, while an answer is needed ("TIME", "TIMH", "TIMI" never ask).
+// True when the answer failed.
+bool ask_for_point(TimeSetup& su) {
+    auto& rs = RUNSET;
+    while (su.ask) {
+        su.lat = 0.0f;
+        su.lon = 0.0f;
+        su.ask = false;
+        if (su.back) return false;
+        std::string reply;
+        if (su.tw->from == PointFrom::Words) {
+            WTZLVMSG(kMsgAskPoint, " ", 0, 0);
+            if (!read_section_answer("TSCT 41", reply)) return no_answer(su);
+            rs.CBUF = reply;
+            // A reply that holds no point is a failed answer.
+            if (read_point(rs.CBUF.c, su.lat, su.lon)) return false;
+            su.why = "NO TIME SECTION POINT IN THE ANSWER";
             return true;
         }
-        retry = true;
-        ask = true;
+        su.retry = false;
+        WTZLVMSG(kMsgAskStation, " ", 0, 0);
+        if (!read_section_answer("TSTN 41", reply)) return no_answer(su);
+        rs.CBUF = reply;
+        int16_t a = 1, b = 0, e = 0;
+        SUBSTR(rs.CBUF.c, a, b, e);
+        su.ask = true;
+        if (e == 2) continue;  // nothing typed: asked again
+        // Upper case, as the station table and the statement words hold it.
+        Text<4> item(rs.CBUF.view().substr(std::size_t(a - 1), std::size_t(b - a + 1)));
+        for (char& c : item.c) c = char(std::toupper(static_cast<unsigned char>(c)));
+        if (item == "9999") {
+            su.lat = kCancel;
+            su.ask = false;
+        } else if (station_point(su, item)) {
+            su.ask = false;
+        }
+    }
+    return false;
+}
+
+// 4. "TIME" while no time section is defined: said on the console.
+void no_time_section() {
+    BLZLVLN(3);
+    CUZLVLN(3);
+    WTZLVLN(3, " CAN NOT SWITCH TO TIME MODE -                  TIME SECTION NOT DEFINED");
+    TWAIT(-1);
+    SECTN.TSDEF = false;
+    finish();
+}
+
+// 5. "TIME": the point, the list kinds and names of "TSCT.INF".
+void read_last_definition(TimeSetup& su) {
+    auto& rs = RUNSET;
+    su.file = current_info();
+    read_tsct_info(su.file);
+    su.lat = su.file.tlat;
+    su.lon = su.file.tlon;
+    rs.ILVSRC = su.file.ilvsrc;
+    rs.ITMSRC = su.file.itmsrc;
+    rs.NPLVL = su.file.nplvl;
+    SECTN.CLVLFN = su.file.clvlfn;
+    SECTN.CHRSFN = su.file.chrsfn;
+}
+
+// 8. A cancelled definition: written to "TSCT.INF", back to the plan view.
+void cancel_definition(TimeSetup& su) {
+    auto& sec = SECTN;
+    sec.TLON = kCancel;
+    sec.TLAT = kCancel;
+    XSCOM.CTSSTN = Text<4>::blanks();
+    sec.NLEV = RUNSET.NPLVL;
+    sec.NTIMES = 0;
+    write_tsct_info(current_info());
+    su.ierr = 2;
+    finish();
+}
+
+// What the checks of the point left to do.
+enum class Checked { Go, Outside, Ended };
+
+// 6 to 8: the longitude near the map centre, the range check, a failure or
+// a cancellation, and the check against the file's grid.
+Checked check_point(TimeSetup& su, bool failed) {
+    if (su.lat != kCancel) su.lon = near_map_centre(su.lon);
+    if (su.lat != kCancel && (std::fabs(su.lat) > 90.0f || std::fabs(su.lon) > 720.0f)) {
+        WTZLVMSG(kMsgBadPosition, " ", 0, 1);
+        su.why = message_text(kMsgBadPosition);
+        failed = true;
+    }
+    if (failed) {
+        if (!su.retry) {
+            refuse(su, su.why, 2);
+            return Checked::Ended;
+        }
+        // After a refusal for lying outside the grid, a failure cancels.
+        refuse_section(su.words, su.delims, su.why);
+        su.lat = kCancel;
+    }
+    if (su.lat == kCancel) {
+        cancel_definition(su);
+        return Checked::Ended;
+    }
+    if (su.lat >= kNoGridCheck) return Checked::Go;
+    float x = 0.0f, y = 0.0f;
+    full_grid_position(su.lat, su.lon, x, y);
+    const auto& w = GRDGEO.IGRWIN;
+    const bool inside = y <= float(w[3]) && std::fabs(y) >= float(w[2]) && x <= float(w[1]) &&
+                        std::fabs(x) >= float(w[0]);
+    return inside ? Checked::Go : Checked::Outside;
+}
+
+// A point outside the grid or the window: asked for again, or, for the
+// words that do not ask, back to the plan view (true: the call ends).
+bool outside(TimeSetup& su) {
+    WTZLVMSG(kMsgOutside, " ", 0, 1);
+    su.why = message_text(kMsgOutside);
+    if (su.back) {
+        refuse(su, su.why, 2);
+        return true;
+    }
+    su.retry = true;
+    su.ask = true;
+    return false;
+}
+
+// 9 to 12: the level kind of the word, the level list and the time list.
+// False when the set-up ended (refused).
+bool build_lists(TimeSetup& su, int32_t& nw) {
+    auto& sec = SECTN;
+    auto& rs = RUNSET;
+    if (su.tw->levels == 'A') {
+        if (sec.ALLLVL) rs.ILVSRC = 2;
+    } else {
+        rs.ILVSRC = su.tw->levels == 'I' ? 3 : 4;
+    }
+    sec.TSDEF = true;
+    if (su.back) sec.IDSPMD = 3;
+    if (!build_levels()) {
+        nw = 0;  // nothing of the statement is evaluated
+        refuse(su, "THE LEVEL LIST CURRLEV.DSP CANNOT BE READ", 0);
         return false;
-    };
+    }
+    if (rs.NPLVL < 2) {
+        // One level makes no vertical axis, and a level count of 1 is
+        // what the whole program reads as "no section levels".
+        report(" ****A TIME SECTION NEEDS TWO LEVELS OR MORE");
+        refuse(su, "A TIME SECTION NEEDS TWO LEVELS OR MORE", 2);
+        return false;
+    }
+    if (sec.ALLTIM) rs.ITMSRC = 2;
+    std::vector<int16_t> source;
+    if (!source_hours(source, su.time_word)) {
+        nw = 0;
+        refuse(su, "THE HOUR LIST CANNOT BE READ", 0);
+        return false;
+    }
+    if (!build_times(source)) {
+        refuse(su, "A TIME SECTION NEEDS AT LEAST TWO FORECAST HOURS", 2);
+        return false;
+    }
+    return true;
+}
 
-    TsctInfo file;
+// 13. The definition stored, the read window around the point (the
+// plan-view map redone) and "TSCT.INF".
+void store_definition(const TimeSetup& su) {
+    auto& sec = SECTN;
+    XSCOM.CTSSTN = su.time_word ? su.file.ctsstn : su.station;
+    sec.TLON = su.lon;
+    sec.TLAT = su.lat;
+    sec.NLEV = RUNSET.NPLVL;
+    sec.NTIMES = RUNSET.NTIM;
+    redo_plan_view_map();
+    write_tsct_info(current_info());
+}
+
+// 14. The point in the window held in memory (logged); false outside it.
+bool inside_window(const TimeSetup& su, float& wx, float& wy) {
+    working_grid_position(su.lat, su.lon, wx, wy);
+    const auto& gf = GRDFILE;
+    io::ListLine line;
+    line << "XGRDPT,YGRDPT,IXS,IXE,IYS,IYE = " << std::fabs(wx) << std::fabs(wy)
+         << int32_t(gf.IXS) << int32_t(gf.IXE) << int32_t(gf.IYS) << int32_t(gf.IYE);
+    runlog(line.str());
+    return std::fabs(wy) <= float(gf.IYE) && wy >= float(gf.IYS) && wx >= float(gf.IXS) &&
+           std::fabs(wx) <= float(gf.IXE);
+}
+
+// 15. The reference direction, the point of every time column and the
+// section grid.
+void lay_out(const TimeSetup& su, float wx, float wy, int32_t& xsncol, int32_t& xsnuse,
+             int32_t& xsnrow) {
+    auto& rs = RUNSET;
+    auto& r = SECTN.XSROT;
+    working_grid_position(su.lat, su.lon + 2.0f, r[0], r[1]);
+    working_grid_position(su.lat, su.lon - 2.0f, r[2], r[3]);
+    const auto& gf = GRDFILE;
+    const float px = wx - float(gf.IXS) + 1.0f;
+    const float py = wy - float(gf.IYS) + 1.0f;
+    const int32_t n = std::max<int32_t>(1, rs.NTIM);
+    std::fill_n(XSCOM.XSPTX.begin(), n, px);
+    std::fill_n(XSCOM.XSPTY.begin(), n, py);
+    xsncol = time_section_columns(rs.NPLVL, n);
+    xsnuse = n;
+    xsnrow = rs.NPLVL + 1;
+}
+
+}  // namespace
+
+void TIMSCTNSETUP(std::span<Word> words, std::span<Delim> delims, int32_t /*nwords*/,
+                  std::span<Word> lwords, std::span<Delim> ldelims, std::span<float> g,
+                  int32_t& nx, int32_t& ny, int32_t& xsncol, int32_t& xsnuse, int32_t& xsnrow,
+                  int32_t& nw, int32_t& ierr) {
+    auto& sec = SECTN;
+    auto& xs = XSCOM;
+    auto& fs = FLDSPEC;
+    ierr = 0;
+    if (words.empty()) return;
+    const TimeWord* tw = find_word(words[0]);
+    if (tw == nullptr) {
+        ierr = 2;
+        return;
+    }
+    TimeSetup su{.words = words, .delims = delims, .tw = tw, .back = !tw->defining,
+                 .time_word = words[0] == "TIME", .ierr = ierr};
+    enter(su);
+    point_from_statement(su);
+
+    // Steps 3 to 15, again from the prompt while the point lies outside.
     for (;;) {
-        // 3. Asking, while an answer is needed ("TIME", "TIMH", "TIMI" never ask).
-        bool failed = false;
-        while (ask && !failed) {
-            lat = 0.0f;
-            lon = 0.0f;
-            if (back) {
-                ask = false;
-                break;
-            }
-            if (tw->from == PointFrom::Words) {
-                WTZLVMSG(kMsgAskPoint, " ", 0, 0);
-                rs.CBUF = read_console_line(kReplyChars);
-                // A reply that holds no point is a failed answer.
-                ask = false;
-                failed = !read_point(rs.CBUF.c, lat, lon);
-            } else {
-                retry = false;
-                WTZLVMSG(kMsgAskStation, " ", 0, 0);
-                rs.CBUF = read_console_line(kReplyChars);
-                int16_t a = 1, b = 0, e = 0;
-                SUBSTR(rs.CBUF.c, a, b, e);
-                if (e == 2) continue;  // nothing typed: asked again
-                // Upper case, as the station table and the statement words hold it.
-                Text<4> item(rs.CBUF.view().substr(std::size_t(a - 1), std::size_t(b - a + 1)));
-                for (char& c : item.c) c = char(std::toupper(static_cast<unsigned char>(c)));
-                if (item == "9999") {
-                    lat = kCancel;
-                    ask = false;
-                } else if (lookup_station(item, lat, lon, station)) {
-                    ask = false;
-                }
-            }
-        }
-
-        // 4. "TIME" without a time section.
-        if (time_word && !sec.TSDEF) {
-            BLZLVLN(3);
-            CUZLVLN(3);
-            WTZLVLN(3, " CAN NOT SWITCH TO TIME MODE -                  TIME SECTION NOT DEFINED");
-            TWAIT(-1);
-            sec.TSDEF = false;
-            finish();
+        const bool failed = ask_for_point(su);
+        if (su.time_word && !sec.TSDEF) {
+            no_time_section();
+            refuse_section(words, delims, "TIME SECTION NOT DEFINED");
             return;
         }
-
-        // 5. "TIME": the last definition.
-        if (time_word) {
-            file = current_info();
-            read_tsct_info(file);
-            lat = file.tlat;
-            lon = file.tlon;
-            rs.ILVSRC = file.ilvsrc;
-            rs.ITMSRC = file.itmsrc;
-            rs.NPLVL = file.nplvl;
-            sec.CLVLFN = file.clvlfn;
-            sec.CHRSFN = file.chrsfn;
-        }
-
-        // 6. The longitude within 180 degrees of the map centre.
-        if (lat != kCancel) {
-            const float d = lon - MAPCTR.CENLON;
-            if (d > 180.0f) {
-                lon -= 360.0f;
-            } else if (d < -180.0f) {
-                lon += 360.0f;
-            }
-        }
-
-        // 7. Checks.
-        if (lat != kCancel && (std::fabs(lat) > 90.0f || std::fabs(lon) > 720.0f)) {
-            WTZLVMSG(kMsgBadPosition, " ", 0, 1);
-            failed = true;
-        }
-        if (failed) {
-            if (!retry) {
-                ierr = 2;
-                finish();
-                return;
-            }
-            lat = kCancel;
-        }
-        if (lat == kCancel) {
-            // 8. Cancelled.
-            sec.TLON = kCancel;
-            sec.TLAT = kCancel;
-            xs.CTSSTN = Text<4>::blanks();
-            sec.NLEV = rs.NPLVL;
-            sec.NTIMES = 0;
-            write_tsct_info(current_info());
-            ierr = 2;
-            finish();
-            return;
-        }
-        if (lat < kNoGridCheck) {
-            float x = 0.0f, y = 0.0f;
-            full_grid_position(lat, lon, x, y);
-            const auto& w = GRDGEO.IGRWIN;
-            const bool inside = y <= float(w[3]) && std::fabs(y) >= float(w[2]) &&
-                                x <= float(w[1]) && std::fabs(x) >= float(w[0]);
-            if (!inside) {
-                if (refuse_outside()) return;
-                continue;
-            }
-        }
-
-        // 9. Level kind.
-        if (tw->levels == 'A') {
-            if (sec.ALLLVL) rs.ILVSRC = 2;
-        } else {
-            rs.ILVSRC = tw->levels == 'I' ? 3 : 4;
-        }
-        sec.TSDEF = true;
-        if (back) sec.IDSPMD = 3;
-
-        // 10. Level list; 11 and 12. Time list.
-        if (!build_levels()) {
-            nw = 0;  // nothing of the statement is evaluated
-            finish();
-            return;
-        }
-        if (rs.NPLVL < 1) {
-            report(" ---- NO LEVELS FOR THE TIME SECTION ----");
-            ierr = 2;
-            finish();
-            return;
-        }
-        if (sec.ALLTIM) rs.ITMSRC = 2;
-        std::vector<int16_t> source;
-        if (!source_hours(source)) {
-            nw = 0;
-            finish();
-            return;
-        }
-        if (!build_times(source)) {
-            ierr = 2;
-            finish();
-            return;
-        }
-
-        // 13. The definition, and the read window around the point.
-        xs.CTSSTN = time_word ? file.ctsstn : station;
-        sec.TLON = lon;
-        sec.TLAT = lat;
-        sec.NLEV = rs.NPLVL;
-        sec.NTIMES = rs.NTIM;
-        {
-            const int32_t mode = sec.IDSPMD;
-            sec.IDSPMD = 1;
-            int32_t st = 0;
-            SETQCN(kAreaKept, kAreaKept, kAreaKept, st);
-            sec.IDSPMD = mode;
-        }
-        write_tsct_info(current_info());
-
-        // 14. The point inside the window in memory.
-        float wx = 0.0f, wy = 0.0f;
-        working_grid_position(lat, lon, wx, wy);
-        const auto& gf = GRDFILE;
-        io::ListLine line;
-        line << "XGRDPT,YGRDPT,IXS,IXE,IYS,IYE = " << std::fabs(wx) << std::fabs(wy)
-             << int32_t(gf.IXS) << int32_t(gf.IXE) << int32_t(gf.IYS) << int32_t(gf.IYE);
-        runlog(line.str());
-        const bool inside = std::fabs(wy) <= float(gf.IYE) && wy >= float(gf.IYS) &&
-                            wx >= float(gf.IXS) && std::fabs(wx) <= float(gf.IXE);
-        if (!inside) {
-            if (refuse_outside()) return;
+        if (su.time_word) read_last_definition(su);
+        const Checked c = check_point(su, failed);
+        if (c == Checked::Ended) return;
+        if (c == Checked::Outside) {
+            if (outside(su)) return;
             continue;
         }
-
-        // 15. Geometry: the reference direction, the point, the section grid.
-        auto& r = sec.XSROT;
-        working_grid_position(lat, lon + 2.0f, r[0], r[1]);
-        working_grid_position(lat, lon - 2.0f, r[2], r[3]);
-        const float px = wx - float(gf.IXS) + 1.0f;
-        const float py = wy - float(gf.IYS) + 1.0f;
-        const int32_t n = std::max<int32_t>(1, rs.NTIM);
-        std::fill_n(xs.XSPTX.begin(), n, px);
-        std::fill_n(xs.XSPTY.begin(), n, py);
-        xsncol = time_section_columns(rs.NPLVL, n);
-        xsnuse = n;
-        xsnrow = rs.NPLVL + 1;
+        if (!build_lists(su, nw)) return;
+        store_definition(su);
+        float wx = 0.0f, wy = 0.0f;
+        if (!inside_window(su, wx, wy)) {
+            if (outside(su)) return;
+            continue;
+        }
+        lay_out(su, wx, wy, xsncol, xsnuse, xsnrow);
         break;
     }
 
@@ -532,9 +617,8 @@ void TIMSCTNSETUP(std::span<Word> words, std::span<Delim> delims, int32_t /*nwor
     ny = GRDFILE.NY;
 
     // 17. The picture.
-    plat::gfx_set_bk_color_rgb(plat::kStandardPalette[std::size_t(CLRSTY.ICLRBK & 15)]);
-    CLRSCRN();
-    if (back) {
+    clear_section_frame();
+    if (su.back) {
         // The statements that follow draw over the saved "TIME.BMP": the
         // window is empty now, so the next plot, an overlay too, starts
         // the frame from it.
@@ -549,12 +633,7 @@ void TIMSCTNSETUP(std::span<Word> words, std::span<Delim> delims, int32_t /*nwor
                                                       ny, size, g_values, ierr);
     xs.CDSPMD = "T";
     sec.IDSPMD = 3;
-    if (drawn) {
-        PLOT(0.0f, 0.0f, 3);
-        SETCOLR(0);
-        PLOT(1.0f, 0.0f, 2);
-        XFERMAP();
-    }
+    if (drawn) close_section_frame();
     finish();
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/e2e/converted_samples.h"
+#include "tests/e2e/grid_dump_reader.h"
 #include "tests/e2e/run_program.h"
 
 #ifdef ZLV_HAVE_ECCODES
@@ -232,7 +233,101 @@ TEST_F(CrossSectionReal, TemperatureAlongTheSectionAgainstEcCodes) {
     EXPECT_NEAR(mx, hi, 0.15);
 }
 
+// "DUMP" in a cross section writes the section: the temperature at every
+// point and level, the first and last level in the header, then the
+// latitudes and longitudes of the points. Each value is the bicubic
+// interpolation of ecCodes' decoding of the GRIB message of that level at
+// the dumped point, within the grid file's packing step taken through the
+// cubic weights; the points lie on the line between the two ends.
+TEST(CrossSectionRealRun, DumpedSectionAgainstEcCodes) {
+    REQUIRE_CONVERTER();
+    Home home;
+    ASSERT_TRUE(convert(home, by_name("ETA.GRD")));
+    const RunResult r = run_macro(home, "ETA.GRD", "XD",
+                                  "LOOP\nXSCT 49N 93W 26N 97W\nDUMP TEMP F24 C005\nENDL\n");
+    ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
+    const std::vector<Dump> d = parse_dumps(home.lines("GRIDS.OUT"));
+    ASSERT_EQ(d.size(), 3u) << home.read("M.OUT");
+    const Dump& t = d[0];
+    ASSERT_EQ(t.param, "TEMP");
+    ASSERT_EQ(t.ny, 19);
+    EXPECT_EQ(t.lv1, "1000");
+    EXPECT_EQ(t.lv2, " 100");
+    ASSERT_EQ(d[1].param, "ALAT");
+    ASSERT_EQ(d[2].param, "ALON");
+    ASSERT_EQ(d[1].nx, t.nx);
+    ASSERT_EQ(int(t.values.size()), t.nx * t.ny);
+    // The ends, moved apart by a hundredth of a degree, and the points
+    // evenly between them.
+    EXPECT_NEAR(d[1].values.front(), 49.01, 0.01);
+    EXPECT_NEAR(d[2].values.front(), 92.99, 0.01);
+    EXPECT_NEAR(d[1].values.back(), 25.99, 0.01);
+    EXPECT_NEAR(d[2].values.back(), 97.01, 0.01);
+
+    const long levels[] = {1000, 950, 900, 850, 800, 750, 700, 650, 600, 550,
+                           500,  450, 400, 350, 300, 250, 200, 150, 100};
+    Field t1000;
+    ASSERT_TRUE(read_field("t", 1000, t1000));
+    double worst = 0;
+    for (int k = 0; k < t.ny; ++k) {
+        Field f;
+        ASSERT_TRUE(read_field("t", levels[k], f)) << levels[k];
+        for (int p = 0; p < t.nx; ++p) {
+            double x = 0, y = 0;
+            position_of(t1000, d[1].values[std::size_t(p)], -d[2].values[std::size_t(p)], x, y);
+            const double want = cubic(f.v, x, y) - 273.16;
+            const double got = t.values[std::size_t(k * t.nx + p)];
+            worst = std::max(worst, std::fabs(got - want));
+            // The packing step of the temperatures (0.08 K at most on this
+            // run) through the cubic weights, and the dump's five digits.
+            ASSERT_NEAR(got, want, 0.15) << levels[k] << " hPa, point " << p + 1;
+        }
+    }
+    RecordProperty("worst_difference_K", std::to_string(worst));
+}
+
 #endif  // ZLV_HAVE_ECCODES
+
+// The circulation in a section ("VCR" and a digit): the along-line wind
+// and the scaled vertical motion, both halves of the section filled.
+TEST(CrossSectionRealRun, CirculationFillsBothHalves) {
+    REQUIRE_CONVERTER();
+    Home home;
+    ASSERT_TRUE(convert(home, by_name("ETA.GRD")));
+    const RunResult r = run_macro(home, "ETA.GRD", "XV",
+                                  "LOOP\nXSTN INL BRO\nDUMP VCR5 WIND F24\nENDL\n");
+    ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
+    const std::vector<Dump> d = parse_dumps(home.lines("GRIDS.OUT"));
+    ASSERT_EQ(d.size(), 4u) << home.read("M.OUT");  // u, v, latitudes, longitudes
+    for (int half = 0; half < 2; ++half) {
+        const auto& v = d[std::size_t(half)].values;
+        const auto valid = std::count_if(v.begin(), v.end(), [](double x) { return std::fabs(x) < 1e20; });
+        EXPECT_EQ(valid, std::ptrdiff_t(v.size())) << "half " << half + 1;
+        EXPECT_GT(*std::max_element(v.begin(), v.end()), *std::min_element(v.begin(), v.end()));
+    }
+}
+
+// A long section with all 25 levels of the global run keeps both ends:
+// its points and the axis column fit one half of the section grid.
+TEST(CrossSectionRealRun, LongSectionKeepsItsLastPoint) {
+    REQUIRE_CONVERTER();
+    Home home;
+    ASSERT_TRUE(convert(home, by_name("GFS.GRD")));
+    const RunResult r = run_macro(home, "GFS.GRD", "XL",
+                                  "LOOP\nXSTN SNP CYYT & ALVL F72\nDUMP TEMP F72\nENDL\n", "", 120);
+    ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
+    const std::vector<Dump> d = parse_dumps(home.lines("GRIDS.OUT"));
+    ASSERT_EQ(d.size(), 3u) << home.read("M.OUT");
+    EXPECT_EQ(d[0].ny, 25);
+    EXPECT_EQ(d[0].nx, 37);  // 1000 / 26 values a row: 36 intervals and the axis column
+    for (double v : d[0].values) EXPECT_LT(std::fabs(v), 1e20);
+    // St. Paul Island 57.15 N 170.22 W to St. John's 47.62 N 52.75 W (the
+    // map grids interpolated to the ends, on a grid of 2.5 degrees).
+    EXPECT_NEAR(d[1].values.front(), 57.15, 0.05);
+    EXPECT_NEAR(d[2].values.front(), 170.22, 0.05);
+    EXPECT_NEAR(d[1].values.back(), 47.62, 0.05);
+    EXPECT_NEAR(d[2].values.back(), 52.75, 0.05);
+}
 
 }  // namespace
 }  // namespace zlv::e2e

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/e2e/grid_dump_reader.h"
 #include "tests/e2e/run_program.h"
 
 namespace zlv::e2e {
@@ -44,6 +45,7 @@ struct Row {
     std::string keys;    // the answers typed at the prompts
     std::string xsct;    // expected "XSCT.INF" (kAbsent: not written)
     std::string tsct;    // expected "TSCT.INF"
+    int exit_code = 0;   // 1: a section was refused, which fails the batch run
 };
 
 std::string file_or_absent(const Home& home, const std::string& rel) {
@@ -59,7 +61,7 @@ void run_rows(const std::vector<Row>& rows, const std::vector<std::pair<std::str
         for (const auto& [rel, text] : files) home.write(rel, text);
         const RunResult run = run_macro(home, "TS.GRD", "IN",
                                         "LOOP\n" + r.macro + "PLAN\nENDL\n", r.keys, 30);
-        ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
+        ASSERT_EQ(run.exit_code, r.exit_code) << run.stderr_text;
         EXPECT_EQ(file_or_absent(home, "XSCT.INF"), r.xsct);
         EXPECT_EQ(file_or_absent(home, "TSCT.INF"), r.tsct);
     }
@@ -89,9 +91,9 @@ TEST(SectionInputE2E, DefinitionsFromTheWordsAndFromTypedAnswers) {
 TEST(SectionInputE2E, RefusedAnswersKeepTheLastDefinition) {
     run_rows({
         {"latitude beyond 90 typed: plan view, nothing written", "XSCT 99N\n", "95 100 41 90\n",
-         kAbsent, kAbsent},
-        {"identical ends", "XSCT 40 100 40 100\n", "", kAbsent, kAbsent},
-        {"unknown stations", "XSTN ZZZZ YYYY\n", "", kAbsent, kAbsent},
+         kAbsent, kAbsent, 1},
+        {"identical ends", "XSCT 40 100 40 100\n", "", kAbsent, kAbsent, 1},
+        {"unknown stations", "XSTN ZZZZ YYYY\n", "", kAbsent, kAbsent, 1},
         {"9999 typed for the stations cancels", "XSTN\n", "9999\n",
          "   99.9899979       99.9899979       0.00000000       0.00000000    \n"
          "           1          19 '    '\n"
@@ -101,21 +103,21 @@ TEST(SectionInputE2E, RefusedAnswersKeepTheLastDefinition) {
          "   99.9899979       99.9899979       0.00000000       0.00000000    \n"
          "           1          19 '    '\n"
          " '    ' '    '\n",
-         kAbsent},
+         kAbsent, 1},
         {"a later bad cross section keeps the good one", "XSCT 40 100 41 90\nXSCT 40 100 40 100\n",
-         "", kXsDefined, kAbsent},
+         "", kXsDefined, kAbsent, 1},
         {"empty answer for the point: plan view, nothing written", "TSCT\n", "\n", kAbsent,
-         kAbsent},
+         kAbsent, 1},
         {"empty answer for the ends: plan view, nothing written", "XSCT\n", "\n", kAbsent,
-         kAbsent},
+         kAbsent, 1},
         {"an answer without four values: plan view, nothing written", "XSCT\n", "99N\n",
-         kAbsent, kAbsent},
+         kAbsent, kAbsent, 1},
         {"a later point beyond 90 keeps the good one", "TSCT 40N 100W\nTSCT 91N 100W\n", "",
-         kAbsent, kTsDefined},
+         kAbsent, kTsDefined, 1},
         {"junk after a refusal by the grid cancels", "TSCT 10N 10E\n", "junk\n", kAbsent,
-         kTsCancelled},
-        {"TIMH at an unknown station: plan view", "TIMH ZZZZ\n", "", kAbsent, kAbsent},
-        {"TIME and CROS before any definition", "TIME\nCROS\n", "", kAbsent, kAbsent},
+         kTsCancelled, 1},
+        {"TIMH at an unknown station: plan view", "TIMH ZZZZ\n", "", kAbsent, kAbsent, 1},
+        {"TIME and CROS before any definition", "TIME\nCROS\n", "", kAbsent, kAbsent, 1},
     });
 }
 
@@ -126,7 +128,7 @@ TEST(SectionInputE2E, DamagedStationTable) {
     for (std::size_t i = 0; i < junk.size(); ++i) junk[i] = char((i * 37) & 0xff);
     run_rows(
         {
-            {"cross section by stations", "XSTN DEN OAX\n", "", kAbsent, kAbsent},
+            {"cross section by stations", "XSTN DEN OAX\n", "", kAbsent, kAbsent, 1},
             {"time section by station, then 9999", "TSTN DEN\n", "9999\n", kAbsent,
              kTsCancelled},
         },
@@ -226,6 +228,117 @@ TEST(SectionInputE2E, FileOnAnotherGridWhileASectionIsShown) {
     // The statement after the refusal is still drawn in the section.
     EXPECT_GT(find_prefix(log, " DOIT: IEND 1 =", stays), stays);
     EXPECT_EQ(home.read("XSCT.INF"), kXsDefined);
+}
+
+// Refused section definitions in a batch run: the reason in the run log,
+// the statements meant for the section not drawn as plan views until the
+// plan view is asked for again, the run taken to its normal end, and the
+// exit status of a failed run. End of input at a prompt is a failed answer
+// with its read-error line.
+TEST(SectionInputE2E, RefusalsOfABatchRun) {
+    struct Case {
+        const char* statement;
+        const char* log_line;  // a run-log line that begins so
+        const char* refusal;   // the refusal's line
+        const char* stations = nullptr;  // "DATA/STNID.DAT" instead of the shipped one
+    };
+    const Case cases[] = {
+        {"XSCT 99N 999W 26N 97W", nullptr,
+         " STATEMENT REFUSED: XSCT 99N 999W 26N 97W - BAD POSITION - LATITUDE, LONGITUDE OR IDENTICAL POINTS"},
+        {"XSCT 40N 100W 40N 100W", nullptr,
+         " STATEMENT REFUSED: XSCT 40N 100W 40N 100W - BAD POSITION - LATITUDE, LONGITUDE OR IDENTICAL POINTS"},
+        {"XSTN ZZZ DEN", nullptr,
+         " STATEMENT REFUSED: XSTN  ZZZ  DEN - STATION NOT FOUND IN DATA\\STNID.DAT: ZZZ"},
+        {"XSTN DEN DEN", nullptr,
+         " STATEMENT REFUSED: XSTN  DEN  DEN - BAD POSITION - LATITUDE, LONGITUDE OR IDENTICAL POINTS"},
+        {"TSCT 95S 28E", nullptr,
+         " STATEMENT REFUSED: TSCT 95S 28E - BAD POSITION - LATITUDE, LONGITUDE OR IDENTICAL POINTS"},
+        {"XSTN DEN OAX", nullptr, " STATEMENT REFUSED: XSTN  DEN  OAX - STATION NOT FOUND IN DATA\\STNID.DAT: DEN",
+         ""},
+        {"XSCT", " XSCT 31 KEYBD READ ERROR  ISTAT=",
+         " STATEMENT REFUSED: XSCT - NO ANSWER AT THE PROMPT - KEYBOARD INPUT ENDED"},
+        {"XSTN", " XSTN 31 KEYBD READ ERROR  ISTAT=",
+         " STATEMENT REFUSED: XSTN - NO ANSWER AT THE PROMPT - KEYBOARD INPUT ENDED"},
+        {"TSCT", " TSCT 41 KEYBD READ ERROR  ISTAT=",
+         " STATEMENT REFUSED: TSCT - NO ANSWER AT THE PROMPT - KEYBOARD INPUT ENDED"},
+        {"TSTN", " TSTN 41 KEYBD READ ERROR  ISTAT=",
+         " STATEMENT REFUSED: TSTN - NO ANSWER AT THE PROMPT - KEYBOARD INPUT ENDED"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.statement);
+        Home home;
+        ASSERT_TRUE(make_section_file(home));
+        if (c.stations) home.write("DATA/STNID.DAT", c.stations);
+        const RunResult run = run_macro(
+            home, "TS.GRD", "IN",
+            std::string("LOOP\n") + c.statement + "\nHGHT 500 C060\nSAVS XSEC\nPLAN\nTEMP 500\nENDL\n", "", 30);
+        EXPECT_EQ(run.exit_code, 1) << run.stderr_text;
+        const std::vector<std::string> log = home.lines("M.OUT");
+        if (c.log_line) {
+            EXPECT_GT(find_prefix(log, c.log_line), 0);
+        }
+        const int refused = find_line(log, c.refusal);
+        ASSERT_GT(refused, 0) << home.read("M.OUT");
+        EXPECT_GT(find_line(log, " STATEMENT NOT EVALUATED - NO SECTION (REFUSED ABOVE): HGHT  500 C060"),
+                  refused);
+        EXPECT_GT(find_line(log, " STATEMENT NOT EVALUATED - NO SECTION (REFUSED ABOVE): SAVS XSEC"),
+                  refused);
+        EXPECT_FALSE(fs::exists(home / "PRTFIL/XSEC.BMP"));
+        // After "PLAN" the plan view is drawn again, and the run ends normally.
+        EXPECT_GT(find_prefix(log, " TEMP/ 500/"), refused);
+        EXPECT_GT(find_line(log, "ZELVAROX32 ENDING - GOODBYE"), refused);
+        EXPECT_NE(run.stderr_text.find("STATEMENTS REFUSED: 1"), std::string::npos) << run.stderr_text;
+    }
+}
+
+// Words after the positions ("&" then settings), a time section with one
+// level, the way back to a time section of a user hour list after the plan
+// view, and a height section after the plan view over its own background.
+TEST(SectionInputE2E, SettingsAfterThePositionsAndTheWaysBack) {
+    run_rows({
+        {"all levels after the cross-section ends", "XSCT 40 100 41 90 & ALVL\n", "",
+         "   40.0000000       100.000000       41.0000000       90.0000000    \n"
+         "           2           5 '    '\n"
+         " '    ' '    '\n",
+         kAbsent},
+        {"all hours after the point", "TSCT 40N 100W & ATIM\n", "", kAbsent,
+         "   40.0000000       100.000000    \n"
+         "           1           2          19 '    ' '    '\n"
+         " '    '\n"},
+        {"a time section of one level is refused", "XLVL ONE\nTSCT 40N 100W\n", "", kAbsent,
+         kAbsent, 1},
+    },
+            {{"USER/ONE.LVL", " 1 SFC\n"}});
+
+    Home home;
+    ASSERT_TRUE(make_section_file(home));
+    home.write("USER/TSH5.HRS", " 5  24  18  12   6   0" + std::string(56, ' ') + " 6\n");
+    const RunResult run = run_macro(home, "TS.GRD", "IN",
+                                    "LOOP\nTHRS TSH5\nTSCT 40N 100W\nPLAN\nHGHT 500\nTIME\n"
+                                    "DUMP HGHT\nPLAN\nXSCT 40 100 41 90\nPLAN\nCRSH\nPLAN\nENDL\n",
+                                    "", 60);
+    ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
+    const std::vector<std::string> log = home.lines("M.OUT");
+    EXPECT_EQ(find_prefix(log, " STATEMENT REFUSED"), -1);
+    // "TIME" took the five hours of the list again: the dump of the section
+    // has a column for each, then the hours.
+    const std::vector<Dump> d = parse_dumps(home.lines("GRIDS.OUT"));
+    ASSERT_EQ(d.size(), 2u);
+    EXPECT_EQ(d[0].nx, 5);
+    EXPECT_EQ(d[1].values, (std::vector<double>{24, 18, 12, 6, 0}));
+    // "CRSH" drew its background (the overlay sets, twice) over height
+    // levels, whose values 2 .. 24 km "PRES" contours.
+    const int crsh = find_prefix(log, " CRSH");
+    ASSERT_GT(crsh, 0);
+    int sets = 0;
+    for (std::size_t i = std::size_t(crsh); i < log.size(); ++i)
+        sets += log[i].rfind(" NCLB NLBL PRES CLRY&", 0) == 0;
+    EXPECT_EQ(sets, 2);
+    double mn = 0, mx = 0;
+    std::vector<std::string> after(log.begin() + crsh, log.end());
+    ASSERT_TRUE(contour_range(after, "NCLB NLBL PRES CLRY&", mn, mx));
+    EXPECT_NEAR(mn, 2.0, 1e-4);
+    EXPECT_NEAR(mx, 24.0, 1e-4);
 }
 
 }  // namespace

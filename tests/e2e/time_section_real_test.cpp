@@ -1,14 +1,14 @@
 // End-to-end time sections: the program in automatic mode defines a time
 // section at a point, draws its background ("TIME.BMP") and a field over
-// it, and dumps the field at every time and level of the section. The
-// dumped grids are those of the section's hours and levels in the section's
-// order, and the value interpolated at the section point of each of them -
-// what the section column of that time receives - equals the value
-// interpolated at the same point of the plain plan-view fetch of that hour
-// and level; the drawn section grid spans the range of those values. Run on a synthetic file with several levels and hours and on
-// the converted southern-Africa run (precipitable water every 3 hours).
+// it, and dumps the section: its values at every time and level, in the
+// section's order, each equal to the value interpolated at the same point
+// of the plain plan-view fetch of that hour and level, and the hours of its
+// columns; the drawn section grid spans the range of those values. Run on a
+// synthetic file with several levels and hours and on the converted
+// southern-Africa run (precipitable water every 3 hours).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 #include <string>
@@ -46,20 +46,6 @@ float at_point(const Dump& d, float x, float y) {
 }
 
 int trimmed_int(const std::string& s) { return std::atoi(s.c_str()); }
-
-// The range of the values at the section point over the section dumps
-// D[first ..]: what the section grid holds when every cell has a value.
-void point_range(const std::vector<Dump>& d, std::size_t first, const SectionPoint& p, double& mn,
-                 double& mx) {
-    const float wx = p.x - float(p.ixs) + 1.0f, wy = p.y - float(p.iys) + 1.0f;
-    mn = 1e30;
-    mx = -1e30;
-    for (std::size_t k = first; k < d.size(); ++k) {
-        const double v = at_point(d[k], wx, wy);
-        mn = std::min(mn, v);
-        mx = std::max(mx, v);
-    }
-}
 
 // The BMP's pixel (x, y), y from the top, as 0xRRGGBB; the file as
 // platform/bmp.cpp writes it (32-bit, rows bottom up).
@@ -118,47 +104,52 @@ bool plain_window(const std::vector<std::string>& log, const std::string& prefix
     return !in.fail() && stride == 1;
 }
 
-// Checks the section dumps D[first ..] against the section's hours and
-// levels (time outside, level inside; an empty level is not checked) and,
-// for each plain dump of the same hour (and level, unless SURFACE), that
-// the section's window is that part of the plain grid and that the value
-// at the section point is the same in both. The plain grids start at
-// column I1, row J1 of the working grid.
-void expect_section_dumps(const std::vector<Dump>& d, std::size_t first,
-                          const std::vector<int>& hours, const std::vector<std::string>& levels,
-                          const SectionPoint& p, const std::vector<Dump>& plain, int i1, int j1,
-                          bool surface) {
-    ASSERT_EQ(d.size(), first + hours.size() * levels.size());
-    const float wx = p.x - float(p.ixs) + 1.0f, wy = p.y - float(p.iys) + 1.0f;
+// Checks the section dump D[first] (the section's times as columns, latest
+// first, by its levels as rows, bottom first) and the dump of its hours
+// that follows it against the section's HOURS and LEVELS: every value is
+// the value interpolated at the section point of the plain dump of the
+// same hour (and level, unless SURFACE), taken from its read window that
+// starts at column I1, row J1 of the working grid.
+void expect_section_dump(const std::vector<Dump>& d, std::size_t first,
+                         const std::vector<int>& hours, const std::vector<std::string>& levels,
+                         const SectionPoint& p, const std::vector<Dump>& plain, int i1, int j1,
+                         bool surface) {
+    ASSERT_EQ(d.size(), first + 2);
+    const Dump& s = d[first];
+    ASSERT_TRUE(s.ended) << s.line2;
+    ASSERT_EQ(s.nx, int(hours.size())) << s.line3;
+    ASSERT_EQ(s.ny, int(levels.size())) << s.line3;
+    EXPECT_EQ(s.lv1, levels.front()) << s.line3;
+    EXPECT_EQ(s.lv2, levels.back()) << s.line3;
+    EXPECT_EQ(trimmed_int(s.hr1), hours.front()) << s.line3;
+    EXPECT_EQ(trimmed_int(s.hr2), hours.back()) << s.line3;
+    const Dump& h = d[first + 1];
+    EXPECT_EQ(h.param, "HOUR");
+    ASSERT_EQ(h.values.size(), hours.size());
+    for (std::size_t t = 0; t < hours.size(); ++t) EXPECT_EQ(h.values[t], hours[t]);
+
     const float px = p.x - float(i1) + 1.0f, py = p.y - float(j1) + 1.0f;
-    std::size_t k = first;
     std::vector<int> compared(plain.size(), 0);
-    for (int h : hours)
-        for (const std::string& lv : levels) {
-            const Dump& s = d[k++];
-            ASSERT_TRUE(s.ended) << s.line2;
-            EXPECT_EQ(trimmed_int(s.hr1), h) << s.line3;
-            if (!lv.empty()) {
-                EXPECT_EQ(s.lv1, lv) << s.line3;
-            }
-            ASSERT_EQ(s.nx, p.ixe - p.ixs + 1);
-            ASSERT_EQ(s.ny, p.iye - p.iys + 1);
+    for (std::size_t t = 0; t < hours.size(); ++t)
+        for (std::size_t k = 0; k < levels.size(); ++k) {
+            const float got = float(s.values[k * hours.size() + t]);
+            EXPECT_LT(std::fabs(got), 1e20f) << hours[t] << "/" << levels[k];
             for (std::size_t n = 0; n < plain.size(); ++n) {
                 const Dump& f = plain[n];
-                if (trimmed_int(f.hr1) != h || (!surface && f.lv1 != s.lv1)) continue;
+                if (trimmed_int(f.hr1) != hours[t] || (!surface && f.lv1 != levels[k])) continue;
                 ++compared[n];
-                for (int j = 1; j <= s.ny; ++j)
-                    for (int i = 1; i <= s.nx; ++i)
-                        ASSERT_EQ(s.values[std::size_t((j - 1) * s.nx + i - 1)],
-                                  f.values[std::size_t((p.iys - j1 + j - 1) * f.nx + p.ixs - i1 +
-                                                       i - 1)])
-                            << h << "/" << s.lv1 << " at " << i << "," << j;
-                const float got = at_point(s, wx, wy), want = at_point(f, px, py);
-                EXPECT_NEAR(got, want, 1e-4 * std::fabs(want) + 1e-4) << h << "/" << s.lv1;
-                EXPECT_LT(std::fabs(got), 1e20f) << h << "/" << s.lv1;
+                const float want = at_point(f, px, py);
+                // The dump's five significant digits.
+                EXPECT_NEAR(got, want, 1e-4 * std::fabs(want) + 1e-4) << hours[t] << "/" << levels[k];
             }
         }
     for (std::size_t n = 0; n < plain.size(); ++n) EXPECT_GT(compared[n], 0) << plain[n].line3;
+}
+
+// The range of the values of the section dump D.
+void dump_range(const Dump& d, double& mn, double& mx) {
+    mn = *std::min_element(d.values.begin(), d.values.end());
+    mx = *std::max_element(d.values.begin(), d.values.end());
 }
 
 TEST(TimeSectionE2E, SyntheticHoursAndLevelsAtThePoint) {
@@ -207,12 +198,12 @@ TEST(TimeSectionE2E, SyntheticHoursAndLevelsAtThePoint) {
     // The section point is the earth point asked for (ALON west positive).
     EXPECT_NEAR(at_point(d[3], p.x - float(i1) + 1.0f, p.y - float(j1) + 1.0f), 40.0f, 0.01f);
     EXPECT_NEAR(at_point(d[4], p.x - float(i1) + 1.0f, p.y - float(j1) + 1.0f), 100.0f, 0.01f);
-    expect_section_dumps(d, 5, {24, 18, 12, 6, 0}, {"1000", " 850", " 700", " 500", " 300"}, p,
-                         plain, i1, j1, false);
+    expect_section_dump(d, 5, {24, 18, 12, 6, 0}, {"1000", " 850", " 700", " 500", " 300"}, p,
+                        plain, i1, j1, false);
     // The section grid drawn holds those values: its range is theirs.
     double mn = 0, mx = 0, want_mn = 0, want_mx = 0;
     ASSERT_TRUE(contour_range(log, "DUMP HGHT C060", mn, mx));
-    point_range(d, 5, p, want_mn, want_mx);
+    dump_range(d[5], want_mn, want_mx);
     EXPECT_NEAR(mn, want_mn, 1e-4 * std::fabs(want_mn));
     EXPECT_NEAR(mx, want_mx, 1e-4 * std::fabs(want_mx));
 
@@ -306,10 +297,10 @@ TEST(TimeSectionE2E, ConvertedRunOverItsForecastHours) {
     // Precipitable water is a field of the surface whatever the section level.
     int i1 = 0, j1 = 0;
     ASSERT_TRUE(plain_window(log, " PWAT/ SFC/", i1, j1));
-    expect_section_dumps(d, 2, hours, {" SFC", "1000"}, p, plain, i1, j1, true);
+    expect_section_dump(d, 2, hours, {" SFC", "1000"}, p, plain, i1, j1, true);
     double mn = 0, mx = 0, want_mn = 0, want_mx = 0;
     ASSERT_TRUE(contour_range(log, "DUMP PWAT C005", mn, mx));
-    point_range(d, 2, p, want_mn, want_mx);
+    dump_range(d[2], want_mn, want_mx);
     EXPECT_LT(want_mn, want_mx);  // the water changes over the 72 hours
     EXPECT_NEAR(mn, want_mn, 1e-4 * std::fabs(want_mn));
     EXPECT_NEAR(mx, want_mx, 1e-4 * std::fabs(want_mx));

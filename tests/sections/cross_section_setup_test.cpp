@@ -28,7 +28,9 @@ TEST(CrossSectionLayout, PointsAndGridSize) {
         {60, 0, 14, 0, 50, 51, 15, "at most 49 intervals"},
         {60, 0, 14, 1, 18, 24, 15, "XWID: 17 intervals, width 1.7 x 14 + 1"},
         {0.3f, 0, 10, 0, 4, 18, 11, "shorter than a step: at least 3 intervals"},
-        {40, 10, 25, 0, 38, 38, 26, "25 levels: intervals and width cut to one half of the grid"},
+        {40, 10, 25, 0, 37, 38, 26,
+         "25 levels: intervals and width cut to one half of the grid, the axis column kept"},
+        {40, 10, 24, 0, 39, 40, 25, "24 levels: 39 points and the axis column in 40 columns"},
         {5, -30, 19, 0, 31, 33, 20, "the larger of the two extents counts"},
     };
     for (const Row& r : rows) {
@@ -39,6 +41,8 @@ TEST(CrossSectionLayout, PointsAndGridSize) {
         EXPECT_EQ(l.xsncol, r.xsncol);
         EXPECT_EQ(l.xsnrow, r.xsnrow);
         EXPECT_LE(l.xsncol * l.xsnrow, kSectionHalf);
+        // The last point has its column: right of the axis column, inside the grid.
+        EXPECT_LE(section_axis_column(l.xsncol, l.xsnuse) + l.xsnpt, l.xsncol);
         // The points run from one end to the other in equal steps.
         EXPECT_FLOAT_EQ(XSCOM.XSPTX[0], 10.0f);
         EXPECT_FLOAT_EQ(XSCOM.XSPTY[0], 20.0f);

@@ -34,10 +34,15 @@ TEST(TimeSectionTimes, RegularTimesFromTheSourceList) {
     };
     const Row rows[] = {
         {"file hours 0..84, 10 levels", hours(0, 84, 3), true, 10, 3, 29},
-        {"file hours 0..48, 12 levels", hours(0, 48, 3), true, 12, 2, 25},
+        {"hourly file 0..48, 12 levels", hours(0, 48, 1), true, 12, 2, 25},
         {"file hours 0..48, 10 levels", hours(0, 48, 3), true, 10, 3, 17},
-        {"latest hour 85 is not above 85", {0, 85}, true, 12, 2, 43},
-        {"latest hour 85, 10 levels", {0, 85}, true, 10, 3, 29},
+        {"latest hour 85 is not above 85", hours(0, 85, 1), true, 12, 2, 43},
+        {"latest hour 85, 10 levels", hours(0, 85, 1), true, 10, 3, 29},
+        // The step is a multiple of the spacing of the file's hours, so
+        // that every column is an hour the file holds.
+        {"3-hourly file 0..48, 12 levels: 2 becomes 3", hours(0, 48, 3), true, 12, 3, 17},
+        {"6-hourly file 0..84, 10 levels: 3 becomes 6", hours(0, 84, 6), true, 10, 6, 15},
+        {"hours 0, 6, 9 .. 72 in common every 3", {0, 6, 9, 12, 72}, true, 19, 3, 25},
         {"latest hour 120: step 6", hours(0, 120, 6), true, 25, 6, 21},
         {"user list 0, 6 .. 48", hours(0, 48, 6), false, 19, 6, 9},
         {"a user list keeps its own step", {0, 12, 18, 48}, false, 19, 12, 5},
