@@ -471,17 +471,17 @@ TEST_F(DerivedFieldsTest, WetBulbZeroOfTheGridFile) {
 // and the levels below it are left out of the columns.
 TEST_F(DerivedFieldsTest, WetBulbZeroTakesTheTerrainOfTheRequestHourWithoutHourZero) {
     gw::FileDesc d = test::small_grid_file(kNx, kNy);
-    d.fields.push_back(file_field("ALAT", " SFC", 0, ramp(40, 0.5f, 0.5f)));
+    d.fields.push_back(test::file_field("ALAT", " SFC", 0, ramp(40, 0.5f, 0.5f)));
     const float t[4] = {283, 278, 268, 250}, z[4] = {110, 1500, 3100, 5700};
     const char* lv[4] = {"1000", " 850", " 700", " 500"};
     for (int l = 0; l < 4; ++l) {
-        d.fields.push_back(file_field("TEMP", lv[l], 24, ramp(t[l], 0.3f, -0.2f)));
-        d.fields.push_back(file_field("DWPT", lv[l], 24, ramp(t[l], 0.3f, -0.2f)));
-        d.fields.push_back(file_field("HGHT", lv[l], 24, ramp(z[l], 4, 3)));
+        d.fields.push_back(test::file_field("TEMP", lv[l], 24, ramp(t[l], 0.3f, -0.2f)));
+        d.fields.push_back(test::file_field("DWPT", lv[l], 24, ramp(t[l], 0.3f, -0.2f)));
+        d.fields.push_back(test::file_field("HGHT", lv[l], 24, ramp(z[l], 4, 3)));
     }
     std::vector<float> terrain(kN, 50.0f);
     for (std::size_t k = 0; k < kN; k += 4) terrain[k] = 1200.0f;  // above the 1000 hPa level
-    d.fields.push_back(file_field("HGHT", " SFC", 24, terrain));
+    d.fields.push_back(test::file_field("HGHT", " SFC", 24, terrain));
     const gw::WriteResult r = gw::write_grid_file(path("T24.GRD"), d);
     ASSERT_TRUE(r.ok) << r.error;
     ASSERT_TRUE(testfix::activate_grid_file(path("T24.GRD"), home_.dir().string()).ok);
