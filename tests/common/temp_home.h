@@ -1,5 +1,5 @@
 // A temporary home folder for a test: made fresh (with empty DATA/ and
-// USER/ folders) and set as the program's home; at the end every unit is
+// USER/ folders unless bare) and set as the program's home; at the end every unit is
 // closed, the home folder in force before is put back and the folder
 // removed.
 #pragma once
@@ -22,13 +22,16 @@ namespace fs = std::filesystem;
 
 class TempHome {
 public:
-    TempHome() : saved_(plat::home_dir()) {
+    // BARE: the folder alone, without DATA/ and USER/.
+    explicit TempHome(bool bare = false) : saved_(plat::home_dir()) {
         std::string tmpl = (fs::temp_directory_path() / "zlv-home-XXXXXX").string();
         char* made = ::mkdtemp(tmpl.data());
         if (made == nullptr) throw std::runtime_error("mkdtemp failed");
         dir_ = made;
-        fs::create_directories(dir_ / "DATA");
-        fs::create_directories(dir_ / "USER");
+        if (!bare) {
+            fs::create_directories(dir_ / "DATA");
+            fs::create_directories(dir_ / "USER");
+        }
         plat::set_home_dir(dir_);
     }
     ~TempHome() {

@@ -168,7 +168,7 @@ protected:
         std::ofstream(dir_ / "IN.DAT", std::ios::binary) << bytes;
         ASSERT_EQ(open_text(61, "IN.DAT", Status::Old), kOk);
     }
-    test::TempHome home_;
+    test::TempHome home_{true};  // the tests lay out the folders themselves
     const fs::path dir_ = home_.dir();
 };
 

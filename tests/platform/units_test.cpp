@@ -53,7 +53,7 @@ protected:
         return s;
     }
 
-    test::TempHome home_;
+    test::TempHome home_{true};  // the tests lay out the folders themselves
     const fs::path dir_ = home_.dir();
 };
 
