@@ -193,9 +193,11 @@ TEST(ReadmeExamples, QuotedStatementsStandInTheReadmeAndLeaveTheirFiles) {
         Home home;
         ASSERT_TRUE(convert(home, by_name(q.file)));
         const RunResult r = run_macro(home, q.file, "Q", std::string("LOOP\n") + q.statement + "\nENDL\n", "", 300);
-        ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
+        // A refused statement fails the run and names itself in the run log.
+        ASSERT_EQ(r.exit_code, q.fails ? 1 : 0) << r.stderr_text;
         const std::string log = home.read("M.OUT");
         EXPECT_EQ(log.find("NOT FOUND - TRY AGAIN"), std::string::npos) << log;
+        EXPECT_EQ(log.find(" STATEMENT REFUSED: ") != std::string::npos, q.fails) << log;
         EXPECT_EQ(fs::exists(home / q.leaves), !q.fails) << q.leaves;
         if (*q.holding) {
             EXPECT_NE(home.read(q.leaves).find(q.holding), std::string::npos) << home.read(q.leaves);
