@@ -41,7 +41,7 @@ inline const std::filesystem::path& directory_walk_home() {
         namespace fs = std::filesystem;
         const fs::path& dir = home.dir();
         for (const char* sub : {"DATA", "GRIB", "GRIDDATA", "USER"}) fs::create_directories(dir / sub);
-        std::ofstream(dir / "DATA" / "MESSAGES.FTN", std::ios::binary) << std::string(77 * 400, ' ');
+        write_blank_messages(dir);
         std::ofstream(dir / "GRIB" / "GRID.DAT") << "211 E\n  6 N\n  3 A\n  2 G\n";
         std::ofstream(dir / "DATA" / "MAPTYPE.DAT")
             << "GL25     0.0000    1.0000    1.0000    2.5000  -90.0000  144   73 LTLN\n";

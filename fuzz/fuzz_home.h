@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <system_error>
 
@@ -65,5 +66,12 @@ private:
 
     std::filesystem::path dir_;
 };
+
+// A message file of blank texts in DIR/DATA, so that the routines an entry
+// runs find their messages without the shipped file.
+inline void write_blank_messages(const std::filesystem::path& dir) {
+    std::filesystem::create_directories(dir / "DATA");
+    std::ofstream(dir / "DATA" / "MESSAGES.FTN", std::ios::binary) << std::string(77 * 400, ' ');
+}
 
 }  // namespace zlv::fuzz

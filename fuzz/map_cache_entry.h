@@ -44,8 +44,7 @@ inline constexpr std::size_t kMapCacheMaxInput = 1 << 18;
 inline const std::filesystem::path& map_cache_home() {
     static const FuzzHome home("zlv-fuzz-mapc-");
     static const bool ready = [] {
-        std::filesystem::create_directories(home.dir() / "DATA");
-        std::ofstream(home.dir() / "DATA" / "MESSAGES.FTN", std::ios::binary) << std::string(77 * 400, ' ');
+        write_blank_messages(home.dir());
         plat::window_reset();
         return true;
     }();

@@ -33,7 +33,7 @@ inline const std::filesystem::path& page_replay_home() {
     static const FuzzHome home("zlv-fuzz-page-");
     static const bool ready = [] {
         for (const char* sub : {"DATA", "PRTFIL"}) std::filesystem::create_directories(home.dir() / sub);
-        std::ofstream(home.dir() / "DATA" / "MESSAGES.FTN", std::ios::binary) << std::string(77 * 400, ' ');
+        write_blank_messages(home.dir());
         plat::window_reset();
         return true;
     }();
