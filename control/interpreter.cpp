@@ -166,6 +166,9 @@ void plan_switch(Statement& s, bool area) {
     if (xs_or_ts) {
         restore_plan_view_statistics();
         SETQCN(990.0f, 990.0f, 990.0f, s.ierr);
+        // The window still shows the section: the next plan-view plot,
+        // an overlay too, starts its frame on the map background.
+        request_new_frame();
         s.nx = GRDFILE.NX;
         s.ny = GRDFILE.NY;
     }

@@ -155,6 +155,7 @@ void reset_pen_state() { pen_state() = PenState{}; }
 
 void request_new_frame() { pen_state().frame_due = true; }
 bool new_frame_requested() { return pen_state().frame_due; }
+void clear_new_frame_request() { pen_state().frame_due = false; }
 
 void PLOT(float x, float y, int16_t ipen) {
     if (ipen == kPenNoOp) return;

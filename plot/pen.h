@@ -31,6 +31,8 @@ void PLOTS();
 // its statement is an overlay. PLOTS clears the request.
 void request_new_frame();
 bool new_frame_requested();
+// A section set-up cleared the window for its own frame: the request is met.
+void clear_new_frame_request();
 
 // Restores the pen's own state for a new run (tests).
 void reset_pen_state();

@@ -116,7 +116,7 @@ if [[ "$MODE" != "--no-pictures" ]]; then
   # A time section near Johannesburg over the run's 72 hours: the
   # precipitable water (a surface field, so its contours stand upright)
   # every 3 hours, the latest hour at the left.
-  one_picture SAF.GRD SAFTSEC $'ATIM\nTSCT 26S 28E\nPWAT C002'
+  one_picture SAF.GRD SAFTSEC $'ATIM\nTSCT 26S 28E\nPWAT SFC C002'
   rm -f MACROS/PICT.CMD
   animation_frames
   mv M.OUT.DEMO M.OUT 2>/dev/null || true

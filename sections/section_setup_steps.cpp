@@ -115,6 +115,9 @@ void redo_plan_view_map() {
 void clear_section_frame() {
     plat::gfx_set_bk_color_rgb(plat::kStandardPalette[std::size_t(CLRSTY.ICLRBK & 15)]);
     CLRSCRN();
+    // The cleared window is the section's new frame: a display area set up
+    // before it (the plan view's) must not lay its map under the section.
+    clear_new_frame_request();
 }
 
 void close_section_frame() {

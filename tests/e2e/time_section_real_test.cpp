@@ -312,5 +312,53 @@ TEST(TimeSectionE2E, ConvertedRunOverItsForecastHours) {
     EXPECT_GT(changed_pixels(bg, drawn), 100);
 }
 
+// Lit pixels (every other one) in the window rectangle X0..X1, Y0..Y1.
+int lit_pixels(const std::string& a, int x0, int x1, int y0, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; y += 2)
+        for (int x = x0; x < x1; x += 2)
+            if (pixel(a, x, y) != 0) ++n;
+    return n;
+}
+
+// In a macro, where every statement is an overlay, the time section that
+// follows the file's open lays its own frame: no map of the plan view's
+// area under it (the open had asked for a new frame on that map), and the
+// plan view that follows "PLAN" starts its frame on the map background
+// instead of drawing over the section.
+TEST(TimeSectionE2E, SectionFrameWithoutTheMapAndThePlanViewBackWithIt) {
+    REQUIRE_CONVERTER();
+    Home home;
+    ASSERT_TRUE(convert(home, by_name("SAF.GRD")));
+    if (!fs::exists(home / "DATA/WORLD.MAP")) GTEST_SKIP() << "generated map files missing";
+    const RunResult r = run_macro(home, "SAF.GRD", "TM",
+                                  "LOOP\n"
+                                  "ATIM\n"
+                                  "TSCT 26S 28E\n"
+                                  "PWAT SFC C002\n"
+                                  "SAVS TSM1\n"
+                                  "PLAN\n"
+                                  "PWAT SFC F24 C005\n"
+                                  "SAVS TSM2\n"
+                                  "ENDL\n", "", 120);
+    ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
+    const std::string bg = home.read("TIME.BMP"), section = home.read("PRTFIL/TSM1.BMP"),
+                      plan = home.read("PRTFIL/TSM2.BMP"), map = home.read("PLAN.BMP");
+    ASSERT_GT(bg.size(), 54u);
+    // The section's 25 hours span the window from its left axis at about
+    // x 170 to x 915: the strips left and right of it stay empty, in the
+    // background and in the picture drawn over it.
+    for (const std::string* b : {&bg, &section}) {
+        EXPECT_EQ(lit_pixels(*b, 0, 120, 120, 700), 0);
+        EXPECT_EQ(lit_pixels(*b, 960, 1024, 120, 700), 0);
+        EXPECT_GT(lit_pixels(*b, 200, 900, 120, 700), 1000);
+    }
+    // Back in the plan view the map lies under the field: most of the map
+    // background's lit pixels are in the picture.
+    ASSERT_EQ(plan.size(), map.size());
+    EXPECT_GE(background_kept(map, plan), 80);
+    EXPECT_GT(lit_pixels(plan, 0, 120, 120, 700), 100);
+}
+
 }  // namespace
 }  // namespace zlv::e2e
