@@ -249,6 +249,8 @@ TEST(SectionInputE2E, RefusalsOfABatchRun) {
          " STATEMENT REFUSED: XSCT 40N 100W 40N 100W - BAD POSITION - LATITUDE, LONGITUDE OR IDENTICAL POINTS"},
         {"XSTN ZZZ DEN", nullptr,
          " STATEMENT REFUSED: XSTN  ZZZ  DEN - STATION NOT FOUND IN DATA\\STNID.DAT: ZZZ"},
+        {"XSTN ZZZ YYY", nullptr,
+         " STATEMENT REFUSED: XSTN  ZZZ  YYY - STATION NOT FOUND IN DATA\\STNID.DAT: ZZZ"},
         {"XSTN DEN DEN", nullptr,
          " STATEMENT REFUSED: XSTN  DEN  DEN - BAD POSITION - LATITUDE, LONGITUDE OR IDENTICAL POINTS"},
         {"TSCT 95S 28E", nullptr,
@@ -279,6 +281,10 @@ TEST(SectionInputE2E, RefusalsOfABatchRun) {
         }
         const int refused = find_line(log, c.refusal);
         ASSERT_GT(refused, 0) << home.read("M.OUT");
+        // The lookup stops at the first missing station: it is reported once.
+        int not_found = 0;
+        for (const std::string& l : log) not_found += l.find("NOT FOUND IN DATA") != std::string::npos;
+        EXPECT_LE(not_found, 1);
         EXPECT_GT(find_line(log, " STATEMENT NOT EVALUATED - NO SECTION (REFUSED ABOVE): HGHT  500 C060"),
                   refused);
         EXPECT_GT(find_line(log, " STATEMENT NOT EVALUATED - NO SECTION (REFUSED ABOVE): SAVS XSEC"),
