@@ -622,6 +622,10 @@ void CRSSCTNSETUP(std::span<Word> words, std::span<Delim> delims, int32_t /*nwor
     // stations the ends): they draw a background of their own, and the
     // statement ends there.
     if (su.cros) {
+        // The statements that follow draw over the saved "CROS.BMP": the
+        // window is empty now, so the next plot, an overlay too, starts
+        // the frame from it.
+        PLTSTAT.NPLOT = 0;
         XSCOM.CDSPMD = "X";
         finish();
         return;

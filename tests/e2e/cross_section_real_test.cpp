@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/e2e/bitmap_pixels.h"
 #include "tests/e2e/converted_samples.h"
 #include "tests/e2e/grid_dump_reader.h"
 #include "tests/e2e/run_program.h"
@@ -81,7 +82,7 @@ TEST(CrossSectionRealRun, IsentropicSectionAndTheWayBack) {
     ASSERT_TRUE(convert(home, by_name("ETA.GRD")));
     RunResult r = run_macro(home, "ETA.GRD", "XI",
                             "LOOP\nXSTI OAX ILX\nPRES F24 C050\nPLAN\nHGHT 500 F24 C060\nCROS\n"
-                            "THTA F24 C004\nENDL\n");
+                            "THTA F24 C004\nSAVS XIB\nENDL\n");
     ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
     const auto log = home.lines("M.OUT");
     double mn = 0, mx = 0;
@@ -99,6 +100,12 @@ TEST(CrossSectionRealRun, IsentropicSectionAndTheWayBack) {
     ASSERT_TRUE(contour_range(log, "THTA  F24", mn, mx));
     EXPECT_GT(mx, mn);
     EXPECT_EQ(home.read("M.OUT").find("NOT FOUND"), std::string::npos);
+    // In the macro every statement is an overlay: the one after "CROS"
+    // lays the saved section background before it draws.
+    const std::string bg = home.read("CROS.BMP"), pic = home.read("PRTFIL/XIB.BMP");
+    ASSERT_GT(bg.size(), 54u);
+    ASSERT_EQ(pic.size(), bg.size());
+    EXPECT_GE(background_kept(bg, pic), 80);
 }
 
 #ifdef ZLV_HAVE_ECCODES
