@@ -623,9 +623,10 @@ void CRSSCTNSETUP(std::span<Word> words, std::span<Delim> delims, int32_t /*nwor
     // statement ends there.
     if (su.cros) {
         // The statements that follow draw over the saved "CROS.BMP": the
-        // window is empty now, so the next plot, an overlay too, starts
-        // the frame from it.
+        // window is empty now, so the next plot, an overlay too, starts a
+        // new frame (its labels and page too) from it.
         PLTSTAT.NPLOT = 0;
+        request_new_frame();
         XSCOM.CDSPMD = "X";
         finish();
         return;

@@ -620,9 +620,10 @@ void TIMSCTNSETUP(std::span<Word> words, std::span<Delim> delims, int32_t /*nwor
     clear_section_frame();
     if (su.back) {
         // The statements that follow draw over the saved "TIME.BMP": the
-        // window is empty now, so the next plot, an overlay too, starts
-        // the frame from it.
+        // window is empty now, so the next plot, an overlay too, starts a
+        // new frame (its labels and page too) from it.
         PLTSTAT.NPLOT = 0;
+        request_new_frame();
         xs.CDSPMD = "T";
         sec.IDSPMD = 3;
         finish();

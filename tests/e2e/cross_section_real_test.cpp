@@ -106,6 +106,11 @@ TEST(CrossSectionRealRun, IsentropicSectionAndTheWayBack) {
     ASSERT_GT(bg.size(), 54u);
     ASSERT_EQ(pic.size(), bg.size());
     EXPECT_GE(background_kept(bg, pic), 80);
+    // That statement starts a new frame: the labels of the plan view before
+    // it are not in the label store of the last picture.
+    const std::string labels = home.read("ZLVLBL.DAT");
+    EXPECT_NE(labels.find("THTA"), std::string::npos);
+    EXPECT_EQ(labels.find("HGHT"), std::string::npos);
 }
 
 #ifdef ZLV_HAVE_ECCODES

@@ -207,6 +207,10 @@ TEST(TimeSectionE2E, TimeGoesBackToTheLastSectionOverItsBackground) {
     ASSERT_EQ(drawn.size(), bg.size());
     EXPECT_GE(background_kept(bg, drawn), 80);
     EXPECT_GT(changed_pixels(bg, drawn), 100);
+    // A new frame: the plan view's labels are not in the last picture's.
+    const std::string labels = home.read("ZLVLBL.DAT");
+    EXPECT_NE(labels.find("TEMP"), std::string::npos);
+    EXPECT_EQ(labels.find("HGHT"), std::string::npos);
 }
 
 TEST(TimeSectionE2E, ConvertedRunOverItsForecastHours) {
