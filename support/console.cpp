@@ -312,6 +312,23 @@ void TWAIT(int16_t nsec) {
     if (nsec == 0) return;
     int n = std::abs(int(nsec));
     int16_t h = 0, m = 0, s = 0, hs = 0;
+    if (plat::sys_fast_clock()) {
+        // The virtual clock (tests, fuzzing) moves on at once, a second at a
+        // time under a countdown, instead of being polled every 10 ms.
+        if (nsec < 0) {
+            plat::sys_sleep_ms(1000 * n);
+            return;
+        }
+        for (int k = n; k >= 1; --k) {
+            plat::sys_sleep_ms(1000);
+            plat::sys_get_time(h, m, s, hs);
+            BLZLVLN(0);
+            CUZLVLN(0);
+            plat::text_set_color_rgb(kYellow);
+            plat::text_write(countdown_line(k, h, m, s));
+        }
+        return;
+    }
     plat::sys_get_time(h, m, s, hs);
     const int h0 = hs;
     int last_second = s;
