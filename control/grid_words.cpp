@@ -10,6 +10,7 @@
 #include "menus/status_line.h"
 #include "platform/listio.h"
 #include "support/messages.h"
+#include "support/refused_statements.h"
 #include "support/runlog.h"
 
 namespace zlv {
@@ -47,6 +48,14 @@ void CMDOPEN(std::span<float> g, int32_t& nx, int32_t& ny, int32_t& ier) {
     trace("CMDOPEN", "start");
     GRDOPN(true, nx, ny, g, ier);
     if (ier == -99 || (ier >= 1 && ier <= 9998)) {
+        // A batch run that could not open its file ends failed, the
+        // refusal named in the run log.
+        if (DIAGSET.LAUTO) {
+            const GridOpenRefusal& r = grid_open_refusal();
+            const std::string name = r.name.empty() ? DIAGSET.AUTOFILE.trimmed() : r.name;
+            note_refused_statement("OPEN " + name,
+                                   r.why.empty() ? "NOT OPENED (STATUS " + std::to_string(ier) + ")" : r.why);
+        }
         // Shown for 3 seconds, but at once in automatic mode (nobody watches).
         if (!MODEFLG.MENUON) WTZLVMSG(122, io::fmt_i(ier, 3), 0, DIAGSET.LAUTO ? 0 : 1);
         trace("CMDOPEN", "end");

@@ -269,8 +269,9 @@ void take_exit(LoopState& s) {
     // Automatic mode ends as failed when a result file could not be written.
     if (s.IERRM == 0 && DIAGSET.LAUTO && !lost_write_names().empty())
         plat::sys_stop("FILES NOT WRITTEN: " + lost_write_names() + "\nZELVAROX32 ERROR EXIT", 1);
-    // ... and when a statement was refused (its reason is in the run log).
-    if (s.IERRM == 0 && DIAGSET.LAUTO && refused_statement_count() > 0)
+    // ... and when a statement was refused (its reason is in the run log),
+    // which is said also when the run ends failed for another reason.
+    if (DIAGSET.LAUTO && refused_statement_count() > 0)
         plat::sys_stop("STATEMENTS REFUSED: " + std::to_string(refused_statement_count()) +
                            " (SEE M.OUT)\nZELVAROX32 ERROR EXIT",
                        1);

@@ -125,8 +125,9 @@ struct DistinctList {
     }
 };
 
-bool walk_refused(int32_t& IER) {
+bool walk_refused(int32_t& IER, const Text<60>& name) {
     // An inconsistent directory: the slot is not written.
+    runlog(" GRID FILE REFUSED: DIRECTORY CANNOT BE READ - " + name.trimmed());
     WTZLVMSG(135, "nfile", 0, DIAGSET.LAUTO ? 0 : 2);  // no key waited for in automatic mode
     IER = 999;
     return false;
@@ -339,9 +340,9 @@ bool Walk::take_entry(const Entry& e) {
 bool Walk::read_directory() {
     auto& gf = GRDFILE;
     std::vector<char> rec(std::size_t(gf.IRECL), 0);
-    if (!read_record(1, rec)) return walk_refused(ier_);
+    if (!read_record(1, rec)) return walk_refused(ier_, name_);
     auto h1 = gridfmt::decode_header(rec, version_);
-    if (!h1) return walk_refused(ier_);
+    if (!h1) return walk_refused(ier_, name_);
     const int32_t f = h1->f;
     const int32_t last = h1->last;
     gf.NENTRY = f;
@@ -363,7 +364,7 @@ bool Walk::read_directory() {
         if (r == 1) {
             if (version_ == 1) {
                 auto s2 = gridfmt::decode_slot(rec, 1, 2);
-                if (!s2) return walk_refused(ier_);
+                if (!s2) return walk_refused(ier_, name_);
                 date_ = {widen_year(s2->year), s2->month, s2->day, s2->run_hour};
             } else {
                 date_ = {h1->year, h1->month, h1->day, h1->hour};
@@ -380,36 +381,36 @@ bool Walk::read_directory() {
         head.parm = gridfmt::get_a4(rec, 0);
         head.level = gridfmt::get_a4(rec, 4);
         head.hour = version_ == 1 ? gridfmt::get_i2(rec, 16) : gridfmt::get_i2(rec, 14);
-        if (gridfmt::is_empty_code(head.parm) || seen_empty) return walk_refused(ier_);
-        if (!take_entry(head)) return walk_refused(ier_);
+        if (gridfmt::is_empty_code(head.parm) || seen_empty) return walk_refused(ier_, name_);
+        if (!take_entry(head)) return walk_refused(ier_, name_);
         for (int32_t place = 2; place <= last_place; ++place) {
             auto s = gridfmt::decode_slot(rec, version_, place);
-            if (!s) return walk_refused(ier_);
+            if (!s) return walk_refused(ier_, name_);
             const bool empty = gridfmt::is_empty_code(s->parm);
             if (place > f) {
-                if (!empty) return walk_refused(ier_);
+                if (!empty) return walk_refused(ier_, name_);
                 continue;
             }
             if (empty) {
                 seen_empty = true;
                 continue;
             }
-            if (seen_empty) return walk_refused(ier_);
+            if (seen_empty) return walk_refused(ier_, name_);
             const Text<4> level = gridfmt::level_name(s->level);
             if (!parms_.add(s->parm) || !levels_.add(level) || !hours_.add(s->hour))
-                return walk_refused(ier_);
-            if (!take_entry({s->parm, s->level, s->hour})) return walk_refused(ier_);
+                return walk_refused(ier_, name_);
+            if (!take_entry({s->parm, s->level, s->hour})) return walk_refused(ier_, name_);
         }
         const int64_t next = r + int64_t(b_) * (f - 1) + 1;
         if (next > last) break;
         r = next;
-        if (!read_record(int32_t(r), rec)) return walk_refused(ier_);
+        if (!read_record(int32_t(r), rec)) return walk_refused(ier_, name_);
         auto h = gridfmt::decode_header(rec, version_);
         if (!h || h->grid_id != h1->grid_id || h->gsz != h1->gsz || h->xs != h1->xs ||
             h->xe != h1->xe || h->ys != h1->ys || h->ye != h1->ye || h->f != f || h->last != last)
-            return walk_refused(ier_);
+            return walk_refused(ier_, name_);
     }
-    if (hours_.values.empty()) return walk_refused(ier_);
+    if (hours_.values.empty()) return walk_refused(ier_, name_);
     return true;
 }
 
@@ -435,7 +436,7 @@ bool Walk::build_inventory() {
     }
     if (inventory_block_records(inv.NFHR, inv.NLVL, inv.NPRM) > kMaxInventoryRecords) {
         ier_ = 999;
-        return walk_refused(ier_);
+        return walk_refused(ier_, name_);
     }
 
     std::map<Text<4>, int32_t> parm_index, level_index;
@@ -452,8 +453,8 @@ bool Walk::build_inventory() {
             if (e <= kEntriesInMemory) {
                 en = entries_[std::size_t(e - 1)];
             } else {
-                if (e == kEntriesInMemory + 1 && !extra_.rewind()) return walk_refused(ier_);
-                if (!extra_.read(en)) return walk_refused(ier_);
+                if (e == kEntriesInMemory + 1 && !extra_.rewind()) return walk_refused(ier_, name_);
+                if (!extra_.read(en)) return walk_refused(ier_, name_);
             }
             if ((e - 1) % f == 0) continue;  // the header entry of a directory record
             if (gridfmt::is_empty_code(en.parm) || en.level.blank()) continue;

@@ -15,6 +15,7 @@
 #include "gridfile/grid_open.h"
 
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <string>
 
@@ -54,6 +55,7 @@ struct OpenRunState {
     int32_t count = 0;                  // files opened in this run (the next file's number - 1)
     Text<60> name = Text<60>("PASS1");  // the name buffer
     int16_t last_msg = 0;               // number of the last message
+    GridOpenRefusal refusal;            // what the last call refused, and why
 };
 OpenRunState g_open;
 
@@ -162,6 +164,17 @@ bool cache_still_valid(const Text<60>& name, const gridfmt::Header& h) {
 
 enum class Pass { Return, Again };
 
+// The text of message MSG with its insert, whole, as the run log keeps it
+// (the insert alone when the message file gives no text).
+std::string message_text(int16_t msg, std::string_view insert) {
+    std::array<char, 77> text{};
+    GETMSG(msg, text);
+    GETMSG(999, {});
+    const std::string m = trim(std::string_view(text.data(), text.size()));
+    const std::string i = trim(insert);
+    return m.empty() ? i : i.empty() ? m : m + " " + i;
+}
+
 // One pass of the choosing loop: how GRDOPN was called and its status.
 struct PassCall {
     bool newfile;  // a new file (false: the active file again)
@@ -177,9 +190,12 @@ struct PassCall {
         return Pass::Again;
     }
     // In automatic mode the message is shown without its 3-second pause:
-    // nobody watches, and the open ends after this pass.
-    Pass fail(int16_t msg, std::string_view insert) const {
+    // nobody watches, and the open ends after this pass. The refusal goes
+    // to the run log as well (LOGGED: the caller has written its line).
+    Pass fail(int16_t msg, std::string_view insert, bool logged = false) const {
         g_open.last_msg = msg;
+        g_open.refusal = {g_open.name.trimmed(), message_text(msg, insert)};
+        if (!logged) runlog(" GRID FILE REFUSED: " + g_open.refusal.why);
         WTZLVMSG(msg, insert, row, DIAGSET.LAUTO ? 0 : 1);
         return after_failure();
     }
@@ -310,7 +326,9 @@ Step refuse_another(const PassCall& p) {
 Step refuse_file(const PassCall& p, int16_t msg, const std::string& why) {
     const std::string name = g_open.name.trimmed();
     runlog(" GRID FILE REFUSED: " + why + " - " + name);
-    return p.fail(msg, name + " - " + why);
+    const Pass end = p.fail(msg, name + " - " + why, true);
+    g_open.refusal = {name, why};
+    return end;
 }
 
 // The version probe and the header, then the whole file.
@@ -453,6 +471,8 @@ bool has_latitudes(const PassCall& p, std::span<float> WORK) {
     CHEKIT(Word("ALAT"), WORK, Word(" SFC"), 0, check);
     if (check == 0) return true;
     p.ier = -99;
+    g_open.refusal = {g_open.name.trimmed(), message_text(316, g_open.name.trimmed())};
+    runlog(" GRID FILE REFUSED: " + g_open.refusal.why);
     // Each waits for a key, but not in automatic mode, where no key comes.
     WTZLVMSG(316, g_open.name.trimmed(), p.row, DIAGSET.LAUTO ? 0 : 2);
     WTZLVMSG(317, " ", p.row, DIAGSET.LAUTO ? 0 : 2);
@@ -481,6 +501,8 @@ Pass switch_to(const PassCall& p, const Admitted& f, int32_t& NX, int32_t& NY,
                std::span<float> WORK) {
     const ActiveFile active;
     if (!walk_file(p, f, NX, NY, WORK)) {
+        // The walk has logged why; the status says how it ended.
+        g_open.refusal = {g_open.name.trimmed(), "DIRECTORY NOT READ (STATUS " + std::to_string(p.ier) + ")"};
         restore_active_file(p, active);
         return p.after_failure();
     }
@@ -522,6 +544,7 @@ void GRDOPN(bool NEWFILE, int32_t& NX, int32_t& NY, std::span<float> WORK, int32
     trace("GRDOPN", "start");
     const int16_t row = MODEFLG.MENUON ? 2 : 1;
     g_open.name = "PASS1";
+    g_open.refusal = {};
     while (one_pass(NEWFILE, NX, NY, WORK, IER, row) == Pass::Again) {
     }
     GRDFILE.NFILES = int16_t(g_open.count);
@@ -529,6 +552,8 @@ void GRDOPN(bool NEWFILE, int32_t& NX, int32_t& NY, std::span<float> WORK, int32
 }
 
 int16_t grid_open_last_message() { return g_open.last_msg; }
+
+const GridOpenRefusal& grid_open_refusal() { return g_open.refusal; }
 
 void reset_grid_open_state() {
     g_open = OpenRunState{};

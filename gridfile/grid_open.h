@@ -53,6 +53,14 @@ std::string grid_file_path(std::string_view name);
 // Number of the last message GRDOPN showed for a refusal (0 none yet).
 int16_t grid_open_last_message();
 
+// What the last GRDOPN call refused: the name it tried and why, as its
+// run-log line gives it (both empty when the call refused nothing).
+struct GridOpenRefusal {
+    std::string name;
+    std::string why;
+};
+const GridOpenRefusal& grid_open_refusal();
+
 // Restores the private state of the opening, the walk and the file switch
 // to that of a new run (the count of opened files, the first-call flag,
 // the next free inventory record, the last switch's target), as

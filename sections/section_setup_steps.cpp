@@ -88,7 +88,7 @@ void refuse_section(std::span<const Word> words, std::span<const Delim> delims,
     }
     // The separator "&" after the last word belongs to the line, not to it.
     while (!text.empty() && (text.back() == ' ' || text.back() == '&')) text.pop_back();
-    note_refused_statement(text + " - " + std::string(reason));
+    note_refused_statement(text, reason);
     if (DIAGSET.LAUTO) g_refusal_pending = true;
 }
 

@@ -15,6 +15,10 @@ void note_refused_statement(std::string_view reason) {
     ++g_refused;
 }
 
+void note_refused_statement(std::string_view statement, std::string_view why) {
+    note_refused_statement(std::string(statement) + " - " + std::string(why));
+}
+
 int32_t refused_statement_count() { return g_refused; }
 
 void reset_refused_statements() { g_refused = 0; }

@@ -11,6 +11,8 @@ namespace zlv {
 
 // " STATEMENT REFUSED: " and REASON to the run log; one more refusal.
 void note_refused_statement(std::string_view reason);
+// The same for STATEMENT refused for WHY: "<statement> - <why>".
+void note_refused_statement(std::string_view statement, std::string_view why);
 // Refusals noted so far in the run.
 int32_t refused_statement_count();
 void reset_refused_statements();

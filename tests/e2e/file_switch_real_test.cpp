@@ -155,11 +155,12 @@ TEST(FileSwitchE2E, ARefusedFileLeavesTheFileOpenedBeforeItInUse) {
         home.write("GRIDDATA/BAD.GRD", bad);
         home.write("MACROS/M.CMD", "LOOP\nHGHT 500 F72\nDUMP HGHT 500 F72\nFILS\nWAIT\nENDL\n");
         const RunResult r = run_program(home, {"GFS.GRD", "BAD.GRD", "M"}, "");
-        EXPECT_EQ(r.exit_code, 0) << r.stderr_text;
+        EXPECT_EQ(r.exit_code, 1) << r.stderr_text;  // BAD.GRD was not opened
 
         const auto log = home.lines("M.OUT");
         const int b = find_line(log, "ZELVAROX32 AUTOFILE = BAD.GRD");
         ASSERT_GT(b, 0);
+        EXPECT_GT(find_prefix(log, " STATEMENT REFUSED: OPEN BAD.GRD - ", b), b);
         if (*row.reason) {
             EXPECT_GT(find_prefix(log, row.reason, b), b);
         }

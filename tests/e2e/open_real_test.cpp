@@ -161,8 +161,9 @@ TEST(OpenRealE2E, CacheLivesForOneRunAndARewrittenFileIsWalkedAgain) {
     // Run 1: ETA, ETA again (refused as already open: no probe, no walk),
     // then GFS.
     RunResult r1 = run_program(home, {"ETA.GRD", "ETA.GRD", "GFS.GRD", "T"}, "");
-    ASSERT_EQ(r1.exit_code, 0) << r1.stderr_text;
+    ASSERT_EQ(r1.exit_code, 1) << r1.stderr_text;  // the second ETA.GRD was not opened
     auto log1 = home.lines("M.OUT");
+    EXPECT_GT(find_line(log1, " STATEMENT REFUSED: OPEN ETA.GRD - ALREADY OPEN - USE FILE SWITCHING ETA.GRD"), 0);
     int first = find_line(log1, "ZELVAROX32 AUTOFILE = ETA.GRD");
     int again = find_line(log1, "ZELVAROX32 AUTOFILE = ETA.GRD", first + 1);
     ASSERT_GT(again, first);
@@ -294,7 +295,9 @@ TEST(OpenRealE2E, DamagedFilesAreRefusedAndTheRunGoesOn) {
     home.write("MACROS/T.CMD", "LOOP\nDELT 6\nENDL\n");
 
     RunResult r = run_program(home, {"HALF.GRD", "ZERO.GRD", "TINY.GRD", "ETA.GRD", "T"}, "");
-    ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
+    // Three files named on the command line were not opened: the run ends failed.
+    ASSERT_EQ(r.exit_code, 1) << r.stderr_text;
+    EXPECT_NE(r.stderr_text.find("STATEMENTS REFUSED: 3 (SEE M.OUT)"), std::string::npos) << r.stderr_text;
     auto log = home.lines("M.OUT");
     int half = find_line(log, "ZELVAROX32 AUTOFILE = HALF.GRD");
     int zer = find_line(log, "ZELVAROX32 AUTOFILE = ZERO.GRD", half);
@@ -309,6 +312,9 @@ TEST(OpenRealE2E, DamagedFilesAreRefusedAndTheRunGoesOn) {
     // The truncated file is refused by the walk with a message; the zeroed
     // and the tiny header never reach the walk.
     EXPECT_GT(count_prefix_between(log, " GRID FILE REFUSED", half, zer), 0);
+    EXPECT_EQ(count_prefix_between(log, " STATEMENT REFUSED: OPEN HALF.GRD - ", half, zer), 1);
+    EXPECT_EQ(count_prefix_between(log, " STATEMENT REFUSED: OPEN ZERO.GRD - ", zer, tiny), 1);
+    EXPECT_EQ(count_prefix_between(log, " STATEMENT REFUSED: OPEN TINY.GRD - ", tiny, good), 1);
     EXPECT_EQ(count_prefix_between(log, " GRDDRX2: GRID DESCRIPTION SECTION", half, zer), 0);
     EXPECT_EQ(count_prefix_between(log, kWalkLine, zer, good), 0);
     EXPECT_EQ(count_prefix_between(log, " F-IFH/ILV/IPRFL/IER=", half, good), 0);

@@ -297,7 +297,7 @@ TEST(StartupFaultsE2E, FailingOpensInAutomaticModeDoNotPause) {
     ASSERT_EQ(base.exit_code, 0) << base.stderr_text;
     Outcome r = start_program(home, {"NONE.GRD", "SHORT.GRD", "TEST.GRD", "T1"}, "", how);
     ASSERT_NE(r.exit_code, -2) << "the run hung";
-    EXPECT_EQ(r.exit_code, 0) << r.stderr_text;
+    EXPECT_EQ(r.exit_code, 1) << r.stderr_text;  // two files were not opened
     auto log = home.lines("M.OUT");
     const int none = find_line(log, "ZELVAROX32 AUTOFILE = NONE.GRD");
     const int bad = find_line(log, "ZELVAROX32 AUTOFILE = SHORT.GRD", none);

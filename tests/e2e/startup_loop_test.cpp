@@ -113,10 +113,12 @@ TEST(AutomaticE2E, FileArgumentsAreOpenedInTurnBeforeTheMacro) {
     Home home;
     ASSERT_TRUE(make_grid_file(home, "GRIDDATA/TEST.GRD"));
     home.write("MACROS/T1.CMD", "LOOP\nDELT 6\nENDL\n");
-    // A missing file is passed over; the next one opens and the macro runs.
+    // A missing file is passed over; the next one opens and the macro runs,
+    // and the run ends failed for the file it could not open.
     RunResult r = run_program(home, {"NONE.GRD", "TEST.GRD", "T1"}, "");
-    ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
+    ASSERT_EQ(r.exit_code, 1) << r.stderr_text;
     auto log = home.lines("M.OUT");
+    EXPECT_GT(find_line(log, " STATEMENT REFUSED: OPEN NONE.GRD - NO SUCH FILE"), 0);
     int fa = find_line(log, "ZELVAROX32 AUTOFILE = NONE.GRD");
     int fb = find_line(log, "ZELVAROX32 AUTOFILE = TEST.GRD", fa + 1);
     int mc = find_line(log, "ZELVAROX32 AUTOMACRO = T1", fb + 1);

@@ -112,5 +112,53 @@ TEST(StartupRefusalsE2E, RefusedGridFilesAndAMissingGridTableAreNamed) {
     }
 }
 
+// A batch run whose grid file is refused at the open could not do what it
+// was asked: the refusal is named in the run log as a refused statement,
+// the macro still runs, and the run ends failed. The same file undamaged
+// ends the run well.
+TEST(StartupRefusalsE2E, AGridFileRefusedAtTheOpenFailsTheBatchRun) {
+    Home home;
+    ASSERT_TRUE(make_grid_file(home, "GRIDDATA/V2.GRD"));
+    const std::string v2 = home.read("GRIDDATA/V2.GRD");
+    ASSERT_GT(v2.size(), 432u);
+    // Grid description word K (1-based, 4 bytes from byte 32) set to 0.
+    auto word_zero = [&v2](int k) {
+        std::string d = v2;
+        for (int b = 0; b < 4; ++b) d[std::size_t(32 + 4 * (k - 1) + b)] = '\0';
+        return d;
+    };
+    home.write("GRIDDATA/TINY.GRD", v2.substr(0, 10));
+    home.write("GRIDDATA/LEN0.GRD", word_zero(8));
+    home.write("GRIDDATA/LAT0.GRD", word_zero(12));
+    home.write("MACROS/T.CMD", "LOOP\nDELT 6\nENDL\n");
+    struct Row {
+        const char* file;
+        const char* why;
+    };
+    const Row rows[] = {
+        {"NONE.GRD", "NO SUCH FILE"},
+        {"TINY.GRD", "FILE HAS 10 BYTES, A HEADER NEEDS 44"},
+        {"LEN0.GRD", "DESCRIPTION WORD 8 (COLUMN LENGTH) 0 NOT IN 1..20000000"},
+        {"LAT0.GRD", "DESCRIPTION WORD 12 (TRUE LATITUDE 1) 0: NO CONE"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.file);
+        const RunResult r = run_program(home, {row.file, "T"}, "");
+        ASSERT_NE(r.exit_code, -2) << "watchdog";
+        EXPECT_EQ(r.exit_code, 1) << r.stderr_text;
+        EXPECT_NE(r.stderr_text.find("STATEMENTS REFUSED: 1 (SEE M.OUT)"), std::string::npos)
+            << r.stderr_text;
+        const auto log = home.lines("M.OUT");
+        const int refused =
+            find_line(log, std::string(" STATEMENT REFUSED: OPEN ") + row.file + " - " + row.why);
+        EXPECT_GT(refused, 0);
+        EXPECT_GT(find_line(log, "ZELVAROX32 AUTOMACRO = T", refused), refused);
+        EXPECT_EQ(log.back(), "ZELVAROX32 ENDING - GOODBYE");
+    }
+    const RunResult good = run_program(home, {"V2.GRD", "T"}, "");
+    EXPECT_EQ(good.exit_code, 0) << good.stderr_text;
+    EXPECT_EQ(find_prefix(home.lines("M.OUT"), " STATEMENT REFUSED:"), -1);
+}
+
 }  // namespace
 }  // namespace zlv::e2e
