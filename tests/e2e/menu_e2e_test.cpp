@@ -72,6 +72,44 @@ TEST(MenuE2E, AFileOpenedAndTwoProductsRunFromTheMenus) {
     EXPECT_EQ(log.back(), "ZELVAROX32 ENDING - GOODBYE");
 }
 
+// A product list is a text file anyone may edit: control bytes in a
+// product's code reach the command line, but the command record stores
+// them as the run log shows them ("?"); the history keeps no macro call,
+// so the product line never reaches it.
+TEST(MenuE2E, ControlBytesOfAProductLineAreStoredAsTheRunLogShowsThem) {
+    Home home;
+    ASSERT_TRUE(convert(home, converted_files()[0]));  // ETA.GRD
+    fs::remove(home / "GRIDDATA/README.txt");
+    std::string mode = home.read("USER/ZLVMODE.DAT");
+    mode.replace(mode.find("\nCMND\n"), 6, "\nMENU\n");
+    home.write("USER/ZLVMODE.DAT", mode);
+    home.write("MACROS/Cmdmenu.001", std::string("H\x01\x7f" "0 a product with control bytes\n") +
+                                         home.read("MACROS/Cmdmenu.001"));
+
+    const std::string keys = kEnter + kF12 + kF12 +  // ETA.GRD, its listing, the File window
+                             "p" + kEnter +          // Products
+                             kEnter + kEnter +       // category 1, product 1
+                             kEnter +                // the command loop's key after the product
+                             kF12 + kF12 + "e" + kEnter;
+    const int code = run_on_terminal(home, {}, keys, 120).exit_code;
+    ASSERT_EQ(code, 0) << home.read(".stderr");
+
+    auto printable = [](const std::string& text) {
+        for (char c : text)
+            if (c != '\n' && (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)) return false;
+        return true;
+    };
+    const std::string cmds = home.read("CMDS.OUT"), history = home.read("CMDS.LST");
+    EXPECT_TRUE(printable(cmds)) << cmds;
+    EXPECT_TRUE(printable(history)) << history;
+    const auto lines = home.lines("CMDS.OUT");
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[0], padded("OPEN ETA.GRD"));
+    EXPECT_EQ(lines[1], padded("H??0."));
+    EXPECT_EQ(history.find("H"), std::string::npos) << history;
+    EXPECT_GE(find_line(home.lines("M.OUT"), padded("0000.H??0")), 0);
+}
+
 TEST(MenuE2E, AGridFolderOfOtherFilesGivesMessagesAndTheMenuGoesOn) {
     Home home;
     for (const auto& e : fs::directory_iterator(home / "GRIDDATA")) fs::remove_all(e.path());
