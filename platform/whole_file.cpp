@@ -57,16 +57,18 @@ struct TempSlot {
 std::array<TempSlot, 64> g_temps;
 static_assert(std::atomic<int>::is_always_lock_free);
 
-void register_temp(const fs::path& temp) {
-    const std::string& p = temp.native();
-    if (p.size() >= std::tuple_size_v<decltype(TempSlot::path)>) return;
+// A slot holding PATH as live, or nullptr when none is free (or the path
+// does not fit).
+TempSlot* register_temp(const std::string& p) {
+    if (p.size() >= std::tuple_size_v<decltype(TempSlot::path)>) return nullptr;
     for (TempSlot& s : g_temps) {
         int expected = 0;
         if (!s.state.compare_exchange_strong(expected, 1)) continue;
         std::memcpy(s.path.data(), p.c_str(), p.size() + 1);
         s.state.store(2);
-        return;
+        return &s;
     }
+    return nullptr;
 }
 
 void unregister_temp(const fs::path& temp) {
@@ -151,15 +153,22 @@ int create_beside(const fs::path& target, fs::path& temp) {
     std::string templ = (target.parent_path() / ("." + target.filename().string() + std::string(kTempMark) +
                                                   std::to_string(::getpid()) + "-XXXXXX"))
                             .string();
-    const int fd = ::mkostemp(templ.data(), O_CLOEXEC);
-    if (fd < 0) return -1;
+    // The name is made in its slot, which a terminating signal reads: the
+    // file is registered from the moment it exists (until then the slot
+    // names no file, and unlinking it does nothing).
+    TempSlot* slot = register_temp(templ);
+    const int fd = ::mkostemp(slot ? slot->path.data() : templ.data(), O_CLOEXEC);
+    if (slot) templ = slot->path.data();
+    if (fd < 0) {
+        if (slot) unregister_temp(templ);
+        return -1;
+    }
     // The replacement keeps the old file's permissions; a new one gets the
     // process's usual ones (mkostemp makes it private).
     struct stat st {};
     const mode_t mode = ::stat(target.c_str(), &st) == 0 ? (st.st_mode & 07777) : new_file_mode();
     (void)::fchmod(fd, mode);
     temp = templ;
-    register_temp(temp);
     return fd;
 }
 

@@ -156,6 +156,33 @@ TEST_F(WholeFileTest, TerminatingSignalsRemoveTheFilesBeingWritten) {
     }
 }
 
+// A signal may come at any moment of a write, also while the temporary
+// file is being made: a process that writes files without end is ended at
+// spread moments, and no ending leaves a temporary file.
+TEST_F(WholeFileTest, ATerminatingSignalAtAnyMomentOfAWriteLeavesNoTemporaryFile) {
+    constexpr int kEndings = 150;
+    int ended_by_signal = 0;
+    for (int k = 0; k < kEndings; ++k) {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            ::signal(SIGTERM, SIG_DFL);
+            install_ending_signal_handlers();
+            for (;;) {
+                WholeFile f(disk_.dir() / "LOOP.BMP");
+                f.write(std::string_view("a small picture"));
+                f.commit();
+            }
+        }
+        ::usleep(useconds_t(200 + 37 * (k % 50)));
+        ::kill(pid, SIGTERM);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        if (WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) ++ended_by_signal;
+        ASSERT_FALSE(temp_left(disk_.dir())) << "after ending " << k;
+    }
+    EXPECT_EQ(ended_by_signal, kEndings);
+}
+
 // What a killed process left is removed at the next start; the files of
 // processes that still run, and other names, stay.
 TEST_F(WholeFileTest, TemporaryFilesOfEndedProcessesAreRemoved) {
