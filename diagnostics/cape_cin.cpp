@@ -163,7 +163,8 @@ float POSAREA(float PLFC, float PEQL, float TLFC, float TEQL, float HLFC, float 
         const std::size_t m = std::size_t(k);
         const float tpc = parcel_temperature(OSL, a.p[m], VIRTUAL);
         if (missing(tpc)) return kNoCape;
-        const double the = O(a.t[m], a.p[m]), thp = O(tpc, a.p[m]);
+        const double f = o_factor(a.p[m]);  // both potential temperatures at one pressure
+        const double the = O_from_factor(a.t[m], f), thp = O_from_factor(tpc, f);
         if (k > 0) {
             const double thpm = 0.5 * (thp_prev + thp), them = 0.5 * (the_prev + the);
             if (thpm > them) sum += (thpm - them) / (them + kC15) * (double(a.z[m]) - a.z[m - 1]);
@@ -195,17 +196,21 @@ float NEGAREA(float PLCL, float PLFC, float HLFC, float TLFC, float THP, float O
     }
     if (trace != nullptr) trace->push_back("NEGAREA: IDXLCL = " + std::to_string(lcl + 1));
     double dry = 0, moist = 0;
+    float the_below = lcl >= 1 ? O(a.t[0], a.p[0]) : 0.0f;  // each level's O once
     for (int32_t k = 1; k <= lcl; ++k) {
         const std::size_t m = std::size_t(k);
-        const double them = 0.5 * (double(O(a.t[m - 1], a.p[m - 1])) + O(a.t[m], a.p[m]));
+        const float the = O(a.t[m], a.p[m]);
+        const double them = 0.5 * (double(the_below) + the);
         if (THP < them) dry += (THP - them) / (them + kC15) * (double(a.z[m]) - a.z[m - 1]);
+        the_below = the;
     }
     double thp_prev = 0, the_prev = 0;
     for (int32_t k = lcl; k < a.n; ++k) {
         const std::size_t m = std::size_t(k);
         const float tpc = k == lcl ? TDA(THP, a.p[m]) : parcel_temperature(OSL, a.p[m], VIRTUAL);
         if (missing(tpc)) return kNoCin;
-        const double thp = O(tpc, a.p[m]), the = O(a.t[m], a.p[m]);
+        const double f = o_factor(a.p[m]);
+        const double thp = O_from_factor(tpc, f), the = O_from_factor(a.t[m], f);
         if (k > lcl) {
             const double thpm = 0.5 * (thp_prev + thp), them = 0.5 * (the_prev + the);
             if (thpm < them) moist += (thpm - them) / (them + kC15) * (double(a.z[m]) - a.z[m - 1]);
@@ -391,17 +396,43 @@ KeptAreas& kept_areas() {
     return k;
 }
 
-// The planes that point_sounding reads, level after level.
-std::vector<float> sounding_planes(std::span<const float> sndarr, int32_t nsnd, std::size_t plane) {
-    const int32_t levels =
-        std::clamp<int32_t>(nsnd, 0, int32_t(sndarr.size() / (plane * kSoundingPlanes)));
-    std::vector<float> v;
-    v.reserve(std::size_t(levels) * 4 * plane);
+// The levels of SNDARR that point_sounding reads, and the length of one
+// level's planes 0..3 (p, z, t, td), which it reads.
+int32_t sounding_levels(std::span<const float> sndarr, int32_t nsnd, std::size_t plane) {
+    return std::clamp<int32_t>(nsnd, 0, int32_t(sndarr.size() / (plane * kSoundingPlanes)));
+}
+constexpr std::size_t kPlanesRead = 4;
+
+// The planes of each level as point_sounding reads them.
+std::span<const float> level_planes(std::span<const float> sndarr, int32_t l, std::size_t plane) {
+    return sndarr.subspan(std::size_t(l) * kSoundingPlanes * plane, kPlanesRead * plane);
+}
+
+// Whether KEPT holds the planes that point_sounding reads from SNDARR,
+// level after level; compared where they lie, without a copy.
+bool same_planes(const std::vector<float>& kept, std::span<const float> sndarr, int32_t nsnd,
+                 std::size_t plane) {
+    const int32_t levels = sounding_levels(sndarr, nsnd, plane);
+    if (kept.size() != std::size_t(levels) * kPlanesRead * plane) return false;
     for (int32_t l = 0; l < levels; ++l) {
-        const auto from = sndarr.begin() + std::ptrdiff_t(std::size_t(l) * kSoundingPlanes * plane);
-        v.insert(v.end(), from, from + std::ptrdiff_t(4 * plane));
+        const auto from = level_planes(sndarr, l, plane);
+        if (std::memcmp(kept.data() + std::size_t(l) * kPlanesRead * plane, from.data(),
+                        from.size_bytes()) != 0)
+            return false;
     }
-    return v;
+    return true;
+}
+
+// Those planes copied into KEPT, whose memory is used again.
+void keep_planes(std::vector<float>& kept, std::span<const float> sndarr, int32_t nsnd,
+                 std::size_t plane) {
+    const int32_t levels = sounding_levels(sndarr, nsnd, plane);
+    kept.clear();
+    kept.reserve(std::size_t(levels) * kPlanesRead * plane);
+    for (int32_t l = 0; l < levels; ++l) {
+        const auto from = level_planes(sndarr, l, plane);
+        kept.insert(kept.end(), from.begin(), from.end());
+    }
 }
 
 // The progress line's text for the option and the sounding's state.
@@ -434,16 +465,11 @@ void CALCCAPE(std::span<float> GRID, std::span<const float> SNDARR, int32_t NSND
     const bool pair = (IOPT == 1 || IOPT == -1) && !tracing;
     KeptAreas& kept = kept_areas();
     std::unique_lock<std::mutex> keep_lock(kept.lock, std::defer_lock);
-    std::vector<float> sounding;
     if (pair) {
         keep_lock.lock();
-        sounding = sounding_planes(SNDARR, NSND, n);
         if (kept.valid && kept.nsnd == NSND && kept.nx == NX && kept.ny == NY &&
             kept.kpar == kpar && kept.iparcl == ds.IPARCL && kept.lvtmp == ds.LVTMP &&
-            kept.threads == threads && kept.sounding.size() == sounding.size() &&
-            (sounding.empty() ||  // no levels: data() may be null, which memcmp may not get
-             std::memcmp(kept.sounding.data(), sounding.data(),
-                         sounding.size() * sizeof(float)) == 0)) {
+            kept.threads == threads && same_planes(kept.sounding, SNDARR, NSND, n)) {
             const auto& from = IOPT == 1 ? kept.cape : kept.cin;
             std::copy(from.begin(), from.end(), GRID.begin());
             progress(int64_t(n));
@@ -451,6 +477,7 @@ void CALCCAPE(std::span<float> GRID, std::span<const float> SNDARR, int32_t NSND
             return;
         }
         kept.valid = false;
+        keep_planes(kept.sounding, SNDARR, NSND, n);  // the sounding as it was before the pass
         kept.cape.assign(n, kNoCape);
         kept.cin.assign(n, kNoCin);
     }
@@ -484,7 +511,6 @@ void CALCCAPE(std::span<float> GRID, std::span<const float> SNDARR, int32_t NSND
         progress, threads);
     if (bad_points > 0) runlog(" ERROR AT THE SOUNDING DATA");
     if (pair) {
-        kept.sounding = std::move(sounding);
         kept.nsnd = NSND, kept.nx = NX, kept.ny = NY, kept.kpar = kpar;
         kept.iparcl = ds.IPARCL, kept.lvtmp = ds.LVTMP, kept.threads = threads;
         kept.bad_points = bad_points;

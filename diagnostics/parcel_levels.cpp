@@ -24,6 +24,7 @@
 
 #include "common/blocks.h"
 #include "common/constants.h"
+#include "diagnostics/float_memo.h"
 #include "diagnostics/thermo_adiabats.h"
 #include "diagnostics/thermo_checks.h"
 #include "diagnostics/thermo_functions.h"
@@ -55,9 +56,23 @@ float lerp_p(float p1, float v1, float p2, float v2, float p) {
     return float(v1 + (double(v2) - v1) * (double(p) - p1) / (double(p2) - p1));
 }
 
+// Linear in ln p between (P1, V1) and (P2, V2), from the logarithms L1, L2
+// and L of P1, P2 and the pressure wanted (a walk through one layer takes
+// those of its ends once).
+float lerp_ln(double l1, float v1, double l2, float v2, double l) {
+    return float(v1 + (double(v2) - v1) * (l - l1) / (l2 - l1));
+}
+
 float lerp_lnp(float p1, float v1, float p2, float v2, float p) {
-    const double l1 = std::log(double(p1)), l2 = std::log(double(p2));
-    return float(v1 + (double(v2) - v1) * (std::log(double(p)) - l1) / (l2 - l1));
+    return lerp_ln(std::log(double(p1)), v1, std::log(double(p2)), v2, std::log(double(p)));
+}
+
+// ln P of a search step. The steps from a sounding level fall on the same
+// pressures in column after column, so each thread keeps their logarithms
+// (KEEP false for steps from another start, met once).
+double ln_step(float p, bool keep) {
+    thread_local FloatMemo<11> memo;
+    return memo.get(p, [](float q) { return std::log(double(q)); }, keep);
 }
 
 void none(float& a, float& b, float& c) { a = b = c = kMissingField; }
@@ -118,7 +133,7 @@ struct LayerSpan {
     int steps;       // its steps, 1 hPa apart down from the highest pressure
     float p_first, p_last, e_first, e_last;
     double env_bend;
-    double x_first = std::log(double(p_first)), x_last = std::log(double(p_last));  // ln p
+    double x_first = ln_step(p_first, true), x_last = ln_step(p_last, true);  // ln p
 };
 
 // The first buoyant step of layers I0..I1 of SPANS (in the search's order)
@@ -416,12 +431,14 @@ bool FREECL(std::span<const float> p, std::span<const float> t, std::span<const 
         const std::size_t up = lo + 1;
         const float start = start_of(lo);
         const float ea = env_t(t[lo], td[lo], p[lo], virt), eb = env_t(t[up], td[up], p[up], virt);
+        const double l_lo = ln_step(p[lo], true), l_up = ln_step(p[up], true);
+        const bool from_level = start == p[lo];
         for (int j = 0; j < kLayerSteps; ++j) {
             // The last step is the layer's top: one past it would take the
             // environment from beyond the layer (boundary layers and
             // pressure levels may lie a fraction of a hPa apart).
             const float pj = std::max(start - float(j), p[up]);
-            const float te = lerp_lnp(p[lo], ea, p[up], eb, pj);
+            const float te = lerp_ln(l_lo, ea, l_up, eb, ln_step(pj, from_level || pj == p[up]));
             if (virt || missing(below) || !(pj <= p_below) || missing(te) || !(te > below)) {
                 const float tpar = parcel_temperature(os, pj, virt);
                 if (!missing(tpar) && !missing(te) && tpar >= te) {
@@ -443,7 +460,8 @@ bool FREECL(std::span<const float> p, std::span<const float> t, std::span<const 
         // there ends the search): a layer's last step is the first at or
         // above its top level. The environment is the plain temperature.
         auto env_at = [&](std::size_t lo, float px) {
-            return lerp_lnp(p[lo], t[lo], p[lo + 1], t[lo + 1], px);
+            return lerp_ln(ln_step(p[lo], true), t[lo], ln_step(p[lo + 1], true), t[lo + 1],
+                           ln_step(px, true));
         };
         thread_local std::vector<LayerSpan> spans;
         spans.clear();

@@ -23,6 +23,7 @@
 #include <numbers>
 
 #include "common/constants.h"
+#include "diagnostics/float_memo.h"
 #include "diagnostics/thermo_checks.h"
 #include "diagnostics/thermo_functions.h"
 #include "diagnostics/thermo_moist.h"
@@ -78,27 +79,10 @@ constexpr double kRd = 287.0586, kCpd = 1005.7, kMw = 0.01801528, kMd = 0.028964
 
 // (1000/P)^0.286. OS and TSA ask for it at the same pressures again and
 // again (sounding levels and the 1-hPa steps from them), so each thread
-// keeps the factors of the last pressures it met, one slot per pressure
-// hash; a kept factor is the one the formula gives.
-constexpr std::size_t kExnSlots = 512;
-
-struct ExnMemo {
-    std::array<uint32_t, kExnSlots> key;    // the pressure's bits; an unused slot holds a NaN's
-    std::array<double, kExnSlots> factor{};
-    ExnMemo() { key.fill(0xffffffffu); }
-};
-
+// keeps the factors of the last pressures it met (float_memo.h).
 double exn286(float p, bool keep = true) {
-    thread_local ExnMemo memo;
-    const auto bits = std::bit_cast<uint32_t>(p);
-    const std::size_t slot = (bits * 2654435761u) >> 23;  // 9 bits
-    if (memo.key[slot] == bits) return memo.factor[slot];
-    const double f = std::pow(1000.0 / p, double(kKappaStipanuk));
-    if (keep) {
-        memo.key[slot] = bits;
-        memo.factor[slot] = f;
-    }
-    return f;
+    thread_local FloatMemo<9> memo;
+    return memo.get(p, [](float q) { return std::pow(1000.0 / q, double(kKappaStipanuk)); }, keep);
 }
 
 // 1 + x (c0 + x (c1 + ...)), Horner form.
@@ -210,6 +194,24 @@ float TSA(float os, float p) {
 
 namespace {
 
+// TSA's search at 1000 hPa (OW's last step), where the tree holds every
+// node's factor: the general search's steps with the factor taken from the
+// tree, nothing else to decide.
+float tsa_search_1000(double a, double exn, const TsaTree& tree, std::size_t& end) {
+    double tq = kTsaStart;
+    double d = kTsaSpan;
+    std::size_t node = 1;
+    for (int pass = 0; pass < kTsaPasses; ++pass) {  // as tsa_search's
+        d /= 2;
+        const double x = a * tree.moist_1000[node] - tq * exn;
+        if (std::fabs(x) < kTsaTiny) break;
+        tq += std::copysign(d, x);
+        node = 2 * node + std::size_t(x > 0);
+    }
+    end = node;
+    return result(tq - kC16);
+}
+
 float tsa_search(float os, float p, std::size_t& end) {
     end = 0;
     if (missing(os) || !(os + kC16 > 0) || bad_positive(p)) return kMissingField;
@@ -217,6 +219,7 @@ float tsa_search(float os, float p, std::size_t& end) {
     const double exn = exn286(p);
     const TsaTree& tree = tsa_tree();
     const bool at_1000 = p == kTsaTablePressure;
+    if (at_1000) return tsa_search_1000(a, exn, tree, end);
     // The rungs below and above P, when P lies on the ladder.
     const double* low = nullptr;
     const auto r = std::size_t(std::max(0.0f, std::floor(p / kRungHpa)));

@@ -16,6 +16,7 @@
 
 #include "common/blocks.h"
 #include "common/blocks_grid.h"
+#include "diagnostics/float_memo.h"
 #include "diagnostics/thermo_checks.h"
 #include "support/plot_lists.h"
 
@@ -92,18 +93,30 @@ float THTA(float t, float p) {
     return result((t + double(kCelsiusToKelvin)) * std::pow(kThetaRefPressure / p, double(kKappa)));
 }
 
-float O(float t, float p) {
-    if (bad_celsius(t, kCelsiusToKelvinTheta) || bad_positive(p)) return kMissingField;
-    const double tk = t + double(kCelsiusToKelvinTheta);
-    return result(tk * std::pow(kThetaRefPressure / p, double(kKappaStipanuk)) -
-                  kCelsiusToKelvinTheta);
+// The dry-adiabat factors of O and TDA are asked for at the same pressures
+// again and again (sounding levels, the 1-hPa steps of the parcel
+// searches), so each thread keeps those of the last pressures it met.
+double o_factor(float p) {
+    if (bad_positive(p)) return kMissingField;
+    thread_local FloatMemo<10> memo;
+    return memo.get(p, [](float q) { return std::pow(kThetaRefPressure / q, double(kKappaStipanuk)); });
 }
+
+float O_from_factor(float t, double factor) {
+    if (bad_celsius(t, kCelsiusToKelvinTheta) || missing(factor)) return kMissingField;
+    const double tk = t + double(kCelsiusToKelvinTheta);
+    return result(tk * factor - kCelsiusToKelvinTheta);
+}
+
+float O(float t, float p) { return O_from_factor(t, o_factor(p)); }
 
 float TDA(float o, float p) {
     if (bad_celsius(o, kCelsiusToKelvinTheta) || bad_positive(p)) return kMissingField;
     const double thk = o + double(kCelsiusToKelvinTheta);
-    return result(thk * std::pow(double(kPerRefPressure) * p, double(kKappaStipanuk)) -
-                  kCelsiusToKelvinTheta);
+    thread_local FloatMemo<10> memo;
+    const double factor = memo.get(
+        p, [](float q) { return std::pow(double(kPerRefPressure) * q, double(kKappaStipanuk)); });
+    return result(thk * factor - kCelsiusToKelvinTheta);
 }
 
 float TMCK(float t) {

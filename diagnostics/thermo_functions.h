@@ -67,6 +67,12 @@ float THTA(float t, float p);
 // (1973): (T + 273.16) (1000/P)^0.286 - 273.16.
 float O(float t, float p);
 
+// O in two parts, for several temperatures at one pressure: the factor
+// (1000/P)^0.286 as O works it out (missing for a bad P), and O of T from
+// it. O(T, P) is O_from_factor(T, o_factor(P)).
+double o_factor(float p);
+float O_from_factor(float t, double factor);
+
 // Temperature in Celsius at P (hPa) on the dry adiabat O (potential
 // temperature, Celsius), Stipanuk (1973): (O + 273.16) (0.001 P)^0.286
 // - 273.16. The inverse of O.

@@ -383,6 +383,7 @@ TEST_F(CapeGridTest, KeptCapeAndCinFollowEveryChangeOfTheirInputs) {
         {"nothing changed", [] {}},
         {"one temperature warmer", [&] { snd[2 * kNx * kNy + 4] += 1.5f; }},
         {"one dew point of the second level", [&] { snd[(10 + 3) * kNx * kNy + 7] -= 2.0f; }},
+        {"one temperature of the top level", [&] { snd[(18 * 10 + 2) * kNx * kNy + 3] -= 3.0f; }},
         {"most unstable parcel", [] { DIAGSET.IPARCL = 0; }},
         {"mixed-layer parcel", [] { DIAGSET.IPARCL = 2; }},
         {"virtual temperatures", [] { DIAGSET.LVTMP = true; }},

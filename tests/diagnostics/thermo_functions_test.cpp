@@ -11,7 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 #include "common/blocks.h"
 #include "common/blocks_grid.h"
@@ -165,6 +168,38 @@ TEST(DryAdiabats, BadInputGivesMissing) {
         THTA(kMissingField, 500),         TMKC(kMissingField),
     };
     for (float v : rows) EXPECT_EQ(v, kMissingField);
+}
+
+// The dry-adiabat pair keeps its pressure factors per thread: whatever the
+// memo holds, O and TDA give the plain formula's value bit for bit, here
+// over pressures that share memo slots, met in three orders.
+TEST(DryAdiabats, KeptFactorsGiveTheFormulaBitForBit) {
+    auto o_plain = [](float t, float p) {
+        return float((t + double(273.16f)) * std::pow(1000.0f / p, double(0.286f)) -
+                     double(273.16f));
+    };
+    auto tda_plain = [](float o, float p) {
+        return float((o + double(273.16f)) * std::pow(double(0.001f) * p, double(0.286f)) -
+                     double(273.16f));
+    };
+    std::vector<float> ps;
+    for (float p = 1100.0f; p > 90.0f; p -= 0.5f) ps.push_back(p);      // search steps
+    for (float p = 1013.37f; p > 50.0f; p -= 7.31f) ps.push_back(p);    // anywhere
+    int32_t checked = 0;
+    for (int pass = 0; pass < 3; ++pass) {
+        if (pass == 1) std::reverse(ps.begin(), ps.end());
+        if (pass == 2) std::stable_partition(ps.begin(), ps.end(), [&](float p) { return int(p) % 3 == 0; });
+        for (float p : ps)
+            for (float t : {-61.3f, -5.0f, 0.0f, 24.7f}) {
+                const float o = O(t, p), want_o = o_plain(t, p);
+                const float d = TDA(t, p), want_d = tda_plain(t, p);
+                ASSERT_EQ(std::memcmp(&o, &want_o, sizeof o), 0) << "O " << t << " " << p;
+                ASSERT_EQ(std::memcmp(&d, &want_d, sizeof d), 0) << "TDA " << t << " " << p;
+                ASSERT_EQ(O_from_factor(t, o_factor(p)), o);
+                ++checked;
+            }
+    }
+    EXPECT_GT(checked, 10000);
 }
 
 TEST(Vv2cms, ScaleAcrossTheLevelList) {
