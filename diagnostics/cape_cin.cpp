@@ -30,6 +30,7 @@
 #include "diagnostics/thermo_moist.h"
 #include "diagnostics/thermo_parcel.h"
 #include "diagnostics/thermo_sounding.h"
+#include "platform/large_buffer.h"
 #include "support/calculating_text.h"
 #include "support/progress_line.h"
 #include "support/runlog.h"
@@ -384,7 +385,7 @@ namespace {
 struct KeptAreas {
     std::mutex lock;
     bool valid = false;
-    std::vector<float> sounding;  // planes 0..3 (p, z, t, td) of every level used
+    plat::FloatBuffer sounding;   // planes 0..3 (p, z, t, td) of every level used
     int32_t nsnd = 0, nx = 0, ny = 0, kpar = 0, iparcl = 0, threads = 0;
     bool lvtmp = false;
     std::vector<float> cape, cin;
@@ -410,7 +411,7 @@ std::span<const float> level_planes(std::span<const float> sndarr, int32_t l, st
 
 // Whether KEPT holds the planes that point_sounding reads from SNDARR,
 // level after level; compared where they lie, without a copy.
-bool same_planes(const std::vector<float>& kept, std::span<const float> sndarr, int32_t nsnd,
+bool same_planes(const plat::FloatBuffer& kept, std::span<const float> sndarr, int32_t nsnd,
                  std::size_t plane) {
     const int32_t levels = sounding_levels(sndarr, nsnd, plane);
     if (kept.size() != std::size_t(levels) * kPlanesRead * plane) return false;
@@ -424,14 +425,13 @@ bool same_planes(const std::vector<float>& kept, std::span<const float> sndarr, 
 }
 
 // Those planes copied into KEPT, whose memory is used again.
-void keep_planes(std::vector<float>& kept, std::span<const float> sndarr, int32_t nsnd,
+void keep_planes(plat::FloatBuffer& kept, std::span<const float> sndarr, int32_t nsnd,
                  std::size_t plane) {
     const int32_t levels = sounding_levels(sndarr, nsnd, plane);
-    kept.clear();
-    kept.reserve(std::size_t(levels) * kPlanesRead * plane);
+    kept.resize(std::size_t(levels) * kPlanesRead * plane);
     for (int32_t l = 0; l < levels; ++l) {
         const auto from = level_planes(sndarr, l, plane);
-        kept.insert(kept.end(), from.begin(), from.end());
+        std::copy(from.begin(), from.end(), kept.data() + std::size_t(l) * kPlanesRead * plane);
     }
 }
 
