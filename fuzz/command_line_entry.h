@@ -82,13 +82,8 @@ inline int command_line_one(const uint8_t* data, std::size_t size) {
     std::error_code ec;
     std::filesystem::remove(home.dir() / std::string(kHistoryFile), ec);
     std::filesystem::remove(home.dir() / std::string(kHistoryCopyFile), ec);
-    auto& scr = SCRNGEO;
-    scr.IWIDTH = 1024;
-    scr.IHEIGT = 768;
-    scr.ICHRW = 8;
-    scr.NCOLS = 128;
-    scr.NROWS = 54;
-    scr.NROWS2 = 54;
+    set_fuzz_screen();
+    SCRNGEO.NROWS2 = 54;
     plat::kbd_use_script(std::string(64, '\r'));
 
     const std::string_view text(reinterpret_cast<const char*>(data), size);

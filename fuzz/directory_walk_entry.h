@@ -66,12 +66,7 @@ inline int directory_walk_one(const uint8_t* data, std::size_t size) {
         std::ofstream out(home / "GRIDDATA" / "FUZZ.GRD", std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data), std::streamsize(size));
     }
-    auto& scr = SCRNGEO;
-    scr.IWIDTH = 1024;
-    scr.IHEIGT = 768;
-    scr.ICHRW = 8;
-    scr.NCOLS = 128;
-    scr.NROWS = 54;
+    set_fuzz_screen();
     io::open(kUnitGridCache, {.file = "GRIDRCTY.DAT", .status = io::Status::Replace,
                               .access = io::Access::Direct, .form = io::Form::Unformatted,
                               .recl = kCacheRecordBytes});

@@ -16,6 +16,9 @@
 #include <string>
 #include <system_error>
 
+#include "common/blocks.h"
+#include "fuzz/seed_files.h"
+
 namespace zlv::fuzz {
 
 class FuzzHome {
@@ -72,6 +75,17 @@ private:
 inline void write_blank_messages(const std::filesystem::path& dir) {
     std::filesystem::create_directories(dir / "DATA");
     std::ofstream(dir / "DATA" / "MESSAGES.FTN", std::ios::binary) << std::string(77 * 400, ' ');
+}
+
+// The window every entry draws into: 1024 x 768 pixels, 128 columns by 54
+// rows of 8-pixel text.
+inline void set_fuzz_screen() {
+    auto& scr = SCRNGEO;
+    scr.IWIDTH = 1024;
+    scr.IHEIGT = 768;
+    scr.ICHRW = 8;
+    scr.NCOLS = 128;
+    scr.NROWS = 54;
 }
 
 }  // namespace zlv::fuzz

@@ -65,17 +65,7 @@ inline void map_cache_map() {
     MAPFILE.MAPNAM = "WORLD";
     MAPCTR = {38.5f, 97.25f, 40.0f};
     LBLCOM.CHEMI = {Text<1>("N"), Text<1>("S"), Text<1>("E"), Text<1>("W")};
-    auto& scr = SCRNGEO;
-    scr.IWIDTH = 1024;
-    scr.IHEIGT = 768;
-    scr.ICHRW = 8;
-    scr.NCOLS = 128;
-    scr.NROWS = 54;
-}
-
-inline std::string read_all(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    set_fuzz_screen();
 }
 
 inline void write_all(const std::filesystem::path& p, std::string_view bytes) {
@@ -164,9 +154,9 @@ inline std::vector<std::pair<std::string, std::string>> map_cache_seeds() {
         io::files_changed();
         LSDMAP(0);
         io::close_all();
-        const std::string idx = read_all(home / "MAPFIL/MAP.IDX"), sums = read_all(home / "MAPFIL/MAP.SUM");
-        const std::string temp = read_all(home / "MAPFIL/QCONTEMP.001");
-        const std::string ltln = read_all(home / "MAPFIL/QCONLTLN.001");
+        const std::string idx = read_whole(home / "MAPFIL/MAP.IDX"), sums = read_whole(home / "MAPFIL/MAP.SUM");
+        const std::string temp = read_whole(home / "MAPFIL/QCONTEMP.001");
+        const std::string ltln = read_whole(home / "MAPFIL/QCONLTLN.001");
         const std::string tag = std::to_string(points);
         seeds.push_back({"saved-" + tag, pack(idx, sums, temp, ltln)});
         seeds.push_back({"no-sums-" + tag, pack(idx, "", temp, ltln)});

@@ -48,12 +48,7 @@ inline int page_replay_one(const uint8_t* data, std::size_t size) {
     plat::set_home_dir(home);
     plat::sys_set_fast_clock(true);
     reset_run_state();
-    auto& scr = SCRNGEO;
-    scr.IWIDTH = 1024;
-    scr.IHEIGT = 768;
-    scr.ICHRW = 8;
-    scr.NCOLS = 128;
-    scr.NROWS = 54;
+    set_fuzz_screen();
     SETUP.CMODE = "CMND";
     {
         std::ofstream out(home / "PRTFIL" / "FUZZ.SVG", std::ios::binary | std::ios::trunc);

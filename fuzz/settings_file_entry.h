@@ -87,13 +87,8 @@ inline int settings_file_one(const uint8_t* data, std::size_t size) {
     plat::set_home_dir(home.dir());
     plat::sys_set_fast_clock(true);
     reset_run_state();
-    auto& scr = SCRNGEO;
-    scr.IWIDTH = 1024;
-    scr.IHEIGT = 768;
-    scr.ICHRW = 8;
-    scr.NCOLS = 128;
-    scr.NROWS = 54;
-    scr.NROWS2 = 54;
+    set_fuzz_screen();
+    SCRNGEO.NROWS2 = 54;
 
     const SettingsFile& f = kSettingsFiles[data[0] % kSettingsFiles.size()];
     const std::string_view rest(reinterpret_cast<const char*>(data + 1), size - 1);

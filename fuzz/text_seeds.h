@@ -13,14 +13,9 @@
 #include <utility>
 #include <vector>
 
+#include "seed_files.h"
+
 namespace zlv::fuzz {
-
-using Seeds = std::vector<std::pair<std::string, std::string>>;
-
-inline std::string read_whole(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // Command-line seeds: alias definitions, NUL, command lines.
 inline Seeds command_line_seeds(const std::filesystem::path& data) {

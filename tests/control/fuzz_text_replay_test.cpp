@@ -13,24 +13,15 @@
 #include "fuzz/command_line_entry.h"
 #include "fuzz/settings_file_entry.h"
 #include "fuzz/text_seeds.h"
+#include "tests/common/fuzz_replay.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using zlv::test::replay_inputs;
+constexpr auto run = zlv::test::run_entry;
 
 const fs::path kData = fs::path(ZLV_SOURCE_DIR) / "data";
-
-// The seeds, then the kept inputs of fuzz/corpus/<name> when there are any.
-std::vector<std::string> inputs(const zlv::fuzz::Seeds& seeds, const std::string& name) {
-    std::vector<std::string> out;
-    for (const auto& s : seeds) out.push_back(s.second);
-    const fs::path kept = fs::path(ZLV_SOURCE_DIR) / "fuzz" / "corpus" / name;
-    std::error_code ec;
-    if (fs::is_directory(kept, ec))
-        for (const auto& e : fs::directory_iterator(kept))
-            if (e.is_regular_file()) out.push_back(zlv::fuzz::read_whole(e.path()));
-    return out;
-}
 
 // Cuts at a few places, single bytes set to NUL, 0xFF and a line end, and
 // one overlong line in the middle.
@@ -51,18 +42,10 @@ std::vector<std::string> damaged(const std::string& s) {
     return out;
 }
 
-// One input; the home folder in force before is put back.
-int run(int (*entry)(const uint8_t*, std::size_t), const std::string& s) {
-    const fs::path home = zlv::plat::home_dir();
-    const int r = entry(reinterpret_cast<const uint8_t*>(s.data()), s.size());
-    zlv::plat::set_home_dir(home);
-    return r;
-}
-
 TEST(FuzzTextReplay, CommandLineSeedsAndDamagedCopiesRunClean) {
     const auto seeds = zlv::fuzz::command_line_seeds(kData);
     ASSERT_GE(seeds.size(), 3u);
-    for (const auto& in : inputs(seeds, "command_line")) {
+    for (const auto& in : replay_inputs(seeds, "command_line")) {
         EXPECT_EQ(run(zlv::fuzz::command_line_one, in), 0);
         for (const auto& d : damaged(in)) EXPECT_EQ(run(zlv::fuzz::command_line_one, d), 0);
     }
@@ -72,7 +55,7 @@ TEST(FuzzTextReplay, CommandLineSeedsAndDamagedCopiesRunClean) {
 TEST(FuzzTextReplay, SettingsSeedsAndDamagedCopiesRunClean) {
     const auto seeds = zlv::fuzz::settings_file_seeds(kData);
     ASSERT_EQ(seeds.size(), 8u);
-    for (const auto& in : inputs(seeds, "settings_file")) {
+    for (const auto& in : replay_inputs(seeds, "settings_file")) {
         EXPECT_EQ(run(zlv::fuzz::settings_file_one, in), 0);
         for (const auto& d : damaged(in)) EXPECT_EQ(run(zlv::fuzz::settings_file_one, d), 0);
     }

@@ -11,23 +11,14 @@
 
 #include "fuzz/map_cache_entry.h"
 #include "fuzz/page_replay_entry.h"
+#include "tests/common/fuzz_replay.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using Seeds = std::vector<std::pair<std::string, std::string>>;
-
-// The seeds, then the kept inputs of fuzz/corpus/<name> when there are any.
-std::vector<std::string> inputs(const Seeds& seeds, const std::string& name) {
-    std::vector<std::string> out;
-    for (const auto& s : seeds) out.push_back(s.second);
-    const fs::path kept = fs::path(ZLV_SOURCE_DIR) / "fuzz" / "corpus" / name;
-    std::error_code ec;
-    if (fs::is_directory(kept, ec))
-        for (const auto& e : fs::directory_iterator(kept))
-            if (e.is_regular_file()) out.push_back(zlv::fuzz::read_all(e.path()));
-    return out;
-}
+using zlv::fuzz::Seeds;
+using zlv::test::replay_inputs;
+constexpr auto run = zlv::test::run_entry;
 
 // Cuts at a few places and bytes at a stride set to 0x00, 0x7F and 0xFF.
 std::vector<std::string> damaged(const std::string& s) {
@@ -44,15 +35,7 @@ std::vector<std::string> damaged(const std::string& s) {
     return out;
 }
 
-// One input; the home folder in force before is put back.
-int run(int (*entry)(const uint8_t*, std::size_t), const std::string& s) {
-    const fs::path home = zlv::plat::home_dir();
-    const int r = entry(reinterpret_cast<const uint8_t*>(s.data()), s.size());
-    zlv::plat::set_home_dir(home);
-    return r;
-}
-
-std::string entry_log(const fs::path& home) { return zlv::fuzz::read_all(home / "M.OUT"); }
+std::string entry_log(const fs::path& home) { return zlv::fuzz::read_whole(home / "M.OUT"); }
 
 TEST(FuzzMapPageReplay, MapCacheSeedsAndDamagedCopiesRunClean) {
     const Seeds seeds = zlv::fuzz::map_cache_seeds();
@@ -64,7 +47,7 @@ TEST(FuzzMapPageReplay, MapCacheSeedsAndDamagedCopiesRunClean) {
         EXPECT_NE(entry_log(zlv::fuzz::map_cache_home()).find("MAP RESTORED FROM SLOT 2"), std::string::npos)
             << name;
     }
-    for (const auto& in : inputs(seeds, "map_cache")) {
+    for (const auto& in : replay_inputs(seeds, "map_cache")) {
         EXPECT_EQ(run(zlv::fuzz::map_cache_one, in), 0);
         for (const auto& d : damaged(in)) EXPECT_EQ(run(zlv::fuzz::map_cache_one, d), 0);
     }
@@ -74,7 +57,7 @@ TEST(FuzzMapPageReplay, MapCacheSeedsAndDamagedCopiesRunClean) {
 TEST(FuzzMapPageReplay, PageSeedsAndDamagedCopiesRunClean) {
     const Seeds seeds = zlv::fuzz::page_replay_seeds();
     ASSERT_GE(seeds.size(), 4u);
-    for (const auto& in : inputs(seeds, "page_replay")) {
+    for (const auto& in : replay_inputs(seeds, "page_replay")) {
         EXPECT_EQ(run(zlv::fuzz::page_replay_one, in), 0);
         for (const auto& d : damaged(in)) EXPECT_EQ(run(zlv::fuzz::page_replay_one, d), 0);
     }
