@@ -166,11 +166,9 @@ enum class Pass { Return, Again };
 
 // The text of message MSG with its insert, whole, as the run log keeps it
 // (the insert alone when the message file gives no text).
-std::string message_text(int16_t msg, std::string_view insert) {
-    std::array<char, 77> text{};
-    GETMSG(msg, text);
+std::string refusal_text(int16_t msg, std::string_view insert) {
+    const std::string m = trim(message_text(msg));
     GETMSG(999, {});
-    const std::string m = trim(std::string_view(text.data(), text.size()));
     const std::string i = trim(insert);
     return m.empty() ? i : i.empty() ? m : m + " " + i;
 }
@@ -194,7 +192,7 @@ struct PassCall {
     // to the run log as well (LOGGED: the caller has written its line).
     Pass fail(int16_t msg, std::string_view insert, bool logged = false) const {
         g_open.last_msg = msg;
-        g_open.refusal = {g_open.name.trimmed(), message_text(msg, insert)};
+        g_open.refusal = {g_open.name.trimmed(), refusal_text(msg, insert)};
         if (!logged) runlog(" GRID FILE REFUSED: " + g_open.refusal.why);
         WTZLVMSG(msg, insert, row, DIAGSET.LAUTO ? 0 : 1);
         return after_failure();
@@ -471,7 +469,7 @@ bool has_latitudes(const PassCall& p, std::span<float> WORK) {
     CHEKIT(Word("ALAT"), WORK, Word(" SFC"), 0, check);
     if (check == 0) return true;
     p.ier = -99;
-    g_open.refusal = {g_open.name.trimmed(), message_text(316, g_open.name.trimmed())};
+    g_open.refusal = {g_open.name.trimmed(), refusal_text(316, g_open.name.trimmed())};
     runlog(" GRID FILE REFUSED: " + g_open.refusal.why);
     // Each waits for a key, but not in automatic mode, where no key comes.
     WTZLVMSG(316, g_open.name.trimmed(), p.row, DIAGSET.LAUTO ? 0 : 2);

@@ -152,15 +152,6 @@ std::string upper(std::string s) {
     return s;
 }
 
-// A message text without its trailing blanks and NULs.
-std::string message_text(int16_t n) {
-    std::array<char, 80> t{};
-    GETMSG(n, t);
-    std::string s(t.data(), t.size());
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.pop_back();
-    return s;
-}
-
 }  // namespace
 
 Word next_automatic_name(const Word& name) {

@@ -123,7 +123,7 @@ std::string& why() {
 
 // A failed lookup of station ID: the table's message is the reason.
 Answer station_failed(const Word& id) {
-    why() = message_text(station_lookup_message()) + ": " + trimmed(id);
+    why() = section_message(station_lookup_message()) + ": " + trimmed(id);
     return Answer::Failed;
 }
 
@@ -381,7 +381,7 @@ Answer ends_from_words(const CrossSetup& su, Ends& e) {
     STLTLN(w2, la, lo, st);
     if (st != 0) return station_failed(w2);
     WTZLVMSG(kMsgSecondStation, " ", 0, 1);
-    why() = message_text(kMsgSecondStation);
+    why() = section_message(kMsgSecondStation);
     return Answer::Ask;
 }
 
@@ -422,7 +422,7 @@ bool settle_ends(CrossSetup& su, Ends& e, Answer& a) {
             e.lon2 = near_map_centre(e.lon2);
             if (!valid_points(e)) {
                 WTZLVMSG(kMsgBadPoints, " ", 0, 1);
-                why() = message_text(kMsgBadPoints);
+                why() = section_message(kMsgBadPoints);
                 a = Answer::Failed;
             }
         }
@@ -439,7 +439,7 @@ bool settle_ends(CrossSetup& su, Ends& e, Answer& a) {
         if (a == Answer::Cancel) return true;
         if (inside_grid(e.lat1, e.lon1) || inside_grid(e.lat2, e.lon2)) return true;
         WTZLVMSG(kMsgOutside, " ", 0, 1);
-        why() = message_text(kMsgOutside);
+        why() = section_message(kMsgOutside);
         if (su.back) {
             // Ends from the words or the file cannot be corrected by an answer.
             refuse(su, why());

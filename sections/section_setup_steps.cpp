@@ -67,11 +67,8 @@ std::string trimmed(const Word& w) {
     return s.substr(a, b - a + 1);
 }
 
-std::string message_text(int16_t n) {
-    std::string text(80, ' ');
-    GETMSG(n, std::span<char>(text.data(), text.size()));
-    const std::size_t end = text.find_last_not_of(kBlankOrNul);
-    text.resize(end == std::string::npos ? 0 : end + 1);
+std::string section_message(int16_t n) {
+    const std::string text = message_text(n);
     const std::size_t start = text.find_first_not_of(' ');
     return start == std::string::npos ? std::string() : text.substr(start);
 }

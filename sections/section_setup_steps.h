@@ -28,8 +28,9 @@ bool read_section_answer(std::string_view tag, std::string& line);
 // A word without its leading and trailing blanks.
 std::string trimmed(const Word& w);
 
-// The text of message N of the message file, without its trailing blanks.
-std::string message_text(int16_t n);
+// The text of message N as a refusal's reason: without its leading and
+// trailing blanks.
+std::string section_message(int16_t n);
 
 // A section statement refused (no section defined, back to the plan view):
 // the statement and REASON go to the run log as a refused statement, so

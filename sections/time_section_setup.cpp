@@ -330,7 +330,7 @@ void enter(TimeSetup& su) {
 // A station looked up; its message is the reason when it is not found.
 bool station_point(TimeSetup& su, const Text<4>& id) {
     if (lookup_station(id, su.lat, su.lon, su.station)) return true;
-    su.why = message_text(station_lookup_message()) + ": " + trimmed(id);
+    su.why = section_message(station_lookup_message()) + ": " + trimmed(id);
     return false;
 }
 
@@ -440,7 +440,7 @@ Checked check_point(TimeSetup& su, bool failed) {
     if (su.lat != kCancel) su.lon = near_map_centre(su.lon);
     if (su.lat != kCancel && (std::fabs(su.lat) > 90.0f || std::fabs(su.lon) > 720.0f)) {
         WTZLVMSG(kMsgBadPosition, " ", 0, 1);
-        su.why = message_text(kMsgBadPosition);
+        su.why = section_message(kMsgBadPosition);
         failed = true;
     }
     if (failed) {
@@ -469,7 +469,7 @@ Checked check_point(TimeSetup& su, bool failed) {
 // words that do not ask, back to the plan view (true: the call ends).
 bool outside(TimeSetup& su) {
     WTZLVMSG(kMsgOutside, " ", 0, 1);
-    su.why = message_text(kMsgOutside);
+    su.why = section_message(kMsgOutside);
     if (su.back) {
         refuse(su, su.why, 2);
         return true;

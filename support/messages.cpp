@@ -209,6 +209,14 @@ std::string rderr_insert(std::string_view routine, std::string_view file, int16_
 
 // ---- GETMSG -----------------------------------------------------------------------
 
+std::string message_text(int16_t n) {
+    std::array<char, 80> t{};  // a whole row, room for the file's own complaints
+    GETMSG(n, t);
+    std::string s(t.data(), t.size());
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.pop_back();
+    return s;
+}
+
 void GETMSG(int16_t n, std::span<char> text) {
     if (n == kCloseFile) {
         if (io::is_open(kUnitMessages)) io::close(kUnitMessages);

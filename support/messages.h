@@ -10,6 +10,8 @@ namespace zlv {
 
 // TEXT (any length) receives message n, blank-padded; 999 closes the file.
 void GETMSG(int16_t n, std::span<char> text);
+// The text of message N without its trailing blanks and NULs.
+std::string message_text(int16_t n);
 void WTZLVMSG(int16_t msgno, std::string_view text, int16_t row, int16_t mode);
 void WRTMSG(int16_t nrow, int16_t msgno, int16_t icolor, int16_t ibeep, int16_t iwait,
             std::string_view insert, int16_t nchr);
