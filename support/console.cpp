@@ -119,6 +119,14 @@ std::string countdown_line(int n, int h, int m, int s) {
     return line;
 }
 
+// The countdown of a pause on row 0: the seconds left and the time of day.
+void show_countdown(int left, int16_t h, int16_t m, int16_t s) {
+    BLZLVLN(0);
+    CUZLVLN(0);
+    plat::text_set_color_rgb(kYellow);
+    plat::text_write(countdown_line(left, h, m, s));
+}
+
 }  // namespace
 
 int console_text_rows() { return text_rows(); }
@@ -322,10 +330,7 @@ void TWAIT(int16_t nsec) {
         for (int k = n; k >= 1; --k) {
             plat::sys_sleep_ms(1000);
             plat::sys_get_time(h, m, s, hs);
-            BLZLVLN(0);
-            CUZLVLN(0);
-            plat::text_set_color_rgb(kYellow);
-            plat::text_write(countdown_line(k, h, m, s));
+            show_countdown(k, h, m, s);
         }
         return;
     }
@@ -338,12 +343,7 @@ void TWAIT(int16_t nsec) {
         plat::sys_sleep_ms(10);
         plat::sys_get_time(h, m, s, hs);
         if (s != last_second) {
-            if (nsec > 0) {
-                BLZLVLN(0);
-                CUZLVLN(0);
-                plat::text_set_color_rgb(kYellow);
-                plat::text_write(countdown_line(n, h, m, s));
-            }
+            if (nsec > 0) show_countdown(n, h, m, s);
             --n;
             last_second = s;
         }
