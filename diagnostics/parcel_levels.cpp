@@ -211,7 +211,8 @@ struct StepBlock {
     std::size_t a;      // the layer's lower level
     int j0, j1;         // its steps j0..j1, pressures p[a] - j
     int32_t first;      // the number of step j0
-    float w_up;         // no OW of the block exceeds it; missing: unknown
+    float os_up;        // no wet bulb's OS of the block exceeds it; missing: unknown
+    float w_up = std::numeric_limits<float>::quiet_NaN();  // TSA of OS_UP at 1000 hPa, once needed
 };
 
 constexpr int kBlockLeaf = 4;  // blocks of so many steps are worked out step by step
@@ -222,7 +223,7 @@ struct MostUnstable {
     int32_t best_step = -1;  // none yet: an OW equal to the running start does not count
     double bound = -std::numeric_limits<double>::infinity();  // OW_above's, for BEST
     float pp = kMissingField, tp = kMissingField, tdp = kMissingField;
-    double hint = std::numeric_limits<double>::quiet_NaN();  // OW_block_bound's
+    double hint = std::numeric_limits<double>::quiet_NaN();  // OS_block_bound's
 
     float t_at(std::size_t a, int j) const {
         return lerp_p(p[a], t[a], p[a + 1], t[a + 1], p[a] - float(j));
@@ -235,13 +236,20 @@ struct MostUnstable {
     float bound_of(std::size_t a, int j0, int j1) {
         const float t0 = t_at(a, j0), t1 = t_at(a, j1);
         const float d0 = td_at(a, j0), d1 = td_at(a, j1);
-        return OW_block_bound(std::min(t0, t1), std::max(t0, t1), std::min(d0, d1),
+        return OS_block_bound(std::min(t0, t1), std::max(t0, t1), std::min(d0, d1),
                               std::max(d0, d1), p[a] - float(j1), p[a] - float(j0), &hint);
     }
-    // Whether no step of the block can be the one kept.
-    bool beaten(const StepBlock& b) const {
+    // Whether no step of the block can be the one kept. TSA at 1000 hPa
+    // never falls as OS rises, so a bound no higher than BOUND, an OS whose
+    // OW is at most BEST, passes over the block when the block's steps lose
+    // a tie; else its OW bound decides.
+    bool beaten(StepBlock& b) const {
+        if (missing(b.os_up)) return false;
+        const bool loses_ties = best_step < 0 || b.first > best_step;
+        if (loses_ties && double(b.os_up) <= bound) return true;
+        if (std::isnan(b.w_up)) b.w_up = TSA(b.os_up, 1000.0f);
         if (missing(b.w_up)) return false;
-        return b.w_up < best || (b.w_up == best && (best_step < 0 || b.first > best_step));
+        return b.w_up < best || (b.w_up == best && loses_ties);
     }
     void walk(const StepBlock& b) {
         for (int j = b.j0; j <= b.j1; ++j) {
@@ -297,16 +305,16 @@ bool PMAX(std::span<const float> p, std::span<const float> t, std::span<const fl
     }
     // Unknown bounds first, then the highest, the lowest steps on a tie.
     auto before = [](const StepBlock& x, const StepBlock& y) {
-        if (missing(x.w_up) != missing(y.w_up)) return missing(x.w_up);
-        if (x.w_up != y.w_up) return x.w_up > y.w_up;
+        if (missing(x.os_up) != missing(y.os_up)) return missing(x.os_up);
+        if (x.os_up != y.os_up) return x.os_up > y.os_up;
         return x.first < y.first;
     };
     while (!open.empty()) {
         auto it = std::min_element(open.begin(), open.end(), before);
-        const StepBlock b = *it;
+        StepBlock b = *it;
         open.erase(it);
         if (search.beaten(b)) continue;
-        if (missing(b.w_up) || b.j1 - b.j0 + 1 <= kBlockLeaf) {
+        if (missing(b.os_up) || b.j1 - b.j0 + 1 <= kBlockLeaf) {
             search.walk(b);
             continue;
         }

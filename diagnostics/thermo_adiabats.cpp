@@ -212,18 +212,12 @@ float tsa_search_1000(double a, double exn, const TsaTree& tree, std::size_t& en
     return result(tq - kC16);
 }
 
-float tsa_search(float os, float p, std::size_t& end) {
-    end = 0;
-    if (missing(os) || !(os + kC16 > 0) || bad_positive(p)) return kMissingField;
-    const double a = os + kC16;
-    const double exn = exn286(p);
-    const TsaTree& tree = tsa_tree();
-    const bool at_1000 = p == kTsaTablePressure;
-    if (at_1000) return tsa_search_1000(a, exn, tree, end);
+// TSA's halving search at P other than 1000 hPa, pass by pass.
+float tsa_halving(double a, double exn, float p, const TsaTree& tree, std::size_t& end) {
     // The rungs below and above P, when P lies on the ladder.
     const double* low = nullptr;
     const auto r = std::size_t(std::max(0.0f, std::floor(p / kRungHpa)));
-    if (!at_1000 && r + 1 < kRungs && kRungHpa * float(r) <= p && p <= kRungHpa * float(r + 1))
+    if (r + 1 < kRungs && kRungHpa * float(r) <= p && p <= kRungHpa * float(r + 1))
         low = &tree.rung[r * kBracketNodes];
     double tq = kTsaStart;
     double d = kTsaSpan;
@@ -241,7 +235,7 @@ float tsa_search(float os, float p, std::size_t& end) {
             if (below > kTsaTiny + kBracketMargin) x = below, decided = true;
             else if (above < -(kTsaTiny + kBracketMargin)) x = above, decided = true;
         }
-        if (!decided && !at_1000) {
+        if (!decided) {
             // X > 0 exactly where ln A - L ws / cp TQ > ln(TQ exn): that
             // difference decides the step without the exp wherever it puts
             // |X| beyond the search's 1E-7 K with room for the rounding
@@ -255,8 +249,7 @@ float tsa_search(float os, float p, std::size_t& end) {
             }
         }
         if (!decided) {
-            const double moist = at_1000 ? tree.moist_1000[node] : tsa_moist(tree.es[node], tq, p);
-            x = a * moist - tq * exn;
+            x = a * tsa_moist(tree.es[node], tq, p) - tq * exn;
         }
         if (std::fabs(x) < kTsaTiny) break;
         tq += std::copysign(d, x);  // x is not 0 here: d up when x > 0, else -d
@@ -264,6 +257,144 @@ float tsa_search(float os, float p, std::size_t& end) {
     }
     end = node;
     return result(tq - kC16);
+}
+
+// The search in one or two steps. Each step of the halving search goes
+// up exactly where the node's temperature lies below T*, the temperature
+// of the adiabat OS at P (the adiabat through a node's temperature rises
+// with it, by far more than the rounding from one node to the next), so
+// the leaf it ends at is fixed by the two nodes next to T* in temperature:
+// the nodes, 120/2048 K apart, are on every path through them, and the
+// steps at every other node of the path follow from theirs. The search
+// there is also no nearer to OS than at them (the factor of the adiabat
+// falls as the temperature rises), so it ends early at no other node.
+// A table of the search's results over OS and P gives T* to a few
+// hundredths of a kelvin: the two nodes around that are checked, moving
+// to the next node while a check shows T* beyond it. Where a check cannot
+// tell the step from the search's own 1E-7 K, the halving search runs.
+constexpr double kGridStep = kTsaSpan / double(kTsaNodes / 2);  // 0.05859375 K
+constexpr double kGridZero = kTsaStart - kTsaSpan;             // grid point 0, below the tree
+constexpr std::size_t kGridLast = kTsaNodes - 1;               // points 1..4095 are the nodes
+constexpr int kGridMoves = 16;
+
+// The node at grid point Q (1..4095), the Q-th in temperature.
+std::size_t node_at(std::size_t q) {
+    const int t = std::countr_zero(q);
+    return (std::size_t(1) << (kTsaPasses - 1 - t)) + (q >> (t + 1));
+}
+
+// The search's results on a grid of A = OS + 273.16 (K) and Y = (P/1000)^0.286.
+constexpr double kGuessA0 = 150.0, kGuessDa = 2.0;
+constexpr std::size_t kGuessCols = 176;  // to 500 K
+constexpr double kGuessY0 = 0.42, kGuessDy = 0.005;
+constexpr std::size_t kGuessRows = 123;  // to 1.03: about 48 to 1110 hPa
+
+struct TsaGuess {
+    std::array<float, kGuessRows * kGuessCols> t{};  // K
+};
+
+const TsaGuess& tsa_guess() {
+    static const TsaGuess guess = [] {
+        TsaGuess g;
+        const TsaTree& tree = tsa_tree();
+        for (std::size_t j = 0; j < kGuessRows; ++j) {
+            const double y = kGuessY0 + kGuessDy * double(j);
+            const auto p = static_cast<float>(1000.0 * std::pow(y, 1.0 / double(kKappaStipanuk)));
+            const double exn = exn286(p, /*keep=*/false);
+            for (std::size_t i = 0; i < kGuessCols; ++i) {
+                std::size_t end = 0;
+                const double a = kGuessA0 + kGuessDa * double(i);
+                const float t = p == kTsaTablePressure ? tsa_search_1000(a, exn, tree, end)
+                                                       : tsa_halving(a, exn, p, tree, end);
+                g.t[j * kGuessCols + i] = static_cast<float>(t + kC16);
+            }
+        }
+        return g;
+    }();
+    return guess;
+}
+
+// T* from the table, K; NaN outside it.
+double tsa_guessed(double a, double exn) {
+    const double fi = (a - kGuessA0) / kGuessDa, fj = (1.0 / exn - kGuessY0) / kGuessDy;
+    if (!(fi >= 0 && fi < double(kGuessCols - 1) && fj >= 0 && fj < double(kGuessRows - 1)))
+        return std::numeric_limits<double>::quiet_NaN();
+    const auto i = std::size_t(fi), j = std::size_t(fj);
+    const double u = fi - double(i), v = fj - double(j);
+    const float* r0 = &tsa_guess().t[j * kGuessCols + i];
+    const float* r1 = r0 + kGuessCols;
+    return (1 - v) * ((1 - u) * r0[0] + u * r0[1]) + v * ((1 - u) * r1[0] + u * r1[1]);
+}
+
+// The search's step at NODE: 1 up, -1 down, 0 where it is not shown to be
+// beyond 1E-7 K (the search might end there).
+int tsa_step(double a, double exn, float p, bool at_1000, double& ln_ratio, const TsaTree& tree,
+             std::size_t node) {
+    const double tq = tree.tq[node];
+    if (at_1000) {
+        const double x = a * tree.moist_1000[node] - tq * exn;
+        return x > kTsaTiny + kBracketMargin ? 1 : x < -(kTsaTiny + kBracketMargin) ? -1 : 0;
+    }
+    const float ws = thermo::w_of_es(tree.es[node], p);
+    if (ws != kMissingField) {
+        if (!(ln_ratio < kNoLog)) ln_ratio = std::log(a / exn);
+        const double g = ln_ratio - tree.ln_tq[node] - tree.lcp_tq[node] * ws;
+        const double ag = std::fabs(g);
+        if (tq * exn * ag > (kTsaTiny + kLogMargin) * (1 + ag)) return g > 0 ? 1 : -1;
+    }
+    const double x = a * tsa_moist(tree.es[node], tq, p) - tq * exn;
+    return x > kTsaTiny + kBracketMargin ? 1 : x < -(kTsaTiny + kBracketMargin) ? -1 : 0;
+}
+
+// The leaf (4096..8191) the search ends at, from the nodes around the
+// table's T*; 0 where the halving search must run.
+std::size_t tsa_leaf(double a, double exn, float p, bool at_1000, const TsaTree& tree) {
+    const double guess = tsa_guessed(a, exn);
+    if (!std::isfinite(guess)) return 0;
+    // Leaf I lies between grid points I and I + 1.
+    const double fi = std::floor((guess - kGridZero) / kGridStep);
+    std::size_t i = fi < 0 ? 0 : fi > double(kGridLast) ? kGridLast : std::size_t(fi);
+    double ln_ratio = kNoLog;
+    auto step_at = [&](std::size_t q) {
+        if (q == 0) return 1;            // below the tree: T* is above
+        if (q > kGridLast) return -1;    // above it
+        return tsa_step(a, exn, p, at_1000, ln_ratio, tree, node_at(q));
+    };
+    int below = step_at(i), above = 2;  // 2: not yet known
+    for (int move = 0; move < kGridMoves; ++move) {
+        if (below == 0) return 0;
+        if (below < 0) {  // T* below grid point I
+            --i;
+            above = -1;
+            below = step_at(i);
+            continue;
+        }
+        if (above == 2) above = step_at(i + 1);
+        if (above == 0) return 0;
+        if (above > 0) {  // T* above grid point I + 1
+            ++i;
+            below = 1;
+            above = step_at(i + 1);
+            continue;
+        }
+        return kTsaNodes + i;
+    }
+    return 0;
+}
+
+float tsa_search(float os, float p, std::size_t& end) {
+    end = 0;
+    if (missing(os) || !(os + kC16 > 0) || bad_positive(p)) return kMissingField;
+    const double a = os + kC16;
+    const double exn = exn286(p);
+    const TsaTree& tree = tsa_tree();
+    const bool at_1000 = p == kTsaTablePressure;
+    const std::size_t leaf = tsa_leaf(a, exn, p, at_1000, tree);
+    if (leaf != 0) {
+        end = leaf;
+        return result(tree.tq[leaf] - kC16);
+    }
+    return at_1000 ? tsa_search_1000(a, exn, tree, end) : tsa_halving(a, exn, p, tree, end);
 }
 
 // TW's condensation step: the OS of the point where the dry adiabat through
@@ -535,7 +666,7 @@ double lcl_gap(double theta, double lw, double u, double& slope, double& tk) {
 
 }  // namespace
 
-float OW_block_bound(float t_lo, float t_hi, float td_lo, float td_hi, float p_lo, float p_hi,
+float OS_block_bound(float t_lo, float t_hi, float td_lo, float td_hi, float p_lo, float p_hi,
                      double* hint) {
     if (!(t_lo >= kBlockColdest && t_lo <= t_hi && t_hi <= kBlockWarmest)) return kMissingField;
     if (!(td_lo <= td_hi && td_lo >= kBlockColdest - kBlockDepression &&
@@ -577,7 +708,7 @@ float OW_block_bound(float t_lo, float t_hi, float td_lo, float td_hi, float p_l
     const double os_top = os_lcl + rise;
     float os_up = static_cast<float>(os_top);
     if (double(os_up) < os_top) os_up = std::nextafter(os_up, std::numeric_limits<float>::infinity());
-    return TSA(os_up, kTsaTablePressure);
+    return os_up;
 }
 
 float MYTW(float t, float td, float p) {

@@ -55,14 +55,15 @@ float OW(float t, float td, float p);
 // OW values returned are those OW gives.
 float OW_above(float t, float td, float p, double& bound);
 
-// An OW that OW_above exceeds at no point whose temperature lies within
-// [T_LO, T_HI], dew point within [TD_LO, TD_HI] (Celsius) and pressure
-// within [P_LO, P_HI] (hPa): a bound for a block of search steps, so the
-// search can pass over blocks that cannot hold its maximum. Missing where
-// no bound can be given (then each point must be worked out). HINT, when
-// given, holds ln P of the pressure the last bound was worked out at
-// (NaN at first): the search for this block's starts there.
-float OW_block_bound(float t_lo, float t_hi, float td_lo, float td_hi, float p_lo, float p_hi,
+// An OS that the wet bulb's OS of OW_above exceeds at no point whose
+// temperature lies within [T_LO, T_HI], dew point within [TD_LO, TD_HI]
+// (Celsius) and pressure within [P_LO, P_HI] (hPa), so TSA of it at 1000
+// hPa bounds their OW: a bound for a block of search steps, so the search
+// can pass over blocks that cannot hold its maximum. Missing where no bound
+// can be given (then each point must be worked out). HINT, when given,
+// holds ln P of the pressure the last bound was worked out at (NaN at
+// first): the search for this block's starts there.
+float OS_block_bound(float t_lo, float t_hi, float td_lo, float td_hi, float p_lo, float p_hi,
                      double* hint = nullptr);
 
 // Wet-bulb temperature, K, of T and TD (K) at P (hPa) from the psychrometric

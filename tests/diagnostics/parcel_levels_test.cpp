@@ -165,7 +165,8 @@ TEST(ParcelChoice, BlockBoundIsNeverBelowThePointsOwnOW) {
         const float t_hi = std::min(50.0f, t_lo + 4.0f * u(rng));
         const float dep = u(rng) < 0.2f ? 0.0f : 50.0f * u(rng) * u(rng);
         const float td_hi = t_lo - dep, td_lo = std::max(t_lo - 50.0f, td_hi - 3.0f * u(rng));
-        const float w_up = OW_block_bound(t_lo, t_hi, td_lo, td_hi, p_lo, p_hi);
+        const float os_up = OS_block_bound(t_lo, t_hi, td_lo, td_hi, p_lo, p_hi);
+        const float w_up = os_up == kM ? kM : TSA(os_up, 1000.0f);
         const bool inside = t_hi - td_lo < 49.0f;
         blocks += inside;
         if (w_up == kM) continue;
@@ -184,11 +185,11 @@ TEST(ParcelChoice, BlockBoundIsNeverBelowThePointsOwnOW) {
     EXPECT_GT(bounded, blocks * 99 / 100);  // the range is the atmosphere's
     EXPECT_LT(slack, 2.5f);                 // and the bound close enough to pass blocks over
     // Outside its range, or with nothing to bound, there is no bound.
-    EXPECT_EQ(OW_block_bound(55.0f, 56.0f, 10.0f, 11.0f, 900.0f, 910.0f), kM);
-    EXPECT_EQ(OW_block_bound(20.0f, 21.0f, -40.0f, 11.0f, 900.0f, 910.0f), kM);
-    EXPECT_EQ(OW_block_bound(20.0f, 21.0f, 10.0f, 11.0f, 50.0f, 60.0f), kM);
-    EXPECT_EQ(OW_block_bound(21.0f, 20.0f, 10.0f, 11.0f, 900.0f, 910.0f), kM);
-    EXPECT_EQ(OW_block_bound(std::nanf(""), 20.0f, 10.0f, 11.0f, 900.0f, 910.0f), kM);
+    EXPECT_EQ(OS_block_bound(55.0f, 56.0f, 10.0f, 11.0f, 900.0f, 910.0f), kM);
+    EXPECT_EQ(OS_block_bound(20.0f, 21.0f, -40.0f, 11.0f, 900.0f, 910.0f), kM);
+    EXPECT_EQ(OS_block_bound(20.0f, 21.0f, 10.0f, 11.0f, 50.0f, 60.0f), kM);
+    EXPECT_EQ(OS_block_bound(21.0f, 20.0f, 10.0f, 11.0f, 900.0f, 910.0f), kM);
+    EXPECT_EQ(OS_block_bound(std::nanf(""), 20.0f, 10.0f, 11.0f, 900.0f, 910.0f), kM);
 }
 
 // The most-unstable parcel is the first step of the 1-hPa walk with the

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -391,6 +392,30 @@ TEST(ThermoMoist, NoInputGivesNaN) {
                               TMCK(a), TMKC(a), TMFK(a), TMFC(a), TMCF(a), TMKF(a)};
         for (double v : one) EXPECT_TRUE(ok(v)) << a;
     }
+}
+
+// TSA checks only the nodes next to the temperature it expects: random
+// adiabats and pressures (whole hPa, any float, 1000 hPa), a fifth of them
+// the adiabats through a node's own temperature, where the search can end
+// early or a step is too close to call.
+TEST(SaturatedAdiabat, TsaGivesThePlainSearchOnRandomAndNodeAdiabats) {
+    std::mt19937_64 rng(12345);
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    int32_t checked = 0;
+    for (int k = 0; k < 200000; ++k) {
+        float p = k % 3 == 0 ? float(1 + std::floor(1100 * u(rng))) : float(20 + 1100 * u(rng));
+        if (k % 7 == 0) p = 1000.0f;
+        float os = float(-100 + 300 * u(rng));
+        if (k % 5 == 0) {
+            const double tq = 133.16 + std::floor(u(rng) * 4096) * (120.0 / 2048);
+            os = OS(float(tq - double(kCelsiusToKelvinTheta)), p);
+            if (os == kMissingField) continue;
+        }
+        const float want = tsa_plain(os, p), got = TSA(os, p);
+        ASSERT_EQ(std::memcmp(&want, &got, sizeof got), 0) << "OS " << os << " P " << p;
+        ++checked;
+    }
+    EXPECT_GT(checked, 190000);
 }
 
 }  // namespace
