@@ -232,12 +232,10 @@ struct MostUnstable {
         return lerp_p(p[a], td[a], p[a + 1], td[a + 1], p[a] - float(j));
     }
     // The temperatures and dew points of a layer's steps run straight
-    // between its ends, so those of the block's end steps bound them.
+    // between its ends, so the block's end steps give its bound.
     float bound_of(std::size_t a, int j0, int j1) {
-        const float t0 = t_at(a, j0), t1 = t_at(a, j1);
-        const float d0 = td_at(a, j0), d1 = td_at(a, j1);
-        return OS_block_bound(std::min(t0, t1), std::max(t0, t1), std::min(d0, d1),
-                              std::max(d0, d1), p[a] - float(j1), p[a] - float(j0), &hint);
+        return OS_layer_bound(t_at(a, j0), td_at(a, j0), p[a] - float(j0), t_at(a, j1),
+                              td_at(a, j1), p[a] - float(j1), &hint);
     }
     // Whether no step of the block can be the one kept. TSA at 1000 hPa
     // never falls as OS rises, so a bound no higher than BOUND, an OS whose

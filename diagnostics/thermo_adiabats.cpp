@@ -635,6 +635,7 @@ constexpr double kGapFloor = kMeetGap + 2e-3;    // D at the pressure taken, at 
 constexpr double kGapAim = kMeetGap + 3e-2, kGapCeiling = kMeetGap + 0.1;
 constexpr int kGapPasses = 8;
 constexpr double kRelMargin = 1e-7, kAbsMargin = 1e-3;  // K
+constexpr double kConvexShare = 0.99;  // of the lapse rate where theta stops being convex
 
 // An upper bound of es_nordquist(TK): its value at the next node of a
 // 0.05-K table (it rises with the temperature); outside the table the
@@ -666,20 +667,12 @@ double lcl_gap(double theta, double lw, double u, double& slope, double& tk) {
 
 }  // namespace
 
-float OS_block_bound(float t_lo, float t_hi, float td_lo, float td_hi, float p_lo, float p_hi,
-                     double* hint) {
-    if (!(t_lo >= kBlockColdest && t_lo <= t_hi && t_hi <= kBlockWarmest)) return kMissingField;
-    if (!(td_lo <= td_hi && td_lo >= kBlockColdest - kBlockDepression &&
-          double(t_hi) - td_lo <= kBlockDepression))
-        return kMissingField;
-    if (!(p_lo >= kBlockPLow && p_lo <= p_hi && p_hi <= kBlockPHigh)) return kMissingField;
-    const double theta = (t_hi + kC16) * exn286(p_lo) * (1 + kRelMargin) + kAbsMargin;
-    const double theta_lo = (t_lo + kC16) * exn286(p_hi) * (1 - kRelMargin) - kAbsMargin;
-    if (!(theta_lo - kAbsMargin >= kTreeFloor * exn286(p_lo) * (1 + kRelMargin)))
-        return kMissingField;
-    const double es = es_at_most(td_hi + kC16);
-    if (missing(es) || !(p_lo - es > 0)) return kMissingField;
-    const double w = kEpsStipanuk * es / (p_lo - es) * (1 + kRelMargin);
+namespace {
+
+// The OS bound of points whose potential temperature (K) is at most THETA
+// and mixing ratio (g/kg) at most W, with temperatures at most T_HI and
+// pressures within [P_LO, P_HI].
+float os_bound(double theta, double w, float t_hi, float p_lo, float p_hi, double* hint) {
     const double lw = std::log10(w / (kEpsStipanuk + w));
     // P*: Newton steps on D in ln P, from the hint or the block's top, to a
     // pressure where D is a little over 0.5 K.
@@ -709,6 +702,45 @@ float OS_block_bound(float t_lo, float t_hi, float td_lo, float td_hi, float p_l
     float os_up = static_cast<float>(os_top);
     if (double(os_up) < os_top) os_up = std::nextafter(os_up, std::numeric_limits<float>::infinity());
     return os_up;
+}
+
+// The most mixing ratio (g/kg) at dew point TD (Celsius) and P, or missing.
+double w_at_most(float td, float p) {
+    const double es = es_at_most(td + kC16);
+    if (missing(es) || !(p - es > 0)) return kMissingField;
+    return kEpsStipanuk * es / (p - es) * (1 + kRelMargin);
+}
+
+}  // namespace
+
+float OS_layer_bound(float t0, float td0, float p0, float t1, float td1, float p1, double* hint) {
+    const float t_lo = std::min(t0, t1), t_hi = std::max(t0, t1);
+    const float td_lo = std::min(td0, td1), td_hi = std::max(td0, td1);
+    const float p_lo = std::min(p0, p1), p_hi = std::max(p0, p1);
+    if (std::isnan(t0 + td0 + p0 + t1 + td1 + p1)) return kMissingField;
+    if (!(t_lo >= kBlockColdest && t_hi <= kBlockWarmest)) return kMissingField;
+    if (!(td_lo >= kBlockColdest - kBlockDepression && double(t_hi) - td_lo <= kBlockDepression))
+        return kMissingField;
+    if (!(p_lo >= kBlockPLow && p_hi <= kBlockPHigh)) return kMissingField;
+    const double theta_lo = (t_lo + kC16) * exn286(p_hi) * (1 - kRelMargin) - kAbsMargin;
+    if (!(theta_lo - kAbsMargin >= kTreeFloor * exn286(p_lo) * (1 + kRelMargin)))
+        return kMissingField;
+    // The warmest potential temperature: T (K) straight in p times
+    // (1000/p)^kappa is convex in p unless dT/dp exceeds (kappa + 1) T / 2p
+    // (a lapse rate over twice the dry adiabat's), so it is highest at an
+    // end; else the warmest temperature at the lowest pressure bounds it.
+    const double lapse = p0 == p1 ? 0.0 : (double(t0) - t1) / (double(p0) - p1);
+    const double convex_below = kConvexShare * (1 + double(kKappaStipanuk)) * (t_lo + kC16) / (2 * p_hi);
+    const double theta_max =
+        lapse <= convex_below ? std::max((t0 + kC16) * exn286(p0), (t1 + kC16) * exn286(p1))
+                              : (t_hi + kC16) * exn286(p_lo);
+    const double theta = theta_max * (1 + kRelMargin) + kAbsMargin;
+    // The largest mixing ratio: es(TD)/p with TD straight in p, and so the
+    // mixing ratio, is convex in p (d2 ln es/dT2 is far below (d ln es/dT)^2 / 2),
+    // so it is highest at an end.
+    const double w = std::max(w_at_most(td0, p0), w_at_most(td1, p1));
+    if (missing(w)) return kMissingField;
+    return os_bound(theta, w, t_hi, p_lo, p_hi, hint);
 }
 
 float MYTW(float t, float td, float p) {

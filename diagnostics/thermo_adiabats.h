@@ -55,15 +55,15 @@ float OW(float t, float td, float p);
 // OW values returned are those OW gives.
 float OW_above(float t, float td, float p, double& bound);
 
-// An OS that the wet bulb's OS of OW_above exceeds at no point whose
-// temperature lies within [T_LO, T_HI], dew point within [TD_LO, TD_HI]
-// (Celsius) and pressure within [P_LO, P_HI] (hPa), so TSA of it at 1000
+// An OS that the wet bulb's OS of OW_above exceeds at no point of a layer
+// between (T0, TD0) at P0 and (T1, TD1) at P1 (Celsius, hPa), temperature
+// and dew point straight in pressure between them, so TSA of it at 1000
 // hPa bounds their OW: a bound for a block of search steps, so the search
 // can pass over blocks that cannot hold its maximum. Missing where no bound
 // can be given (then each point must be worked out). HINT, when given,
 // holds ln P of the pressure the last bound was worked out at (NaN at
 // first): the search for this block's starts there.
-float OS_block_bound(float t_lo, float t_hi, float td_lo, float td_hi, float p_lo, float p_hi,
+float OS_layer_bound(float t0, float td0, float p0, float t1, float td1, float p1,
                      double* hint = nullptr);
 
 // Wet-bulb temperature, K, of T and TD (K) at P (hPa) from the psychrometric

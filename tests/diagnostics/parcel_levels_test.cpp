@@ -150,46 +150,51 @@ TEST(ParcelChoice, MostUnstableSkipsOnlyStepsThatCannotWin) {
     EXPECT_GT(skipped, steps / 3);  // the bound does decide most steps
 }
 
-// The block bound holds at every point of its block: blocks across the
-// whole range it takes (hot, cold, saturated, very dry, 100-1100 hPa),
-// points drawn inside them, the corners included.
-TEST(ParcelChoice, BlockBoundIsNeverBelowThePointsOwnOW) {
+// The layer bound holds at every point of its layer: layers across the
+// whole range it takes (hot, cold, saturated, very dry, 100-1100 hPa,
+// inversions and lapse rates far beyond the dry adiabat's), points drawn
+// along them, both ends included.
+TEST(ParcelChoice, LayerBoundIsNeverBelowThePointsOwnOW) {
     std::mt19937 rng(5);
     std::uniform_real_distribution<float> u(0.0f, 1.0f);
-    int bounded = 0, blocks = 0;
+    int bounded = 0, layers = 0;
     float slack = 0;
-    for (int trial = 0; trial < 3000; ++trial) {
-        const float p_hi = 1100.0f - 1000.0f * u(rng) * u(rng);
-        const float p_lo = std::max(100.0f, p_hi - 30.0f * u(rng));
-        const float t_lo = -90.0f + 140.0f * u(rng);
-        const float t_hi = std::min(50.0f, t_lo + 4.0f * u(rng));
-        const float dep = u(rng) < 0.2f ? 0.0f : 50.0f * u(rng) * u(rng);
-        const float td_hi = t_lo - dep, td_lo = std::max(t_lo - 50.0f, td_hi - 3.0f * u(rng));
-        const float os_up = OS_block_bound(t_lo, t_hi, td_lo, td_hi, p_lo, p_hi);
+    for (int trial = 0; trial < 4000; ++trial) {
+        const float p0 = 1100.0f - 1000.0f * u(rng) * u(rng);
+        const float p1 = std::max(100.0f, p0 - 30.0f * u(rng));
+        const float t0 = -90.0f + 140.0f * u(rng);
+        const float lapse = trial % 4 == 0 ? 0.6f * u(rng) - 0.1f : 0.12f * u(rng) - 0.02f;  // K/hPa
+        const float t1 = std::clamp(t0 - lapse * (p0 - p1), -90.0f, 50.0f);
+        const float dep0 = u(rng) < 0.2f ? 0.0f : 45.0f * u(rng) * u(rng);
+        const float dep1 = std::clamp(dep0 + 6.0f * u(rng) - 2.0f, 0.0f, 45.0f);
+        const float td0 = t0 - dep0, td1 = t1 - dep1;
+        const float os_up = OS_layer_bound(t0, td0, p0, t1, td1, p1);
         const float w_up = os_up == kM ? kM : TSA(os_up, 1000.0f);
-        const bool inside = t_hi - td_lo < 49.0f;
-        blocks += inside;
+        const bool inside = std::max(t0, t1) - std::min(td0, td1) < 49.0f;
+        layers += inside;
         if (w_up == kM) continue;
         bounded += inside;
-        for (int i = 0; i < 12; ++i) {
-            const float t = i == 0 ? t_hi : t_lo + (t_hi - t_lo) * u(rng);
-            const float td = i == 0 ? td_hi : td_lo + (td_hi - td_lo) * u(rng);
-            const float p = i == 0 ? p_lo : p_lo + (p_hi - p_lo) * u(rng);
+        float w_ends = -1000.0f;
+        for (int i = 0; i < 14; ++i) {
+            const float f = i == 0 ? 0.0f : i == 1 ? 1.0f : u(rng);
+            const float p = p0 + (p1 - p0) * f;
+            const float t = t0 + (t1 - t0) * f, td = td0 + (td1 - td0) * f;
             const float w = OW(t, td, p);
             if (w == kM) continue;
-            ASSERT_LE(w, w_up) << t << " " << td << " " << p << " in " << t_lo << ".." << t_hi
-                               << ", " << td_lo << ".." << td_hi << ", " << p_lo << ".." << p_hi;
-            if (i == 0 && w < 35.0f) slack = std::max(slack, w_up - w);
+            ASSERT_LE(w, w_up) << t << " " << td << " " << p << " on " << t0 << "/" << td0 << "/"
+                               << p0 << " .. " << t1 << "/" << td1 << "/" << p1;
+            if (i <= 1) w_ends = std::max(w_ends, w);
         }
+        if (w_ends > -1000.0f && w_ends < 35.0f && std::fabs(t0 - t1) < 4.0f) slack = std::max(slack, w_up - w_ends);
     }
-    EXPECT_GT(bounded, blocks * 99 / 100);  // the range is the atmosphere's
+    EXPECT_GT(bounded, layers * 99 / 100);  // the range is the atmosphere's
     EXPECT_LT(slack, 2.5f);                 // and the bound close enough to pass blocks over
     // Outside its range, or with nothing to bound, there is no bound.
-    EXPECT_EQ(OS_block_bound(55.0f, 56.0f, 10.0f, 11.0f, 900.0f, 910.0f), kM);
-    EXPECT_EQ(OS_block_bound(20.0f, 21.0f, -40.0f, 11.0f, 900.0f, 910.0f), kM);
-    EXPECT_EQ(OS_block_bound(20.0f, 21.0f, 10.0f, 11.0f, 50.0f, 60.0f), kM);
-    EXPECT_EQ(OS_block_bound(21.0f, 20.0f, 10.0f, 11.0f, 900.0f, 910.0f), kM);
-    EXPECT_EQ(OS_block_bound(std::nanf(""), 20.0f, 10.0f, 11.0f, 900.0f, 910.0f), kM);
+    EXPECT_EQ(OS_layer_bound(55.0f, 10.0f, 910.0f, 56.0f, 11.0f, 900.0f), kM);
+    EXPECT_EQ(OS_layer_bound(21.0f, -40.0f, 910.0f, 20.0f, 11.0f, 900.0f), kM);
+    EXPECT_EQ(OS_layer_bound(21.0f, 10.0f, 60.0f, 20.0f, 11.0f, 50.0f), kM);
+    EXPECT_EQ(OS_layer_bound(std::nanf(""), 10.0f, 910.0f, 20.0f, 11.0f, 900.0f), kM);
+    EXPECT_EQ(OS_layer_bound(20.0f, 10.0f, 910.0f, 20.0f, std::nanf(""), 900.0f), kM);
 }
 
 // The most-unstable parcel is the first step of the 1-hPa walk with the
