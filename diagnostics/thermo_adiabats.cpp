@@ -449,11 +449,11 @@ float wet_bulb_os(float tw, float p, std::size_t end) {
 // slope of OS between T* and T* + D. OS rises ever more steeply with the
 // temperature, so the secant from a temperature T1 to T1 + 1 K bounds that
 // slope wherever T1 - D is at least T*, which OS(T1) - D times the secant
-// shows. T1 is the tree's end node just above T + 1.5 K, T the air's own
-// temperature, above its wet bulb, or the next nodes about 1 K apart up
-// while that does not show it; the nodes' vapour pressures are in the tree,
-// so each OS costs one exp. The margin covers the rounding of these sums
-// and of the floats in between, far below the 0.03-K step.
+// shows. T1 is the first of every 17th end node above T + 1.5 K, T the
+// air's own temperature, above its wet bulb, or the next ones about 1 K
+// apart up while that does not show it; their OS on the 5-hPa ladder is
+// kept in a table. The margin covers the rounding of these sums and of the
+// floats in between, far below the 0.03-K step.
 constexpr std::size_t kLeafFirst = kTsaNodes;   // the end nodes, coldest first
 constexpr std::size_t kLeafLast = kTsaEnds - 1;
 constexpr std::size_t kSecantLeaves = 17;       // 17 x 0.0586 K, about 1 K
@@ -468,20 +468,49 @@ constexpr double kTreeFloor = 140.0;            // K; the tree's coldest end is 
 // at most T and a pressure within [P_LO, P_HI]: OS at P_HI is the lowest at
 // a node and the secant at P_LO the steepest. False where no secant is
 // shown to lie above the points' wet bulbs.
+// The OS of every 17th end node (about 1 K apart, from the coldest) on the
+// rungs of the 5-hPa ladder: OS falls as the pressure rises and its slope
+// with the temperature too, so the rung at or above P_HI gives at most the
+// OS at P_HI and the rung at or below P_LO at least the secant at P_LO.
+constexpr std::size_t kRiseNodes = (kLeafLast - kLeafFirst) / kSecantLeaves + 1;
+
+struct RiseTable {
+    std::array<float, kRungs * kRiseNodes> os{};  // rung r, node m: r * kRiseNodes + m
+};
+
+const RiseTable& rise_table() {
+    static const RiseTable table = [] {
+        RiseTable r;
+        const TsaTree& tree = tsa_tree();
+        for (std::size_t rung = 1; rung < kRungs; ++rung) {
+            const float p = kRungHpa * float(rung);
+            for (std::size_t m = 0; m < kRiseNodes; ++m) {
+                const std::size_t n = kLeafFirst + kSecantLeaves * m;
+                const float c = static_cast<float>(tree.tq[n] - kC16);
+                r.os[rung * kRiseNodes + m] = os_of(c, p, tree.es[n], /*keep=*/false);
+            }
+        }
+        return r;
+    }();
+    return table;
+}
+
 bool wet_bulb_rise(double os_lcl, float t, float p_lo, float p_hi, double& rise) {
     const TsaTree& tree = tsa_tree();
     const double t1 = t + kC16 + kAboveAir;
-    const double first = tree.tq[kLeafFirst], spacing = 2 * kLastStep;
+    const double first = tree.tq[kLeafFirst], spacing = 2 * kLastStep * double(kSecantLeaves);
     const double k = std::ceil((t1 - first) / spacing);
-    if (!(k >= 0)) return false;
-    for (std::size_t n1 = kLeafFirst + std::size_t(k), tries = 0;
-         tries < kSecantTries && n1 + kSecantLeaves <= kLeafLast; ++tries, n1 += kSecantLeaves) {
-        const std::size_t n2 = n1 + kSecantLeaves;
-        const float c1 = static_cast<float>(tree.tq[n1] - kC16);
-        const float c2 = static_cast<float>(tree.tq[n2] - kC16);
-        const float a_high = os_of(c1, p_hi, tree.es[n1]);
-        const float a_low = p_lo == p_hi ? a_high : os_of(c1, p_lo, tree.es[n1]);
-        const float b_low = os_of(c2, p_lo, tree.es[n2]);
+    const double r_lo = std::floor(p_lo / kRungHpa), r_hi = std::ceil(p_hi / kRungHpa);
+    if (!(k >= 0 && r_lo >= 1 && r_hi < double(kRungs)) || !(kRungHpa * float(r_lo) <= p_lo) ||
+        !(kRungHpa * float(r_hi) >= p_hi))
+        return false;
+    const float* low = &rise_table().os[std::size_t(r_lo) * kRiseNodes];
+    const float* high = &rise_table().os[std::size_t(r_hi) * kRiseNodes];
+    for (std::size_t m = std::size_t(k), tries = 0; tries < kSecantTries && m + 1 < kRiseNodes;
+         ++tries, ++m) {
+        const float c1 = static_cast<float>(tree.tq[kLeafFirst + kSecantLeaves * m] - kC16);
+        const float c2 = static_cast<float>(tree.tq[kLeafFirst + kSecantLeaves * (m + 1)] - kC16);
+        const float a_high = high[m], a_low = low[m], b_low = low[m + 1];
         if (a_high == kMissingField || a_low == kMissingField || b_low == kMissingField)
             return false;
         const double slope = (double(b_low) - a_low) / (double(c2) - c1);
@@ -655,12 +684,36 @@ double es_at_most(double tk) {
     return table[std::size_t(i)];
 }
 
-// D(u) = TDA - TMR (K) at u = ln P for the dry adiabat THETA (K) and the
-// mixing-ratio line of LW = log10(w / (622 + w)); SLOPE dD/du, TK TDA (K).
+// At least the mixing-ratio line's temperature thermo::tmr_fit(X), and
+// about its slope: the chord of a table 0.005 apart, as the fit is convex
+// above X = -2.41 (there 10^(0.0915 X) exceeds half of 1.2035, so its
+// square term is convex too); elsewhere the fit itself.
+constexpr double kTmrTableFirst = -2.4, kTmrTableStep = 0.005;
+constexpr std::size_t kTmrTableSize = 901;  // to 2.1
+constexpr double kChordMargin = 1e-9;       // K, against the rounding of the chord
+
+double tmr_at_least(double x, double& slope) {
+    static const auto table = [] {
+        std::array<double, kTmrTableSize> t{};
+        for (std::size_t i = 0; i < kTmrTableSize; ++i)
+            t[i] = thermo::tmr_fit(kTmrTableFirst + kTmrTableStep * double(i));
+        return t;
+    }();
+    const double f = (x - kTmrTableFirst) / kTmrTableStep;
+    if (!(f >= 0 && f < double(kTmrTableSize - 1))) return thermo::tmr_fit(x, &slope);
+    const auto i = std::size_t(f);
+    const double lo = table[i], hi = table[i + 1];
+    slope = (hi - lo) / kTmrTableStep;
+    return lo + (hi - lo) * (f - double(i)) + kChordMargin;
+}
+
+// At most D(u) = TDA - TMR (K) at u = ln P for the dry adiabat THETA (K)
+// and the mixing-ratio line of LW = log10(w / (622 + w)); SLOPE about
+// dD/du, TK TDA (K).
 double lcl_gap(double theta, double lw, double u, double& slope, double& tk) {
     tk = theta * std::exp(double(kKappaStipanuk) * (std::log(double(0.001f)) + u));
     double tmr_slope = 0;
-    const double tmr = thermo::tmr_fit(lw + u / std::numbers::ln10, &tmr_slope);
+    const double tmr = tmr_at_least(lw + u / std::numbers::ln10, tmr_slope);
     slope = double(kKappaStipanuk) * tk - tmr_slope / std::numbers::ln10;
     return (tk - kC16) - tmr;
 }
