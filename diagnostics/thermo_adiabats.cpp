@@ -316,7 +316,7 @@ const TsaGuess& tsa_guess() {
 
 // T* from the table, K; NaN outside it.
 double tsa_guessed(double a, double exn) {
-    const double fi = (a - kGuessA0) / kGuessDa, fj = (1.0 / exn - kGuessY0) / kGuessDy;
+    const double fi = (a - kGuessA0) * (1 / kGuessDa), fj = (1.0 / exn - kGuessY0) * (1 / kGuessDy);
     if (!(fi >= 0 && fi < double(kGuessCols - 1) && fj >= 0 && fj < double(kGuessRows - 1)))
         return std::numeric_limits<double>::quiet_NaN();
     const auto i = std::size_t(fi), j = std::size_t(fj);
@@ -324,6 +324,20 @@ double tsa_guessed(double a, double exn) {
     const float* r0 = &tsa_guess().t[j * kGuessCols + i];
     const float* r1 = r0 + kGuessCols;
     return (1 - v) * ((1 - u) * r0[0] + u * r0[1]) + v * ((1 - u) * r1[0] + u * r1[1]);
+}
+
+// ln A and ln exn286(P) for the steps' test, the difference of the two
+// within the rounding of ln(A / exn286) (far inside its margin). A parcel's
+// path asks for one A at many pressures, so the last one's is kept.
+double ln_of_a(double a) {
+    thread_local double last_a = 0, last_ln = 0;
+    if (a != last_a) last_a = a, last_ln = std::log(a);
+    return last_ln;
+}
+
+double ln_exn286(float p) {
+    thread_local FloatMemo<9> memo;
+    return memo.get(p, [](float q) { return std::log(exn286(q, /*keep=*/false)); });
 }
 
 // The search's step at NODE: 1 up, -1 down, 0 where it is not shown to be
@@ -337,7 +351,7 @@ int tsa_step(double a, double exn, float p, bool at_1000, double& ln_ratio, cons
     }
     const float ws = thermo::w_of_es(tree.es[node], p);
     if (ws != kMissingField) {
-        if (!(ln_ratio < kNoLog)) ln_ratio = std::log(a / exn);
+        if (!(ln_ratio < kNoLog)) ln_ratio = ln_of_a(a) - ln_exn286(p);
         const double g = ln_ratio - tree.ln_tq[node] - tree.lcp_tq[node] * ws;
         const double ag = std::fabs(g);
         if (tq * exn * ag > (kTsaTiny + kLogMargin) * (1 + ag)) return g > 0 ? 1 : -1;
@@ -352,7 +366,7 @@ std::size_t tsa_leaf(double a, double exn, float p, bool at_1000, const TsaTree&
     const double guess = tsa_guessed(a, exn);
     if (!std::isfinite(guess)) return 0;
     // Leaf I lies between grid points I and I + 1.
-    const double fi = std::floor((guess - kGridZero) / kGridStep);
+    const double fi = std::floor((guess - kGridZero) * (1 / kGridStep));
     std::size_t i = fi < 0 ? 0 : fi > double(kGridLast) ? kGridLast : std::size_t(fi);
     double ln_ratio = kNoLog;
     auto step_at = [&](std::size_t q) {
