@@ -483,16 +483,22 @@ void CALCCAPE(std::span<float> GRID, std::span<const float> SNDARR, int32_t NSND
     }
     std::mutex bad_lock;
     int64_t bad_points = 0;
+    // Row by row: the points of a row lie side by side in every plane, so
+    // their soundings share cache lines. The debug trace keeps the order of
+    // the points, column by column.
+    const bool by_rows = !tracing;
+    const int32_t outer = by_rows ? NY : NX, inner = by_rows ? NX : NY;
     for_each_column(
-        NX, NY,
-        [&](int32_t i) {
+        outer, inner,
+        [&](int32_t k) {
             PointSounding s;
             std::vector<std::string> lines;
             ParcelPoint pt;
             if (tracing) pt.trace = &lines;
             pt.both_areas = pair;
             int64_t bad = 0;
-            for (int32_t j = 0; j < NY; ++j) {
+            for (int32_t m = 0; m < inner; ++m) {
+                const int32_t i = by_rows ? m : k, j = by_rows ? k : m;
                 point_sounding(SNDARR, NSND, NX, NY, i, j, kpar, s);
                 const std::size_t at = std::size_t(j) * std::size_t(NX) + std::size_t(i);
                 GRID[at] = parcel_quantity(s, IOPT, pt);

@@ -222,6 +222,7 @@ struct MostUnstable {
     float best = kRunningStart;
     int32_t best_step = -1;  // none yet: an OW equal to the running start does not count
     double bound = -std::numeric_limits<double>::infinity();  // OW_above's, for BEST
+    double below = -std::numeric_limits<double>::infinity();  // OS_below_OW(BEST)
     float pp = kMissingField, tp = kMissingField, tdp = kMissingField;
     double hint = std::numeric_limits<double>::quiet_NaN();  // OS_block_bound's
 
@@ -239,12 +240,12 @@ struct MostUnstable {
     }
     // Whether no step of the block can be the one kept. TSA at 1000 hPa
     // never falls as OS rises, so a bound no higher than BOUND, an OS whose
-    // OW is at most BEST, passes over the block when the block's steps lose
-    // a tie; else its OW bound decides.
+    // OW is at most BEST, or below BELOW passes over the block when the
+    // block's steps lose a tie; else its OW bound decides.
     bool beaten(StepBlock& b) const {
         if (missing(b.os_up)) return false;
         const bool loses_ties = best_step < 0 || b.first > best_step;
-        if (loses_ties && double(b.os_up) <= bound) return true;
+        if (loses_ties && (double(b.os_up) <= bound || double(b.os_up) < below)) return true;
         if (std::isnan(b.w_up)) b.w_up = TSA(b.os_up, 1000.0f);
         if (missing(b.w_up)) return false;
         return b.w_up < best || (b.w_up == best && loses_ties);
@@ -261,6 +262,7 @@ struct MostUnstable {
             const float w = OW_above(tj, tdj, pj, kept);
             if (missing(w)) continue;
             if (w > best || (w == best && ties_win)) {
+                if (w != best) below = OS_below_OW(w);
                 best = w, best_step = step;
                 pp = pj, tp = tj, tdp = tdj;
             }

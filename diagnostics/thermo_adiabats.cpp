@@ -635,6 +635,26 @@ float OW(float t, float td, float p) {
     return TSA(os, 1000.0f);
 }
 
+double OS_below_OW(float ow) {
+    constexpr double kNone = -std::numeric_limits<double>::infinity();
+    if (missing(ow)) return kNone;
+    const TsaTree& tree = tsa_tree();
+    // The leaf whose temperature OW is (leaf I at the middle of grid
+    // points I and I + 1); an OW where the search ended early is none.
+    const double fi = std::round((ow + kC16 - kGridZero) / kGridStep - 0.5);
+    if (!(fi >= 0 && fi <= double(kGridLast))) return kNone;
+    const auto i = std::size_t(fi);
+    if (result(tree.tq[kTsaNodes + i] - kC16) != ow) return kNone;
+    if (i == kGridLast) return std::numeric_limits<double>::infinity();
+    // Below this OS the search at 1000 hPa steps down at grid point I + 1
+    // by more than its 1E-7 K (and so at every point above it): it ends
+    // at a leaf or node no warmer than leaf I.
+    const std::size_t node = node_at(i + 1);
+    const double moist = tree.moist_1000[node];
+    if (!(moist > 0)) return kNone;
+    return (tree.tq[node] - kTsaTiny - 2 * kBracketMargin) / moist - kC16 - kBracketMargin;
+}
+
 float OW_above(float t, float td, float p, double& bound) {
     const float os_lcl = tw_lcl_os(t, td, p);
     if (os_lcl == kMissingField) return kMissingField;

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <random>
 #include <sstream>
 #include <string>
@@ -176,6 +177,30 @@ TEST(SaturatedAdiabat, TsaGivesThePlainHalvingSearchBitForBit) {
                 const float want = TSA(OS(TW(t, t - dep, p), p), 1000.0f), got = OW(t, t - dep, p);
                 ASSERT_EQ(std::memcmp(&want, &got, sizeof got), 0) << t << " " << dep << " " << p;
             }
+}
+
+// OS_below_OW: every OS below it gives at most the OW at 1000 hPa, and
+// the OS that gave that OW lies about at it or below; OW values that are
+// no leaf's temperature have none.
+TEST(SaturatedAdiabat, OsBelowAnOwGivesNoHigherOw) {
+    std::mt19937_64 rng(7);
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    for (int k = 0; k < 3000; ++k) {
+        const float os = float(-60 + 220 * u(rng));
+        const float ow = TSA(os, 1000.0f);
+        const double below = OS_below_OW(ow);
+        ASSERT_GT(below, -1e30) << os;
+        EXPECT_LE(double(os), below + 1e-4) << os;
+        for (int m = 0; m < 20; ++m) {
+            float under = float(below - (m == 0 ? 1e-5 : 3.0 * u(rng)));
+            if (double(under) >= below) under = std::nextafter(under, -1e30f);
+            ASSERT_LE(TSA(under, 1000.0f), ow) << os << " " << under;
+        }
+        // Just above it the next leaf is reached.
+        EXPECT_GT(TSA(float(below + 1e-3), 1000.0f), ow) << os;
+    }
+    EXPECT_EQ(OS_below_OW(kMissingField), -std::numeric_limits<double>::infinity());
+    EXPECT_EQ(OS_below_OW(TSA(20.0f, 1000.0f) + 0.01f), -std::numeric_limits<double>::infinity());
 }
 
 TEST(ThermoReference, SaturatedAdiabatsAgreeWithTheIntegratedPseudoAdiabat) {
