@@ -18,6 +18,9 @@
 #include "diagnostics/parcel_levels.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -76,6 +79,17 @@ double ln_step(float p, bool keep) {
 }
 
 void none(float& a, float& b, float& c) { a = b = c = kMissingField; }
+
+// The first of the steps START - k (k = 0, 1, ..., LIMIT) that is not
+// above TOP, or LIMIT: what counting the steps one by one gives.
+int steps_down_to(float start, float top, int limit) {
+    const auto above = [&](int k) { return start - float(k) > top; };
+    const double guess = std::ceil(double(start) - double(top));
+    int k = !(guess > 0) ? 0 : guess >= double(limit) ? limit : int(guess);
+    while (k > 0 && !above(k - 1)) --k;
+    while (k < limit && above(k)) ++k;
+    return k;
+}
 
 // Whether no step between the pressures PA > PB of a layer can find the
 // parcel at least as warm as the environment, from DA and DB, the parcel's
@@ -297,8 +311,7 @@ bool PMAX(std::span<const float> p, std::span<const float> t, std::span<const fl
     int32_t steps = 0;
     for (int32_t lo = 0; lo < layers; ++lo) {
         const std::size_t a = std::size_t(lo);
-        int m = 0;
-        while (m < kMostUnstableSteps && p[a] - float(m) > p[a + 1]) ++m;
+        const int m = steps_down_to(p[a], p[a + 1], kMostUnstableSteps);
         if (m == 0) continue;
         open.push_back({a, 0, m - 1, steps, search.bound_of(a, 0, m - 1)});
         steps += m;
@@ -403,7 +416,22 @@ bool CCLPAR(float w, std::span<const float> p, std::span<const float> z,
 }
 
 float parcel_temperature(float os, float p, bool virtual_t) {
-    const float tp = TSA(os, p);
+    // The searches and the areas ask for the parcel's temperature at some
+    // pressures more than once: the last ones of each thread are kept.
+    struct Kept {
+        std::array<uint64_t, 64> key{};  // the bits of OS and P, plus one; 0: empty
+        std::array<float, 64> t{};
+    };
+    thread_local Kept kept;
+    const uint64_t key = (uint64_t(std::bit_cast<uint32_t>(os)) << 32 | std::bit_cast<uint32_t>(p)) + 1;
+    const std::size_t slot = (std::bit_cast<uint32_t>(p) * 2654435761u) >> 26;
+    float tp;
+    if (kept.key[slot] == key) {
+        tp = kept.t[slot];
+    } else {
+        tp = TSA(os, p);
+        kept.key[slot] = key, kept.t[slot] = tp;
+    }
     if (missing(tp)) return kMissingField;
     return virtual_t ? TV(tp, tp, p) : tp;
 }
@@ -475,8 +503,7 @@ bool FREECL(std::span<const float> p, std::span<const float> t, std::span<const 
         spans.clear();
         for (std::size_t l = first; l + 1 < std::size_t(n); ++l) {
             const float start = start_of(l);
-            int last = 0;
-            while (last + 1 < kLayerSteps && start - float(last) > p[l + 1]) ++last;
+            const int last = steps_down_to(start, p[l + 1], kLayerSteps - 1);
             const float plast = std::max(start - float(last), p[l + 1]);
             if (!(plast > ptop + kTopMargin + 1.0f)) break;
             spans.push_back({l, last + 1, start, plast, env_at(l, start), env_at(l, plast), 0.0});
@@ -520,9 +547,7 @@ bool EQLEV(std::span<const float> p, std::span<const float> t, std::span<const f
     auto start_of = [&](std::size_t lo) { return std::min(p[lo], plcl); };
     auto steps_of = [&](std::size_t lo) {
         const float start = start_of(lo);
-        int last = 0;  // the number of steps in the layer
-        while (last < kLayerSteps && start - float(last) > p[lo + 1]) ++last;
-        return last;
+        return steps_down_to(start, p[lo + 1], kLayerSteps);  // the number of steps in the layer
     };
     auto walk = [&](std::size_t lo) {
         const std::size_t up = lo + 1;
