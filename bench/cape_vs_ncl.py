@@ -9,7 +9,8 @@ by the hypsometric equation from 100 m; t0 = 5 + 27 i/200, dep0 = 1 + 12 j/200.
 
   ours  parcel_bench BM_CapeThenCin_MostUnstable_1Thread and _AllCores: the
         statements CAPE and then CIN (CALCCAPE, the CIN grid worked out by
-        the CAPE pass and kept), on one thread and on every core
+        the CAPE pass and kept), on one thread and on every core; and
+        BM_CapeThenCin_Surface_1Thread, the same from the lowest level
   NCL   wrf_cape_2d (Debian's ncl-ncarg, 6.6.2): CAPE, CIN, LCL and LFC in
         one pass, one thread; the sounding's mixing ratio from the dew point
         (Bolton 1980 eq. 10), the pressure in Pa as NCL's own WRF scripts
@@ -131,12 +132,17 @@ def main():
         with open(script, "w") as f:
             f.write(NCL_SCRIPT)
         filt = "^BM_CapeThenCin_MostUnstable(_1Thread|_AllCores)/"
+        # The surface parcel in a process of its own, as each side's first
+        # pass pays for its fresh memory.
+        surface_filt = "^BM_CapeThenCin_Surface_1Thread/"
         for k in range(pairs):
             if k % 2 == 0:
                 ncl_runs.append(run_ncl(script))
                 ours_runs.append(run_ours(bench, tmp, filt))
+                ours_runs[-1].update(run_ours(bench, tmp, surface_filt))
             else:
-                ours_runs.append(run_ours(bench, tmp, filt))
+                ours_runs.append(run_ours(bench, tmp, surface_filt))
+                ours_runs[-1].update(run_ours(bench, tmp, filt))
                 ncl_runs.append(run_ncl(script))
         # The CAPE with virtual temperatures, once (not timed against NCL).
         virt = run_ours(bench, tmp, "^BM_CapeThenCin_MostUnstableVirtual_AllCores/")
@@ -161,6 +167,10 @@ def main():
                                           oba / nb))
     print("  columns/s (boot clock): ours 1 thread %.0f, ours %d threads %.0f, NCL 1 thread %.0f"
           % (n / ob1, threads, n / oba, n / nb))
+    sb1, sc1 = omed("Surface_1Thread", "boot_s"), omed("Surface_1Thread", "cpu_s")
+    print("surface-based CAPE and CIN (ours from the lowest level; NCL's pass as above):")
+    print("  %-34s %10.3f %10.3f %8.2f" % ("1 thread / 1 thread, boot clock", sb1, nb, sb1 / nb))
+    print("  %-34s %10.3f %10.3f %8.2f" % ("1 thread / 1 thread, CPU time", sc1, nc, sc1 / nc))
     om = ours_runs[0]["MostUnstable_1Thread"]
     vm = virt["MostUnstableVirtual_AllCores"]
     nv = ncl_runs[0]
