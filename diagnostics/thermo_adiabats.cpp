@@ -713,7 +713,7 @@ double es_at_most(double tk) {
             t[i] = thermo::es_nordquist(kEsTableFirst + kEsTableStep * double(i));
         return t;
     }();
-    const double i = std::ceil((tk - kEsTableFirst) / kEsTableStep);
+    const double i = std::ceil((tk - kEsTableFirst) * (1 / kEsTableStep) + 1e-9);  // at or above TK
     if (!(i >= 0 && i < double(kEsTableSize))) return thermo::es_nordquist(tk);
     return table[std::size_t(i)];
 }
@@ -733,11 +733,11 @@ double tmr_at_least(double x, double& slope) {
             t[i] = thermo::tmr_fit(kTmrTableFirst + kTmrTableStep * double(i));
         return t;
     }();
-    const double f = (x - kTmrTableFirst) / kTmrTableStep;
+    const double f = (x - kTmrTableFirst) * (1 / kTmrTableStep);
     if (!(f >= 0 && f < double(kTmrTableSize - 1))) return thermo::tmr_fit(x, &slope);
     const auto i = std::size_t(f);
     const double lo = table[i], hi = table[i + 1];
-    slope = (hi - lo) / kTmrTableStep;
+    slope = (hi - lo) * (1 / kTmrTableStep);
     return lo + (hi - lo) * (f - double(i)) + kChordMargin;
 }
 
@@ -747,8 +747,8 @@ double tmr_at_least(double x, double& slope) {
 double lcl_gap(double theta, double lw, double u, double& slope, double& tk) {
     tk = theta * std::exp(double(kKappaStipanuk) * (std::log(double(0.001f)) + u));
     double tmr_slope = 0;
-    const double tmr = tmr_at_least(lw + u / std::numbers::ln10, tmr_slope);
-    slope = double(kKappaStipanuk) * tk - tmr_slope / std::numbers::ln10;
+    const double tmr = tmr_at_least(lw + u * (1 / std::numbers::ln10), tmr_slope);
+    slope = double(kKappaStipanuk) * tk - tmr_slope * (1 / std::numbers::ln10);
     return (tk - kC16) - tmr;
 }
 
