@@ -22,7 +22,8 @@ namespace zlv {
 float OS(float t, float p);
 
 // Temperature, Celsius, at P (hPa) on the saturated adiabat OS (Celsius, as
-// OS gives it); Stipanuk's halving search, 12 passes (last step 0.03 K).
+// OS gives it); Stipanuk's halving search, 12 passes (last step 0.03 K),
+// its result found from the two nodes next to the adiabat's temperature.
 // Runs colder than a numerically integrated pseudo-adiabat with height:
 // about 0.25 K by 700 hPa, up to 0.6 K by 300 hPa on warm adiabats.
 float TSA(float os, float p);
