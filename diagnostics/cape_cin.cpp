@@ -16,12 +16,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <mutex>
 #include <string>
 
 #include "common/blocks.h"
 #include "common/constants.h"
+#include "common/fingerprint.h"
 #include "diagnostics/column_threads.h"
 #include "diagnostics/parcel_levels.h"
 #include "diagnostics/thermo_adiabats.h"
@@ -30,7 +30,6 @@
 #include "diagnostics/thermo_moist.h"
 #include "diagnostics/thermo_parcel.h"
 #include "diagnostics/thermo_sounding.h"
-#include "platform/large_buffer.h"
 #include "support/calculating_text.h"
 #include "support/progress_line.h"
 #include "support/runlog.h"
@@ -385,7 +384,7 @@ namespace {
 struct KeptAreas {
     std::mutex lock;
     bool valid = false;
-    plat::FloatBuffer sounding;   // planes 0..3 (p, z, t, td) of every level used
+    std::array<uint64_t, 2> sounding{};  // fingerprint of planes 0..3 (p, z, t, td) of every level used
     int32_t nsnd = 0, nx = 0, ny = 0, kpar = 0, iparcl = 0, threads = 0;
     bool lvtmp = false;
     std::vector<float> cape, cin;
@@ -409,30 +408,16 @@ std::span<const float> level_planes(std::span<const float> sndarr, int32_t l, st
     return sndarr.subspan(std::size_t(l) * kSoundingPlanes * plane, kPlanesRead * plane);
 }
 
-// Whether KEPT holds the planes that point_sounding reads from SNDARR,
-// level after level; compared where they lie, without a copy.
-bool same_planes(const plat::FloatBuffer& kept, std::span<const float> sndarr, int32_t nsnd,
-                 std::size_t plane) {
+// The fingerprint of the planes point_sounding reads from SNDARR, level
+// after level: the pair kept is used again only for the same sounding,
+// without a copy of its tens of megabytes (whose fresh pages the system
+// must clear first).
+std::array<uint64_t, 2> planes_fingerprint(std::span<const float> sndarr, int32_t nsnd,
+                                           std::size_t plane) {
+    Fingerprint f;
     const int32_t levels = sounding_levels(sndarr, nsnd, plane);
-    if (kept.size() != std::size_t(levels) * kPlanesRead * plane) return false;
-    for (int32_t l = 0; l < levels; ++l) {
-        const auto from = level_planes(sndarr, l, plane);
-        if (std::memcmp(kept.data() + std::size_t(l) * kPlanesRead * plane, from.data(),
-                        from.size_bytes()) != 0)
-            return false;
-    }
-    return true;
-}
-
-// Those planes copied into KEPT, whose memory is used again.
-void keep_planes(plat::FloatBuffer& kept, std::span<const float> sndarr, int32_t nsnd,
-                 std::size_t plane) {
-    const int32_t levels = sounding_levels(sndarr, nsnd, plane);
-    kept.resize(std::size_t(levels) * kPlanesRead * plane);
-    for (int32_t l = 0; l < levels; ++l) {
-        const auto from = level_planes(sndarr, l, plane);
-        std::copy(from.begin(), from.end(), kept.data() + std::size_t(l) * kPlanesRead * plane);
-    }
+    for (int32_t l = 0; l < levels; ++l) f.add(level_planes(sndarr, l, plane));
+    return f.value();
 }
 
 // The progress line's text for the option and the sounding's state.
@@ -467,9 +452,10 @@ void CALCCAPE(std::span<float> GRID, std::span<const float> SNDARR, int32_t NSND
     std::unique_lock<std::mutex> keep_lock(kept.lock, std::defer_lock);
     if (pair) {
         keep_lock.lock();
+        const auto sounding = planes_fingerprint(SNDARR, NSND, n);
         if (kept.valid && kept.nsnd == NSND && kept.nx == NX && kept.ny == NY &&
             kept.kpar == kpar && kept.iparcl == ds.IPARCL && kept.lvtmp == ds.LVTMP &&
-            kept.threads == threads && same_planes(kept.sounding, SNDARR, NSND, n)) {
+            kept.threads == threads && kept.sounding == sounding) {
             const auto& from = IOPT == 1 ? kept.cape : kept.cin;
             std::copy(from.begin(), from.end(), GRID.begin());
             progress(int64_t(n));
@@ -477,7 +463,7 @@ void CALCCAPE(std::span<float> GRID, std::span<const float> SNDARR, int32_t NSND
             return;
         }
         kept.valid = false;
-        keep_planes(kept.sounding, SNDARR, NSND, n);  // the sounding as it was before the pass
+        kept.sounding = sounding;  // the sounding as it was before the pass
         kept.cape.assign(n, kNoCape);
         kept.cin.assign(n, kNoCin);
     }
@@ -528,7 +514,6 @@ void forget_kept_cape_cin() {
     KeptAreas& kept = kept_areas();
     std::lock_guard<std::mutex> g(kept.lock);
     kept.valid = false;
-    kept.sounding.clear();
     kept.cape.clear();
     kept.cin.clear();
 }

@@ -326,7 +326,7 @@ double tsa_guessed(double a, double exn) {
     return (1 - v) * ((1 - u) * r0[0] + u * r0[1]) + v * ((1 - u) * r1[0] + u * r1[1]);
 }
 
-// ln A and ln exn286(P) for the steps' test, the difference of the two
+// ln A and ln exn286(P) (EXN) for the steps' test, the difference of the two
 // within the rounding of ln(A / exn286) (far inside its margin). A parcel's
 // path asks for one A at many pressures, so the last one's is kept.
 double ln_of_a(double a) {
@@ -335,9 +335,9 @@ double ln_of_a(double a) {
     return last_ln;
 }
 
-double ln_exn286(float p) {
+double ln_exn286(float p, double exn) {
     thread_local FloatMemo<9> memo;
-    return memo.get(p, [](float q) { return std::log(exn286(q, /*keep=*/false)); });
+    return memo.get(p, [exn](float) { return std::log(exn); });
 }
 
 // The search's step at NODE: 1 up, -1 down, 0 where it is not shown to be
@@ -351,7 +351,7 @@ int tsa_step(double a, double exn, float p, bool at_1000, double& ln_ratio, cons
     }
     const float ws = thermo::w_of_es(tree.es[node], p);
     if (ws != kMissingField) {
-        if (!(ln_ratio < kNoLog)) ln_ratio = ln_of_a(a) - ln_exn286(p);
+        if (!(ln_ratio < kNoLog)) ln_ratio = ln_of_a(a) - ln_exn286(p, exn);
         const double g = ln_ratio - tree.ln_tq[node] - tree.lcp_tq[node] * ws;
         const double ag = std::fabs(g);
         if (tq * exn * ag > (kTsaTiny + kLogMargin) * (1 + ag)) return g > 0 ? 1 : -1;
@@ -802,7 +802,7 @@ double w_at_most(float td, float p) {
 
 float OS_layer_bound(float t0, float td0, float p0, float t1, float td1, float p1, double* hint) {
     const float t_lo = std::min(t0, t1), t_hi = std::max(t0, t1);
-    const float td_lo = std::min(td0, td1), td_hi = std::max(td0, td1);
+    const float td_lo = std::min(td0, td1);
     const float p_lo = std::min(p0, p1), p_hi = std::max(p0, p1);
     if (std::isnan(t0 + td0 + p0 + t1 + td1 + p1)) return kMissingField;
     if (!(t_lo >= kBlockColdest && t_hi <= kBlockWarmest)) return kMissingField;
