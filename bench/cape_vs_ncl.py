@@ -17,7 +17,8 @@ by the hypsometric equation from 100 m; t0 = 5 + 27 i/200, dep0 = 1 + 12 j/200.
         pass it
 
 Each process times its own calculation, on the same two clocks on both
-sides: the boot-time clock (NCL reads /proc/uptime, 10 ms steps; ours
+sides (the one-thread runs of a pair on one core, a different core for each
+pair): the boot-time clock (NCL reads /proc/uptime, 10 ms steps; ours
 clock_gettime(CLOCK_BOOTTIME)) and the process's CPU time (NCL
 get_cpu_time, ours CLOCK_PROCESS_CPUTIME_ID). The processes run in
 alternating pairs (NCL first, then ours first, ...), and the medians are
@@ -92,8 +93,16 @@ begin
 end
 """
 
-def run_ncl(script):
-    out = subprocess.run(["ncl", "-Q", "-n", script], capture_output=True, text=True).stdout
+def on_cpu(cpu):
+    """The child's CPU: the one-thread runs of a pair share one core."""
+    if cpu is None:
+        return None
+    return lambda: os.sched_setaffinity(0, {cpu})
+
+
+def run_ncl(script, cpu=None):
+    out = subprocess.run(["ncl", "-Q", "-n", script], capture_output=True, text=True,
+                         preexec_fn=on_cpu(cpu)).stdout
     vals = {}
     for m in re.finditer(r"(NCL_\w+) ([0-9.eE+-]+)", out):
         vals[m.group(1)] = float(m.group(2))
@@ -102,11 +111,11 @@ def run_ncl(script):
     return vals
 
 
-def run_ours(bench, tmp, pattern):
+def run_ours(bench, tmp, pattern, cpu=None):
     out = os.path.join(tmp, "ours.json")
     subprocess.run([bench, "--benchmark_filter=" + pattern,
                     "--benchmark_out=" + out, "--benchmark_out_format=json"],
-                   capture_output=True, text=True, check=True)
+                   capture_output=True, text=True, check=True, preexec_fn=on_cpu(cpu))
     with open(out) as f:
         runs = json.load(f)["benchmarks"]
     vals = {}
@@ -131,19 +140,29 @@ def main():
         script = os.path.join(tmp, "cape.ncl")
         with open(script, "w") as f:
             f.write(NCL_SCRIPT)
-        filt = "^BM_CapeThenCin_MostUnstable(_1Thread|_AllCores)/"
-        # The surface parcel in a process of its own, as each side's first
-        # pass pays for its fresh memory.
-        surface_filt = "^BM_CapeThenCin_Surface_1Thread/"
+        # Each program in a process of its own per run, as each side's first
+        # pass pays for its fresh memory. The one-thread runs of a pair go
+        # to one core, a different one pair by pair: the cores of a shared
+        # machine can run at different speeds, and a pair on two cores would
+        # compare the cores as much as the programs.
+        one = "^BM_CapeThenCin_MostUnstable_1Thread/"
+        surface = "^BM_CapeThenCin_Surface_1Thread/"
+        every = "^BM_CapeThenCin_MostUnstable_AllCores/"
+        cpus = sorted(os.sched_getaffinity(0))
         for k in range(pairs):
+            cpu = cpus[k % len(cpus)]
+            ours = {}
+            def run_ours_side():
+                ours.update(run_ours(bench, tmp, one, cpu))
+                ours.update(run_ours(bench, tmp, surface, cpu))
             if k % 2 == 0:
-                ncl_runs.append(run_ncl(script))
-                ours_runs.append(run_ours(bench, tmp, filt))
-                ours_runs[-1].update(run_ours(bench, tmp, surface_filt))
+                ncl_runs.append(run_ncl(script, cpu))
+                run_ours_side()
             else:
-                ours_runs.append(run_ours(bench, tmp, surface_filt))
-                ours_runs[-1].update(run_ours(bench, tmp, filt))
-                ncl_runs.append(run_ncl(script))
+                run_ours_side()
+                ncl_runs.append(run_ncl(script, cpu))
+            ours.update(run_ours(bench, tmp, every))
+            ours_runs.append(ours)
         # The CAPE with virtual temperatures, once (not timed against NCL).
         virt = run_ours(bench, tmp, "^BM_CapeThenCin_MostUnstableVirtual_AllCores/")
 
@@ -165,6 +184,9 @@ def main():
     print("  %-34s %10.3f %10.3f %8.2f" % ("1 thread / 1 thread, CPU time", oc1, nc, oc1 / nc))
     print("  %-34s %10.3f %10.3f %8.2f" % ("%d threads / 1 thread, boot clock" % threads, oba, nb,
                                           oba / nb))
+    paired = statistics.median(o["MostUnstable_1Thread"]["cpu_s"] / r["NCL_CPU_S"]
+                               for o, r in zip(ours_runs, ncl_runs))
+    print("  %-34s %10s %10s %8.2f" % ("1 thread, median of the pairs' ratios", "", "", paired))
     print("  columns/s (boot clock): ours 1 thread %.0f, ours %d threads %.0f, NCL 1 thread %.0f"
           % (n / ob1, threads, n / oba, n / nb))
     sb1, sc1 = omed("Surface_1Thread", "boot_s"), omed("Surface_1Thread", "cpu_s")
