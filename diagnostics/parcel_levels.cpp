@@ -238,7 +238,7 @@ struct MostUnstable {
     double bound = -std::numeric_limits<double>::infinity();  // OW_above's, for BEST
     double below = -std::numeric_limits<double>::infinity();  // OS_below_OW(BEST)
     float pp = kMissingField, tp = kMissingField, tdp = kMissingField;
-    double hint = std::numeric_limits<double>::quiet_NaN();  // OS_layer_bound's
+    LayerBoundHint hint{};  // OS_layer_bound's
 
     float t_at(std::size_t a, int j) const {
         return lerp_p(p[a], t[a], p[a + 1], t[a + 1], p[a] - float(j));

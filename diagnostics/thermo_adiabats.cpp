@@ -743,10 +743,10 @@ double tmr_at_least(double x, double& slope) {
 
 // At most D(u) = TDA - TMR (K) at u = ln P for the dry adiabat THETA (K)
 // and the mixing-ratio line of LW = log10(w / (622 + w)); SLOPE about
-// dD/du, TK TDA (K).
-double lcl_gap(double theta, double lw, double u, double& slope, double& tk) {
+// dD/du, TK TDA (K), TMR_SLOPE about dTMR/d log10(w p / (622 + w)).
+double lcl_gap(double theta, double lw, double u, double& slope, double& tk,
+               double& tmr_slope) {
     tk = theta * std::exp(double(kKappaStipanuk) * (std::log(double(0.001f)) + u));
-    double tmr_slope = 0;
     const double tmr = tmr_at_least(lw + u * (1 / std::numbers::ln10), tmr_slope);
     slope = double(kKappaStipanuk) * tk - tmr_slope * (1 / std::numbers::ln10);
     return (tk - kC16) - tmr;
@@ -759,15 +759,23 @@ namespace {
 // The OS bound of points whose potential temperature (K) is at most THETA
 // and mixing ratio (g/kg) at most W, with temperatures at most T_HI and
 // pressures within [P_LO, P_HI].
-float os_bound(double theta, double w, float t_hi, float p_lo, float p_hi, double* hint) {
+float os_bound(double theta, double w, float t_hi, float p_lo, float p_hi,
+               LayerBoundHint* hint) {
     const double lw = std::log10(w / (kEpsStipanuk + w));
-    // P*: Newton steps on D in ln P, from the hint or the block's top, to a
-    // pressure where D is a little over 0.5 K.
-    double u = hint != nullptr && std::isfinite(*hint) ? *hint : std::log(double(p_lo));
-    double slope = 0, tk = 0;
+    // P*: Newton steps on D in ln P to a pressure where D is a little over
+    // 0.5 K, from the block's top or from the last search's end, moved by
+    // D's change there with this block's lines (TDA grows as theta, TMR as
+    // its argument).
+    double u = std::log(double(p_lo));
+    if (hint != nullptr && std::isfinite(hint->u) && hint->slope > 0) {
+        const double d = hint->d + hint->tk / hint->theta * (theta - hint->theta) -
+                         hint->tmr_slope * (lw - hint->lw);
+        u = hint->u - (d - kGapAim) / hint->slope;
+    }
+    double slope = 0, tk = 0, tmr_slope = 0, d = 0;
     bool met = false;
     for (int pass = 0; pass < kGapPasses; ++pass) {
-        const double d = lcl_gap(theta, lw, u, slope, tk);
+        d = lcl_gap(theta, lw, u, slope, tk, tmr_slope);
         if (!(slope > 0)) return kMissingField;
         if (d >= kGapFloor && d <= kGapCeiling) {
             met = true;
@@ -776,7 +784,7 @@ float os_bound(double theta, double w, float t_hi, float p_lo, float p_hi, doubl
         u -= (d - kGapAim) / slope;
     }
     if (!met) return kMissingField;
-    if (hint != nullptr) *hint = u;
+    if (hint != nullptr) *hint = {u, theta, lw, d, slope, tk, tmr_slope};
     const double pu = std::exp(u);
     const double es_u = es_at_most(tk);
     if (missing(es_u) || !(pu - es_u > 0)) return kMissingField;
@@ -800,7 +808,8 @@ double w_at_most(float td, float p) {
 
 }  // namespace
 
-float OS_layer_bound(float t0, float td0, float p0, float t1, float td1, float p1, double* hint) {
+float OS_layer_bound(float t0, float td0, float p0, float t1, float td1, float p1,
+                     LayerBoundHint* hint) {
     const float t_lo = std::min(t0, t1), t_hi = std::max(t0, t1);
     const float td_lo = std::min(td0, td1);
     const float p_lo = std::min(p0, p1), p_hi = std::max(p0, p1);

@@ -13,6 +13,8 @@
 // fixed pass limit; the entry says what it returns when it ends there.
 #pragma once
 
+#include <limits>
+
 namespace zlv {
 
 // Saturated equivalent potential temperature, Celsius, of T (Celsius) at P
@@ -66,10 +68,14 @@ double OS_below_OW(float ow);
 // hPa bounds their OW: a bound for a block of search steps, so the search
 // can pass over blocks that cannot hold its maximum. Missing where no bound
 // can be given (then each point must be worked out). HINT, when given,
-// holds ln P of the pressure the last bound was worked out at (NaN at
-// first): the search for this block's starts there.
+// holds what the last bound's search found (empty at first): this block's
+// search starts from there.
+struct LayerBoundHint {
+    double u = std::numeric_limits<double>::quiet_NaN();  // ln P the last search ended at
+    double theta = 0, lw = 0, d = 0, slope = 0, tk = 0, tmr_slope = 0;  // its lines and D there
+};
 float OS_layer_bound(float t0, float td0, float p0, float t1, float td1, float p1,
-                     double* hint = nullptr);
+                     LayerBoundHint* hint = nullptr);
 
 // Wet-bulb temperature, K, of T and TD (K) at P (hPa) from the psychrometric
 // equation A (T - Tw) = es(Tw) - e with A = 0.0006355 P; at most 10 Newton
