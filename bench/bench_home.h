@@ -24,6 +24,7 @@
 #include "common/blocks.h"
 #include "common/blocks_grid.h"
 #include "control/run_state.h"
+#include "control/startup.h"
 #include "gridfile/field_read.h"
 #include "gridfile/field_search.h"
 #include "gridfile/grid_cache.h"
@@ -120,17 +121,7 @@ inline std::string lay_out_home(const fs::path& dir) {
 // The window at its largest size, as the start-up sets it.
 inline void setup_window() {
     plat::window_reset();
-    auto& geo = SCRNGEO;
-    geo.IXPIX = 1023;
-    geo.IYPIX = 767;
-    geo.IXMAX = geo.MAXX = 1023;
-    geo.IYMAX = geo.MAXY = 767;
-    geo.IWIDTH = 1024;
-    geo.IHEIGT = 768;
-    geo.ICHRW = 8;
-    geo.IROW = 14;
-    geo.NCOLS = geo.NCOLS2 = 128;
-    geo.NROWS = geo.NROWS2 = 54;
+    set_screen_geometry(1023, 767);
 }
 
 // NCEP grid 211 with the map fields and the 500 hPa height at hours 0..48:

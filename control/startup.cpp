@@ -203,6 +203,20 @@ void GRAPHICSMODE() {
     SCRNGEO.IYPIX = int16_t(cfg.numypixels - 1);
 }
 
+void set_screen_geometry(int16_t ixpix, int16_t iypix) {
+    auto& geo = SCRNGEO;
+    geo.IXPIX = ixpix;
+    geo.IYPIX = iypix;
+    geo.IXMAX = geo.MAXX = ixpix;
+    geo.IYMAX = geo.MAXY = iypix;
+    geo.IWIDTH = int16_t(ixpix + 1);
+    geo.IHEIGT = int16_t(iypix + 1);
+    geo.ICHRW = 8;
+    geo.IROW = 14;
+    geo.NCOLS = geo.NCOLS2 = int16_t(geo.IWIDTH / 8);
+    geo.NROWS = geo.NROWS2 = int16_t(geo.IHEIGT / 14);
+}
+
 int16_t NEWX(int16_t x) { return int16_t(SCRNGEO.IXPIX * x * 0.001f + 0.5f); }
 int16_t NEWY(int16_t y) { return int16_t(SCRNGEO.IYPIX * y * 0.001f + 0.5f); }
 
@@ -366,15 +380,7 @@ void ZELVAROX32() {
         plat::win_select_font("h12w8");
 
         // 3. screen geometry and display state
-        auto& geo = SCRNGEO;
-        geo.IXMAX = geo.MAXX = geo.IXPIX;
-        geo.IYMAX = geo.MAXY = geo.IYPIX;
-        geo.IWIDTH = int16_t(geo.IXPIX + 1);
-        geo.IHEIGT = int16_t(geo.IYPIX + 1);
-        geo.ICHRW = 8;
-        geo.IROW = 14;
-        geo.NCOLS = geo.NCOLS2 = int16_t(geo.IWIDTH / 8);
-        geo.NROWS = geo.NROWS2 = int16_t(geo.IHEIGT / 14);
+        set_screen_geometry(SCRNGEO.IXPIX, SCRNGEO.IYPIX);
         RUNSET.ITMSRC = 1;
         RUNSET.ILVSRC = 1;
         SECTN.IDSPMD = 1;

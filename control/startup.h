@@ -11,6 +11,10 @@ namespace zlv {
 void GRAPHICSMODE();
 void ISENT_SV(int32_t& ier);
 
+// The screen geometry of a window whose largest pixel column and row are
+// IXPIX and IYPIX, as the start-up sets it: 8 x 14-pixel text cells.
+void set_screen_geometry(int16_t ixpix, int16_t iypix);
+
 int16_t NEWX(int16_t x);
 
 int16_t NEWY(int16_t y);

@@ -51,18 +51,7 @@ inline int field_read_one(const uint8_t* data, std::size_t size) {
     const std::string& dir = fuzz_dir();
     reset_run_state();
     reset_field_search();
-    auto& geo = SCRNGEO;  // the largest window, as the start-up sets it
-    geo.IWIDTH = 1024;
-    geo.IHEIGT = 768;
-    geo.ICHRW = 8;
-    geo.NCOLS = 128;
-    geo.NROWS = 54;
-    geo.MAXX = 1023;
-    geo.MAXY = 767;
-    geo.NCOLS2 = 127;
-    geo.NROWS2 = 54;
-    geo.IXMAX = 1023;
-    geo.IYMAX = 767;
+    set_fuzz_screen();
 
     const std::string path = dir + "/FUZZ.GRD";
     std::ofstream(path, std::ios::binary | std::ios::trunc)

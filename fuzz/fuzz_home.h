@@ -17,6 +17,7 @@
 #include <system_error>
 
 #include "common/blocks.h"
+#include "control/startup.h"
 #include "fuzz/seed_files.h"
 
 namespace zlv::fuzz {
@@ -77,15 +78,8 @@ inline void write_blank_messages(const std::filesystem::path& dir) {
     std::ofstream(dir / "DATA" / "MESSAGES.FTN", std::ios::binary) << std::string(77 * 400, ' ');
 }
 
-// The window every entry draws into: 1024 x 768 pixels, 128 columns by 54
-// rows of 8-pixel text.
-inline void set_fuzz_screen() {
-    auto& scr = SCRNGEO;
-    scr.IWIDTH = 1024;
-    scr.IHEIGT = 768;
-    scr.ICHRW = 8;
-    scr.NCOLS = 128;
-    scr.NROWS = 54;
-}
+// The window every entry draws into: the largest, 1024 x 768 pixels, as
+// the start-up sets it.
+inline void set_fuzz_screen() { set_screen_geometry(1023, 767); }
 
 }  // namespace zlv::fuzz
