@@ -217,9 +217,6 @@ void set_screen_geometry(int16_t ixpix, int16_t iypix) {
     geo.NROWS = geo.NROWS2 = int16_t(geo.IHEIGT / 14);
 }
 
-int16_t NEWX(int16_t x) { return int16_t(SCRNGEO.IXPIX * x * 0.001f + 0.5f); }
-int16_t NEWY(int16_t y) { return int16_t(SCRNGEO.IYPIX * y * 0.001f + 0.5f); }
-
 void WRITMTH(int16_t n, int16_t nh, const Text<90>& path, const Text<4>& text,
              const std::array<Text<3>, 3>& items, std::span<const Text<3>> hours, int32_t& ier) {
     // Written whole: a failed write keeps the previous file.

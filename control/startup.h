@@ -15,9 +15,6 @@ void ISENT_SV(int32_t& ier);
 // IXPIX and IYPIX, as the start-up sets it: 8 x 14-pixel text cells.
 void set_screen_geometry(int16_t ixpix, int16_t iypix);
 
-int16_t NEWX(int16_t x);
-
-int16_t NEWY(int16_t y);
 void WRITMTH(int16_t n, int16_t nh, const Text<90>& path, const Text<4>& text,
              const std::array<Text<3>, 3>& items, std::span<const Text<3>> hours, int32_t& ier);
 

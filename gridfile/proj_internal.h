@@ -8,7 +8,6 @@ namespace zlv::proj_detail {
 
 void reset_polar_memory();
 void reset_lambert_memory();
-void reset_dispatch_memory();
 
 // Fortran MOD for reals: the remainder with the sign of a.
 inline float fmodr(float a, float p) { return std::fmod(a, p); }

@@ -18,9 +18,6 @@
 namespace zlv {
 namespace {
 
-// Status of the last Lambert grid-to-earth conversion (kept, never passed on).
-int32_t last_lambert_status = 0;
-
 enum class Family { Polar, LatLon, Lambert, Mercator, Other };
 
 Family family(const Text<4>& proj) {
@@ -33,14 +30,9 @@ Family family(const Text<4>& proj) {
 
 }  // namespace
 
-namespace proj_detail {
-void reset_dispatch_memory() { last_lambert_status = 0; }
-}  // namespace proj_detail
-
 void reset_projection_memory() {
     proj_detail::reset_polar_memory();
     proj_detail::reset_lambert_memory();
-    proj_detail::reset_dispatch_memory();
 }
 
 void W3FB04(float ALAT, float ALON, float XMESH, float ORIENT, float TRULAT, float& XI, float& XJ) {
@@ -76,10 +68,11 @@ void W3FB05(float XI, float XJ, float XMESH, float ORIENT, float TRULAT, float& 
         case Family::LatLon:
             W3FBB5(XI, XJ, XMESH, ORIENT, TRULAT, ALAT, ALON);
             break;
-        case Family::Lambert:
-            W3FBC5(XI, XJ, geo.ALAT1, geo.ALON1, XMESH, ORIENT, TRULAT, ALAT, ALON,
-                   last_lambert_status);
+        case Family::Lambert: {
+            int32_t ierr = 0;  // the grid-to-earth status is not passed on
+            W3FBC5(XI, XJ, geo.ALAT1, geo.ALON1, XMESH, ORIENT, TRULAT, ALAT, ALON, ierr);
             break;
+        }
         case Family::Mercator: {
             float x = XI, y = XJ;
             GDSWIZ01(gds.KGDS, 1, x, y, ALAT, ALON);

@@ -261,8 +261,6 @@ bool build_times(const std::vector<int16_t>& s) {
 
 }  // namespace
 
-bool is_time_section_word(const Word& w) { return find_word(w) != nullptr; }
-
 int32_t max_section_times(int32_t nplvl) {
     const int32_t rows = std::max<int32_t>(1, nplvl + 1);
     return std::clamp<int32_t>(kSectionHalf / rows - 1, 1, kMaxSectionPoints);

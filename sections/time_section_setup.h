@@ -18,9 +18,6 @@
 
 namespace zlv {
 
-// True for the nine time-section words.
-bool is_time_section_word(const Word& w);
-
 // WORDS, DELIMS: the statement (at least 16 each; a defining word leaves
 // the last overlay set in them); NWORDS its word count; LWORDS, LDELIMS the
 // command line; G the grid stack. Out: NX, NY the grid size in memory;
