@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "common/blocks.h"
@@ -207,6 +209,105 @@ void CLRCMD(std::span<Word> words, std::span<Delim> delims, int32_t n) {
     for (std::size_t i = 0; i < m && i < delims.size(); ++i) delims[i].clear_blank();
 }
 
+namespace {
+
+// What the tokeniser makes of a character of the line.
+enum class CharKind : uint8_t {
+    Text,       // part of a word
+    Space,      // ends a word
+    Separator,  // "," and brackets: read as a blank
+    Delimiter,  // ";", ":", "&", "/" ("/" becomes "&")
+    Period,     // a delimiter where it ends a word (see is_delimiter)
+};
+
+constexpr std::array<CharKind, 256> make_char_kinds() {
+    std::array<CharKind, 256> k{};
+    k.fill(CharKind::Text);
+    k[std::size_t(' ')] = CharKind::Space;
+    for (char c : std::string_view(",()[]{}")) k[std::size_t(uint8_t(c))] = CharKind::Separator;
+    for (char c : std::string_view(";:&/")) k[std::size_t(uint8_t(c))] = CharKind::Delimiter;
+    k[std::size_t('.')] = CharKind::Period;
+    return k;
+}
+constexpr std::array<CharKind, 256> kCharKinds = make_char_kinds();
+
+CharKind char_kind(char c) { return kCharKinds[std::size_t(uint8_t(c))]; }
+
+// The 80-column text of a line (index 1..80, one blank guard column after
+// it): words in the word columns, delimiters in the multiples of 5, the
+// separators already blank.
+using LineText = std::array<char, kLineCols + 2>;
+using WorkText = std::array<char, kWorkCols + 1>;
+
+LineText line_text(std::span<const Word> win, std::span<const Delim> din, std::size_t nw,
+                   std::size_t nd) {
+    LineText t;
+    t.fill(' ');
+    for (std::size_t k = 0; k < std::min<std::size_t>(kLineGroups, nw); ++k)
+        for (std::size_t i = 0; i < 4; ++i) t[5 * k + i + 1] = blank_nul(win[k][i]);
+    for (std::size_t k = 0; k < std::min<std::size_t>(kLineGroups, nd); ++k)
+        t[5 * k + 5] = blank_nul(din[k][0]);
+    for (int c = 1; c <= kLineCols; ++c)
+        if (char_kind(t[std::size_t(c)]) == CharKind::Separator) t[std::size_t(c)] = ' ';
+    return t;
+}
+
+// A period is a delimiter in column 1 or before a blank or a "C";
+// elsewhere it is part of a word (the point of a number).
+bool is_delimiter(const LineText& t, int c) {
+    switch (char_kind(t[std::size_t(c)])) {
+        case CharKind::Delimiter: return true;
+        case CharKind::Period: return c == 1 || t[std::size_t(c + 1)] == ' ' || t[std::size_t(c + 1)] == 'C';
+        default: return false;
+    }
+}
+
+// The right-to-left scan of T into the work text O (index 1..kWorkCols):
+// each word ends at a group's last word column, each delimiter stands in
+// a group's delimiter column.
+WorkText scan_right_to_left(const LineText& t) {
+    WorkText o;
+    o.fill(' ');
+    int p = kWorkCols;
+    bool in_word = false;
+    for (int c = kLineCols; c >= 1; --c) {
+        const char x = t[std::size_t(c)];
+        if (is_delimiter(t, c)) {
+            p = p / 5 * 5;
+            if (p < 5) break;  // no room left (cannot happen with the wide work text)
+            o[std::size_t(p)] = x == '/' ? '&' : x;
+        } else if (x == ' ') {
+            if (!in_word) continue;
+            in_word = false;
+            p = p / 5 * 5;
+            if (p == 0) break;
+        } else {
+            if (p <= 1) break;  // no room left
+            --p;
+            o[std::size_t(p)] = x;
+            in_word = true;
+        }
+    }
+    return o;
+}
+
+// The first group of O whose last word column is not blank becomes group
+// 1; what lies beyond the 80 columns from there is dropped.
+std::array<char, kLineCols + 1> first_groups(const WorkText& o) {
+    std::array<char, kLineCols + 1> line;
+    line.fill(' ');
+    for (int g = 1; g <= kWorkCols / 5; ++g) {
+        if (o[std::size_t(5 * g - 1)] == ' ') continue;
+        const int start = 5 * (g - 1) + 1;
+        for (int k = 1; k <= kLineCols && start + k - 1 <= kWorkCols; ++k)
+            line[std::size_t(k)] = o[std::size_t(start + k - 1)];
+        break;
+    }
+    return line;
+}
+
+}  // namespace
+
 void CHSTRP(std::span<const Word> win, std::span<const Delim> din, std::span<Word> wout,
             std::span<Delim> dout, int32_t n) {
     if (n <= 0) return;
@@ -222,68 +323,9 @@ void CHSTRP(std::span<const Word> win, std::span<const Delim> din, std::span<Wor
         return;
     }
 
-    // The 80-column text T (index 1..80, T[81] a blank guard):
-    // words in the word columns, delimiters in the multiples of 5.
-    std::array<char, kLineCols + 2> t;
-    t.fill(' ');
-    for (std::size_t k = 0; k < std::min<std::size_t>(kLineGroups, nw); ++k)
-        for (std::size_t i = 0; i < 4; ++i) t[5 * k + i + 1] = blank_nul(win[k][i]);
-    for (std::size_t k = 0; k < std::min<std::size_t>(kLineGroups, nd); ++k)
-        t[5 * k + 5] = blank_nul(din[k][0]);
-    for (int c = 1; c <= kLineCols; ++c) {
-        switch (t[c]) {
-            case ',': case '(': case ')': case '[': case ']': case '{': case '}':
-                t[c] = ' ';
-                break;
-            default:
-                break;
-        }
-    }
-
-    // Right-to-left scan into the work text O (index 1..kWorkCols).
-    std::array<char, kWorkCols + 1> o;
-    o.fill(' ');
-    int p = kWorkCols;
-    bool in_word = false;
-    for (int c = kLineCols; c >= 1; --c) {
-        const char x = t[c];
-        const bool is_delim = x == ';' || x == ':' || x == '&' || x == '/' ||
-                              (x == '.' && (c == 1 || t[c + 1] == ' ' || t[c + 1] == 'C'));
-        if (is_delim) {
-            p = p / 5 * 5;
-            if (p < 5) break;  // no room left (cannot happen with the wide work text)
-            o[p] = x == '/' ? '&' : x;
-        } else if (x == ' ') {
-            if (in_word) {
-                in_word = false;
-                p = p / 5 * 5;
-                if (p == 0) break;
-            }
-        } else {
-            if (p <= 1) break;  // no room left
-            --p;
-            o[p] = x;
-            in_word = true;
-        }
-    }
-
-    // The first group whose last word column is not blank becomes
-    // group 1; what lies beyond the 80 columns from there is dropped.
-    int start = 0;
-    for (int g = 1; g <= kWorkCols / 5; ++g) {
-        if (o[5 * g - 1] != ' ') {
-            start = 5 * (g - 1) + 1;
-            break;
-        }
-    }
-    std::array<char, kLineCols + 1> line;
-    line.fill(' ');
-    if (start > 0)
-        for (int k = 1; k <= kLineCols && start + k - 1 <= kWorkCols; ++k)
-            line[k] = o[start + k - 1];
-
-    // Back into words and delimiters (T was built before any output
-    // is written, so shared input and output storage is safe).
+    // T is built before any output is written, so shared input and output
+    // storage is safe.
+    const auto line = first_groups(scan_right_to_left(line_text(win, din, nw, nd)));
     for (std::size_t k = 0; k < std::min<std::size_t>(kLineGroups, nw); ++k)
         wout[k] = std::string_view(line.data() + 5 * k + 1, 4);
     for (std::size_t k = 0; k < std::min<std::size_t>(kLineGroups, nd); ++k)

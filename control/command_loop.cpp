@@ -15,6 +15,7 @@
 #include "control/grid_words.h"
 #include "control/interpreter.h"
 #include "control/main_program.h"
+#include "control/word_rules.h"
 #include "plot/page_replay.h"
 #include "gridfile/field_listing.h"
 #include "gridfile/level_hour_lists.h"
@@ -330,6 +331,128 @@ bool pause_between_lines(LoopState& s) {
     }
 }
 
+// A macro line as the loop runs it: upper-cased and tokenised unless its
+// first word keeps its columns, the last group's delimiter an "&" so that
+// the line ends its statement. False when the line ends the macro (the end
+// of the file, or "OPEN", which a macro may not run).
+bool prepare_macro_line(LoopState& s) {
+    if (!read_macro_line(s)) return false;
+    UPRCS1(s.CMDLIN[0].c, 4);
+    if (s.CMDLIN[0] == "OPEN") {
+        WTZLVMSG(244, " ", 0, 1);
+        return false;
+    }
+    if (first_is(s.CMDLIN[0], "TXT") || first_is(s.CMDLIN[0], "LTX")) return true;
+    upper_case_line(s);
+    // An untokenised line keeps its columns only up to the end of its
+    // statement; what follows "&" is tokenised.
+    const bool untokenised = untokenised_macro_word(s.CMDLIN[0]);
+    const bool cut = untokenised && cut_after_untokenised_statement(s.CMDLIN, s.DLMLIN);
+    if (untokenised && !cut) return true;
+    if (!untokenised) CHSTRP(s.CMDLIN, s.DLMLIN, s.CMDLIN, s.DLMLIN, kLineWords);
+    if (s.CMDLIN[0] == "LOOP" || s.CMACDL == ".") return true;
+    for (int k = kLineWords; k >= 1; --k) {
+        if (!s.CMDLIN[std::size_t(k - 1)].blank()) {
+            // A page replay "name;" keeps its delimiter, so that it
+            // replays as it does when typed.
+            Delim& d = s.DLMLIN[std::size_t(k - 1)];
+            if (d != ";") d = "&";
+            break;
+        }
+    }
+    return true;
+}
+
+// What the first word of a line makes of it: run its statements, pass
+// over them to the pause between macro lines, go on with the next line
+// at once, or end the line stage.
+enum class LineAction { Run, Skip, NextLine, End };
+
+// One line's context for the line rules: the first word, the loop state
+// and the grid stack.
+struct LineContext {
+    Word cword;
+    LoopState& s;
+    std::span<float> g;
+};
+
+using LineRule = WordRule<LineContext, LineAction>;
+
+LineAction print_line(LineContext& c) {
+    PRINTSCREEN();
+    // A typed line ends here; a macro goes on with its next line.
+    return c.s.LCMDFL == 1 ? LineAction::Skip : LineAction::End;
+}
+
+LineAction start_animation(LineContext& c) {
+    LoopState& s = c.s;
+    s.KANIM = (c.cword == "ANMA") ? 2 : 3;
+    PLTSTAT.ICOLOR = int16_t(PLTSTAT.ICOLOR - 1);
+    ANIMATION(c.g, s.CMDLIN, s.DLMLIN, s.NXM, s.NYM, s.LCMDFL, s.KANIM, s.NLINES);
+    return LineAction::End;
+}
+
+bool stops_command(const LineContext& c) {
+    return c.s.CMDLIN[1] == "COMM" || c.s.CMDLIN[2] == "MAND";
+}
+bool stops_loop(const LineContext& c) { return c.s.CMDLIN[1] == "LOOP"; }
+
+LineAction end_stage(LineContext&) { return LineAction::End; }
+
+LineAction loop_start(LineContext& c) {
+    c.s.LOOPF = 1;
+    return LineAction::NextLine;
+}
+
+// "ENDL" and "STOP LOOP" end the loop; the rest of the line, if any, runs.
+LineAction loop_end(LineContext& c) {
+    c.s.LOOPF = 0;
+    const bool rest = (c.cword == "ENDL") ? rest_blank(c.s, 1) : rest_blank(c.s, 2);
+    return rest ? LineAction::Skip : LineAction::Run;
+}
+
+LineAction run_line(LineContext&) { return LineAction::Run; }
+
+// The line rules in the order they are tried; the last takes any line.
+constexpr std::array<LineRule, 7> kLineRules{{
+    {.words = {"PRNT"}, .handle = print_line},
+    {.words = {"ANMA", "ANFA"}, .handle = start_animation},
+    {.words = {"STOP"}, .when = stops_command, .handle = end_stage},
+    {.words = {"LOOP"}, .handle = loop_start},
+    {.words = {"ENDL"}, .handle = loop_end},
+    {.words = {"STOP"}, .when = stops_loop, .handle = loop_end},
+    {.handle = run_line},
+}};
+
+LineAction line_action(LoopState& s, std::span<float> g) {
+    LineContext c{s.CMDLIN[0], s, g};
+    for (const LineRule& r : kLineRules)
+        if (r.takes(c)) return r.handle(c);
+    return LineAction::Run;
+}
+
+// Runs a line: an hour-cycle word, a help or text word (the whole line as
+// one statement, after the words that stand for them are replaced), or
+// else its statements from the last to the first.
+void run_line_statements(LoopState& s, std::span<float> g) {
+    log_cmdrec(s, true);
+    s.NXM = GRDFILE.NX;
+    s.NYM = GRDFILE.NY;
+    if (int k = hour_cycle_index(s.CMDLIN[0]); k > 0) {
+        hour_cycle(s, k);
+        return;
+    }
+    Word& first = s.CMDLIN[0];
+    if (first == "TUTR") first = "TEXT";
+    if (first == "HLP=" || first == "HLPC" || first == "????" || first == "   ?") first = "HELP";
+    if (first == "HELP" || first == "HLPX" || first == "TEXT" || first_is(first, "TXT")) {
+        s.IERRM = s.LCMDFL;
+        DOIT(s.CMDLIN, s.DLMLIN, kLineWords, s.CMDLIN, s.DLMLIN, g, s.NXM, s.NYM, s.IERRM);
+        return;
+    }
+    run_statements(s, g);
+}
+
 void line_stage(LoopState& s, std::span<float> g) {
     for (const Word& w : s.CMDLIN)
         if (w == "ANIM") s.KANIM = 1;
@@ -339,78 +462,11 @@ void line_stage(LoopState& s, std::span<float> g) {
     }
     for (int32_t l = 1; l <= s.NLINES; ++l) {
         const FlushAtLineEnd flush;
-        if (s.LCMDFL == 1) {
-            if (!read_macro_line(s)) return;
-            UPRCS1(s.CMDLIN[0].c, 4);
-            if (s.CMDLIN[0] == "OPEN") {
-                WTZLVMSG(244, " ", 0, 1);
-                return;
-            }
-            if (!first_is(s.CMDLIN[0], "TXT") && !first_is(s.CMDLIN[0], "LTX")) {
-                upper_case_line(s);
-                // An untokenised line keeps its columns only up to the end
-                // of its statement; what follows "&" is tokenised.
-                const bool untokenised = untokenised_macro_word(s.CMDLIN[0]);
-                const bool cut = untokenised && cut_after_untokenised_statement(s.CMDLIN, s.DLMLIN);
-                if (!untokenised || cut) {
-                    if (!untokenised) CHSTRP(s.CMDLIN, s.DLMLIN, s.CMDLIN, s.DLMLIN, kLineWords);
-                    if (s.CMDLIN[0] != "LOOP" && s.CMACDL != ".") {
-                        for (int k = kLineWords; k >= 1; --k) {
-                            if (!s.CMDLIN[std::size_t(k - 1)].blank()) {
-                                // A page replay "name;" keeps its delimiter,
-                                // so that it replays as it does when typed.
-                                Delim& d = s.DLMLIN[std::size_t(k - 1)];
-                                if (d != ";") d = "&";
-                                break;
-                            }
-                        }
-                    }
-                }
-            }
-        }
-        const Word w1 = s.CMDLIN[0];
-        bool skip_line = false;
-        if (w1 == "PRNT") {
-            PRINTSCREEN();
-            // A typed line ends here; a macro goes on with its next line.
-            if (s.LCMDFL != 1) return;
-            skip_line = true;
-        }
-        if (!skip_line && (w1 == "ANMA" || w1 == "ANFA")) {
-            s.KANIM = (w1 == "ANMA") ? 2 : 3;
-            PLTSTAT.ICOLOR = int16_t(PLTSTAT.ICOLOR - 1);
-            ANIMATION(g, s.CMDLIN, s.DLMLIN, s.NXM, s.NYM, s.LCMDFL, s.KANIM, s.NLINES);
-            return;
-        }
-        if (w1 == "STOP" && (s.CMDLIN[1] == "COMM" || s.CMDLIN[2] == "MAND")) return;
-        if (w1 == "LOOP") {
-            s.LOOPF = 1;
-            continue;
-        }
-        if (w1 == "ENDL" || (w1 == "STOP" && s.CMDLIN[1] == "LOOP")) {
-            s.LOOPF = 0;
-            skip_line = (w1 == "ENDL") ? rest_blank(s, 1) : rest_blank(s, 2);
-        }
-        if (!skip_line) {
-            log_cmdrec(s, true);
-            s.NXM = GRDFILE.NX;
-            s.NYM = GRDFILE.NY;
-            if (int k = hour_cycle_index(w1); k > 0) {
-                hour_cycle(s, k);
-            } else {
-                Word& first = s.CMDLIN[0];
-                if (first == "TUTR") first = "TEXT";
-                if (first == "HLP=" || first == "HLPC" || first == "????" || first == "   ?")
-                    first = "HELP";
-                if (first == "HELP" || first == "HLPX" || first == "TEXT" || first_is(first, "TXT")) {
-                    s.IERRM = s.LCMDFL;
-                    DOIT(s.CMDLIN, s.DLMLIN, kLineWords, s.CMDLIN, s.DLMLIN, g, s.NXM, s.NYM,
-                         s.IERRM);
-                } else {
-                    run_statements(s, g);
-                }
-            }
-        }
+        if (s.LCMDFL == 1 && !prepare_macro_line(s)) return;
+        const LineAction action = line_action(s, g);
+        if (action == LineAction::End) return;
+        if (action == LineAction::NextLine) continue;
+        if (action == LineAction::Run) run_line_statements(s, g);
         // End of line: the pause between macro lines.
         if (s.LCMDFL == 1 && l != s.NLINES && s.LOOPF != 1) {
             runlog_flush();  // the log is whole while the run waits for a key
