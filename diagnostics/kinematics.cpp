@@ -212,9 +212,8 @@ const Quantity* find_quantity(const Word& word) {
 
 }  // namespace
 
-void KNMTC(std::span<const float> p, std::span<float> u, std::span<const float> v,
-           std::span<float> out, std::span<const float> d, int32_t nx, int32_t ny, int16_t i1,
-           int16_t i2, int16_t j1, int16_t j2, int16_t f, const Word& word) {
+void KNMTC(const KinematicsRequest& r) {
+    const auto [p, u, v, out, d, nx, ny, i1, i2, j1, j2, f, word] = r;
     const std::size_t n = grid_size(nx, ny);
     if (!long_enough(n, {u.size(), v.size(), out.size(), d.size()})) return;
     if (f != 0) {
@@ -247,7 +246,8 @@ void KNMTCS(std::span<float> g, int32_t nx, int32_t ny, std::span<const float> d
     const std::span<float> u = slot_span(g, nx, ny, nstk - 1);
     const std::span<float> v = slot_span(g, nx, ny, nstk);
     const std::span<float> out = slot_span(g, nx, ny, nstk + 1);
-    KNMTC({}, u, v, out, d, nx, ny, 1, int16_t(nx), 1, int16_t(ny), 0, word);
+    KNMTC({.u = u, .v = v, .out = out, .d = d, .nx = nx, .ny = ny, .i2 = int16_t(nx),
+           .j2 = int16_t(ny), .word = word});
     nstk -= 1;
     GCOPY(slot_span(g, nx, ny, nstk + 2), slot_span(g, nx, ny, nstk), nx, ny, 0);
 }

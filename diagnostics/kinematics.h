@@ -63,13 +63,25 @@ void VDDELS(std::span<const float> s, std::span<const float> u, std::span<const 
 void ADVECT(std::span<float> g, int32_t nx, int32_t ny, std::span<const float> d, int32_t& nstk,
             int16_t i1, int16_t i2, int16_t j1, int16_t j2, int32_t& status);
 
+// What KNMTC computes, and on which grids.
+struct KinematicsRequest {
+    std::span<const float> p{};  // the factor grid, read when f is not 0
+    std::span<float> u;          // u component (changed in place when f is not 0)
+    std::span<const float> v;    // v component
+    std::span<float> out;        // the quantity, over the window
+    std::span<const float> d;    // grid spacing, m
+    int32_t nx = 0, ny = 0;      // grid size
+    int16_t i1 = 1, i2 = 0;      // window columns, 1-based
+    int16_t j1 = 1, j2 = 0;      // window rows, 1-based
+    int16_t f = 0;               // > 0: U := U*P first; < 0: U := P/U first
+    Word word;                   // the quantity's name
+};
+
 // OUT := the kinematic quantity of the wind (U, V) named by the word over the
 // window: "DVRG" du/dx + dv/dy, "STDF" du/dx - dv/dy, "RVRT" dv/dx - du/dy,
 // "SHDF" dv/dx + du/dy; any other word computes nothing. First, when f is not
 // 0, U is replaced in place over the window by U*P (f > 0) or P/U (f < 0).
-void KNMTC(std::span<const float> p, std::span<float> u, std::span<const float> v,
-           std::span<float> out, std::span<const float> d, int32_t nx, int32_t ny, int16_t i1,
-           int16_t i2, int16_t j1, int16_t j2, int16_t f, const Word& word);
+void KNMTC(const KinematicsRequest& r);
 
 // Stack (u, v) on top: replaced by KNMTC's quantity over the whole grid; NSTK
 // - 1; no name is set; status 0, or 11 with fewer than two grids. An unknown

@@ -60,7 +60,8 @@ std::vector<float> absolute_vorticity(const Grid& g, const std::vector<float>& u
                                       std::span<const float> d) {
     std::vector<float> uu = u, out(g.n, kPvMissing);
     const int16_t i2 = int16_t(std::min(g.nx, 32767)), j2 = int16_t(std::min(g.ny, 32767));
-    KNMTC(d, uu, v, out, d, g.nx, g.ny, 1, i2, 1, j2, 0, Word("RVRT"));
+    KNMTC({.p = d, .u = uu, .v = v, .out = out, .d = d, .nx = g.nx, .ny = g.ny, .i2 = i2, .j2 = j2,
+           .word = Word("RVRT")});
     for (int32_t j = 0; j < g.ny; ++j)
         for (int32_t i = 0; i < g.nx; ++i) {
             const std::size_t p = g.at(i, j);

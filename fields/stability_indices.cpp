@@ -22,6 +22,7 @@
 
 #include "common/blocks.h"
 #include "common/constants.h"
+#include "common/temperature_scale.h"
 #include "diagnostics/cape_cin.h"
 #include "diagnostics/thermo_adiabats.h"
 #include "diagnostics/thermo_functions.h"
@@ -38,7 +39,6 @@ namespace zlv {
 namespace {
 
 constexpr float kInputMissing = 1.0e25f;   // inputs at or above this (or NaN) are missing
-constexpr float kKelvinAbove = 180.0f;     // SWEAT: temperatures above this are kelvin
 constexpr float kKelvinOffset = 273.16f;
 constexpr float kKnotsPerMs = 1.9425f;
 constexpr float kDegPerRad = 57.295776f;
@@ -188,9 +188,9 @@ float lifted_parcel(float t, float td, float p1, float p2) { return TSA(EPT(t, t
 
 float sweat_index(float t850, float td850, float u850, float v850, float t500, float u500,
                   float v500, float lat) {
-    if (t850 > kKelvinAbove) t850 -= kKelvinOffset;
-    if (td850 > kKelvinAbove) td850 -= kKelvinOffset;
-    if (t500 > kKelvinAbove) t500 -= kKelvinOffset;
+    if (is_kelvin(t850)) t850 -= kKelvinOffset;
+    if (is_kelvin(td850)) td850 -= kKelvinOffset;
+    if (is_kelvin(t500)) t500 -= kKelvinOffset;
     const float s850 = std::sqrt(u850 * u850 + v850 * v850) * kKnotsPerMs;
     const float s500 = std::sqrt(u500 * u500 + v500 * v500) * kKnotsPerMs;
     const float d850 = direction(u850, v850), d500 = direction(u500, v500);

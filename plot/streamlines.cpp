@@ -208,24 +208,44 @@ float read_settings(StrmCom& st) {
     return v[0];
 }
 
+// An arrowhead to draw: the cell (I, J) it belongs to, the position (X,
+// Y) of the line in cell units, the last increments DU, DV along it and
+// the offsets OFFX, OFFY from cell units to the grid's.
+struct ArrowHead {
+    int32_t I = 0, J = 0;
+    float X = 0, Y = 0, DU = 0, DV = 0, OFFX = 0, OFFY = 0;
+};
+
+// The grids the arrowheads read and mark: the wind (U, V) and the head
+// flags of the NC x NR cells.
+struct ArrowGrids {
+    std::span<const float> U, V;
+    std::span<uint8_t> HEADF;
+    int32_t NC = 0, NR = 0;
+};
+
+// The arrowhead at the traced position, for the cell (i, j).
+ArrowHead head_at(const StrmCom::Cursor& cur, int32_t i, int32_t j) {
+    return {i, j, cur.X, cur.Y, cur.DU, cur.DV, cur.OFFX, cur.OFFY};
+}
+ArrowHead head_at(const StrmCom::Cursor& cur) { return head_at(cur, cur.I, cur.J); }
+
 // Draws one arrowhead at (X + OFFX, Y + OFFY) for cell (I, J) and marks
 // the cell's head flag; nothing when the increments DU, DV are both 0. The
 // head points along the flow at the cell's lower-left point, the rescaled
 // vector there (usable in every cell a line is in, and never both 0).
-void GSTARR(int32_t I, int32_t J, float X, float Y, float DU, float DV, std::span<uint8_t> HEADF,
-            std::span<const float> U, std::span<const float> V, int32_t NC, int32_t NR, float OFFX,
-            float OFFY, int32_t& ISTAT) {
+void GSTARR(const ArrowHead& a, const ArrowGrids& g, int32_t& ISTAT) {
     ISTAT = 0;
-    if (DU == 0.0f && DV == 0.0f) return;
-    const std::size_t k = at(I, J, NC);
-    HEADF[k] = 1;
+    if (a.DU == 0.0f && a.DV == 0.0f) return;
+    const std::size_t k = at(a.I, a.J, g.NC);
+    g.HEADF[k] = 1;
     const float L = state().SLARRW;
-    const float phi = std::atan2(V[k], U[k]);
-    const float tx = X + OFFX + kTipAhead * L * std::cos(phi);
-    const float ty = Y + OFFY + kTipAhead * L * std::sin(phi);
+    const float phi = std::atan2(g.V[k], g.U[k]);
+    const float tx = a.X + a.OFFX + kTipAhead * L * std::cos(phi);
+    const float ty = a.Y + a.OFFY + kTipAhead * L * std::sin(phi);
     std::array<float, 3> xs{tx + L * std::cos(phi - kWingAngle), tx, tx + L * std::cos(phi + kWingAngle)};
     std::array<float, 3> ys{ty + L * std::sin(phi - kWingAngle), ty, ty + L * std::sin(phi + kWingAngle)};
-    CTRANS(xs, ys, 3, NC, NR);
+    CTRANS(xs, ys, 3, g.NC, g.NR);
     PLOT(xs[0], ys[0], kPenMove);
     PLOT(xs[1], ys[1], kPenDraw);
     PLOT(xs[2], ys[2], kPenDraw);
@@ -282,12 +302,12 @@ void GSTCHK(std::span<const float> U, std::span<const float> V, std::span<uint8_
     const bool inside = p >= cur.IMIN && p <= cur.IMAX - 1 && q >= cur.JMIN && q <= cur.JMAX - 1;
     if (!inside || !cell_usable(U, V, NC, p, q)) {
         STOP = true;
-        GSTARR(cur.I, cur.J, cur.X, cur.Y, cur.DU, cur.DV, HEADF, U, V, NC, NR, cur.OFFX, cur.OFFY, ISTAT);
+        GSTARR(head_at(cur), {U, V, HEADF, NC, NR}, ISTAT);
         head_rectangle(HEADF, NC, NR, cur.I, cur.J);
         return;
     }
     if (HEADF[at(cur.I, cur.J, NC)] == 0) {
-        GSTARR(cur.I, cur.J, cur.X, cur.Y, cur.DU, cur.DV, HEADF, U, V, NC, NR, cur.OFFX, cur.OFFY, ISTAT);
+        GSTARR(head_at(cur), {U, V, HEADF, NC, NR}, ISTAT);
         head_rectangle(HEADF, NC, NR, cur.I, cur.J);
     }
     GSTLST(SEEDF, NC, NR, STOP, ISTAT);
@@ -322,7 +342,7 @@ bool trace_pass(std::span<const float> U, std::span<const float> V, std::span<ui
 
     if (d > 0 && HEADF[at(i, j, NC)] == 0) {
         interpolate(U, V, NC);
-        GSTARR(i, j, cur.X, cur.Y, cur.DU, cur.DV, HEADF, U, V, NC, NR, cur.OFFX, cur.OFFY, istat);
+        GSTARR(head_at(cur, i, j), {U, V, HEADF, NC, NR}, istat);
         head_rectangle(HEADF, NC, NR, i, j);
     }
 
@@ -360,7 +380,7 @@ bool trace_pass(std::span<const float> U, std::span<const float> V, std::span<ui
         }
     }
     if (d > 0) {
-        GSTARR(cur.I, cur.J, cur.X, cur.Y, cur.DU, cur.DV, HEADF, U, V, NC, NR, cur.OFFX, cur.OFFY, istat);
+        GSTARR(head_at(cur), {U, V, HEADF, NC, NR}, istat);
         head_rectangle(HEADF, NC, NR, cur.I, cur.J);
     }
     return bound_hit;

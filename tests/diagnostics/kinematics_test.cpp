@@ -232,7 +232,8 @@ TEST(Kinematics, QuantitiesOfLinearWinds) {
             std::vector<float> u = field(nx, ny, c.u);
             const std::vector<float> v = field(nx, ny, c.v);
             std::vector<float> out = filled(nx, ny, kOld);
-            KNMTC({}, u, v, out, d, nx, ny, 1, nx, 1, ny, 0, Word(word));
+            KNMTC({.u = u, .v = v, .out = out, .d = d, .nx = nx, .ny = ny, .i2 = nx, .j2 = ny,
+                   .word = Word(word)});
             expect_values(out, filled(nx, ny, want), kTol, std::string(c.what) + " " + word);
             expect_values(u, field(nx, ny, c.u), 0, "U unchanged with f = 0");
         }
@@ -254,7 +255,8 @@ TEST(Kinematics, FactorSwitchScalesUInPlace) {
         std::vector<float> u = filled(nx, ny, c.u0);
         const std::vector<float> v = filled(nx, ny, 0);
         std::vector<float> out = filled(nx, ny, kOld);
-        KNMTC(p, u, v, out, d, nx, ny, 1, nx, 1, ny, c.f, Word("DVRG"));
+        KNMTC({.p = p, .u = u, .v = v, .out = out, .d = d, .nx = nx, .ny = ny, .i2 = nx, .j2 = ny,
+               .f = c.f, .word = Word("DVRG")});
         expect_values(out, filled(nx, ny, c.want_dvrg), kTol, "f = " + std::to_string(c.f));
         EXPECT_NEAR(u[0], c.want_u_at_i1, 1e-7f) << "f = " << c.f;
     }
@@ -270,14 +272,16 @@ TEST(Kinematics, SkippedDifferencesBecomeMissingNotGarbage) {
     std::vector<float> u = u0.v;
     const std::vector<float> v = filled(4, 3, 0);
     std::vector<float> out = filled(4, 3, kOld);
-    KNMTC({}, u, v, out, filled(4, 3, 1000), 4, 3, 1, 4, 1, 3, 0, Word("DVRG"));
+    KNMTC({.u = u, .v = v, .out = out, .d = filled(4, 3, 1000), .nx = 4, .ny = 3, .i2 = 4, .j2 = 3,
+           .word = Word("DVRG")});
     expect_values(out, want.v, kTol, "DVRG with a missing u");
 
     // A missing v on the middle row spoils dv/dy above and below it.
     std::vector<float> u2 = filled(3, 3, 0);
     const Drawn v2 = draw({"0 0 0", "0 1E30 0", "0 0 0"});
     std::vector<float> out2 = filled(3, 3, kOld);
-    KNMTC({}, u2, v2.v, out2, filled(3, 3, 1000), 3, 3, 1, 3, 1, 3, 0, Word("STDF"));
+    KNMTC({.u = u2, .v = v2.v, .out = out2, .d = filled(3, 3, 1000), .nx = 3, .ny = 3, .i2 = 3,
+           .j2 = 3, .word = Word("STDF")});
     expect_values(out2, draw({"0 1E30 0", "0 0 0", "0 1E30 0"}).v, kTol, "STDF with a missing v");
 }
 
@@ -287,12 +291,14 @@ TEST(Kinematics, UnknownWordAndWindowLeaveTheRestAlone) {
     std::vector<float> u = field(4, 3, rot.u);
     const std::vector<float> v = field(4, 3, rot.v);
     std::vector<float> out = filled(4, 3, kOld);
-    KNMTC({}, u, v, out, filled(4, 3, 1000), 4, 3, 1, 4, 1, 3, 0, Word("VORT"));
+    KNMTC({.u = u, .v = v, .out = out, .d = filled(4, 3, 1000), .nx = 4, .ny = 3, .i2 = 4, .j2 = 3,
+           .word = Word("VORT")});
     expect_values(out, filled(4, 3, kOld), 0, "unknown word");
 
     // A window of columns 2..3, rows 1..2: computed there only (the window
     // edges differenced one-sidedly, exact on a linear wind).
-    KNMTC({}, u, v, out, filled(4, 3, 1000), 4, 3, 2, 3, 1, 2, 0, Word("RVRT"));
+    KNMTC({.u = u, .v = v, .out = out, .d = filled(4, 3, 1000), .nx = 4, .ny = 3, .i1 = 2, .i2 = 3,
+           .j2 = 2, .word = Word("RVRT")});
     expect_values(out, draw({"-7 -7 -7 -7", "-7 2E-4 2E-4 -7", "-7 2E-4 2E-4 -7"}).v, kTol,
                   "window");
 }
