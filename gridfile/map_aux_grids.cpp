@@ -118,6 +118,21 @@ void mask_below_0_2(std::span<float> g) {
     for (float& v : g) v = v < 0.2f ? 1.0f : 0.0f;
 }
 
+// While a cross section is shown the longitudes (west positive, one turn)
+// are taken within half a turn of the section's middle, the short way
+// between its ends: interpolated to the section points they then run on
+// smoothly also where the section crosses the seam of the field.
+void longitudes_along_section(std::span<float> g) {
+    const auto& sec = SECTN;
+    if (sec.NLEV == 1 || sec.NTIMES != 1 || !sec.XSDEF) return;
+    const float half = std::remainder(sec.XLON2 - sec.XLON1, 360.0f) * 0.5f;
+    const float middle = std::remainder(sec.XLON1 + half, 360.0f);
+    for (float& v : g) {
+        if (!(std::fabs(v) <= 1000.0f)) continue;  // missing
+        v = middle + std::remainder(v - middle, 360.0f);
+    }
+}
+
 bool one_of(const Word& w, std::initializer_list<const char*> list) {
     for (const char* x : list)
         if (w == x) return true;
@@ -162,6 +177,7 @@ void MPFLTN(std::span<float> G, int32_t& /*N*/, const Word& NAME, int32_t& IER) 
                   ? static_cast<float>(geo.ISTRID) * geo.XMESHF * 1000.0f
                   : 0.0f;
     map_field(G, NAME, IER);
+    if (IER == 0 && NAME == "ALON") longitudes_along_section(G.first(read_points(G)));
 }
 
 void MPFLTN1(int32_t& IER) {

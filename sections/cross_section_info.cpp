@@ -6,6 +6,7 @@
 #include "common/unit_numbers.h"
 #include "platform/listio.h"
 #include "platform/units.h"
+#include "sections/section_info_records.h"
 
 namespace zlv {
 
@@ -13,14 +14,7 @@ namespace {
 
 constexpr int kUnit = unit::kShortText;
 
-// A name as it goes between the apostrophes: never-set names (NUL bytes)
-// are written as blanks, so the file stays plain text.
-std::string quoted(const Text<4>& t) {
-    std::string s = "'";
-    for (char c : t.c) s += (c == '\0' || c == '\'') ? ' ' : c;
-    s += "'";
-    return s;
-}
+std::string quoted(const Text<4>& t) { return quoted_name(t); }
 
 }  // namespace
 
@@ -39,6 +33,7 @@ int write_xsct_info(const XsctInfo& info) {
     st = io::list_write(kUnit, r1);
     if (st == io::kOk) st = io::list_write(kUnit, r2);
     if (st == io::kOk) st = io::list_write(kUnit, r3);
+    if (st == io::kOk && !info.levels.empty()) st = write_level_record(kUnit, info.levels);
     const int cst = io::close(kUnit);
     return st != io::kOk ? st : cst;
 }
@@ -70,6 +65,7 @@ int read_xsct_info(XsctInfo& info) {
                 info.stn1 = s1;
                 info.stn2 = s2;
                 ++records;
+                if (read_level_record(kUnit, info.nplvl, info.levels)) ++records;
             }
         }
     }

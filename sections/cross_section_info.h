@@ -11,9 +11,14 @@
 //   3  the station identifiers of the two ends, each between apostrophes,
 //      one blank between them (blanks when the ends were given by
 //      latitude and longitude)
+//   4  the section's level codes, NPLVL of them, each between apostrophes:
+//      "CROS" redraws on the background drawn with these levels, so it
+//      takes them back whatever list is in force by then (the readers of
+//      records 1 to 3 alone are not disturbed by it)
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "common/text.h"
 
@@ -29,6 +34,7 @@ struct XsctInfo {
     Text<4> clvlfn = Text<4>::blanks();  // user level file name
     Text<4> stn1 = Text<4>::blanks();    // station identifiers of the ends
     Text<4> stn2 = Text<4>::blanks();
+    std::vector<Text<4>> levels;         // the level codes (record 4)
 };
 
 // Rewrites "XSCT.INF". Returns 0, or the status of the failed open or write.
@@ -36,7 +42,8 @@ int write_xsct_info(const XsctInfo& info);
 
 // Reads "XSCT.INF" into INFO record by record; a record that fails to read
 // leaves it and the records after it as they were. Returns the number of
-// records read (0 .. 3); 0 also when the file cannot be opened.
+// records read (0 .. 4); 0 also when the file cannot be opened. Record 4
+// is read only when record 2 gave a count of 1 .. 25 levels.
 int read_xsct_info(XsctInfo& info);
 
 }  // namespace zlv

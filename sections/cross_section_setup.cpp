@@ -267,6 +267,10 @@ void write_info(const Ends& e, bool cancelled) {
     info.clvlfn = SECTN.CLVLFN;
     info.stn1 = e.stn1;
     info.stn2 = e.stn2;
+    if (!cancelled) {
+        const int32_t n = std::clamp<int32_t>(RUNSET.NPLVL, 0, kMaxSectionLevels);
+        info.levels.assign(RUNSET.PLVL.begin(), RUNSET.PLVL.begin() + n);
+    }
     if (write_xsct_info(info) != 0) runlog(std::string(" ") + kXsctInfoFile + ": NOT WRITTEN");
 }
 
@@ -307,18 +311,6 @@ SectionLayout lay_out_section_points(float x1, float y1, float x2, float y2, int
     return out;
 }
 
-void reset_cross_section_setup() {
-    working() = Working{};
-    clear_section_refusal();
-}
-
-void restore_plan_view_statistics() {
-    auto& wk = working();
-    if (wk.istatl < 0) return;
-    VERTAG.ISTATL = wk.istatl;
-    wk.istatl = -1;
-}
-
 namespace {
 
 // One call of the set-up: the statement, what its first word asks for, and
@@ -330,7 +322,35 @@ struct CrossSetup {
     bool back = false;  // "CROS", "CRSH", "CRSI": back to the last section
     bool cros = false;  // "CROS": the definition of "XSCT.INF"
     int32_t& ierr;
+    std::vector<Word> levels{};  // "CROS": the section's own levels, from "XSCT.INF"
 };
+
+// What the saved background "CROS.BMP" was drawn for: "CROS" draws on it
+// only while the file, the window in memory, the levels and the points are
+// the same, else its axis and contours would belong to another section.
+struct BackgroundKey {
+    std::string file;
+    std::array<int32_t, 5> window{};  // IXS, IXE, IYS, IYE, ISTRID
+    std::vector<Word> levels;
+    std::array<int32_t, 3> layout{};  // XSNPT, XSNCOL, XSNROW
+    std::array<float, 4> ends{};      // XLAT1 .. XLON2
+    bool operator==(const BackgroundKey&) const = default;
+};
+BackgroundKey& saved_background() {
+    static BackgroundKey k;
+    return k;
+}
+BackgroundKey background_key(const SectionLayout& lay) {
+    const auto& gf = GRDFILE;
+    const auto& sec = SECTN;
+    BackgroundKey k;
+    k.file = open_file_name();
+    k.window = {gf.IXS, gf.IXE, gf.IYS, gf.IYE, GRDGEO.ISTRID};
+    k.levels.assign(RUNSET.PLVL.begin(), RUNSET.PLVL.begin() + std::clamp<int32_t>(RUNSET.NPLVL, 0, kMaxSectionLevels));
+    k.layout = {lay.xsnpt, lay.xsncol, lay.xsnrow};
+    k.ends = {sec.XLAT1, sec.XLON1, sec.XLAT2, sec.XLON2};
+    return k;
+}
 
 // A refused section: its reason in the run log, the plan view stays.
 void refuse(CrossSetup& su, std::string_view reason) {
@@ -387,7 +407,7 @@ Answer ends_from_words(const CrossSetup& su, Ends& e) {
 
 // 4. "CROS": the ends, the level list kind and count and the stations of
 // "XSCT.INF". False when no cross section is defined (said on the console).
-bool last_definition(Ends& e, Answer& a) {
+bool last_definition(CrossSetup& su, Ends& e, Answer& a) {
     auto& sec = SECTN;
     auto& rs = RUNSET;
     if (!sec.XSDEF) {
@@ -400,8 +420,9 @@ bool last_definition(Ends& e, Answer& a) {
         return false;
     }
     XsctInfo info{e.lat1, e.lon1, e.lat2, e.lon2, rs.ILVSRC, rs.NPLVL, sec.CLVLFN,
-                  Word::blanks(), Word::blanks()};
+                  Word::blanks(), Word::blanks(), {}};
     read_xsct_info(info);
+    su.levels = info.levels;
     e = Ends{info.lat1, info.lon1, info.lat2, info.lon2, info.stn1, info.stn2};
     rs.ILVSRC = info.ilvsrc;
     rs.NPLVL = int16_t(std::clamp<int32_t>(info.nplvl, 0, 1000));
@@ -483,7 +504,10 @@ void define(const CrossSetup& su, const Ends& e) {
 // XSLVL. False (the section refused) without two levels.
 bool choose_levels(CrossSetup& su) {
     auto& rs = RUNSET;
-    switch (rs.ILVSRC) {
+    const bool recorded = su.cros && int32_t(su.levels.size()) == rs.NPLVL;
+    // "CROS": the levels the section was drawn with, whatever list is in force.
+    if (recorded) std::copy(su.levels.begin(), su.levels.end(), rs.PLVL.begin());
+    if (!recorded) switch (rs.ILVSRC) {
     case 1: preset_levels(rs.PLVL, rs.NPLVL); break;
     case 2:
         if (!model_levels()) {
@@ -535,6 +559,13 @@ SectionLayout lay_out() {
         end[std::size_t(2 * p)] = xi + geo.POLEIW - float(gf.IXS) + 1.0f;
         end[std::size_t(2 * p + 1)] = xj + geo.POLEJW - float(gf.IYS) + 1.0f;
     }
+    // On a grid that goes round the globe the section takes the short way:
+    // the second end is moved by one turn when the line between the ends
+    // would run more than half of it (the points are read round the seam).
+    const int32_t period = section_x_period(gf.NX);
+    const float dx = end[2] - end[0];
+    if (period > 0 && std::fabs(dx) > 0.5f * float(period))
+        end[2] -= std::copysign(float(period), dx);
     return lay_out_section_points(end[0], end[1], end[2], end[3], RUNSET.NPLVL, sec.IXNARW,
                                   geo.XMESHW);
 }
@@ -584,7 +615,7 @@ void CRSSCTNSETUP(std::span<Word> words, std::span<Delim> delims, int32_t /*nwor
     Ends e{wk.lat1, wk.lon1, wk.lat2, wk.lon2};
     why().clear();
     Answer a = ends_from_words(su, e);
-    if (su.cros && !last_definition(e, a)) {
+    if (su.cros && !last_definition(su, e, a)) {
         refuse_section(words, delims, "CROSS SECTION NOT DEFINED");
         return;
     }
@@ -621,6 +652,15 @@ void CRSSCTNSETUP(std::span<Word> words, std::span<Delim> delims, int32_t /*nwor
     // "CRSH" and "CRSI" change the vertical coordinate (and with two
     // stations the ends): they draw a background of their own, and the
     // statement ends there.
+    const BackgroundKey key = background_key(lay);
+    if (su.cros && !(key == saved_background())) {
+        // The saved background belongs to another file, window or layout
+        // (after "FIL2", an "AREA", or a list that lost levels): drawn anew
+        // for this one, as "CRSH" and "CRSI" do.
+        runlog(" CROS: THE SAVED CROSS SECTION BACKGROUND DOES NOT FIT - DRAWN AGAIN");
+        su.cros = false;
+        SECTN.MAPRDR = true;
+    }
     if (su.cros) {
         // The statements that follow draw over the saved "CROS.BMP": the
         // window is empty now, so the next plot, an overlay too, starts a
@@ -634,6 +674,7 @@ void CRSSCTNSETUP(std::span<Word> words, std::span<Delim> delims, int32_t /*nwor
     const SectionGridSize n{xsnpt, xsnuse, xsncol, xsnrow};
     int32_t status = 0;
     const bool drawn = draw_background(words, delims, nw, lwords, ldelims, g, nx, ny, n, status);
+    saved_background() = drawn ? key : BackgroundKey{};
     if (su.back) {
         XSCOM.CDSPMD = "X";
         nw = 0;
@@ -642,6 +683,19 @@ void CRSSCTNSETUP(std::span<Word> words, std::span<Delim> delims, int32_t /*nwor
         ierr = drawn ? status : 0;
     }
     finish();
+}
+
+void reset_cross_section_setup() {
+    working() = Working{};
+    saved_background() = BackgroundKey{};
+    clear_section_refusal();
+}
+
+void restore_plan_view_statistics() {
+    auto& wk = working();
+    if (wk.istatl < 0) return;
+    VERTAG.ISTATL = wk.istatl;
+    wk.istatl = -1;
 }
 
 }  // namespace zlv

@@ -4,9 +4,11 @@
 #include "sections/section_drawing.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "common/blocks.h"
+#include "common/grid_stack.h"
 #include "diagnostics/wind_operators.h"
 #include "gridfile/map_aux_grids.h"
 #include "plot/scalar_plot.h"
@@ -37,6 +39,11 @@ void draw_section_grid(int32_t ngrids, const Word& first, Word& cdopt, const Wor
         } else if (first == "XLBB") {
             XBTMRW(u, n.xsncol, n.xsnuse, n.xsnrow);
             if (cdopt == "MXN ") cdopt = "DATO";
+            // Longitudes on the axis read as positions do: -180 .. 180,
+            // west positive (east negative), also across the date line.
+            if (mode == 'X' && STKLBL.CSTKLB[0] == "ALON")
+                for (float& x : u.first(std::size_t(n.xsncol)))
+                    if (x < kSectionLabelTest) x = -std::remainder(-x, 360.0f);
         }
         std::vector<float> grid(u.begin(), u.end()), work(cells);
         DOQCON(grid, work, n.xsncol, n.xsnrow, 0.0f, 0.0f, cdopt, cvopt, 1, kSectionMode);

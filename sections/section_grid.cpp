@@ -5,8 +5,10 @@
 #include "sections/section_grid.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
+#include "common/blocks_grid.h"
 #include "support/console.h"
 
 namespace zlv {
@@ -20,6 +22,8 @@ constexpr float kEdgeNudge = 1.0e-7f;
 // far row above (as the interpolator always did), 1E20 everywhere else.
 constexpr float kFarRowTest = 1.0e30f;
 constexpr float kBothMissingTest = 1.0e29f;
+// Degrees of longitude per kilometre of mesh on a latitude/longitude grid.
+constexpr float kDegreesPerKm = 0.009f;
 
 // The remainder x - y * trunc(x / y).
 float fortran_mod(float x, float y) { return x - y * std::trunc(x / y); }
@@ -33,9 +37,11 @@ float twice_cubic(float a, float b, float c, float d, float f) {
 
 // One row value of the 4 x 4 neighbourhood (twice the cubic along x), or
 // the missing value.
-float row_value(std::span<const float> a, int32_t nx, int32_t ny, int32_t i, int32_t r, float fx) {
+float row_value(std::span<const float> a, int32_t nx, int32_t ny, int32_t i, int32_t r, float fx,
+                int32_t period = 0) {
     if (r < 1 || r > ny) return kSectionMissing;
     auto at = [&](int32_t col) {
+        if (period > 0) col = (col - 1 + 4 * period) % period + 1;
         if (col < 1 || col > nx) return kSectionMissing;
         return a[std::size_t(r - 1) * std::size_t(nx) + std::size_t(col - 1)];
     };
@@ -57,6 +63,24 @@ float row_value(std::span<const float> a, int32_t nx, int32_t ny, int32_t i, int
     return twice_cubic(va, vb, vc, vd, fx);
 }
 
+// 4. The row values combined along y, with one missing middle row
+// extrapolated; V stays missing when that cannot be formed.
+void combine_rows(std::array<float, 4> r, float fy, float& v) {
+    float &r1 = r[0], &r2 = r[1], &r3 = r[2], &r4 = r[3];
+    if (r2 > kSectionInterpTest && r3 > kSectionInterpTest) return;
+    if (!(r2 < kSectionInterpTest)) {
+        if (r4 > kFarRowTest) return;
+        r2 = 2.0f * r3 - r4;
+    }
+    if (!(r3 < kSectionInterpTest)) {
+        if (r1 > kSectionInterpTest) return;
+        r3 = 2.0f * r2 - r1;
+    }
+    if (r1 > kSectionInterpTest) r1 = 2.0f * r2 - r3;
+    if (r4 > kSectionInterpTest) r4 = 2.0f * r3 - r2;
+    v = 0.25f * twice_cubic(r1, r2, r3, r4, fy);
+}
+
 }  // namespace
 
 std::span<float> section_half(int half) {
@@ -69,6 +93,42 @@ void clear_section_grid() { XSCOM.XSDAT.fill(kSectionMissing); }
 int32_t section_axis_column(int32_t xsncol, int32_t xsnuse) {
     return std::max<int32_t>(0, (xsncol - xsnuse) / 2) + 1;
 }
+
+int32_t section_x_period(int32_t nx) {
+    const auto& geo = GRDGEO;
+    if (!(geo.PROJ == "LTLN") || nx < 2 || nx != geo.NXW) return 0;
+    const float step = geo.XMESHW * kDegreesPerKm;  // degrees of longitude a column
+    if (!(step > 0.0f)) return 0;
+    const float columns = 360.0f / step;
+    const int32_t period = int32_t(std::lround(columns));
+    if (std::fabs(columns - float(period)) > 0.01f * float(period)) return 0;
+    return nx >= period ? period : 0;
+}
+
+namespace {
+
+// BILIN on a grid whose columns go round the globe in PERIOD columns: the
+// position and the neighbourhood taken round the seam.
+void cyclic_bilin(std::span<const float> a, int32_t nx, int32_t ny, int32_t period, float x,
+                  float y, float& v) {
+    v = kSectionMissing;
+    if (!std::isfinite(x) || !std::isfinite(y) || std::fabs(x) > 1.0e6f || std::fabs(y) > 1.0e6f)
+        return;
+    x = std::fmod(x - 1.0f, float(period));
+    if (x < 0.0f) x += float(period);
+    x += 1.0f;
+    if (y < 1.0f) y += kEdgeNudge;
+    if (y > float(ny)) y -= kEdgeNudge;
+    const int32_t i = int32_t(x);
+    const int32_t j = int32_t(y);
+    const float fx = x - float(i);
+    const float fy = fortran_mod(y + 1000.0f, 1.0f);
+    std::array<float, 4> r{};
+    for (int k = 0; k < 4; ++k) r[std::size_t(k)] = row_value(a, nx, ny, i, j - 1 + k, fx, period);
+    combine_rows(r, fy, v);
+}
+
+}  // namespace
 
 void BILIN(std::span<const float> a, int32_t nx, int32_t ny, float x, float y, float& v) {
     v = kSectionMissing;
@@ -86,23 +146,9 @@ void BILIN(std::span<const float> a, int32_t nx, int32_t ny, float x, float y, f
     const float fx = fortran_mod(x + 1000.0f, 1.0f);
     const float fy = fortran_mod(y + 1000.0f, 1.0f);
     // 3. Row values of rows j-1 .. j+2.
-    float r1 = row_value(a, nx, ny, i, j - 1, fx);
-    float r2 = row_value(a, nx, ny, i, j, fx);
-    float r3 = row_value(a, nx, ny, i, j + 1, fx);
-    float r4 = row_value(a, nx, ny, i, j + 2, fx);
-    // 4. Combined along y, with one missing middle row extrapolated.
-    if (r2 > kSectionInterpTest && r3 > kSectionInterpTest) return;
-    if (!(r2 < kSectionInterpTest)) {
-        if (r4 > kFarRowTest) return;
-        r2 = 2.0f * r3 - r4;
-    }
-    if (!(r3 < kSectionInterpTest)) {
-        if (r1 > kSectionInterpTest) return;
-        r3 = 2.0f * r2 - r1;
-    }
-    if (r1 > kSectionInterpTest) r1 = 2.0f * r2 - r3;
-    if (r4 > kSectionInterpTest) r4 = 2.0f * r3 - r2;
-    v = 0.25f * twice_cubic(r1, r2, r3, r4, fy);
+    std::array<float, 4> r{};
+    for (int k = 0; k < 4; ++k) r[std::size_t(k)] = row_value(a, nx, ny, i, j - 1 + k, fx);
+    combine_rows(r, fy, v);
 }
 
 void XSCOUT(std::span<const float> a, int32_t nx, int32_t ny, std::span<const float> xpts,
@@ -112,12 +158,17 @@ void XSCOUT(std::span<const float> a, int32_t nx, int32_t ny, std::span<const fl
     if (xsncol < 1 || k < 0) return;
     const int32_t off = section_axis_column(xsncol, xsnuse) - 1;
     const int32_t npts = int32_t(std::min(xpts.size(), ypts.size()));
+    const int32_t period = section_x_period(nx);
     for (int32_t p = std::max(xspt1, 1); p <= xspt2 && p <= npts; ++p) {
         const int32_t c = p + off + 1;
         if (c > xsncol) continue;
         const std::size_t cell = std::size_t(c - 1) + std::size_t(k) * std::size_t(xsncol);
         if (cell >= out.size()) continue;
-        BILIN(a, nx, ny, xpts[std::size_t(p - 1)], ypts[std::size_t(p - 1)], out[cell]);
+        const float x = xpts[std::size_t(p - 1)], y = ypts[std::size_t(p - 1)];
+        if (period > 0 && a.size() >= std::size_t(nx) * std::size_t(ny))
+            cyclic_bilin(a, nx, ny, period, x, y, out[cell]);
+        else
+            BILIN(a, nx, ny, x, y, out[cell]);
     }
 }
 

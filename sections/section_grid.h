@@ -43,9 +43,16 @@ int32_t section_axis_column(int32_t xsncol, int32_t xsnuse);
 // linear extrapolation; 9.9E31 when that cannot be formed.
 void BILIN(std::span<const float> a, int32_t nx, int32_t ny, float x, float y, float& v);
 
+// The number of columns in which the grid in memory (NX columns) goes
+// once round the globe: a latitude/longitude grid whose window holds every
+// longitude; 0 for any other grid. XSCOUT takes positions and neighbours
+// round the seam of such a grid, so that a section may cross it.
+int32_t section_x_period(int32_t nx);
+
 // Interpolates A to the section points XSPT1 .. XSPT2 of the point lists
 // into row K + 1 of OUT (one half of XSDAT). Points whose column would lie
-// beyond XSNCOL (or outside the half) are skipped.
+// beyond XSNCOL (or outside the half) are skipped. On a grid that goes
+// round the globe (section_x_period) positions are taken modulo it.
 void XSCOUT(std::span<const float> a, int32_t nx, int32_t ny, std::span<const float> xpts,
             std::span<const float> ypts, int32_t xsncol, int32_t xsnuse, int32_t xspt1,
             int32_t xspt2, int32_t k, std::span<float> out);

@@ -5,9 +5,11 @@
 #include "sections/section_setup_steps.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 
 #include "common/blocks.h"
+#include "common/blocks_grid.h"
 #include "common/blocks_plot.h"
 #include "platform/keyboard.h"
 #include "platform/listio.h"
@@ -107,6 +109,15 @@ void redo_plan_view_map() {
     int32_t st = 0;
     SETQCN(kAreaKept, kAreaKept, kAreaKept, st);
     sec.IDSPMD = mode;
+}
+
+std::string open_file_name() {
+    std::string name = GRDFILE.FNAME.str();
+    const std::size_t slash = name.find_last_of("\\/:");
+    if (slash != std::string::npos) name.erase(0, slash + 1);
+    while (!name.empty() && (name.back() == ' ' || name.back() == '\0')) name.pop_back();
+    for (char& c : name) c = char(std::toupper(static_cast<unsigned char>(c)));
+    return name;
 }
 
 void clear_section_frame() {

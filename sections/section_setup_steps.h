@@ -53,6 +53,11 @@ float near_map_centre(float lon);
 // track or point), the display mode held at the plan view for the call.
 void redo_plan_view_map();
 
+// The name of the open grid file without its folder (FNAME holds the name
+// as typed first, the full path later), to tell whether a saved section
+// background was drawn from the same file.
+std::string open_file_name();
+
 // The window cleared to the background colour: the new section frame.
 void clear_section_frame();
 

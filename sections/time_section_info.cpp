@@ -6,6 +6,7 @@
 #include "common/unit_numbers.h"
 #include "platform/listio.h"
 #include "platform/units.h"
+#include "sections/section_info_records.h"
 
 namespace zlv {
 
@@ -13,14 +14,7 @@ namespace {
 
 constexpr int kUnit = unit::kShortText;
 
-// A name as it goes between the apostrophes: never-set names (NUL bytes)
-// are written as blanks, so the file stays plain text.
-std::string quoted(const Text<4>& t) {
-    std::string s = "'";
-    for (char c : t.c) s += (c == '\0') ? ' ' : c;
-    s += "'";
-    return s;
-}
+std::string quoted(const Text<4>& t) { return quoted_name(t); }
 
 }  // namespace
 
@@ -42,6 +36,10 @@ int write_tsct_info(const TsctInfo& info) {
     st = io::list_write(kUnit, r1);
     if (st == io::kOk) st = io::list_write(kUnit, r2);
     if (st == io::kOk) st = io::list_write(kUnit, r3);
+    if (st == io::kOk && !info.levels.empty()) {
+        st = write_level_record(kUnit, info.levels);
+        if (st == io::kOk && !info.hours.empty()) st = write_hour_record(kUnit, info.hours);
+    }
     const int cst = io::close(kUnit);
     return st != io::kOk ? st : cst;
 }
@@ -73,6 +71,10 @@ int read_tsct_info(TsctInfo& info) {
             if (io::list_read(kUnit, {io::text_target(id)}) == io::kOk) {
                 info.ctsstn = id;
                 ++records;
+                if (read_level_record(kUnit, info.nplvl, info.levels)) {
+                    ++records;
+                    if (read_hour_record(kUnit, info.hours)) ++records;
+                }
             }
         }
     }

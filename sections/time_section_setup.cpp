@@ -96,6 +96,30 @@ LevelValues g_values{};
 // in force back to one.
 std::vector<int16_t> g_user_hours;
 
+// What the saved background "TIME.BMP" was drawn for: "TIME", "TIMH" and
+// "TIMI" draw on it only while the file, the point and the lists are the
+// same.
+struct BackgroundKey {
+    std::string file;
+    std::array<float, 2> point{};
+    std::vector<Text<4>> levels;
+    std::vector<int16_t> hours;
+    bool operator==(const BackgroundKey&) const = default;
+};
+BackgroundKey g_background;
+
+BackgroundKey background_key() {
+    const auto& rs = RUNSET;
+    BackgroundKey k;
+    k.file = open_file_name();
+    k.point = {SECTN.TLAT, SECTN.TLON};
+    k.levels.assign(rs.PLVL.begin(),
+                    rs.PLVL.begin() + std::clamp<int32_t>(rs.NPLVL, 0, kMaxTimeSectionLevels));
+    k.hours.assign(rs.TIM.begin(),
+                   rs.TIM.begin() + std::clamp<int32_t>(rs.NTIM, 0, kMaxSectionPoints));
+    return k;
+}
+
 // Latitude and longitude read from TEXT (hemisphere letters allowed);
 // false when it does not hold one pair.
 bool read_point(std::span<char> text, float& lat, float& lon) {
@@ -275,6 +299,7 @@ int32_t time_section_columns(int32_t nplvl, int32_t n) {
 void reset_time_section_setup() {
     g_kept = Kept{};
     g_user_hours.clear();
+    g_background = BackgroundKey{};
     g_values.fill(0.0f);
 }
 
@@ -489,7 +514,15 @@ bool build_lists(TimeSetup& su, int32_t& nw) {
     }
     sec.TSDEF = true;
     if (su.back) sec.IDSPMD = 3;
-    if (!build_levels()) {
+    // "TIME": the levels and hours the section was drawn with, whatever
+    // lists are in force by now.
+    const bool kept_levels = su.time_word && int32_t(su.file.levels.size()) == rs.NPLVL;
+    const bool kept_hours = kept_levels && su.file.hours.size() >= 2;
+    if (kept_levels) {
+        std::copy(su.file.levels.begin(), su.file.levels.end(), rs.PLVL.begin());
+        std::copy_n(rs.PLVL.begin(), kMaxTimeSectionLevels, LVLSAV.PLVLSV.begin());
+    }
+    if (!kept_levels && !build_levels()) {
         nw = 0;  // nothing of the statement is evaluated
         refuse(su, "THE LEVEL LIST CURRLEV.DSP CANNOT BE READ", 0);
         return false;
@@ -500,6 +533,11 @@ bool build_lists(TimeSetup& su, int32_t& nw) {
         report(" ****A TIME SECTION NEEDS TWO LEVELS OR MORE");
         refuse(su, "A TIME SECTION NEEDS TWO LEVELS OR MORE", 2);
         return false;
+    }
+    if (kept_hours) {
+        rs.NTIM = int16_t(su.file.hours.size());
+        std::copy(su.file.hours.begin(), su.file.hours.end(), rs.TIM.begin());
+        return true;
     }
     if (sec.ALLTIM) rs.ITMSRC = 2;
     std::vector<int16_t> source;
@@ -525,7 +563,11 @@ void store_definition(const TimeSetup& su) {
     sec.NLEV = RUNSET.NPLVL;
     sec.NTIMES = RUNSET.NTIM;
     redo_plan_view_map();
-    write_tsct_info(current_info());
+    TsctInfo info = current_info();
+    const auto& rs = RUNSET;
+    info.levels.assign(rs.PLVL.begin(), rs.PLVL.begin() + std::clamp<int32_t>(rs.NPLVL, 0, kMaxTimeSectionLevels));
+    info.hours.assign(rs.TIM.begin(), rs.TIM.begin() + std::clamp<int32_t>(rs.NTIM, 0, kMaxSectionPoints));
+    write_tsct_info(info);
 }
 
 // 14. The point in the window held in memory (logged); false outside it.
@@ -616,6 +658,26 @@ void TIMSCTNSETUP(std::span<Word> words, std::span<Delim> delims, int32_t /*nwor
 
     // 17. The picture.
     clear_section_frame();
+    const BackgroundKey key = background_key();
+    if (su.back && !(key == g_background)) {
+        // The saved background belongs to another file, point or lists
+        // (after "FIL2", or hours or levels the section did not have):
+        // drawn anew for this one.
+        runlog(" TIME: THE SAVED TIME SECTION BACKGROUND DOES NOT FIT - DRAWN AGAIN");
+        su.back = false;
+        sec.MAPRDR = true;
+        const SectionGridSize size{xsnuse, xsnuse, xsncol, xsnrow};
+        const bool drawn = evaluate_time_section_overlays(words, delims, nw, lwords, ldelims, g,
+                                                          nx, ny, size, g_values, ierr);
+        g_background = drawn ? key : BackgroundKey{};
+        xs.CDSPMD = "T";
+        sec.IDSPMD = 3;
+        if (drawn) close_section_frame();
+        nw = 0;
+        ierr = 1;
+        finish();
+        return;
+    }
     if (su.back) {
         // The statements that follow draw over the saved "TIME.BMP": the
         // window is empty now, so the next plot, an overlay too, starts a
@@ -630,6 +692,7 @@ void TIMSCTNSETUP(std::span<Word> words, std::span<Delim> delims, int32_t /*nwor
     const SectionGridSize size{xsnuse, xsnuse, xsncol, xsnrow};
     const bool drawn = evaluate_time_section_overlays(words, delims, nw, lwords, ldelims, g, nx,
                                                       ny, size, g_values, ierr);
+    g_background = drawn ? key : BackgroundKey{};
     xs.CDSPMD = "T";
     sec.IDSPMD = 3;
     if (drawn) close_section_frame();

@@ -47,7 +47,8 @@ TEST_F(CrossSectionReal, DefinitionBackgroundAndTrack) {
     EXPECT_EQ(home.read("XSCT.INF"),
               "   48.5699997       93.3799973       25.9200001       97.4199982    \n"
               "           1          19 '    '\n"
-              " ' INL' ' BRO'\n");
+              " ' INL' ' BRO'\n"
+              " '1000' ' 950' ' 900' ' 850' ' 800' ' 750' ' 700' ' 650' ' 600' ' 550' ' 500' ' 450' ' 400' ' 350' ' 300' ' 250' ' 200' ' 150' ' 100'\n");
     for (const char* f : {"CROS.BMP", "PLAN.BMP", "PRTFIL/XSB.BMP", "PRTFIL/XSW.BMP"})
         EXPECT_TRUE(fs::exists(home / f)) << f;
     const std::string all = home.read("M.OUT");

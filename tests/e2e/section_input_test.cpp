@@ -16,23 +16,28 @@
 namespace zlv::e2e {
 namespace {
 
-// "XSCT.INF" and "TSCT.INF" as the set-ups write them.
+// "XSCT.INF" and "TSCT.INF" as the set-ups write them: a definition keeps
+// the section's levels (the 19 preset ones) and a time section its hours
+// (the preset ones, latest first).
+const std::string kPresetLevels =
+    " '1000' ' 950' ' 900' ' 850' ' 800' ' 750' ' 700' ' 650' ' 600' ' 550' ' 500' ' 450' ' 400' ' 350' ' 300' ' 250' ' 200' ' 150' ' 100'\n";
+const std::string kPresetHours = "           5          48          36          24          12           0\n";
 const std::string kXsDefined =
     "   40.0000000       100.000000       41.0000000       90.0000000    \n"
     "           1          19 '    '\n"
-    " '    ' '    '\n";
+    " '    ' '    '\n" + kPresetLevels;
 const std::string kXsStations =
     "   39.7700005       104.870003       41.3199997       96.3700027    \n"
     "           1          19 '    '\n"
-    " ' DEN' ' OAX'\n";
+    " ' DEN' ' OAX'\n" + kPresetLevels;
 const std::string kTsDefined =
     "   40.0000000       100.000000    \n"
     "           1           1          19 '    ' '    '\n"
-    " '    '\n";
+    " '    '\n" + kPresetLevels + kPresetHours;
 const std::string kTsDenver =
     "   39.7700005       104.870003    \n"
     "           1           1          19 '    ' '    '\n"
-    " ' DEN'\n";
+    " ' DEN'\n" + kPresetLevels + kPresetHours;
 const std::string kTsCancelled =
     "   99.9899979       99.9899979    \n"
     "           1           1          19 '    ' '    '\n"
@@ -190,7 +195,8 @@ TEST(SectionInputE2E, SyntheticCrossSectionOverItsBackground) {
     EXPECT_EQ(home.read("XSCT.INF"),
               "   40.0000000       100.000000       41.0000000       90.0000000    \n"
               "          10           5 'XSL5'\n"
-              " '    ' '    '\n");
+              " '    ' '    '\n"
+              " '1000' ' 850' ' 700' ' 500' ' 300'\n");
     const std::vector<std::string> log = home.lines("M.OUT");
     const int stmt = find_prefix(log, " HGHT C060");
     ASSERT_GT(stmt, 0);
@@ -305,12 +311,14 @@ TEST(SectionInputE2E, SettingsAfterThePositionsAndTheWaysBack) {
         {"all levels after the cross-section ends", "XSCT 40 100 41 90 & ALVL\n", "",
          "   40.0000000       100.000000       41.0000000       90.0000000    \n"
          "           2           5 '    '\n"
-         " '    ' '    '\n",
+         " '    ' '    '\n"
+         " '1000' ' 850' ' 700' ' 500' ' 300'\n",
          kAbsent},
         {"all hours after the point", "TSCT 40N 100W & ATIM\n", "", kAbsent,
          "   40.0000000       100.000000    \n"
          "           1           2          19 '    ' '    '\n"
-         " '    '\n"},
+         " '    '\n" + kPresetLevels +
+         "           5          24          18          12           6           0\n"},
         {"a time section of one level is refused", "XLVL ONE\nTSCT 40N 100W\n", "", kAbsent,
          kAbsent, 1},
     },

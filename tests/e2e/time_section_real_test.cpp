@@ -139,7 +139,9 @@ TEST(TimeSectionE2E, SyntheticHoursAndLevelsAtThePoint) {
     EXPECT_EQ(home.read("TSCT.INF"),
               "   40.0000000       100.000000    \n"
               "          10          10           5 'TSL5' 'TSH5'\n"
-              " '    '\n");
+              " '    '\n"
+              " '1000' ' 850' ' 700' ' 500' ' 300'\n"
+              "           5          24          18          12           6           0\n");
     const std::vector<std::string> log = home.lines("M.OUT");
     const SectionPoint p = section_point(log);
     ASSERT_TRUE(p.found);
@@ -196,7 +198,9 @@ TEST(TimeSectionE2E, TimeGoesBackToTheLastSectionOverItsBackground) {
     EXPECT_EQ(home.read("TSCT.INF"),
               "   39.7700005       104.870003    \n"
               "           1           2          19 '    ' '    '\n"
-              " ' DEN'\n");
+              " ' DEN'\n"
+              " '1000' ' 950' ' 900' ' 850' ' 800' ' 750' ' 700' ' 650' ' 600' ' 550' ' 500' ' 450' ' 400' ' 350' ' 300' ' 250' ' 200' ' 150' ' 100'\n"
+              "           5          24          18          12           6           0\n");
     // "TIME" set the section up again without drawing a new background;
     // the statement after it is drawn over the saved one.
     const std::vector<std::string> log = home.lines("M.OUT");
@@ -236,7 +240,9 @@ TEST(TimeSectionE2E, ConvertedRunOverItsForecastHours) {
     EXPECT_EQ(home.read("TSCT.INF"),
               "  -25.0000000       332.000000    \n"
               "          10           2           2 'TSL2' '    '\n"
-              " '    '\n");
+              " '    '\n"
+              " ' SFC' '1000'\n"
+              "          25          72          69          66          63          60          57          54          51          48          45          42          39          36          33          30          27          24          21          18          15          12           9           6           3           0\n");
     const std::vector<std::string> log = home.lines("M.OUT");
     const SectionPoint p = section_point(log);
     ASSERT_TRUE(p.found);
