@@ -408,6 +408,9 @@ void ANIMATION(std::span<float> g, std::span<Word> cmdlin, std::span<Delim> dlml
         if (stored == 0) {
             top_row("NO ANIMATION BUILT");
         } else {
+            // The frames carry the control row as graphics text; the
+            // terminal of a headless run gets it as the window shows it.
+            plat::text_echo(kHelpLine);
             PlayState p;
             p.frames = stored;
             play(p);

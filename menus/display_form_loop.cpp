@@ -33,9 +33,17 @@ void run_display_form(FormEditor& ed, FormLines& lines, const DisplayForm& f) {
             case FormCommand::Station: {
                 int32_t mode = f.station_mode;
                 Text<2> key;
+                const std::size_t count = 4 * std::size_t(f.station_mode);
                 STNIDLKUP(mode, lines, key);
-                ed.from_lines(lines, 4 * std::size_t(f.station_mode));
-                if (f.after_station) f.after_station();
+                // Blank lines: no station found, or the lookup was left.
+                // What the user typed stays in the fields then.
+                bool found = false;
+                for (std::size_t k = 0; k < count && k < lines.size(); ++k)
+                    found = found || !lines[k].blank();
+                if (found) {
+                    ed.from_lines(lines, count);
+                    if (f.after_station) f.after_station();
+                }
                 break;
             }
             case FormCommand::Enter:

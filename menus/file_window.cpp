@@ -151,8 +151,9 @@ void blank_line(std::span<Word> words, std::span<Delim> delims, int32_t n) {
 }
 
 // Opens the file chosen in the list. False when the open reported -99.
+// OPENED tells whether the open succeeded.
 bool open_chosen(bool& MNUOPN, std::span<Word> CMDLIN, std::span<Delim> DLMLIN, int32_t NCMDW,
-                 std::span<float> G, char& MNUSTA) {
+                 std::span<float> G, char& MNUSTA, bool& opened) {
     const auto& hooks = menu_hooks();
     // "OPEN" and the first 15 characters of the name as three words with
     // their delimiters, for the command record and the history.
@@ -184,6 +185,7 @@ bool open_chosen(bool& MNUOPN, std::span<Word> CMDLIN, std::span<Delim> DLMLIN, 
         return false;
     }
     if (ier == 99) ier = 0;
+    opened = ier == 0;
     if (ier == 0) {
         new_file_flag() = true;
         WTSPECLN();
@@ -407,8 +409,18 @@ void MENUFILEWIN(bool& MNUOPN, bool& MNUNEF, std::span<Word> CMDLIN, std::span<D
                     step = Step::Keys;
                 } else {
                     redraw_only = true;
-                    step = open_chosen(MNUOPN, CMDLIN, DLMLIN, NCMDW, G, MNUSTA) ? Step::Top
-                                                                                : Step::CloseAtOnce;
+                    bool opened = false;
+                    step = open_chosen(MNUOPN, CMDLIN, DLMLIN, NCMDW, G, MNUSTA, opened)
+                               ? Step::Top
+                               : Step::CloseAtOnce;
+                    // A choice that did not open (a bad header, a file that
+                    // is no grid file) while no file is open leaves nothing
+                    // to work on: the other items stay locked until an open
+                    // succeeds.
+                    if (!opened && GRDFILE.IFILE < 1) {
+                        MNUNEF = true;
+                        LFILOK = false;
+                    }
                 }
                 break;
             case Step::Close:

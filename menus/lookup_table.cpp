@@ -21,6 +21,7 @@
 #include "platform/listio.h"
 #include "platform/units.h"
 #include "platform/whole_file.h"
+#include "platform/window.h"
 #include "support/console.h"
 #include "support/messages.h"
 #include "support/text_viewer.h"
@@ -40,8 +41,15 @@ constexpr int16_t kMsgTableFull = 141;
 constexpr int16_t kMsgCannotWrite = 144;
 
 // Message on the menu message row, in red, with a beep, waiting for ENTER.
+// The message and its key prompt take two text rows across the lookup list
+// when the list is paged down to them; what they covered is put back
+// afterwards instead of the black rows the message leaves.
 void menu_message(int16_t msg, std::string_view insert) {
+    const int rows = console_text_rows();
+    const int top = (rows - 3) * plat::kCellH, bottom = (rows - 1) * plat::kCellH - 1;
+    const plat::Image covered = plat::img_get(0, top, 80 * plat::kCellW - 1, bottom);
     WRTMSG(3, msg, 12, 1, 1, insert, int16_t(insert.size()));
+    plat::img_put(covered, 0, top);
 }
 
 // The deleted-record marker: the first LDELM characters of DELMRK.
@@ -115,10 +123,23 @@ void restore_lines(FormLines& lines, int32_t fw, int32_t nf) {
     io::close(kScratchUnit, true);
 }
 
+// The identifier prompt of an insertion goes under the form whose table it
+// is (the plan-view frame ends at y 294, the cross-section one at 404, the
+// time-section one at 476), so that neither hides the other: the form row
+// of its field, by table kind 1 to 3. What the prompt covers is put back
+// when it closes.
+constexpr int kPromptRows[] = {21, 28, 32};
+int g_prompt_row = kPromptRows[0];
+
+int prompt_top() { return (g_prompt_row - 1) * form::kRowH - 12; }
+int prompt_bottom() { return (g_prompt_row - 1) * form::kRowH + form::kRowH; }
+constexpr int kPromptRight = 400;
+
 // Reads the identifier typed at the prompt into ID. False on F12.
 bool ask_identifier(LookupId& id) {
-    const form::FieldBox box{21, 19, kLookupIdLength};
-    menu::text_at(menu::kWhite, 1, 322, "Enter Lookup ID:");
+    const form::FieldBox box{g_prompt_row, 19, kLookupIdLength};
+    menu::fill(menu::kBlack, 0, prompt_top(), kPromptRight, prompt_bottom());
+    menu::text_at(menu::kWhite, 1, (g_prompt_row - 1) * form::kRowH + 2, "Enter Lookup ID:");
     id.clear_blank();
     form::draw_field(box, id.view());
     std::size_t n = 0;
@@ -274,12 +295,16 @@ int32_t lookup_insert_place(int unit, int32_t recl, int32_t n, const LookupId& i
 void INSRTLK(int32_t unit, int32_t& n, int32_t idlen, FormLines& lines, int32_t fw, int32_t nf) {
     const int32_t recl = idlen + fw * nf;
     if (!save_lines(lines, fw, nf, "INSRTLK")) return;
+    // What the prompt covers, put back however the insertion ends.
+    struct Covered {
+        plat::Image image = plat::img_get(0, prompt_top(), kPromptRight, prompt_bottom());
+        ~Covered() { plat::img_put(image, 0, prompt_top()); }
+    } covered;
     LookupId id;
     int32_t place = 0;
     for (;;) {
         if (!ask_identifier(id)) {
             io::close(kScratchUnit, true);
-            menu::fill(menu::kBlack, 0, 308, 400, 336);
             return;
         }
         if (id.blank()) {
@@ -300,7 +325,6 @@ void INSRTLK(int32_t unit, int32_t& n, int32_t idlen, FormLines& lines, int32_t 
     else t.tail.clear();  // record N + 1 reaches over the partial record
     t.records.insert(t.records.begin() + std::ptrdiff_t(std::min(at, t.records.size())), std::move(added));
     if (replace_table(unit, recl, t)) ++n;
-    menu::fill(menu::kBlack, 0, 308, 400, 336);
 }
 
 void DELETLK(int32_t sel, int32_t unit, int32_t& n, int32_t idlen, LookupId& idbuf,
@@ -327,6 +351,7 @@ void MENUDISPLAYLOOKTABLE(int32_t kind, int32_t nf, FormLines& lines) {
     const std::string_view file = lookup_table_file(kind);
     if (file.empty() || nf < 1 || nf > int32_t(lines.size())) return;
     const int32_t recl = lookup_record_length(nf);
+    g_prompt_row = kPromptRows[std::size_t(kind - 1)];
     for (;;) {
         // (Re)start: help row, table, list.
         menu::clear_help_row();

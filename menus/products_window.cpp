@@ -256,6 +256,15 @@ void MENUPRODUCTSCOMMANDWINDOW(bool, int16_t ICAT, std::span<Word> CMDLIN,
             if (readable && line <= l.lines()) return choose(l.offset() + line);
             continue;
         }
+        if (k.is(menu::kF1)) {
+            // The help of the window, as in the category list; then this
+            // list again as it was.
+            DSPFIL(0, 0, "PRD1_MNU", 1);
+            menu::clear_help_row();
+            DRAWLINEONE(6);
+            redraw_page();
+            continue;
+        }
         if (k.is(menu::kF9)) {
             CMDLIN[0] = "CMND";
             DLMLIN[0] = Delim::blanks();

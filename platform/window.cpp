@@ -534,6 +534,18 @@ void text_write(std::string_view text) {
     echo_text(echo, text);
 }
 
+void text_echo(std::string_view text) {
+    auto& s = state();
+    detail::TextEcho echo;
+    {
+        std::lock_guard lock(s.m);
+        echo = s.echo;
+    }
+    echo_break(echo);
+    echo_text(echo, text);
+    echo_break(echo);
+}
+
 void text_clear(int area) {
     auto& s = state();
     detail::TextEcho echo;

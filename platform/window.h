@@ -92,6 +92,10 @@ void text_set_bg_rgb(uint32_t color);
 void text_write(std::string_view text);
 // 0: the whole window, black; 1: the current text window in the text background.
 void text_clear(int area);
+// Echoes TEXT as a line of its own on the terminal of a headless run, as
+// text_write's text is echoed, without drawing anything: for a text row
+// drawn as graphics text (a listing, a frame's control row).
+void text_echo(std::string_view text);
 
 // ---- images ---------------------------------------------------------------
 struct Image {

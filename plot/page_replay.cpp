@@ -364,6 +364,7 @@ void LSTSVG() {
     head.resize(std::max(head.size(), kListRowChars), ' ');
     LOCATE(1, 0);
     WRTSTR(head, int16_t(head.size()), 15, 0);
+    plat::text_echo(head);  // graphics text: a headless run's terminal gets it too
 
     st = io::open_text(kUnitPageList, kPageListing, io::Status::Old);
     if (st != io::kOk) {
@@ -379,6 +380,7 @@ void LSTSVG() {
         LOCATE(row, 0);
         out.resize(kListRowChars, ' ');
         WRTSTR(out, int16_t(out.size()), 15, 0);
+        plat::text_echo(out);
         out.clear();
         in_row = 0;
     };

@@ -250,6 +250,24 @@ bool model_levels() {
     return true;
 }
 
+// The levels "ALVL" found at the current hour (every code of its list,
+// " SFC" and the boundary layers too, which make no section levels) and how
+// to get those of another: a line of that hour before the section (the
+// section words of a line are set up before its other statements).
+std::string one_hour_levels_hint() {
+    std::vector<Word> codes;
+    read_level_list(FLDSPEC.IFHR, codes);
+    std::string found;
+    for (const Word& w : codes) {
+        const std::string_view v = w.view();
+        const std::size_t a = v.find_first_not_of(' ');
+        if (a != std::string_view::npos && v != kEmptyListRecord)
+            found += " " + std::string(v.substr(a, v.find_last_not_of(' ') - a + 1));
+    }
+    return "ALVL FOUND AT HOUR " + std::to_string(FLDSPEC.IFHR) + (found.empty() ? " NO LEVELS" : " ONLY" + found) +
+           " - A LINE OF THE HOUR WANTED BEFORE IT (HGHT 500 F24) BRINGS THAT HOUR'S LEVELS";
+}
+
 // The end of every set-up.
 void finish() {
     SECTN.MAPRDR = false;
@@ -527,7 +545,15 @@ bool choose_levels(CrossSetup& su) {
         WTZLVLN(0, text);
         runlog(text);
         SECTN.XSDEF = false;
-        refuse(su, "A CROSS SECTION NEEDS TWO LEVELS OR MORE");
+        std::string why = "A CROSS SECTION NEEDS TWO LEVELS OR MORE";
+        if (rs.ILVSRC == 2) {
+            // Every level of the file means every level of one hour: say
+            // which hour that was and how another hour's levels are had.
+            const std::string hint = one_hour_levels_hint();
+            WTZLVLN(1, hint);
+            why += " - " + hint;
+        }
+        refuse(su, why);
         return false;
     }
     rs.NPLVL = int16_t(std::min<int32_t>(rs.NPLVL, kMaxSectionLevels));

@@ -355,10 +355,12 @@ void WRTMSG(int16_t nrow, int16_t msgno, int16_t icolor, int16_t ibeep, int16_t 
             std::string what = "MESSAGE FILE DATA\\MESSAGES.FTN IS DAMAGED";
             what.resize(43, ' ');
             WRTSTR(what, 43, 12, 0);
+            plat::text_echo(what);
             LOCATE(24, 0);
             std::string which = "MESSAGE NUMBER" + io::fmt_i(msgno, 5) + " IS NOT IN IT";
             which.resize(40, ' ');
             WRTSTR(which, 40, 12, 0);
+            plat::text_echo(which);
             BEEP();
         }
         GETMSG(kCloseFile, {});
@@ -369,6 +371,9 @@ void WRTMSG(int16_t nrow, int16_t msgno, int16_t icolor, int16_t ibeep, int16_t 
     LOCATE(int16_t(25 - nrow), 1);
     int32_t istat = 0;
     CWRITE(line, icolor, istat);
+    // Graphics text is not echoed by the window: a headless run's terminal
+    // gets the message (and the key it waits for) here.
+    plat::text_echo(std::string_view(line).substr(0, trimmed_length(line)));
     if (ibeep == 1) BEEP();
     if (iwait == 1) {
         int r2 = 26 - nrow;
@@ -376,6 +381,7 @@ void WRTMSG(int16_t nrow, int16_t msgno, int16_t icolor, int16_t ibeep, int16_t 
         std::string prompt = fetch(kMsgHitEnter, kLineLength);
         LOCATE(int16_t(r2), 0);
         CWRITE(prompt, icolor, istat);
+        plat::text_echo(std::string_view(prompt).substr(0, trimmed_length(prompt)));
         int32_t k = 0;
         int16_t ext = 0;
         do {
@@ -427,6 +433,7 @@ void PARSERR(char code, std::string_view text) {
     int32_t istat = 0;
     LOCATE(21, 0);
     CWRITE(diagnosis, 15, istat);
+    plat::text_echo(diagnosis);
 
     std::string lead = fetch(kMsgOffendingText, 80);
     std::string line = lead.substr(0, trimmed_length(lead));

@@ -117,17 +117,21 @@ TEST(MenuE2E, AGridFolderOfOtherFilesGivesMessagesAndTheMenuGoesOn) {
     std::string mode = home.read("USER/ZLVMODE.DAT");
     mode.replace(mode.find("\nCMND\n"), 6, "\nMENU\n");
     home.write("USER/ZLVMODE.DAT", mode);
-    // notes.txt chosen: the open is refused with its message; a product
-    // then runs without a grid file, and Exit ends the run. Spare ENTERs
-    // answer the messages.
+    // notes.txt chosen: the open is refused with its message; Products
+    // stays locked, as no file is open, and Exit ends the run. Spare
+    // ENTERs answer the messages.
     const std::string keys = kEnter + kEnter + kEnter + kF12 + kF12 + "p" + kEnter + kEnter +
                              kEnter + kEnter + kEnter + kF12 + kF12 + kF12 + "e" + kEnter;
-    const int code = run_on_terminal(home, {}, keys, 60).exit_code;
-    EXPECT_EQ(code, 0) << home.read(".stderr");
+    const PtyRun run = run_on_terminal(home, {}, keys, 60);
+    EXPECT_EQ(run.exit_code, 0) << home.read(".stderr");
     const auto log = home.lines("M.OUT");
     const int refused = find_prefix(log, " GRID FILE REFUSED: ");
     EXPECT_GE(refused, 0);
-    EXPECT_GT(find_line(log, " OPENING COMMAND FILE MACROS\\H500.CMD", refused), refused);
+    EXPECT_EQ(find_line(log, " OPENING COMMAND FILE MACROS\\H500.CMD", refused), -1);
+    // The menu message, drawn as graphics text, is echoed on the terminal.
+    EXPECT_NE(run.screen.find("NO GRID FILE CHOSEN YET - CHOOSE ONE IN THE FILE WINDOW FIRST"),
+              std::string::npos)
+        << run.screen;
 }
 
 

@@ -17,6 +17,7 @@
 #include "platform/window.h"
 #include "tests/e2e/converted_samples.h"
 #include "tests/e2e/run_program.h"
+#include "tests/e2e/terminal_run.h"
 #include "tests/support/console_fixture.h"
 
 namespace zlv::e2e {
@@ -179,6 +180,7 @@ const Quoted kQuoted[] = {
     {"XSTH INL BRO", "ETA.GRD", "XSCT.INF", "' INL' ' BRO'"},
     {"XSTI INL BRO", "ETA.GRD", "XSCT.INF", "' INL' ' BRO'"},
     {"TSCT 25S 28E", "SAF.GRD", "TSCT.INF", ""},
+    {"HGHT 500 F24 C060 & TEMP 500 F24 C002", "ETA.GRD", "PRTFIL/SCRN1.BMP", ""},
 };
 
 TEST(ReadmeExamples, QuotedStatementsStandInTheReadmeAndLeaveTheirFiles) {
@@ -202,6 +204,226 @@ TEST(ReadmeExamples, QuotedStatementsStandInTheReadmeAndLeaveTheirFiles) {
         if (*q.holding) {
             EXPECT_NE(home.read(q.leaves).find(q.holding), std::string::npos) << home.read(q.leaves);
         }
+    }
+}
+
+
+// The README with its line breaks as single blanks, for quotations broken
+// across lines.
+std::string readme_one_line() {
+    std::string readme;
+    for (char c : readme_text()) readme += (c == '\n') ? ' ' : c;
+    // Indented list lines leave runs of blanks: one blank for each run.
+    std::string out;
+    for (char c : readme)
+        if (!(c == ' ' && !out.empty() && out.back() == ' ')) out += c;
+    return out;
+}
+
+void expect_quoted(const std::string& readme, const std::string& text) {
+    EXPECT_NE(readme.find(text), std::string::npos) << "no longer in README.md: " << text;
+}
+
+// "ALVL" takes the levels of the current hour: as the first line of an
+// automatic run that is hour 0, whose list holds SFC alone; a line of hour
+// 24 before it brings the 19 pressure levels.
+TEST(ReadmeExamples, TheAllLevelsSectionOfAnAutomaticRunNeedsALineOfItsHourBefore) {
+    REQUIRE_CONVERTER();
+    const std::string readme = readme_one_line();
+    expect_quoted(readme, "`XSTN INL BRO & ALVL`");
+    expect_quoted(readme, "which every open writes for hour 0, the automatic runs' too");
+    expect_quoted(readme, "a line of hour 24 before it, `HGHT 500 F24`, brings the 19 pressure levels");
+    Home home;
+    ASSERT_TRUE(convert(home, by_name("ETA.GRD")));
+    RunResult r = run_macro(home, "ETA.GRD", "XA", "LOOP\nXSTN INL BRO & ALVL\nENDL\n", "", 300);
+    EXPECT_EQ(r.exit_code, 1) << r.stderr_text;
+    EXPECT_EQ(home.read("CURRLEV.DSP"), " SFC");
+    const std::string log = home.read("M.OUT");
+    EXPECT_NE(log.find(" STATEMENT REFUSED: XSTN  INL  BRO - A CROSS SECTION NEEDS TWO LEVELS OR MORE"
+                       " - ALVL FOUND AT HOUR 0 ONLY SFC - A LINE OF THE HOUR WANTED BEFORE IT"
+                       " (HGHT 500 F24) BRINGS THAT HOUR'S LEVELS"),
+              std::string::npos)
+        << log;
+    r = run_macro(home, "ETA.GRD", "XA", "LOOP\nHGHT 500 F24\nXSTN INL BRO & ALVL\nENDL\n", "", 300);
+    EXPECT_EQ(r.exit_code, 0) << r.stderr_text;
+    const auto info = home.lines("XSCT.INF");
+    ASSERT_GE(info.size(), 2u);
+    std::istringstream second(info[1]);
+    int kind = 0, levels = 0;
+    second >> kind >> levels;
+    EXPECT_EQ(kind, 2);
+    EXPECT_EQ(levels, 19);
+}
+
+// At the prompt every line starts a new picture and the page being
+// recorded starts again with it, under each page option: the page holds
+// the last line typed before ENDS. In a macro it holds every line.
+TEST(ReadmeExamples, PagesAtThePromptHoldTheLastLineTypedUnderEachOption) {
+    REQUIRE_CONVERTER();
+    const std::string readme = readme_one_line();
+    expect_quoted(readme, "In a macro, `SAVE TEST` ... `ENDS` records the pictures in between");
+    expect_quoted(readme, "there the page holds the last line typed before `ENDS`, so type "
+                          "`SAVE TEST` alone, then the statements on one line (`HGHT 500 F24 C060 & "
+                          "TEMP 500 F24 C002`), then `ENDS`");
+    expect_quoted(readme, "\"NOT NEEDED WITH THE CURRENT PAGE OPTION: ENDS\"");
+    const std::string both = "HGHT 500 F24 C060 & TEMP 500 F24 C002", last = "TEMP 500 F24 C002";
+    Home home;
+    ASSERT_TRUE(convert(home, by_name("ETA.GRD")));
+    auto macro_page = [&](const std::string& lines) {
+        home.remove("PRTFIL/TEST.SVG");
+        EXPECT_EQ(run_macro(home, "ETA.GRD", "PG", "LOOP\nSAVE TEST\n" + lines + "ENDS\nENDL\n", "", 300)
+                      .exit_code,
+                  0);
+        return home.read("PRTFIL/TEST.SVG");
+    };
+    const std::string page_both = macro_page(both + "\n");
+    const std::string page_last = macro_page(last + "\n");
+    ASSERT_GT(page_last.size(), 0u);
+    // Two lines of a macro: both pictures.
+    EXPECT_EQ(macro_page("HGHT 500 F24 C060\n" + last + "\n").size(), page_both.size());
+    auto prompt_page = [&](const std::string& option, const std::string& lines, const std::string& page) {
+        home.remove("PRTFIL/TEST.SVG");
+        home.remove("PRTFIL/" + page + ".SVG");
+        const RunResult r = run_program(home, {}, "ETA.GRD\r" + option + "SAVE TEST\r" + lines + "ENDS\rEXIT\r", 300);
+        EXPECT_EQ(r.exit_code, 0) << r.stderr_text;
+        return home.read("PRTFIL/" + page + ".SVG");
+    };
+    // The same pen records as the macro's pages (the label records may
+    // differ in their text).
+    EXPECT_EQ(prompt_page("", both + "\r", "TEST").size(), page_both.size());
+    for (const char* option : {"", "POPT O\r", "POPT N\r"}) {
+        SCOPED_TRACE(option);
+        EXPECT_EQ(prompt_page(option, "HGHT 500 F24 C060\r" + last + "\r", "TEST").size(), page_last.size());
+    }
+    EXPECT_EQ(prompt_page("POPT A\r", "HGHT 500 F24 C060\r" + last + "\r", "!AAB").size(), page_last.size());
+    EXPECT_LT(page_last.size(), page_both.size());
+    EXPECT_FALSE(fs::exists(home / "PRTFIL/TEST.SVG"));
+}
+
+// A headless run on a terminal echoes the text rows there, those drawn as
+// graphics text too: the ENDS answer, LSVG's listing.
+TEST(ReadmeExamples, TheTerminalOfAHeadlessRunShowsTheTextRows) {
+    REQUIRE_CONVERTER();
+    const std::string readme = readme_one_line();
+    expect_quoted(readme, "(the listings such as `LSVG`'s, the messages, and during an animation its "
+                          "control row \"(S)STOP,(UP-ARROW)SPEED UP,...\")");
+    Home home;
+    ASSERT_TRUE(convert(home, by_name("ETA.GRD")));
+    const PtyRun run = run_on_terminal(
+        home, {}, "ETA.GRD\rSAVE TEST\rHGHT 500 F24 C060\rENDS\rLSVG\rEXIT\r", 300);
+    EXPECT_EQ(run.exit_code, 0) << home.read(".stderr");
+    EXPECT_NE(run.screen.find("NOT NEEDED WITH THE CURRENT PAGE OPTION:  ENDS"), std::string::npos)
+        << run.screen;
+    const std::size_t head = run.screen.find("STORED PLOT PAGES:");
+    ASSERT_NE(head, std::string::npos) << run.screen;
+    EXPECT_NE(run.screen.find("TEST", head), std::string::npos) << run.screen;
+}
+
+// The animation's control row, shown while the frames play, reaches the
+// terminal; S then stops it.
+TEST(ReadmeExamples, TheTerminalShowsTheControlRowOfAnAnimation) {
+    REQUIRE_CONVERTER();
+    Home home;
+    ASSERT_TRUE(convert(home, by_name("SAF.GRD")));
+    home.write("MACROS/AN.CMD", "ANIM\nLOOP\nPWAT SFC C005\nENDL\n");
+    termios raw{};
+    cfmakeraw(&raw);
+    winsize size{};
+    size.ws_row = 54;
+    size.ws_col = 128;
+    int master = -1;
+    const pid_t pid = forkpty(&master, nullptr, &raw, &size);
+    if (pid == 0) {
+        if (chdir(home.dir().c_str()) != 0) _exit(126);
+        exec_program({"SAF.GRD", "AN"});
+    }
+    ASSERT_GT(pid, 0);
+    const std::string row = "(S)STOP,(UP-ARROW)SPEED UP,(DN-ARROW)SLOW DOWN,(F)STEP FWD,(B)STEP BACK (L)TO LOOP";
+    std::string screen;
+    bool stopped = false;
+    int status = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(300);
+    for (;;) {
+        pollfd p{master, POLLIN, 0};
+        if (poll(&p, 1, 50) > 0 && (p.revents & POLLIN)) {
+            char buf[4096];
+            const ssize_t n = read(master, buf, sizeof buf);
+            if (n > 0) screen.append(buf, std::size_t(n));
+        }
+        if (!stopped && screen.find(row) != std::string::npos) {
+            stopped = write(master, "S", 1) == 1;
+        }
+        if (waitpid(pid, &status, WNOHANG) == pid) break;
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            break;
+        }
+    }
+    close(master);
+    EXPECT_TRUE(stopped) << screen;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+// The traps the README warns of, each as it says.
+TEST(ReadmeExamples, TheTrapsOfTheFirstHourAreAsTheReadmeTellsThem) {
+    REQUIRE_CONVERTER();
+    const std::string readme = readme_one_line();
+    Home home;
+    ASSERT_TRUE(convert(home, by_name("ETA.GRD")));
+    auto picture = [&](const std::string& lines) {
+        home.remove("PRTFIL/SCRN1.BMP");
+        EXPECT_EQ(run_macro(home, "ETA.GRD", "TR", "LOOP\n" + lines + "ENDL\n", "", 300).exit_code, 0)
+            << lines;
+        return home.read("PRTFIL/SCRN1.BMP");
+    };
+    {
+        SCOPED_TRACE("every line of a macro draws over the picture before it");
+        expect_quoted(readme, "Every line of a macro draws over the picture before it");
+        const std::string temp = picture("TEMP 850 F24 C002\n");
+        EXPECT_TRUE(picture("HGHT 500 F24 C060\nTEMP 850 F24 C002\n") != temp);
+        // At the prompt the second line starts a new picture.
+        home.remove("PRTFIL/SCRN1.BMP");
+        EXPECT_EQ(run_program(home, {}, "ETA.GRD\rHGHT 500 F24 C060\rTEMP 850 F24 C002\rEXIT\r", 300)
+                      .exit_code,
+                  0);
+        EXPECT_TRUE(home.read("PRTFIL/SCRN1.BMP") == temp);
+    }
+    {
+        SCOPED_TRACE("the statements of a line run from the last to the first");
+        expect_quoted(readme, "`SAVE TEST & HGHT 500 F24 C060 & ENDS` records nothing (`ENDS` runs first)");
+        home.remove("PRTFIL/TEST.SVG");
+        EXPECT_EQ(run_macro(home, "ETA.GRD", "TR", "LOOP\nSAVE TEST & HGHT 500 F24 C060 & ENDS\nENDL\n", "", 300)
+                      .exit_code,
+                  0);
+        const std::string one_line = home.read("PRTFIL/TEST.SVG");
+        EXPECT_EQ(run_macro(home, "ETA.GRD", "TR", "LOOP\nSAVE TEST\nHGHT 500 F24 C060\nENDS\nENDL\n", "", 300)
+                      .exit_code,
+                  0);
+        EXPECT_LT(one_line.size() * 100, home.read("PRTFIL/TEST.SVG").size());
+    }
+    {
+        SCOPED_TRACE("SAVS names are four characters");
+        expect_quoted(readme, "`SAVS ETA500` saves no picture and fails the run");
+        EXPECT_EQ(run_macro(home, "ETA.GRD", "SV", "LOOP\nHGHT 500 F24 C060\nSAVS ETA500\nENDL\n", "", 300)
+                      .exit_code,
+                  1);
+        EXPECT_FALSE(fs::exists(home / "PRTFIL/ETA500.BMP"));
+    }
+    {
+        SCOPED_TRACE("a single argument is a macro name");
+        expect_quoted(readme, "`../zelvarox32 ETA.GRD` opens no file and looks for `MACROS/ETA..CMD`");
+        EXPECT_EQ(run_program(home, {"ETA.GRD"}, "", 120).exit_code, 1);
+        EXPECT_NE(home.read("M.OUT").find("MACROS\\ETA..CMD"), std::string::npos) << home.read("M.OUT");
+        EXPECT_EQ(home.read("M.OUT").find(" OPENED - "), std::string::npos);
+    }
+    {
+        SCOPED_TRACE("an automatic run rewrites CMDS.LST");
+        expect_quoted(readme, "An automatic run rewrites `CMDS.LST`");
+        ASSERT_EQ(run_program(home, {}, "ETA.GRD\rHGHT 500 F24 C060\rEXIT\r", 300).exit_code, 0);
+        EXPECT_NE(home.read("CMDS.LST").find("HGHT  500  F24 C060"), std::string::npos);
+        picture("TEMP 850 F24 C002\n");
+        EXPECT_EQ(home.read("CMDS.LST").find("HGHT  500  F24 C060"), std::string::npos);
     }
 }
 

@@ -179,11 +179,16 @@ TEST_F(DisplayForms, PlanFormTakesStationsLookupsAndDefaultsAgain) {
     // F1: the help text closed with F12, typed values dropped.
     run(MENUDISPLAYPLANENTRY, kF6 + "35" + kF1 + test::kF12 + kEnter);
     EXPECT_EQ(macro(), plan_macro("AREA  40.00  105.00  10.00"));
-    // F11 with a station that is not there: blank position, distance 10,
-    // which keeps the form open.
-    const FormRun r = run(MENUDISPLAYPLANENTRY, kF11 + "XYZ" + kEnter + kAck + kEnter + kAck + kF12);
-    EXPECT_EQ(r.status, '1');
-    EXPECT_EQ(macro(), "");
+    // F11 with a station that is not there: what was typed stays, the
+    // distance too, and ENTER takes it.
+    const FormRun r = run(MENUDISPLAYPLANENTRY, kF6 + "35" + kTab + "s" + kF6 + "80" + kTab + kTab +
+                                                    kF6 + "5" + kF11 + "XYZ" + kEnter + kAck +
+                                                    kEnter);
+    EXPECT_EQ(r.status, '0');
+    EXPECT_EQ(macro(), plan_macro("AREA -35.00   80.00   5.00"));
+    // F11 left with F12: the same.
+    run(MENUDISPLAYPLANENTRY, kF6 + "35" + kF11 + test::kF12 + kEnter);
+    EXPECT_EQ(macro(), plan_macro("AREA  35.00  105.00  10.00"));
 }
 
 // ---- cross section ----------------------------------------------------------------
