@@ -32,7 +32,6 @@
 #include "support/console.h"
 #include "support/messages.h"
 #include "support/runlog.h"
-#include "support/text_utils.h"
 
 namespace zlv {
 
@@ -241,11 +240,6 @@ bool Walk::find_slot() {
         return false;
     }
     RctySlot s = read_cache_slot(slot_);
-    // A slot whose name is no text is damage (random bytes): it is written
-    // anew for this file, whose directory is walked afresh.
-    if (!s.name.blank() && !is_text_line(s.name.trimmed()))
-        runlog(" GRIDRCTY.DAT: SLOT " + std::to_string(slot_) + " DAMAGED (NAME NOT TEXT) - DIRECTORY OF " +
-               name_.trimmed() + " READ AFRESH");
     if (s.name == name_ && s.valid()) {
         cached_ = s;
         auto& gf = GRDFILE;
