@@ -24,6 +24,7 @@
 #include "platform/units.h"
 #include "support/messages.h"
 #include "support/runlog.h"
+#include "support/text_utils.h"
 
 namespace zlv {
 
@@ -62,6 +63,7 @@ bool read_alias_file(std::string_view file, std::vector<AliasDef>& table) {
         return false;
     }
     std::string text;
+    int damaged = 0, first_damaged = 0;  // lines that are not text
     for (int line = 1; line <= kAliasFileLines; ++line) {
         const int st = io::read_line(unit, text);
         if (st == io::kEof) break;
@@ -70,10 +72,17 @@ bool read_alias_file(std::string_view file, std::vector<AliasDef>& table) {
                       " - ITS LATER ALIASES ARE NOT DEFINED");
             break;
         }
+        if (!is_text_line(text)) {
+            if (damaged++ == 0) first_damaged = line;
+            continue;
+        }
         AliasDef d = parse_alias_line(text, file, line);
         if (!d.name.blank()) table.push_back(std::move(d));
     }
     io::close(unit);
+    if (damaged > 0)
+        note_once(" " + std::string(file) + ": " + std::to_string(damaged) + " LINE(S) NOT TEXT (FIRST LINE " +
+                  std::to_string(first_damaged) + ") - NOT USED AS ALIASES");
     return true;
 }
 

@@ -37,6 +37,8 @@ constexpr int kWorkCols = kLineCols + 5 * kLineCols;
 
 char blank_nul(char c) { return c == '\0' ? ' ' : c; }
 
+bool g_dropped_words = false;  // the last CHSTRP dropped words beyond the 16
+
 // A history record as read from the file: cut or blank-padded to 79 columns.
 std::string fit_record(std::string_view s) {
     std::string r(s.substr(0, std::min(s.size(), kCmdRecLength)));
@@ -301,6 +303,8 @@ std::array<char, kLineCols + 1> first_groups(const WorkText& o) {
         const int start = 5 * (g - 1) + 1;
         for (int k = 1; k <= kLineCols && start + k - 1 <= kWorkCols; ++k)
             line[std::size_t(k)] = o[std::size_t(start + k - 1)];
+        for (int k = start + kLineCols; k <= kWorkCols; ++k)
+            if (o[std::size_t(k)] != ' ') g_dropped_words = true;
         break;
     }
     return line;
@@ -310,6 +314,7 @@ std::array<char, kLineCols + 1> first_groups(const WorkText& o) {
 
 void CHSTRP(std::span<const Word> win, std::span<const Delim> din, std::span<Word> wout,
             std::span<Delim> dout, int32_t n) {
+    g_dropped_words = false;
     if (n <= 0) return;
     const std::size_t nw = std::min({static_cast<std::size_t>(n), win.size(), wout.size()});
     const std::size_t nd = std::min({static_cast<std::size_t>(n), din.size(), dout.size()});
@@ -336,6 +341,8 @@ void CHSTRP(std::span<const Word> win, std::span<const Delim> din, std::span<Wor
     if (nd > kLineGroups && din.data() != dout.data())
         std::copy(din.begin() + kLineGroups, din.begin() + nd, dout.begin() + kLineGroups);
 }
+
+bool CHSTRP_dropped_words() { return g_dropped_words; }
 
 bool cut_after_untokenised_statement(std::span<Word> words, std::span<Delim> delims) {
     if (words.size() < kLineGroups || delims.size() < kLineGroups) return false;

@@ -58,6 +58,9 @@ void CLRCMD(std::span<Word> words, std::span<Delim> delims, int32_t n);
 // same storage.
 void CHSTRP(std::span<const Word> win, std::span<const Delim> din, std::span<Word> wout,
             std::span<Delim> dout, int32_t n);
+// Whether the last CHSTRP dropped words because the line's words needed
+// more than its 16 groups.
+bool CHSTRP_dropped_words();
 
 // A line left untokenised for its first word (the area and section words
 // keep their columns) ends where its statement ends, at the first "&"

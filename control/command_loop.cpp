@@ -3,6 +3,8 @@
 // runs macro files line by line, and hands the statements of each line,
 // from the last to the first, to alias expansion, the grid-file words and
 // the statement interpreter.
+#include <algorithm>
+#include <cctype>
 #include <string>
 #include <utility>
 
@@ -32,6 +34,7 @@
 #include "support/console.h"
 #include "support/lost_writes.h"
 #include "support/messages.h"
+#include "support/refused_statements.h"
 #include "support/runlog.h"
 #include "support/text_utils.h"
 
@@ -219,6 +222,27 @@ Next menu_mode_line(LoopState& s, std::span<float> g) {
     return Next::Common;
 }
 
+// The words of a statement as the user wrote them: blank-separated, each
+// delimiter other than a blank kept after its word. A letter or digit as a
+// delimiter is the middle of a word longer than four characters (the
+// tokeniser runs it on into the group to its left): no blank around it.
+std::string statement_text(std::span<const Word> words, std::span<const Delim> delims, int32_t n) {
+    std::string text;
+    bool joined = false;  // the next word continues a word run on
+    const std::size_t m = std::min({std::size_t(std::max<int32_t>(n, 0)), words.size(), delims.size()});
+    for (std::size_t k = 0; k < m; ++k) {
+        std::string w = words[k].trimmed();
+        w.erase(0, w.find_first_not_of(' '));
+        if (!w.empty()) text += (text.empty() || joined ? "" : " ") + w;
+        const char d = delims[k][0];
+        joined = std::isalnum(static_cast<unsigned char>(d)) != 0;
+        if (d != ' ' && d != '\0') text += d;
+    }
+    // The "&" a macro run with ":" gives every line is not the user's.
+    if (!text.empty() && text.back() == '&') text.pop_back();
+    return text;
+}
+
 // ---- hour cycle -----------------------------------------------------------
 
 void hour_cycle(LoopState& s, int k) {
@@ -239,6 +263,8 @@ void hour_cycle(LoopState& s, int k) {
             *slots[k - 1] = int16_t(val);
         } else {
             WTZLVMSG(219, vw.view(), 0, 1);
+            if (DIAGSET.LAUTO)
+                note_refused_statement(statement_text(s.CMDLIN, s.DLMLIN, kLineWords), message_text(219));
         }
     }
     std::string three = io::fmt_i(s.BEGT, 3) + io::fmt_i(s.ENDT, 3) + io::fmt_i(s.DELT, 3);
@@ -254,22 +280,51 @@ int hour_cycle_index(const Word& w) {
 
 // ---- statements -----------------------------------------------------------
 
+// What a statement said before it ran: the refusals noted and the
+// messages shown so far.
+struct StatementMark {
+    int32_t refused = refused_statement_count();
+    uint64_t shown = last_shown_message().count;
+};
+
+// In automatic mode every statement that could not do what it asked counts
+// for the exit status, each with its line in the run log: one that has not
+// noted its refusal itself is noted here with what it last showed. A
+// listing (998) and a switch to a file on another grid (99) are no failure.
+void count_failed_statement(const std::string& text, const StatementMark& mark, int32_t status) {
+    if (!DIAGSET.LAUTO || status == 0 || status == 998 || status == 99) return;
+    if (refused_statement_count() > mark.refused) return;
+    const ShownMessage& shown = last_shown_message();
+    note_refused_statement(text, shown.count > mark.shown
+                                     ? shown.text
+                                     : "NOT CARRIED OUT (STATUS " + std::to_string(status) + ")");
+}
+
 // Runs the statements of the line from the last to the first.
 void run_statements(LoopState& s, std::span<float> g) {
     for_each_statement(s.CMDLIN, s.DLMLIN, s.CMDGRP, s.DLMGRP, [&](int32_t m) {
+        const std::string text = statement_text(s.CMDGRP, s.DLMGRP, m);
         ALIAS(s.CMDGRP, s.DLMGRP, kGroupWords, m, s.NCMGRP);
         s.IERRM = 0;
         if (is_exit_word(s.CMDLIN[0])) take_exit(s);
+        const StatementMark mark;
         FINDIT(s.CMDGRP, s.DLMGRP, s.NCMGRP, g, s.NXM, s.NYM, s.IERRM);
-        if (s.IERRM == -99) take_error_exit(s);
+        if (s.IERRM == -99) {
+            note_exit_reason("THE GRID FILE CANNOT BE USED (SEE M.OUT)");
+            take_error_exit(s);
+        }
         if (s.IERRM == 9999) {
             s.IERRM = 0;
             take_exit(s);
         }
-        if (s.IERRM >= 0) return false;
+        if (s.IERRM >= 0) {
+            count_failed_statement(text, mark, s.IERRM);
+            return false;
+        }
         s.IERRM = s.LCMDFL;
         DOIT(s.CMDGRP, s.DLMGRP, s.NCMGRP, s.CMDLIN, s.DLMLIN, g, s.NXM, s.NYM, s.IERRM);
         report_lost_writes();  // files the statement could not write, the run log's too
+        count_failed_statement(text, mark, s.IERRM);
         if (s.IERRM != 0) return false;
         CLRCMD(std::span<Word>(s.CMDGRP).first(std::size_t(std::max<int32_t>(s.NCMGRP, 0))),
                std::span<Delim>(s.DLMGRP).first(std::size_t(std::max<int32_t>(s.NCMGRP, 0))),
@@ -288,12 +343,29 @@ bool untokenised_macro_word(const Word& w) {
     return false;
 }
 
-// Reads the next macro line into CMDLIN/DLMLIN; false at the end of the file.
-bool read_macro_line(LoopState& s) {
+// Reads the next macro line (its number L) into CMDLIN/DLMLIN; false at
+// the end of the file. A line holds 79 columns: text after them is not
+// run, which the run log says.
+bool read_macro_line(LoopState& s, int32_t l) {
     std::string text;
     if (io::read_line(kUnitMacro, text) != io::kOk) return false;
     parse_cmdrec(text, s.CMDLIN, s.DLMLIN);
+    const std::size_t last = text.find_last_not_of(" \r");
+    if (last != std::string::npos && last >= kCmdRecLength)
+        runlog(" MACRO " + s.CLSTMC.trimmed() + " LINE " + std::to_string(l) + " CUT AT COLUMN " +
+               std::to_string(kCmdRecLength) + ": " + std::to_string(last + 1 - kCmdRecLength) +
+               " CHARACTERS AFTER IT NOT RUN");
     return true;
+}
+
+// After the tokeniser: words of macro line L beyond the 16 of a line are
+// not run, which the run log says.
+void log_dropped_words(const LoopState& s, int32_t l) {
+    if (!CHSTRP_dropped_words()) return;
+    std::string last = s.CMDLIN[kLineWords - 1].trimmed();
+    last.erase(0, last.find_first_not_of(' '));
+    runlog(" MACRO " + s.CLSTMC.trimmed() + " LINE " + std::to_string(l) +
+           " HAS MORE WORDS THAN A LINE HOLDS (16): THE WORDS AFTER " + last + " NOT RUN");
 }
 
 bool macro_has_more_lines() {
@@ -335,11 +407,12 @@ bool pause_between_lines(LoopState& s) {
 // first word keeps its columns, the last group's delimiter an "&" so that
 // the line ends its statement. False when the line ends the macro (the end
 // of the file, or "OPEN", which a macro may not run).
-bool prepare_macro_line(LoopState& s) {
-    if (!read_macro_line(s)) return false;
+bool prepare_macro_line(LoopState& s, int32_t l) {
+    if (!read_macro_line(s, l)) return false;
     UPRCS1(s.CMDLIN[0].c, 4);
     if (s.CMDLIN[0] == "OPEN") {
         WTZLVMSG(244, " ", 0, 1);
+        if (DIAGSET.LAUTO) note_refused_statement("OPEN", message_text(244));
         return false;
     }
     if (first_is(s.CMDLIN[0], "TXT") || first_is(s.CMDLIN[0], "LTX")) return true;
@@ -349,7 +422,10 @@ bool prepare_macro_line(LoopState& s) {
     const bool untokenised = untokenised_macro_word(s.CMDLIN[0]);
     const bool cut = untokenised && cut_after_untokenised_statement(s.CMDLIN, s.DLMLIN);
     if (untokenised && !cut) return true;
-    if (!untokenised) CHSTRP(s.CMDLIN, s.DLMLIN, s.CMDLIN, s.DLMLIN, kLineWords);
+    if (!untokenised) {
+        CHSTRP(s.CMDLIN, s.DLMLIN, s.CMDLIN, s.DLMLIN, kLineWords);
+        log_dropped_words(s, l);
+    }
     if (s.CMDLIN[0] == "LOOP" || s.CMACDL == ".") return true;
     for (int k = kLineWords; k >= 1; --k) {
         if (!s.CMDLIN[std::size_t(k - 1)].blank()) {
@@ -446,8 +522,11 @@ void run_line_statements(LoopState& s, std::span<float> g) {
     if (first == "TUTR") first = "TEXT";
     if (first == "HLP=" || first == "HLPC" || first == "????" || first == "   ?") first = "HELP";
     if (first == "HELP" || first == "HLPX" || first == "TEXT" || first_is(first, "TXT")) {
+        const std::string text = statement_text(s.CMDLIN, s.DLMLIN, kLineWords);
+        const StatementMark mark;
         s.IERRM = s.LCMDFL;
         DOIT(s.CMDLIN, s.DLMLIN, kLineWords, s.CMDLIN, s.DLMLIN, g, s.NXM, s.NYM, s.IERRM);
+        count_failed_statement(text, mark, s.IERRM);
         return;
     }
     run_statements(s, g);
@@ -462,7 +541,7 @@ void line_stage(LoopState& s, std::span<float> g) {
     }
     for (int32_t l = 1; l <= s.NLINES; ++l) {
         const FlushAtLineEnd flush;
-        if (s.LCMDFL == 1 && !prepare_macro_line(s)) return;
+        if (s.LCMDFL == 1 && !prepare_macro_line(s, l)) return;
         const LineAction action = line_action(s, g);
         if (action == LineAction::End) return;
         if (action == LineAction::NextLine) continue;
@@ -474,6 +553,12 @@ void line_stage(LoopState& s, std::span<float> g) {
             if (!pause_between_lines(s)) return;
         }
     }
+}
+
+// A macro argument is a word of up to four characters without a dot (or a
+// path to a macro file); a grid file name has more.
+bool looks_like_macro_word(std::string_view arg) {
+    return plat::names_a_path(arg) || (arg.size() <= 4 && arg.find('.') == std::string_view::npos);
 }
 
 // The macro start: opens the macro of CMDLIN(1) and runs it.
@@ -500,9 +585,18 @@ void macro_start(LoopState& s, std::span<float> g) {
     if (!allowed || st != io::kOk) {
         if (w.blank()) WTZLVMSG(214, " ", 0, 0);
         else WTZLVMSG(282, path, 0, 0);
-        runlog(w.blank() ? std::string(" NO MACRO TO RUN YET")
-                         : " CANNOT OPEN MACRO FILE " + path + ": " +
-                               (allowed ? io::status_text(st) : std::string("NOT A PLAIN NAME")));
+        const std::string why = w.blank() ? std::string(" NO MACRO TO RUN YET")
+                                          : " CANNOT OPEN MACRO FILE " + path + ": " +
+                                                (allowed ? io::status_text(st) : std::string("NOT A PLAIN NAME"));
+        runlog(why);
+        // The macro of an automatic run: the reason on standard error too,
+        // and for a lone argument that a grid file was meant, how the
+        // arguments are read.
+        if (DIAGSET.LAUTO) {
+            note_exit_reason(why);
+            if (s.args.size() == 1 && !looks_like_macro_word(s.args[0]))
+                note_exit_reason("THE LAST ARGUMENT NAMES THE MACRO TO RUN; THE GRID FILES COME BEFORE IT");
+        }
         s.IERRM = 10;
         s.LCMDFL = 0;
         return;

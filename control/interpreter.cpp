@@ -10,6 +10,7 @@
 #include "control/interpreter.h"
 
 #include <algorithm>
+#include <cctype>
 #include <string>
 
 #include "common/blocks.h"
@@ -123,6 +124,29 @@ void failure_path(Statement& s) {
     if (s.nw >= 1 && s.delim(s.nw) == "&") PLTSTAT.ICOLOR = int16_t(PLTSTAT.ICOLOR - 1);
     resets();
     tail();
+}
+
+// The name after the first word when it is longer than four characters,
+// else empty. The tokeniser runs a longer word on into the group to its
+// left, its fifth character from the right taking that group's delimiter
+// column, so a letter or digit as a delimiter marks it; the pieces are put
+// together again for the message.
+std::string overlong_name(Statement& s) {
+    std::string name;
+    bool overlong = false;
+    for (int32_t k = 1; k <= s.nw; ++k) {
+        if (k >= 2) {
+            const std::string w = s.word(k).str();
+            for (char c : w)
+                if (c != ' ' && c != '\0') name += c;
+        }
+        const char d = s.delim(k)[0];
+        if (std::isalnum(static_cast<unsigned char>(d))) {
+            name += d;
+            overlong = true;
+        }
+    }
+    return overlong ? name : std::string();
 }
 
 void show_empty_stack(const Statement& s) {
@@ -721,6 +745,17 @@ void DOIT(std::span<Word> cmdgrp, std::span<Delim> dlmgrp, int32_t ncmgrp,
     if (w1 == "OLAY") s.delim(s.nw) = "&";
     if (s.delim(s.nw).blank()) s.delim(s.nw) = sv.CDLMCN;
     if (s.delim(s.nw) != "&") PLTSTAT.ICOLOR = 0;
+
+    // A bitmap or page name is one word: a longer one would save under a
+    // piece of it or fetch the rest as fields.
+    if (is_one_of(w1, {"SAVS", "SAVE", "SAVM", "REST"})) {
+        if (const std::string name = overlong_name(s); !name.empty()) {
+            WTZLVMSG(118, w1.str() + " " + name, 0, DIAGSET.LAUTO ? 0 : 1);
+            runlog(" " + w1.str() + " " + name + " - NAME LONGER THAN 4 CHARACTERS, NOTHING SAVED OR SHOWN");
+            failure_path(s);
+            return;
+        }
+    }
 
     // After a section refused in a batch run, the statements meant for it
     // are not drawn as plan views: the run log says so.

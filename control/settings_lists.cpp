@@ -17,6 +17,7 @@
 #include "support/messages.h"
 #include "support/plot_lists.h"
 #include "support/runlog.h"
+#include "support/text_utils.h"
 
 namespace zlv::settings {
 
@@ -32,6 +33,7 @@ int load_level_names(std::vector<Word>& names) {
     int st = io::open_text(kUnitLevelNames, kLevelNameFile, io::Status::Old);
     if (st != io::kOk) return st;
     std::string line;
+    std::size_t damaged = 0, first_damaged = 0;  // lines that are not text
     for (std::size_t n = 0; n < kMaxLevelNames; ++n) {
         st = io::read_line(kUnitLevelNames, line);
         if (st == io::kEof) {
@@ -39,11 +41,18 @@ int load_level_names(std::vector<Word>& names) {
             break;
         }
         if (st != io::kOk) break;
+        if (!is_text_line(line)) {
+            if (damaged++ == 0) first_damaged = n + 1;
+            continue;
+        }
         line.resize(std::max<std::size_t>(line.size(), 8), ' ');
         Word name(std::string_view(line).substr(4, 4));
         if (!name.blank()) names.push_back(name);
     }
     io::close(kUnitLevelNames);
+    if (damaged > 0)
+        runlog(" " + std::string(kLevelNameFile) + ": " + std::to_string(damaged) + " LINE(S) NOT TEXT (FIRST LINE " +
+               std::to_string(first_damaged) + ") - NOT USED AS LEVEL NAMES");
     return st;
 }
 

@@ -93,6 +93,15 @@ int read_initial_request(const std::string& line) {
         if (!io::read_i(std::string_view(t).substr(std::size_t(12 + 4 * k), 4), v[k]))
             return io::kErrConvert;
     }
+    // A forecast hour is at most three digits (the hour words hold no
+    // more) and negative only as -1, -3 or -6; another value is named and
+    // hour 0 used.
+    for (int k = 0; k < 3; ++k) {
+        const int32_t h = v[k];
+        if ((h >= 0 && h <= 999) || h == -1 || h == -3 || h == -6) continue;
+        runlog(" USER\\INITGRID.SPC: HOUR " + std::to_string(h) + " IS NOT A FORECAST HOUR - HOUR 0 USED");
+        v[k] = 0;
+    }
     f.IFHR = int16_t(v[0]);
     f.IFHR1 = int16_t(v[1]);
     f.IFHR2 = int16_t(v[2]);
@@ -264,6 +273,26 @@ void ISENT_SV(int32_t& ier) {
     WRITMTH(3, 1, path, Text<4>::blanks(), items, hours, ier);
 }
 
+namespace {
+
+// What standard error says of a failed end: the files not written and the
+// statements refused in automatic mode, the reasons noted for the end, and
+// the stop text. Empty for a run that did all it was asked.
+std::string failed_end_text(bool failed) {
+    std::string why;
+    if (DIAGSET.LAUTO && !lost_write_names().empty())
+        why += "FILES NOT WRITTEN: " + lost_write_names() + "\n";
+    if (DIAGSET.LAUTO && refused_statement_count() > 0)
+        why += "STATEMENTS REFUSED: " + std::to_string(refused_statement_count()) + " (SEE M.OUT)\n";
+    why += exit_reason_lines();
+    if (!failed && why.empty()) return {};
+    // An end whose reason nobody noted still says where to look.
+    if (why.empty()) why = "ZELVAROX32: THE RUN ENDED FAILED (SEE M.OUT)\n";
+    return why + "ZELVAROX32 ERROR EXIT";
+}
+
+}  // namespace
+
 void take_exit(LoopState& s) {
     plat::text_clear(0);
     // A listing (998) and a switch to a file on another grid (99) end their
@@ -277,16 +306,11 @@ void take_exit(LoopState& s) {
     runlog("ZELVAROX32 ENDING - GOODBYE");
     io::close_all();
     report_lost_writes();  // the files closed last; on the console only
-    // Automatic mode ends as failed when a result file could not be written.
-    if (s.IERRM == 0 && DIAGSET.LAUTO && !lost_write_names().empty())
-        plat::sys_stop("FILES NOT WRITTEN: " + lost_write_names() + "\nZELVAROX32 ERROR EXIT", 1);
-    // ... and when a statement was refused (its reason is in the run log),
-    // which is said also when the run ends failed for another reason.
-    if (DIAGSET.LAUTO && refused_statement_count() > 0)
-        plat::sys_stop("STATEMENTS REFUSED: " + std::to_string(refused_statement_count()) +
-                           " (SEE M.OUT)\nZELVAROX32 ERROR EXIT",
-                       1);
-    plat::sys_stop(s.IERRM == 0 ? "" : "ZELVAROX32 ERROR EXIT", s.IERRM == 0 ? 0 : 1);
+    // Automatic mode ends as failed when a result file could not be written
+    // or a statement was refused (its reason is in the run log); this is
+    // said also when the run ends failed for another reason.
+    const std::string text = failed_end_text(s.IERRM != 0);
+    plat::sys_stop(text, text.empty() ? 0 : 1);
 }
 
 void take_error_exit(LoopState& s) {
@@ -296,7 +320,7 @@ void take_error_exit(LoopState& s) {
     runlog("ZELVAROX32 ENDING - GOODBYE");
     io::close_all();
     report_lost_writes();
-    plat::sys_stop("ZELVAROX32 ERROR EXIT", 1);
+    plat::sys_stop(failed_end_text(true), 1);
 }
 
 namespace {
@@ -321,7 +345,10 @@ void automatic_step(LoopState& s, std::span<float> g) {
         runlog(i < n ? " NAME LONGER THAN 44 CHARACTERS - PASSED OVER"
                      : " NAME LONGER THAN 44 CHARACTERS - MACRO NOT RUN");
         WTZLVMSG(i < n ? 133 : 282, "NAME LONGER THAN 44 CHARACTERS", 1, 1);
-        if (i == n) s.argument_refused = true;
+        if (i == n) {
+            s.argument_refused = true;
+            note_exit_reason("MACRO NAME LONGER THAN 44 CHARACTERS - MACRO NOT RUN: " + s.args[i - 1]);
+        }
         s.next_arg = ++i;
     }
     if (i < n) {
@@ -417,6 +444,7 @@ void ZELVAROX32() {
         LBINIT(lblwork, lblst);
         if (lblst != 0) {
             s.IERRM = lblst;
+            note_exit_reason("THE LABEL SYSTEM CANNOT BE SET UP (STATUS " + std::to_string(lblst) + ", SEE M.OUT)");
             take_exit(s);
         }
 
@@ -424,15 +452,20 @@ void ZELVAROX32() {
         int st = io::open_text(kUnitStartup, "USER\\MNUCLR.DAT", io::Status::Old);
         if (st != io::kOk) {
             RDERR("ZELVAROX", "USER\\MNUCLR.DAT", int16_t(st));
+            note_exit_reason(rderr_log_line("ZELVAROX", "USER\\MNUCLR.DAT", int16_t(st)));
             take_error_exit(s);
         }
         int16_t perr16 = 0;
         POSFIL("MNUCLR.DAT  ", kUnitStartup, 6, perr16);
-        if (perr16 != 0) take_error_exit(s);
+        if (perr16 != 0) {
+            note_exit_reason("USER\\MNUCLR.DAT CANNOT BE POSITIONED (SEE M.OUT)");
+            take_error_exit(s);
+        }
         int32_t colors[2] = {0, 0};
         st = io::list_read(kUnitStartup, {&colors[0], &colors[1]});
         if (st != io::kOk) {
             RDERR("ZELVAROX", "USER\\MNUCLR.DAT", int16_t(st));
+            note_exit_reason(rderr_log_line("ZELVAROX", "USER\\MNUCLR.DAT", int16_t(st)));
             take_error_exit(s);
         }
         io::close(kUnitStartup);
@@ -462,6 +495,7 @@ void ZELVAROX32() {
         if (st != io::kOk) {
             s.IERRM = 1;
             RDERR("ZELVAROX", "USER\\INITGRID.SPC", int16_t(st));
+            note_exit_reason(rderr_log_line("ZELVAROX", "USER\\INITGRID.SPC", int16_t(st)));
             take_exit(s);
         }
         RUNSET.IFHRP = FLDSPEC.IFHR;
@@ -475,6 +509,7 @@ void ZELVAROX32() {
         command_loop(s, g);
     } catch (const plat::KeySourceEnded& e) {
         runlog(std::string("ZELVAROX32: KEYBOARD INPUT ENDED - ") + e.what());
+        note_exit_reason(std::string("KEYBOARD INPUT ENDED - ") + e.what());
         take_error_exit(s);
     }
 }

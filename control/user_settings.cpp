@@ -87,9 +87,28 @@ void apply_user_settings(LoopState& s, const UserSettings& u) {
     for (int k = 0; k < 3; ++k) {
         s.CSTEPK[std::size_t(k)] = u.stepk[std::size_t(k)].blank() ? Delim(" ") : u.stepk[std::size_t(k)];
     }
-    s.BEGT = int16_t(u.cycle[0]);
-    s.ENDT = int16_t(u.cycle[1]);
-    s.DELT = int16_t(u.cycle[2]);
+    // The hour cycle steps from its first to its last hour: a step of 0 or
+    // less would never move, a first hour after the last never wrap, and a
+    // value beyond a 2-byte hour would be cut into another one. Such a
+    // cycle is named and the default one used.
+    std::array<int32_t, 3> cycle = u.cycle;
+    const char* why = nullptr;
+    for (int32_t v : cycle)
+        if (v < -32768 || v > 32767) why = "A VALUE BEYOND A 2-BYTE HOUR";
+    if (why == nullptr && cycle[2] <= 0) why = "STEP NOT ABOVE 0";
+    if (why == nullptr && cycle[0] > cycle[1]) why = "FIRST HOUR AFTER THE LAST";
+    if (why != nullptr) {
+        const UserSettings defaults;
+        auto text = [](const std::array<int32_t, 3>& c) {
+            return std::to_string(c[0]) + " " + std::to_string(c[1]) + " " + std::to_string(c[2]);
+        };
+        runlog(" ZLVMODE.DAT ITEM 14 (HOUR CYCLE " + text(cycle) + ") NOT USABLE, " + why + " - " +
+               text(defaults.cycle) + " USED");
+        cycle = defaults.cycle;
+    }
+    s.BEGT = int16_t(cycle[0]);
+    s.ENDT = int16_t(cycle[1]);
+    s.DELT = int16_t(cycle[2]);
 
     if (mode[0] == 'C') {
         SETUP.CMODE = "CMND";

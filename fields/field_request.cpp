@@ -399,6 +399,7 @@ void GRDGET(const Word& NAME, std::span<float> GRID, int32_t NX, int32_t NY, int
         if (f.outcome == Outcome::Failed && !quiet) {
             const std::string line = not_found_line(code, level, hour);
             clear_top_row();
+            note_shown_message(line);
             plat::text_write(line);
             runlog(line);
             if (plan_view() && DIAGSET.ISTBOK == 1) TWAIT(-1);

@@ -1,5 +1,5 @@
 // Writes the seed inputs of a text fuzz target into a folder:
-//   make_text_seeds command_line|settings_file <data folder> <seed folder>
+//   make_text_seeds command_line|settings_file|data_file <data folder> <seed folder>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -8,7 +8,7 @@
 
 int main(int argc, char** argv) {
     if (argc != 4) {
-        std::fprintf(stderr, "usage: make_text_seeds command_line|settings_file <data> <folder>\n");
+        std::fprintf(stderr, "usage: make_text_seeds command_line|settings_file|data_file <data> <folder>\n");
         return 2;
     }
     const std::string kind = argv[1];
@@ -17,6 +17,8 @@ int main(int argc, char** argv) {
         seeds = zlv::fuzz::command_line_seeds(argv[2]);
     } else if (kind == "settings_file") {
         seeds = zlv::fuzz::settings_file_seeds(argv[2]);
+    } else if (kind == "data_file") {
+        seeds = zlv::fuzz::data_file_seeds(argv[2]);
     } else {
         std::fprintf(stderr, "make_text_seeds: unknown target %s\n", argv[1]);
         return 2;

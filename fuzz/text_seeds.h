@@ -53,4 +53,22 @@ inline Seeds settings_file_seeds(const std::filesystem::path& data) {
     return out;
 }
 
+// Data-file seeds: the selector byte (the row of kDataFiles in
+// data_file_entry.h), then the shipped file; the map outlines from the
+// folder the set-up converts them into, when it is there.
+inline Seeds data_file_seeds(const std::filesystem::path& data) {
+    namespace fs = std::filesystem;
+    const char* files[] = {"DATA/WORLD.MAP",   "DATA/ALIAS.DAT",   "DATA/MAPTYPE.DAT",
+                           "USER/MAPFILE.DAT", "USER/ZLVMODE.DAT", "DATA/STNID.DAT"};
+    Seeds out;
+    for (std::size_t k = 0; k < std::size(files); ++k) {
+        fs::path p = data / files[k];
+        if (k == 0) p = data.parent_path() / "build" / "deps" / "maps" / "WORLD.MAP";
+        std::error_code ec;
+        if (!fs::is_regular_file(p, ec)) continue;
+        out.emplace_back("data_" + fs::path(files[k]).filename().string(), std::string(1, char(k)) + read_whole(p));
+    }
+    return out;
+}
+
 }  // namespace zlv::fuzz

@@ -10,11 +10,13 @@
 #include "gridfile/field_read.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "common/blocks.h"
 #include "common/blocks_grid.h"
+#include "common/constants.h"
 #include "common/unit_numbers.h"
 #include "gridfile/field_search.h"
 #include "gridfile/field_unpack.h"
@@ -219,6 +221,26 @@ void GETIT1(const Word& NAME, std::span<float> GRID, std::span<char> BUF, int32_
     g_stats.records_read += first.records_read;
     if (first.fault != up::Fault::None) {
         report_damage("CANNOT READ RECORD " + std::to_string(first.record), first.io_status);
+        IER = kFieldReadError;
+        return;
+    }
+
+    // Packing constants that are not numbers, infinite, or increments
+    // beyond the range of any value (a value above the missing threshold is
+    // no datum, so no difference of two data is either) can only come from
+    // damage: the field is refused rather than contoured from them. START
+    // may be the missing value itself (a field without a valid point).
+    const auto usable_increment = [](float v) { return std::fabs(v) <= kMissingFieldTest; };
+    if (!(std::isfinite(pack.start) && usable_increment(pack.v1) && usable_increment(pack.v2) &&
+          std::isfinite(pack.delta))) {
+        std::string line = " GETIT1: " + NAME.str() + "/" + LEVEL.str() + "/" + io::fmt_i(FHR, 4) +
+                           " RECORD " + std::to_string(lay.first_record) +
+                           ": PACKING CONSTANTS NOT USABLE (START,V1,V2=";
+        for (float v : {pack.start, pack.v1, pack.v2})
+            line += std::isnan(v) ? " NAN" : std::isinf(v) ? (v > 0 ? " +INF" : " -INF") : io::fmt_e(v, 12, 4);
+        line += ") - FIELD REFUSED - " + file_name();
+        runlog(line);
+        WTZLVLN(1, line);
         IER = kFieldReadError;
         return;
     }

@@ -27,6 +27,7 @@
 #include "platform/window.h"
 #include "support/console.h"
 #include "support/runlog.h"
+#include "support/text_utils.h"
 
 namespace zlv {
 namespace {
@@ -360,7 +361,13 @@ std::optional<MapTypeLine> find_maptype(const Text<4>& id) {
     if (io::open_text(unit, kMapTypeFile, io::Status::Old) != io::kOk) return std::nullopt;
     std::optional<MapTypeLine> found;
     std::string line;
+    int damaged = 0, first_damaged = 0, number = 0;  // lines not in the table's layout
     while (io::read_line(unit, line) == io::kOk) {
+        ++number;
+        if (!is_text_line(line) || (line.find_first_not_of(" \r") != std::string::npos && !parse_maptype_line(line))) {
+            if (damaged++ == 0) first_damaged = number;
+            continue;
+        }
         if (line.size() < 4 || Text<4>(std::string_view(line).substr(0, 4)) != id) continue;
         // A line whose numbers do not read, or lie out of range, is passed over.
         if (auto m = parse_maptype_line(line)) {
@@ -374,6 +381,10 @@ std::optional<MapTypeLine> find_maptype(const Text<4>& id) {
         }
     }
     io::close(unit);
+    if (damaged > 0)
+        runlog(" " + std::string(kMapTypeFile) + ": " + std::to_string(damaged) +
+               " LINE(S) NOT IN ITS LAYOUT (FIRST LINE " + std::to_string(first_damaged) + ") PASSED OVER" +
+               (found ? std::string() : " - GRID " + id.str() + " LOOKED UP IN " + std::string(kGridTableFile)));
     return found;
 }
 

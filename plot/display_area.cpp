@@ -200,7 +200,18 @@ Area read_initmap() {
                       : !(std::isfinite(a.lat) && std::isfinite(a.lon) && std::isfinite(a.dist))
                           ? "NOT A NUMBER"
                       : !initmap_limits(a) ? "OUT OF RANGE" : nullptr;
-    if (why == nullptr) return a;
+    if (why == nullptr) {
+        // The program writes only distances it used, never one at or below
+        // the default's threshold: such a value was put there by hand or by
+        // damage, and what replaces it is named as for the values above.
+        if (!(a.dist > kDefaultBelow)) {
+            std::string value = io::fmt_f(a.dist, 12, 3);
+            value.erase(0, value.find_first_not_of(' '));
+            runlog(std::string(" ") + kInitMap + " DISTANCE " + value +
+                   (std::fabs(a.dist) < kMinDistance ? " - GRID CENTER USED" : " - DEFAULT DISTANCE USED"));
+        }
+        return a;
+    }
     runlog(std::string(" ") + kInitMap + " " + why + " - GRID CENTER USED");
     return Area{};
 }

@@ -25,6 +25,7 @@
 #include "plot/map_layers.h"
 #include "plot/map_outlines.h"
 #include "support/console.h"
+#include "support/refused_statements.h"
 
 namespace zlv {
 namespace {
@@ -169,10 +170,23 @@ private:
 // The outlines of the map file or of every file of the map list.
 void outline_layer(int32_t NT, const Mapper& m) {
     auto& map = MAPFILE;
+    std::string missing;  // why outlines asked for are not in the layer
     auto one_file = [&](mapbg::MapKind kind) {
-        if (mapbg::draw_map_file(map.MAPPTH.trimmed(), kind, NT, m)) return;
+        const std::string path = map.MAPPTH.trimmed();
+        std::string refusal;
+        if (mapbg::draw_map_file(path, kind, NT, m, refusal)) {
+            if (refusal.empty()) return;
+            // A file that is not a map file draws nothing: the map has no
+            // outlines of it, which the run log says.
+            mapbg::console_and_log(" MAP FILE " + path + " CANNOT BE READ AS A MAP FILE (" + refusal +
+                                   ") - NO OUTLINES OF IT DRAWN");
+            missing = path + " CANNOT BE READ AS A MAP FILE (" + refusal + ")";
+            if (!DIAGSET.LAUTO) TWAIT(-3);
+            return;
+        }
         CLRSCRN();
-        mapbg::console_and_log("ERROR - MAPFILE " + map.MAPPTH.trimmed() + " NOT FOUND");
+        mapbg::console_and_log("ERROR - MAPFILE " + path + " NOT FOUND");
+        missing = path + " NOT FOUND";
         TWAIT(-3);
     };
     if (DIAGSET.LWORLD || !DIAGSET.LOTHER) {
@@ -193,6 +207,12 @@ void outline_layer(int32_t NT, const Mapper& m) {
         }
     }
     PLOTMP(0.0f, 0.0f, 999);  // opens the layer first when no outline was written
+    // A picture drawn without the map it asked for fails a batch run, and
+    // such a layer is never saved in the map cache.
+    if (!missing.empty()) {
+        mapcache::note_layer_incomplete("QCONTEMP.OUT", "THE MAP HAS NO OUTLINES: " + missing);
+        if (DIAGSET.LAUTO) note_refused_statement("MAP " + MAPFILE.MAPNAM.trimmed(), missing + " - MAP DRAWN WITHOUT ITS OUTLINES");
+    }
 }
 
 // The cross-section line and the time-section point.

@@ -48,6 +48,7 @@
 #include "support/console.h"
 #include "support/coordinate_text.h"
 #include "support/messages.h"
+#include "support/refused_statements.h"
 #include "support/runlog.h"
 #include "support/settings_file.h"
 
@@ -218,6 +219,35 @@ Scan scan_index(int32_t from, const Entry& want) {
 }
 
 bool g_damage_reported = false;
+
+// What the working layer files hold as far as this run knows: nothing known
+// (they were not written or restored in the run), the map they were
+// written or restored for, or a write that failed (the file on disk is then
+// an older one, of another area perhaps).
+struct WorkLayer {
+    enum class State { Unknown, Written, Failed, Incomplete } state = State::Unknown;
+    Entry map;        // the map of a written layer
+    std::string why;  // what an incomplete layer lacks
+};
+std::array<WorkLayer, 2> g_work;
+
+std::size_t layer_index(std::string_view work) {
+    for (std::size_t k = 0; k < kLayers.size(); ++k)
+        if (work == kLayers[k].work) return k;
+    return kLayers.size();
+}
+
+// Why working layer K must not be saved for the map in force; empty when
+// it may.
+std::string work_layer_refusal(std::size_t k, const Entry& want) {
+    const WorkLayer& w = g_work[k];
+    if (w.state == WorkLayer::State::Failed)
+        return std::string(kLayers[k].work) + " WAS NOT WRITTEN (DISK FULL OR NOT WRITABLE)";
+    if (w.state == WorkLayer::State::Incomplete) return w.why;
+    if (w.state == WorkLayer::State::Written && !same_map(w.map, want))
+        return std::string(kLayers[k].work) + " HOLDS THE MAP OF ANOTHER AREA";
+    return {};
+}
 
 // Tells the user that the index holds records that are kept but not used
 // (they are never overwritten): on every save, and once a run for the
@@ -432,7 +462,25 @@ uint32_t grid_key() {
     return h == 0 ? 1u : h;
 }
 
-void reset_map_cache_state() { g_damage_reported = false; }
+void reset_map_cache_state() {
+    g_damage_reported = false;
+    g_work = {};
+}
+
+void note_layer_written(std::string_view work, bool written) {
+    const std::size_t k = layer_index(work);
+    if (k >= g_work.size()) return;  // the section layer is not cached
+    g_work[k].state = written ? WorkLayer::State::Written : WorkLayer::State::Failed;
+    g_work[k].map = current_map();
+    g_work[k].why.clear();
+}
+
+void note_layer_incomplete(std::string_view work, std::string_view why) {
+    const std::size_t k = layer_index(work);
+    if (k >= g_work.size() || g_work[k].state == WorkLayer::State::Failed) return;
+    g_work[k].state = WorkLayer::State::Incomplete;
+    g_work[k].why = why;
+}
 
 }  // namespace mapcache
 
@@ -465,6 +513,15 @@ void SAVMAP(int32_t MODE) {
         slot = s.first_free != 0 ? s.first_free : std::max(s.next_new, 2);
         if (slot > kMaxSlots) {
             tell("MAP CACHE FULL (" + std::to_string(kMaxSlots) + " MAPS) - MAP NOT SAVED");
+            return;
+        }
+    }
+    // A layer whose write failed, or that was made for another area, would
+    // be restored under this area's fields by every later run.
+    for (std::size_t k = 0; k < kLayers.size(); ++k) {
+        if (const std::string why = work_layer_refusal(k, e); !why.empty()) {
+            tell(why + " - MAP NOT SAVED");
+            if (DIAGSET.LAUTO) note_refused_statement("SVMP", why + " - MAP NOT SAVED");
             return;
         }
     }
@@ -543,7 +600,10 @@ void GETMAP(bool& FOUND, float REFLON) {
             FOUND = false;
         }
     }
-    if (FOUND) runlog(" MAP CACHE: MAP RESTORED FROM SLOT " + std::to_string(slot));
+    if (FOUND) {
+        runlog(" MAP CACHE: MAP RESTORED FROM SLOT " + std::to_string(slot));
+        for (const Layer& l : kLayers) mapcache::note_layer_written(l.work, true);
+    }
     io::close(kUnitIndex);
 }
 

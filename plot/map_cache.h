@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace zlv {
 
@@ -56,8 +57,17 @@ std::string slot_extension(int32_t slot);
 // on another, even with the same centre. Never 0.
 uint32_t grid_key();
 
-// Forgets which damaged index was reported this run (new run, tests).
+// Forgets which damaged index was reported this run and what the working
+// layers hold (new run, tests).
 void reset_map_cache_state();
+
+// The working layer file WORK ("QCONTEMP.OUT", "QCONLTLN.OUT") was written
+// whole for the map in force (WRITTEN true), or its write failed: a save
+// refuses a layer that failed or belongs to another map.
+void note_layer_written(std::string_view work, bool written);
+// The working layer WORK was written but lacks what was asked of it (WHY,
+// for the save's refusal): a save refuses it.
+void note_layer_incomplete(std::string_view work, std::string_view why);
 
 // Layer copies above this size are not read (refused as unreadable).
 inline constexpr int64_t kMaxLayerBytes = int64_t(1) << 28;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace zlv::mapbg {
@@ -58,8 +59,20 @@ bool decode_point(MapKind kind, int32_t rawlat, int32_t rawlon, MapPoint& p);
 // Reads the map file `dos_path` of the kind and writes its runs into the
 // outline layer (PLOTMP pens 3 and 2); once the file is open, message 227
 // names it on row 2. Points are thinned by NT and projected by `m`. False
-// when the file cannot be opened.
-bool draw_map_file(std::string_view dos_path, MapKind kind, int32_t NT, const Mapper& m);
+// when the file cannot be opened. A file that is not a map file (REFUSAL
+// says why) writes nothing.
+bool draw_map_file(std::string_view dos_path, MapKind kind, int32_t NT, const Mapper& m,
+                   std::string& refusal);
+
+// Why the points of a map file are not those of a map: empty for a sound
+// file. A file without points, or one whose points lie off the earth more
+// than a few in a thousand (random bytes put nearly all there; real
+// outlines none), is refused.
+struct MapFileCount {
+    int64_t points = 0;     // points read before the end code
+    int64_t off_earth = 0;  // latitude beyond 90 or longitude beyond 360 degrees
+};
+std::string map_file_refusal(const MapFileCount& c);
 
 // Opens layer 0, 1 or 2 for writing when no layer is open (PLOTMP keeps
 // the layer open until its end record).

@@ -19,6 +19,7 @@
 #include "platform/window.h"
 #include "plot/colours.h"
 #include "plot/map_background.h"
+#include "plot/map_cache.h"
 #include "plot/map_internal.h"
 #include "plot/map_layers.h"
 #include "plot/pen.h"
@@ -137,7 +138,9 @@ void PLOTMP(float X, float Y, int32_t IPEN) {
     }
     write_record(X, Y);
     if (pen == 999) {
-        if (io::close(kLayerUnit) != io::kOk) report_lost_writes();
+        const bool written = io::close(kLayerUnit) == io::kOk;
+        if (!written) report_lost_writes();
+        mapcache::note_layer_written(kLayerFiles[std::size_t(g_layer.layer)], written);
         g_layer = {};
     }
 }

@@ -32,6 +32,7 @@ namespace {
 constexpr int kPairs = 250;          // points of one record
 constexpr std::size_t kRunMax = 249;  // points of one run
 constexpr float kWrapWidth = 0.6f;   // jump that counts as a wrap
+constexpr int64_t kMaxOffEarthPerMille = 5;  // off-earth points a map file may hold
 
 struct XY {
     float x = 0.0f, y = 0.0f;
@@ -118,7 +119,16 @@ bool decode_point(MapKind kind, int32_t rawlat, int32_t rawlon, MapPoint& p) {
     return true;
 }
 
-bool draw_map_file(std::string_view dos_path, MapKind kind, int32_t NT, const Mapper& m) {
+std::string map_file_refusal(const MapFileCount& c) {
+    if (c.points == 0) return "NO OUTLINE POINTS";
+    if (c.off_earth * 1000 > c.points * kMaxOffEarthPerMille)
+        return std::to_string(c.off_earth) + " OF " + std::to_string(c.points) + " POINTS OFF THE EARTH";
+    return {};
+}
+
+bool draw_map_file(std::string_view dos_path, MapKind kind, int32_t NT, const Mapper& m,
+                   std::string& refusal) {
+    refusal.clear();
     const int unit = zlv::unit::kHelpAndMaps;
     if (io::open(unit, {.file = std::string(dos_path),
                         .status = io::Status::Old,
@@ -131,28 +141,47 @@ bool draw_map_file(std::string_view dos_path, MapKind kind, int32_t NT, const Ma
     WTZLVMSG(227, dos_path, 2, 0);
     const int32_t recl = record_length(kind);
     const std::size_t width = kind == MapKind::Short ? 2 : 4;
-    if (NT < 1) NT = 1;
+    // The points are read whole first: a damaged file is refused before
+    // any of it is drawn.
+    std::vector<MapPoint> points;
+    std::vector<std::size_t> record_ends;  // end of each record's points in `points`
+    MapFileCount count;
     std::vector<char> rec(std::size_t(recl), 0);
-    RunBuilder runs;
-    bool prev_ended = true;
     for (int64_t r = 0;; ++r) {
         std::size_t got = 0;
         const int st = io::read_bytes(unit, r * recl, rec, got);
         if ((st != io::kOk && st != io::kEof) || got == 0) break;
         // A short last record holds only the whole pairs it has.
         const int npairs = int(std::min<std::size_t>(kPairs, got / (2 * width)));
-        std::array<MapPoint, kPairs> pts{};
         int n = 0;
         for (; n < npairs; ++n) {
             const std::size_t at = std::size_t(n) * 2 * width;
             const int32_t rawlat = width == 2 ? le::get_i2(rec, at) : le::get_i4(rec, at);
             const int32_t rawlon = width == 2 ? le::get_i2(rec, at + 2) : le::get_i4(rec, at + 4);
-            if (!decode_point(kind, rawlat, rawlon, pts[std::size_t(n)])) break;
+            MapPoint p;
+            if (!decode_point(kind, rawlat, rawlon, p)) break;
+            points.push_back(p);
+            if (std::fabs(p.lat) > 90.0f || std::fabs(p.lon) > 360.0f) ++count.off_earth;
         }
         if (n == 0) break;  // a record that begins with the end code ends the file
-        for (int j = 1; j <= n; ++j) {
-            const MapPoint& p = pts[std::size_t(j - 1)];
-            const bool keep = prev_ended || p.penup || j == n || NT == 1 || j % NT == 1;
+        record_ends.push_back(points.size());
+        if (got < rec.size()) break;  // the file ends inside this record
+    }
+    io::close(unit);
+    count.points = int64_t(points.size());
+    refusal = map_file_refusal(count);
+    if (!refusal.empty()) return true;
+
+    if (NT < 1) NT = 1;
+    RunBuilder runs;
+    bool prev_ended = true;
+    // Thinning counts the points of each record from 1.
+    std::size_t start = 0;
+    for (const std::size_t end : record_ends) {
+        const std::size_t n = end - start;
+        for (std::size_t j = 1; j <= n; ++j) {
+            const MapPoint& p = points[start + j - 1];
+            const bool keep = prev_ended || p.penup || j == n || NT == 1 || int32_t(j) % NT == 1;
             if (!keep) continue;
             prev_ended = p.penup;
             // Damaged values: no position, but a pen-up still ends the line.
@@ -167,10 +196,9 @@ bool draw_map_file(std::string_view dos_path, MapKind kind, int32_t NT, const Ma
             }
             runs.add(q, p.penup);
         }
-        if (got < rec.size()) break;  // the file ends inside this record
+        start = end;
     }
     runs.finish();
-    io::close(unit);
     return true;
 }
 
@@ -210,6 +238,13 @@ void MAPFILEREAD(std::array<Text<80>, 20>& NAMES, int32_t& N, int32_t& IERR) {
         ++N;
     }
     io::close(unit);
+    // A list that names no usable map file draws the world map instead
+    // (the caller's fallback for a list that cannot be read), said here.
+    if (N == 0) {
+        runlog(" MAPFILE.DAT NAMES NO USABLE MAP FILE - DATA\\WORLD.MAP USED");
+        IERR = 1;
+        return;
+    }
     IERR = 0;
 }
 

@@ -13,10 +13,12 @@
 #include <fstream>
 #include <system_error>
 
+#include "common/blocks.h"
 #include "platform/paths.h"
 #include "platform/print.h"
 #include "platform/whole_file.h"
 #include "support/console.h"
+#include "support/refused_statements.h"
 #include "support/runlog.h"
 
 namespace zlv {
@@ -200,6 +202,7 @@ void PRINTBMP(std::string_view file) {
     plat::Image img;
     if (!plat::img_read_bmp(plat::resolve_existing(file), img)) {
         runlog(" PRINT: BITMAP " + std::string(file) + " CANNOT BE READ - NOTHING PRINTED");
+        if (DIAGSET.LAUTO) note_refused_statement("PRNT", "BITMAP " + std::string(file) + " CANNOT BE READ - NOTHING PRINTED");
         return;
     }
     const std::string stem = fs::path(std::string(file)).stem().string();
@@ -216,6 +219,7 @@ void PRINTBMP(std::string_view file) {
             runlog(" NOT PRINTED (" + r.reason + "): PRINT JOB NOT WRITTEN");
             WTZLVLN(0, " PRINT FOLDER PRTFIL FULL OR NOT WRITABLE - NOTHING PRINTED, " + std::string(file) +
                            " KEPT");
+            if (DIAGSET.LAUTO) note_refused_statement("PRNT", "PRINT FOLDER PRTFIL FULL OR NOT WRITABLE - NOTHING PRINTED");
             break;
         }
     }

@@ -22,6 +22,7 @@
 #include "support/console.h"
 #include "support/lost_writes.h"
 #include "support/messages.h"
+#include "support/refused_statements.h"
 #include "support/runlog.h"
 #include "support/settings_file.h"
 
@@ -81,9 +82,12 @@ void SNDPRT(const Text<4>& NAME) {
     } else if (ier == kPrintPsNotFiled) {
         show_for_a_while(" NO PRINTER AND PRINT FOLDER PRTFIL FULL OR NOT WRITABLE - PAGE " + page +
                          " NOT PRINTED, ITS PAGE FILE KEPT");
+        if (DIAGSET.LAUTO) note_refused_statement("PRINT OF PAGE " + page, "PRINT FOLDER PRTFIL FULL OR NOT WRITABLE");
     } else {
         runlog(" PRINT COMMAND BATCH\\PRINTPS " + page + " ENDED WITH STATUS " + std::to_string(ier));
         WTZLVMSG(233, " ", 0, 1);
+        if (DIAGSET.LAUTO)
+            note_refused_statement("PRINT OF PAGE " + page, "PRINT COMMAND ENDED WITH STATUS " + std::to_string(ier));
     }
 }
 

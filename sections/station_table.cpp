@@ -64,7 +64,10 @@ void STLTLN(const Word& id, float& lat, float& lon, int32_t& ierr) {
     std::string line;
     for (int32_t n = 0; n < kMaxStationLines; ++n) {
         const int st = io::read_line(unit, line);
-        if (st == io::kEof) break;
+        if (st == io::kEof) {
+            if (n == 0) msg = kMsgTableError;  // an empty table (or one just created) has no stations
+            break;
+        }
         if (st != io::kOk) {
             msg = kMsgTableError;
             break;

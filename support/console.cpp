@@ -183,7 +183,22 @@ void CUZLVLN(int16_t n) {
     plat::text_set_position(1, 1);
 }
 
+namespace {
+ShownMessage g_shown;
+}  // namespace
+
+void note_shown_message(std::string_view text) {
+    const std::size_t a = text.find_first_not_of(" \0", 0, 2);
+    const std::size_t b = text.find_last_not_of(" \0", std::string_view::npos, 2);
+    if (a == std::string_view::npos) return;  // a blanked row says nothing
+    ++g_shown.count;
+    g_shown.text.assign(text.substr(a, b - a + 1));
+}
+
+const ShownMessage& last_shown_message() { return g_shown; }
+
 void WTZLVLN(int16_t n, std::string_view text) {
+    note_shown_message(text);
     BLZLVLN(n);
     CUZLVLN(n);
     std::size_t len = text.size();

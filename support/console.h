@@ -39,6 +39,17 @@ void BLZLVLN(int16_t n);
 void CUZLVLN(int16_t n);
 void WTZLVLN(int16_t n, std::string_view text);
 
+// The last message shown on the message rows (WTZLVLN, WTZLVMSG, WRTMSG and
+// the few writers that put a message there themselves), and how many were
+// shown in the run: a caller that keeps the count before a statement can
+// tell what the statement last said when it fails.
+struct ShownMessage {
+    uint64_t count = 0;
+    std::string text;  // without leading and trailing blanks
+};
+void note_shown_message(std::string_view text);
+const ShownMessage& last_shown_message();
+
 // ---- 25-row screen model --------------------------------------------------
 void LOCATE(int16_t row, int16_t col);
 void POSLIN(int16_t& row, int16_t& col);

@@ -296,6 +296,7 @@ void WTZLVMSG(int16_t msgno, std::string_view text, int16_t row, int16_t mode) {
     // the 3-second pause of mode 1, and the key stays for what follows.
     if (unshown && (w == 2 || w == 3 || w == 4)) w = 1;
     const std::size_t len = trimmed_length(line);
+    note_shown_message(std::string_view(line).substr(0, len));
     BLZLVLN(int16_t(r));
     CUZLVLN(int16_t(r));
     plat::text_set_color_rgb(kYellow);
@@ -370,6 +371,7 @@ void WRTMSG(int16_t nrow, int16_t msgno, int16_t icolor, int16_t ibeep, int16_t 
     plat::gfx_get_position(px, py);
     LOCATE(int16_t(25 - nrow), 1);
     int32_t istat = 0;
+    note_shown_message(line);
     CWRITE(line, icolor, istat);
     // Graphics text is not echoed by the window: a headless run's terminal
     // gets the message (and the key it waits for) here.

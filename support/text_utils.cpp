@@ -34,6 +34,15 @@ constexpr char upper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A
 
 }  // namespace
 
+bool is_text_line(std::string_view line) {
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    for (char c : line) {
+        const auto u = static_cast<unsigned char>(c);
+        if (!(u == '\t' || (u >= 0x20 && u < 0x7F))) return false;
+    }
+    return true;
+}
+
 int16_t char_value(char c) {
     if (c >= '0' && c <= '9') return int16_t(c - '0');
     if (c >= 'A' && c <= 'Z') return int16_t(c - 'A' + 10);

@@ -10,6 +10,11 @@
 
 namespace zlv {
 
+// Whether a line read from a text data file is text: printable ASCII and
+// tabs only (a carriage return at its end is no part of it). Random or
+// binary bytes in a table fail it on nearly every line.
+bool is_text_line(std::string_view line);
+
 // Value of one character: digits 0..9, letters A..Z 10..35, else 9999.
 int16_t char_value(char c);
 void CCHSUB(const Word& word, std::array<char, 4>& ch, std::array<int16_t, 4>& vals);

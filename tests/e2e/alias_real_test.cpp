@@ -66,8 +66,10 @@ TEST(AliasRealE2E, RefusedAliasesEndWithTheirReasonAndTheRunGoesOn) {
     EXPECT_NE(log.find(" ALIAS LONG NOT EXPANDED - LINE 4 OF USER\\ALIAS.USR IS LONGER THAN 80 "
                        "COLUMNS (15 WORDS)\n"),
               std::string::npos);
-    // The last line still ran.
-    EXPECT_EQ(r.exit_code, 0) << r.stderr_text;
+    // The last line still ran; the three statements left unexpanded could
+    // not do what they asked, which the batch run's status says.
+    EXPECT_EQ(r.exit_code, 1) << r.stderr_text;
+    EXPECT_NE(r.stderr_text.find("STATEMENTS REFUSED: 3 (SEE M.OUT)"), std::string::npos) << r.stderr_text;
     EXPECT_EQ(parse_dumps(home.lines("GRIDS.OUT")).size(), 1u);
 }
 

@@ -61,10 +61,12 @@ TEST(MapCacheE2E, SecondOpenOfTheAreaTakesTheCachedMapAndDrawsTheSamePictures) {
     EXPECT_TRUE(home.read("PRTFIL/SCRN1.BMP") == scrn) << "the picture differs from the one on the built map";
 
     // Another projection, the same centre from "INITMAP.CRD": built, so the
-    // missing map file shows.
+    // missing map file shows, and the picture drawn without its map fails
+    // the batch run.
     home.write("MACROS/PICN.CMD", "PRES SFC F48\n");
     res = run_program(home, {"NGMPS.GRD", "PICN"}, keys);
-    ASSERT_EQ(res.exit_code, 0) << res.stderr_text << home.read("M.OUT");
+    ASSERT_EQ(res.exit_code, 1) << res.stderr_text << home.read("M.OUT");
+    EXPECT_NE(res.stderr_text.find("STATEMENTS REFUSED: 1 (SEE M.OUT)"), std::string::npos) << res.stderr_text;
     log = home.read("M.OUT");
     EXPECT_EQ(home.read("INITMAP.CRD"), area);
     EXPECT_FALSE(has(log, "MAP RESTORED")) << log;

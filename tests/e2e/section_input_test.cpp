@@ -161,7 +161,9 @@ TEST(SectionInputE2E, DamagedOverlayFiles) {
         home.write(file, bad);
         const RunResult run = run_macro(home, "TS.GRD", "IN",
                                         "LOOP\nXSCT 40 100 41 90\nTSCT 40N 100W\nPLAN\nENDL\n");
-        ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
+        // The bad lines could not do what they asked: the batch run fails.
+        ASSERT_EQ(run.exit_code, 1) << run.stderr_text;
+        EXPECT_NE(run.stderr_text.find("STATEMENTS REFUSED: "), std::string::npos) << run.stderr_text;
         EXPECT_EQ(home.read("XSCT.INF"), kXsDefined);
         EXPECT_EQ(home.read("TSCT.INF"), kTsDefined);
         EXPECT_GT(home.read("CROS.BMP").size(), 54u);
@@ -261,8 +263,9 @@ TEST(SectionInputE2E, RefusalsOfABatchRun) {
          " STATEMENT REFUSED: XSTN  DEN  DEN - BAD POSITION - LATITUDE, LONGITUDE OR IDENTICAL POINTS"},
         {"TSCT 95S 28E", nullptr,
          " STATEMENT REFUSED: TSCT 95S 28E - BAD POSITION - LATITUDE, LONGITUDE OR IDENTICAL POINTS"},
-        {"XSTN DEN OAX", nullptr, " STATEMENT REFUSED: XSTN  DEN  OAX - STATION NOT FOUND IN DATA\\STNID.DAT: DEN",
-         ""},
+        // An empty table is one that cannot be read, not one without the station.
+        {"XSTN DEN OAX", nullptr,
+         " STATEMENT REFUSED: XSTN  DEN  OAX - CANNOT READ THE STATION TABLE DATA\\STNID.DAT: DEN", ""},
         {"XSCT", " XSCT 31 KEYBD READ ERROR  ISTAT=",
          " STATEMENT REFUSED: XSCT - NO ANSWER AT THE PROMPT - KEYBOARD INPUT ENDED"},
         {"XSTN", " XSTN 31 KEYBD READ ERROR  ISTAT=",
