@@ -42,7 +42,6 @@ namespace zlv {
 
 namespace {
 
-
 constexpr int kUnitHistory = 31;        // "CMDS.LST", opened briefly
 // Columns of a file name that the history, the duplicate check and the
 // listings keep: a longer name is refused, never cut into another name.

@@ -10,8 +10,7 @@ namespace zlv {
 
 void set_up_open_display(OpenDisplay d, int32_t& IER) {
     switch (d) {
-        case OpenDisplay::None:
-            return;
+        case OpenDisplay::None: return;
         case OpenDisplay::GridChanged: {
             int32_t st = 0;
             SETQCN(999, 999, 999, st);
