@@ -5,7 +5,8 @@
 // 36th file and a file already open, probe the version, check the header
 // and the whole directory (grid_file_check.h), decide whether the grid
 // changes); and only then switch to it (give up the active file, walk the
-// new one, insist on "ALAT" at " SFC", set the display up).
+// new one, insist on "ALAT" at " SFC", name the display set-up its
+// caller owes).
 // Everything that can refuse a file from its bytes runs before unit 4 is
 // closed; what only the walk can tell (the grid letter, the catalogue, the
 // caches) and the "ALAT" check come after, so a switch keeps what it gives
