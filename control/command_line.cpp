@@ -259,7 +259,8 @@ LineText line_text(std::span<const Word> win, std::span<const Delim> din, std::s
 bool is_delimiter(const LineText& t, int c) {
     switch (char_kind(t[std::size_t(c)])) {
         case CharKind::Delimiter: return true;
-        case CharKind::Period: return c == 1 || t[std::size_t(c + 1)] == ' ' || t[std::size_t(c + 1)] == 'C';
+        case CharKind::Period:
+            return c == 1 || t[std::size_t(c + 1)] == ' ' || t[std::size_t(c + 1)] == 'C';
         default: return false;
     }
 }

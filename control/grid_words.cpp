@@ -9,6 +9,7 @@
 #include "gridfile/level_hour_lists.h"
 #include "menus/status_line.h"
 #include "platform/listio.h"
+#include "plot/open_display.h"
 #include "support/messages.h"
 #include "support/refused_statements.h"
 #include "support/runlog.h"
@@ -46,7 +47,9 @@ void FINDIT(std::span<Word> words, std::span<Delim> delims, int32_t n, std::span
 
 void CMDOPEN(std::span<float> g, int32_t& nx, int32_t& ny, int32_t& ier) {
     trace("CMDOPEN", "start");
-    GRDOPN(true, nx, ny, g, ier);
+    const OpenDisplay display = GRDOPN(true, nx, ny, g, ier);
+    XSCOM.GRDCHG = display == OpenDisplay::GridChanged;
+    set_up_open_display(display, ier);
     if (ier == -99 || (ier >= 1 && ier <= 9998)) {
         // A batch run that could not open its file ends failed, the
         // refusal named in the run log.

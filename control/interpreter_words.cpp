@@ -22,9 +22,9 @@
 #include "diagnostics/thermo_parcel.h"
 #include "fields/derived_fields.h"
 #include "fields/field_request.h"
-#include "gridfile/file_switch.h"
 #include "gridfile/level_hour_lists.h"
 #include "gridfile/map_aux_grids.h"
+#include "menus/grid_file_switch.h"
 #include "platform/listio.h"
 #include "platform/units.h"
 #include "plot/grid_dump.h"
@@ -669,7 +669,7 @@ WordOutcome end_at_once(Statement&) { return WordOutcome::EndNoTail; }
 // statement again as a section; any other status ends it with the resets;
 // a one-word statement ends at once.
 WordOutcome file_switch(Statement& s) {
-    REOPEN(s.cword, s.from(s.nstk + 1), s.ierr);
+    switch_grid_file(s.cword, s.from(s.nstk + 1), s.ierr);
     if (s.ierr == 99 && s.in_section()) return WordOutcome::Restart;
     if (s.ierr != 0) return WordOutcome::EndResets;
     return s.nw == 1 ? WordOutcome::EndNoTail : WordOutcome::Done;

@@ -7,13 +7,7 @@
 #include "control/interpreter.h"
 #include "control/section_word_chain.h"
 #include "control/startup.h"
-#include "gridfile/file_switch.h"
-#include "gridfile/grid_open.h"
 #include "menus/menu_hooks.h"
-#include "menus/status_line.h"
-#include "plot/display_area.h"
-#include "plot/display_window.h"
-#include "plot/pen.h"
 #include "plot/plot_page.h"
 #include "sections/section_words.h"
 #include "support/console.h"
@@ -34,9 +28,7 @@ void run_menu_statement(std::span<Word> words, std::span<Delim> delims, int32_t 
 
 void install_program_hooks() {
     set_screen_erase_hook(erase_page_and_labels);
-    set_open_display_hooks(OpenDisplayHooks{SETQCN, PLOTS, SUBSET});
     set_section_word_hook(section_word_chain);
-    set_menu_status_hook(WTSPECLN);
     set_menu_hooks(MenuHooks{CMDOPEN, LSTCMD, run_menu_statement, ISENT_SV, GETDSRS});
 }
 

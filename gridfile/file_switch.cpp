@@ -32,11 +32,6 @@ namespace {
 constexpr int32_t kGridChanged = 99;   // REOPEN's status when the grid changed
 constexpr int32_t kIllegalWord = 999;
 
-using StatusRedraw = void (*)();
-StatusRedraw& menu_status_hook() {
-    static StatusRedraw hook = nullptr;
-    return hook;
-}
 constexpr std::size_t kListedName = 40;  // characters of a name in the listing
 
 // Private state of the switch for the run.
@@ -78,7 +73,7 @@ std::optional<int32_t> file_switch_target(const Word& cmd, int32_t ifile, int32_
     return target;
 }
 
-void REOPEN(Word CMD, std::span<float> WORK, int32_t& IER) {
+FileSwitch REOPEN(Word CMD, std::span<float> WORK, int32_t& IER) {
     trace("REOPEN", "start");
     auto& gf = GRDFILE;
     if (CMD == "SFIL") CMD = asked_file_word();
@@ -88,36 +83,38 @@ void REOPEN(Word CMD, std::span<float> WORK, int32_t& IER) {
         IER = kIllegalWord;
         WTZLVLN(1, " ILLEGAL COMMAND TO CHANGE FORECAST FILE:  " + CMD.str());
         trace("REOPEN", "end");
-        return;
+        return {};
     }
     g_switch.previous = *target;
     if (*target == gf.IFILE) {
         trace("REOPEN", "end");
-        return;
+        return {};
     }
 
-    const int16_t before = gf.IFILE;
+    FileSwitch fs{.opened = true, .before = gf.IFILE};
     gf.IFILE = int16_t(*target);
-    int32_t nx = 0, ny = 0, st = 0;
-    GRDOPN(false, nx, ny, WORK, st);
-    if (st > 0 || st == -99) {
-        // The open has shown why and kept the previous file in use.
-        gf.IFILE = before;
-        IER = st;
-        trace("REOPEN", "end");
-        return;
-    }
-    IER = st == -1 ? kGridChanged : st;
-    if (MODEFLG.MENUON && menu_status_hook() != nullptr) menu_status_hook()();
+    int32_t nx = 0, ny = 0;
+    fs.display = GRDOPN(false, nx, ny, WORK, fs.status);
+    trace("REOPEN", "end");
+    return fs;
+}
+
+bool file_switch_kept(const FileSwitch& fs, int32_t& IER) {
+    if (fs.status <= 0 && fs.status != -99) return true;
+    // The open has shown why and kept the previous file in use.
+    GRDFILE.IFILE = fs.before;
+    IER = fs.status;
+    return false;
+}
+
+void list_switched_file(const FileSwitch& fs, std::span<float> WORK, int32_t& IER) {
+    IER = fs.status == -1 ? kGridChanged : fs.status;
     if (MODEFLG.MENUON || IER == kGridChanged) {
         int32_t listed = 0;
         MGRDLST(WORK, listed);
         if (listed > 0) IER = listed;
     }
-    trace("REOPEN", "end");
 }
-
-void set_menu_status_hook(void (*redraw)()) { menu_status_hook() = redraw; }
 
 void LSTFIL() {
     trace("LSTFIL", "start");

@@ -5,7 +5,8 @@
 // 36th file and a file already open, probe the version, check the header
 // and the whole directory (grid_file_check.h), decide whether the grid
 // changes); and only then switch to it (give up the active file, walk the
-// new one, insist on "ALAT" at " SFC", set the display up).
+// new one, insist on "ALAT" at " SFC", name the display set-up its
+// caller owes).
 // Everything that can refuse a file from its bytes runs before unit 4 is
 // closed; what only the walk can tell (the grid letter, the catalogue, the
 // caches) and the "ALAT" check come after, so a switch keeps what it gives
@@ -28,7 +29,6 @@
 #include "gridfile/grid_format.h"
 #include "gridfile/grid_geometry.h"
 #include "gridfile/grid_open_internal.h"
-#include "gridfile/map_aux_grids.h"
 #include "platform/listio.h"
 #include "platform/paths.h"
 #include "platform/units.h"
@@ -43,8 +43,6 @@ namespace zlv {
 
 namespace {
 
-OpenDisplayHooks g_display_hooks;
-
 constexpr int kUnitHistory = 31;        // "CMDS.LST", opened briefly
 // Columns of a file name that the history, the duplicate check and the
 // listings keep: a longer name is refused, never cut into another name.
@@ -56,6 +54,8 @@ struct OpenRunState {
     Text<60> name = Text<60>("PASS1");  // the name buffer
     int16_t last_msg = 0;               // number of the last message
     GridOpenRefusal refusal;            // what the last call refused, and why
+    bool grid_changed = false;          // this pass's file changes the grid
+    OpenDisplay display = OpenDisplay::None;  // what the last call's caller sets up
 };
 OpenRunState g_open;
 
@@ -353,7 +353,7 @@ Step probe_and_check(const PassCall& p, Admitted& f) {
 }
 
 // Grid change against the active file's grid: refused in a section,
-// otherwise noted (GRDCHG) and announced.
+// otherwise noted and announced.
 Step grid_change(const PassCall& p, const Admitted& f) {
     const auto& gf = GRDFILE;
     const auto& geo = GRDGEO;
@@ -368,7 +368,7 @@ Step grid_change(const PassCall& p, const Admitted& f) {
     if (changed) {
         if (SECTN.NLEV != 1 || SECTN.NTIMES != 1)
             return p.fail(225, p.newfile ? "SELECT FILE" : "CHANGE FILE");
-        XSCOM.GRDCHG = true;
+        g_open.grid_changed = true;
         WTZLVMSG(128, " ", 2, 1);
     }
     return std::nullopt;
@@ -432,7 +432,7 @@ void restore_active_file(const PassCall& p, const ActiveFile& a) {
     GDSCOM = a.gds;
     FILSEL.NFOPEN = a.nfopen;
     g_open.count = a.count;
-    XSCOM.GRDCHG = false;
+    g_open.grid_changed = false;
     if (a.path.empty()) return;
     reopen_active_file(a);
     runlog(" GRID FILE NOT OPENED - THE ACTIVE FILE STAYS IN USE");
@@ -477,21 +477,16 @@ bool has_latitudes(const PassCall& p, std::span<float> WORK) {
     return false;
 }
 
-// The display hooks: a changed grid sets the area up again (IER -1), the
-// first file sets it up (after a new frame outside the menus), a file on
-// the same grid reads its window and map fields.
-void set_up_display(const PassCall& p, const Admitted& f) {
-    const auto& hooks = g_display_hooks;
-    if (XSCOM.GRDCHG) {
-        int32_t st = 0;
-        if (hooks.area) hooks.area(999, 999, 999, st);
+// The display set-up the caller owes: the area again for a changed grid
+// (IER -1), the first file's frame and area, or a file on the same grid's
+// read window and map fields (IER 0; the set-up gives its own status).
+void owe_display(const PassCall& p, const Admitted& f) {
+    if (g_open.grid_changed) {
+        g_open.display = OpenDisplay::GridChanged;
         p.ier = -1;
-    } else if (f.first_file) {
-        if (!MODEFLG.MENUON && hooks.new_frame) hooks.new_frame();
-        if (hooks.area) hooks.area(999, 999, 999, p.ier);
     } else {
-        if (hooks.read_window) hooks.read_window();
-        MPFLTN1(p.ier);
+        g_open.display = f.first_file ? OpenDisplay::FirstFile : OpenDisplay::SameGrid;
+        p.ier = 0;
     }
 }
 
@@ -508,7 +503,7 @@ Pass switch_to(const PassCall& p, const Admitted& f, int32_t& NX, int32_t& NY,
         restore_active_file(p, active);
         return Pass::Return;
     }
-    set_up_display(p, f);
+    owe_display(p, f);
     GRDFILE.IDIRP = 2;
     return Pass::Return;
 }
@@ -518,7 +513,7 @@ Pass one_pass(bool NEWFILE, int32_t& NX, int32_t& NY, std::span<float> WORK, int
     bool typed = false;
     const PassCall p{NEWFILE, row, IER, typed};
     IER = 999;
-    XSCOM.GRDCHG = false;
+    g_open.grid_changed = false;
     if (Step end = take_name(p)) return *end;
     if (Step end = stay_with_active(p, NX, NY)) return *end;
     Admitted f;
@@ -528,8 +523,6 @@ Pass one_pass(bool NEWFILE, int32_t& NX, int32_t& NY, std::span<float> WORK, int
 
 }  // namespace
 
-void set_open_display_hooks(const OpenDisplayHooks& hooks) { g_display_hooks = hooks; }
-
 std::string grid_file_path(std::string_view name) {
     const std::string n = trim(name);
     if (plat::names_a_path(n)) return n;
@@ -538,16 +531,20 @@ std::string grid_file_path(std::string_view name) {
     return dir + "\\" + n;
 }
 
-void GRDOPN(bool NEWFILE, int32_t& NX, int32_t& NY, std::span<float> WORK, int32_t& IER) {
+OpenDisplay GRDOPN(bool NEWFILE, int32_t& NX, int32_t& NY, std::span<float> WORK, int32_t& IER) {
     trace("GRDOPN", "start");
     const int16_t row = MODEFLG.MENUON ? 2 : 1;
     g_open.name = "PASS1";
     g_open.refusal = {};
+    g_open.display = OpenDisplay::None;
     while (one_pass(NEWFILE, NX, NY, WORK, IER, row) == Pass::Again) {
     }
     GRDFILE.NFILES = int16_t(g_open.count);
     trace("GRDOPN", "end");
+    return g_open.display;
 }
+
+void grid_open_display_done() { GRDFILE.IDIRP = 2; }
 
 int16_t grid_open_last_message() { return g_open.last_msg; }
 

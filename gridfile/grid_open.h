@@ -25,23 +25,29 @@ inline constexpr int kUnitExtraDirectory = 291;
 inline constexpr int32_t kMaxGridFiles = 35;
 inline constexpr int32_t kEntriesInMemory = 10000;  // entries kept before the spill
 
-// The display set-up that follows an open: the display area (SETQCN with
-// 999 codes), the start of a new frame (PLOTS) and the read window
-// (SUBSET). They belong to the plotting layer above this one, which hands
-// them in at start-up; a hook left empty is skipped.
-struct OpenDisplayHooks {
-    void (*area)(float flat, float flon, float blowup, int32_t& istat) = nullptr;
-    void (*new_frame)() = nullptr;
-    void (*read_window)() = nullptr;
-};
-void set_open_display_hooks(const OpenDisplayHooks& hooks);
+// The display set-up an open owes, which belongs to the plotting layer
+// above this one: its caller does it once GRDOPN has returned
+// (set_up_open_display), then calls grid_open_display_done.
+//   None         nothing was opened
+//   GridChanged  the grid changed: the display area is set up again
+//                (SETQCN with 999 codes); IER stays -1
+//   FirstFile    the first file of the run: a new frame (PLOTS) outside
+//                the menus, then the display area; IER its status
+//   SameGrid     a file on the active grid: the read window (SUBSET), then
+//                the map fields (MPFLTN1); IER its status
+enum class OpenDisplay { None, GridChanged, FirstFile, SameGrid };
 
 // NEWFILE true: choose and open a new file; false: open again the file of
 // slot IFILE. NX, NY: the file grid size. IER: 0 opened (grid unchanged or
 // first file), -1 opened and the grid changed, -99 no "ALAT" at " SFC"
 // (the run ends), 9999 "EXIT" or "X" at the prompt, 999 or another
-// positive value: nothing opened, a message was shown.
-void GRDOPN(bool NEWFILE, int32_t& NX, int32_t& NY, std::span<float> WORK, int32_t& IER);
+// positive value: nothing opened, a message was shown. Returns the display
+// set-up the caller owes.
+OpenDisplay GRDOPN(bool NEWFILE, int32_t& NX, int32_t& NY, std::span<float> WORK, int32_t& IER);
+
+// After the caller's display set-up (which reads the map fields): the next
+// field search starts at the first directory entry again, as the open left it.
+void grid_open_display_done();
 
 // The path of a grid file name: a plain name is looked up in the data
 // folder (SETUP.DATDIR, "\", the name); a name that is a path of its own

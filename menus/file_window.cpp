@@ -19,8 +19,8 @@
 #include "common/blocks_grid.h"
 #include "common/unit_numbers.h"
 #include "gridfile/field_listing.h"
-#include "gridfile/file_switch.h"
 #include "gridfile/grid_cache.h"
+#include "menus/grid_file_switch.h"
 #include "menus/list_viewer.h"
 #include "menus/menu_hooks.h"
 #include "menus/menu_screen.h"
@@ -311,7 +311,7 @@ void MENUFILECHANGEWIN(std::span<Word> CMDLIN, std::span<Delim> DLMLIN, int32_t 
         blank_line(CMDLIN, DLMLIN, NCMDW);
         CMDLIN[0] = file_change_word(chosen);
         int32_t st = 0;
-        REOPEN(CMDLIN[0], G, st);
+        switch_grid_file(CMDLIN[0], G, st);
         if (st == 99) {
             st = 0;
             NEWFILE = true;

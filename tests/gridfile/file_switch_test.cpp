@@ -58,11 +58,16 @@ protected:
         if (without_alat) d.fields[0].level = gw::code4(" 500");
         write(name, d);
     }
+    // The switch as its callers run it, without the display set-up and the
+    // menu status line of the layers above.
     int32_t reopen_word(const char* word, int32_t preset = 0) {
         int32_t ier = preset;
-        REOPEN(Word(word), work_, ier);
+        last_switch_ = REOPEN(Word(word), work_, ier);
+        if (last_switch_.opened && file_switch_kept(last_switch_, ier))
+            list_switched_file(last_switch_, work_, ier);
         return ier;
     }
+    FileSwitch last_switch_;
     std::string unit4() const { return io::unit_path(kUnitGridFile).filename().string(); }
     int count_logged_prefix(const std::string& prefix) const {
         int n = 0;
@@ -124,27 +129,30 @@ TEST_F(FileSwitchTest, SwitchesWithoutWalkingAndListsTheFieldsOnAGridChange) {
     EXPECT_EQ(GRDFILE.NFILES, 3);
 }
 
-// With the menu screen shown a switch redraws the menu status line (the
-// menus' hook) and lists the fields; without it neither.
-namespace {
-int g_status_redraws = 0;
-void count_status_redraw() { ++g_status_redraws; }
-}  // namespace
-
-TEST_F(FileSwitchTest, SwitchWithTheMenuShownRedrawsItsStatusLine) {
+// The switch leaves the display set-up of its open to the caller: the same
+// grid's read window and map fields, the area for a changed grid, nothing
+// for the active file or a refused word. With the menu screen shown the
+// fields of a file on the same grid are listed too.
+TEST_F(FileSwitchTest, SwitchLeavesTheDisplaySetUpToItsCaller) {
     grid("A.GRD", 2, 8, 6);
     grid("B.GRD", 2, 8, 6);
-    for (const char* n : {"A.GRD", "B.GRD"}) ASSERT_LE(open_new(n), 0) << n;
-    set_menu_status_hook(count_status_redraw);
-    g_status_redraws = 0;
-    EXPECT_EQ(reopen_word("FIL1"), 0);
-    EXPECT_EQ(g_status_redraws, 0);
+    grid("C.GRD", 2, 9, 7);
+    for (const char* n : {"A.GRD", "B.GRD", "C.GRD"}) ASSERT_LE(open_new(n), 0) << n;
+    const std::string listing = " V:ZLV-32 3.3 --GRID FILE ";
+    EXPECT_EQ(reopen_word("FIL1"), 99);
+    EXPECT_TRUE(last_switch_.opened);
+    EXPECT_EQ(last_switch_.display, OpenDisplay::GridChanged);
+    EXPECT_EQ(last_switch_.before, 3);
+    EXPECT_EQ(reopen_word("FIL1", 7), 7);
+    EXPECT_FALSE(last_switch_.opened);
+    EXPECT_EQ(last_switch_.display, OpenDisplay::None);
+    const int listed = count_logged_prefix(listing);
     MODEFLG.MENUON = true;
     keys(std::string("\0\x86", 2));  // F12 leaves the field listing's viewer
     EXPECT_EQ(reopen_word("FIL2"), 0);
     MODEFLG.MENUON = false;
-    set_menu_status_hook(nullptr);
-    EXPECT_EQ(g_status_redraws, 1);
+    EXPECT_EQ(last_switch_.display, OpenDisplay::SameGrid);
+    EXPECT_EQ(count_logged_prefix(listing), listed + 1);
 }
 
 // The listing: one line a file on the screen and in the run log, the
@@ -223,7 +231,7 @@ TEST_F(FileSwitchTest, RefusalAfterTheGiveUpKeepsTheActiveFile) {
         EXPECT_EQ(INVCOM.NPRM, inv.NPRM);
         EXPECT_EQ(GDSCOM.KGDS, gds.KGDS);
         EXPECT_EQ(GDSCOM.IFVERS, gds.IFVERS);
-        EXPECT_FALSE(XSCOM.GRDCHG);
+        EXPECT_EQ(last_display_, OpenDisplay::None);
         EXPECT_TRUE(read_cache_slot(2).name.blank());
         EXPECT_TRUE(reads_temp());
         // The next new file takes number 2.

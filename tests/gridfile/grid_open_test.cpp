@@ -10,6 +10,7 @@
 #include "gridfile/directory_walk.h"
 #include "gridfile/grid_format.h"
 #include "open_env.h"
+#include "plot/open_display.h"
 
 namespace zlv::test {
 namespace {
@@ -238,32 +239,39 @@ TEST_F(OpenTest, LimitOf35FilesAndDuplicates) {
 // A grid with other bounds changes the grid (-1); with a section defined
 // it is refused (225) before the active file is given up. A version-2 file
 // of the same bounds and identifier after a version-1 file keeps it (0).
+// The display set-up each open leaves to its caller says which it was.
 TEST_F(OpenTest, GridChange) {
     write("A.GRD", open_desc(1, 8, 6));
     write("B.GRD", open_desc(2, 8, 6));
     write("C.GRD", open_desc(2, 10, 6));
     write("D.GRD", open_desc(2, 12, 6));
     ASSERT_EQ(open_new("A.GRD"), 0);
+    EXPECT_EQ(last_display_, OpenDisplay::FirstFile);
     EXPECT_EQ(open_new("B.GRD"), 0);
-    EXPECT_FALSE(XSCOM.GRDCHG);
+    EXPECT_EQ(last_display_, OpenDisplay::SameGrid);
     EXPECT_EQ(open_new("C.GRD"), -1);
-    EXPECT_TRUE(XSCOM.GRDCHG);
+    EXPECT_EQ(last_display_, OpenDisplay::GridChanged);
     EXPECT_EQ(GRDGEO.IGRWIN[1], 10);
     SECTN.NLEV = 5;
     EXPECT_EQ(open_new("D.GRD"), 999);
     EXPECT_EQ(grid_open_last_message(), 225);
-    EXPECT_FALSE(XSCOM.GRDCHG);
+    EXPECT_EQ(last_display_, OpenDisplay::None);
     EXPECT_EQ(GRDFILE.IFILE, 3);
     EXPECT_EQ(GRDGEO.IGRWIN[1], 10);
     EXPECT_TRUE(io::is_open(kUnitGridFile));
 }
 
-// A new grid sets the display area up: the default area of the grid
-// centre, its read window on the stride lattice from column and row 1 with
-// at most 5000 points, and the map grids of the window written.
+// A new grid sets the display area up, as the open's caller does it once
+// the open has returned: the default area of the grid centre, its read
+// window on the stride lattice from column and row 1 with at most 5000
+// points, and the map grids of the window written.
 TEST_F(OpenTest, NewGridSetsUpTheDisplayArea) {
     write("A.GRD", open_desc(2, 150, 120));
     ASSERT_EQ(open_new("A.GRD"), 0);
+    ASSERT_EQ(last_display_, OpenDisplay::FirstFile);
+    int32_t st = 0;
+    set_up_open_display(last_display_, st);
+    EXPECT_EQ(st, 0);
     const auto& geo = GRDGEO;
     const int32_t s = geo.ISTRID;
     ASSERT_GE(s, 2);  // 18000 points do not fit unthinned

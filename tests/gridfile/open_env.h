@@ -122,7 +122,7 @@ protected:
     int32_t open_new(const std::string& name) {
         DIAGSET.AUTOFILE = name;
         int32_t nx = 0, ny = 0, ier = 0;
-        GRDOPN(true, nx, ny, work_, ier);
+        last_display_ = GRDOPN(true, nx, ny, work_, ier);
         nx_ = nx;
         ny_ = ny;
         return ier;
@@ -131,7 +131,7 @@ protected:
     int32_t reopen(int16_t k) {
         GRDFILE.IFILE = k;
         int32_t nx = 0, ny = 0, ier = 0;
-        GRDOPN(false, nx, ny, work_, ier);
+        last_display_ = GRDOPN(false, nx, ny, work_, ier);
         return ier;
     }
 
@@ -161,6 +161,7 @@ protected:
 
     TempHome home_;
     std::vector<float> work_;
+    OpenDisplay last_display_ = OpenDisplay::None;  // what the last open left to its caller
     int32_t nx_ = 0, ny_ = 0;
 };
 
