@@ -311,6 +311,10 @@ SectionLayout lay_out_section_points(float x1, float y1, float x2, float y2, int
     int32_t m = ixnarw == 1 ? 17 : n;
     m = std::max(m, 1);
     m = std::max(m, 3);
+    // A short line gets as many points as the frame has columns for its
+    // levels: with fewer, the points stood centred in a strip a few columns
+    // wide whose axis labels ran into one another.
+    if (ixnarw != 1) m = std::max(m, int32_t(1.7f * float(nplvl)) - 1);
     m = std::min(m, kMaxSectionPoints - 1);
     // The points and the axis column left of them must fit a row of one
     // half of the section grid: m + 1 points need m + 2 columns.

@@ -15,6 +15,7 @@
 #include "platform/listio.h"
 #include "platform/window.h"
 #include "plot/colours.h"
+#include "plot/contour.h"
 #include "plot/display_area.h"
 #include "plot/map_layers.h"
 #include "plot/pen.h"
@@ -137,6 +138,7 @@ void clear_section_frame() {
     // plan view before it (its statement and statistics lines) end here,
     // so the section carries only its own labels.
     erase_page_and_labels();
+    forget_contour_label_places();
     CLRSCRN();
     // The cleared window is the section's new frame: a display area set up
     // before it (the plan view's) must not lay its map under the section.
