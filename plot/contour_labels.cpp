@@ -36,7 +36,9 @@ std::vector<LabelBox>& label_places() {
     return places;
 }
 constexpr float kDigitPixelsHigh = 10.0f;  // a digit's strokes, 5 / 4 pixel a row over 8 rows
-constexpr float kLabelMarginPixels = 2.0f; // kept free around each label
+constexpr float kLabelMarginPixels = 2.0f; // kept free left and right of each label
+constexpr float kLabelMarginRows = 1.0f;   // above and below: the two rows of a section's
+                                           // bottom labels stand 13 pixels apart
 constexpr std::size_t kMostLabelPlaces = 4000;
 
 // The box of a label centred at (x, y) in the unit square, HALF its half
@@ -45,7 +47,7 @@ LabelBox label_box(float x, float y, float half, float value) {
     const float w = float(std::max<int>(SCRNGEO.IXMAX, 1));
     const float h = float(std::max<int>(SCRNGEO.IYMAX, 1));
     const float cx = x * w, cy = y * h, hw = half * w + kLabelMarginPixels;
-    const float hh = 0.5f * kDigitPixelsHigh + kLabelMarginPixels;
+    const float hh = 0.5f * kDigitPixelsHigh + kLabelMarginRows;
     return {cx - hw, cy - hh, cx + hw, cy + hh, value};
 }
 
