@@ -15,6 +15,7 @@
 #include "common/blocks_plot.h"
 #include "diagnostics/grid_statistics.h"
 #include "platform/listio.h"
+#include "plot/stroke_glyphs.h"
 #include "support/runlog.h"
 
 namespace zlv {
@@ -23,6 +24,7 @@ namespace {
 
 constexpr float kLabelsOff = 1.0e29f;  // CINTL above this: no labels in this pass
 constexpr float kLabelHeight = 0.01f;  // label height in the unit square
+constexpr float kGapMargin = 0.25f;    // the gap beyond the label on each side, in label heights
 constexpr int kUnitSearchDepth = 7;    // digits a float can hold: deepest unit tried
 constexpr float kDigitTolerance = 0.01f;  // integer parts of nearly whole quotients
 
@@ -209,8 +211,13 @@ std::vector<ContourLevel> contour_level_list(const ContourSetup& s) {
                                                        1e9f,     1e10f,    1e11f};
         for (float t : kWidths)
             if (std::fabs(lv) > t) wl += s.ht / 2.0f;
-        lev.label_width = wl;
-        lev.gap = 2.0f * (s.ht + wl);
+        // The label is centred on its place and the gap cut into the line
+        // is the label's own width and a little margin, so that the line
+        // stops just short of the digits on either side.
+        // Without a window (no pixel size) the label's share of a height.
+        const float drawn = s.ht > 0.0f && SCRNGEO.IXMAX > 0 ? digit_label_width(lv, s.ht, CLRSTY.ISGN) : 0.0f;
+        lev.label_width = drawn > 0.0f ? 0.5f * drawn : wl;
+        lev.gap = drawn > 0.0f ? 0.5f * drawn + kGapMargin * s.ht : 2.0f * (s.ht + wl);
         out.push_back(lev);
         if (diag.LONECT) break;  // single-contour mode: one level only
     }

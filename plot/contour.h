@@ -117,6 +117,16 @@ struct ContourLabelSpec {
     float gap = 0;          // GAP
 };
 
+// The places of the contour labels written on the picture so far: a label
+// that would overlap one of them is moved along its line, or left out (its
+// line then drawn whole). Forgotten when a new frame starts.
+void forget_contour_label_places();
+// The number VALUE of WIDTH (unit square) centred at (X, Y) on the picture:
+// false when it would overlap another label placed before; true, and its
+// place kept, otherwise. The section axis labels take their places this
+// way too.
+bool take_label_place(float x, float y, float width, float value);
+
 // Draws one traced line (1-based grid coordinates, changed in place to the
 // unit square): CTRANS, closure test, label positions, running mean of
 // half-width ns through the ring xs/ys (101 slots each) and label gaps.

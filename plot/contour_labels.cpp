@@ -5,8 +5,12 @@
 #include <cmath>
 #include <cstddef>
 #include <utility>
+#include <vector>
 
 #include "plot/contour.h"
+
+#include "common/blocks.h"
+#include "common/blocks_plot.h"
 
 #include "plot/display_area.h"
 #include "plot/display_window.h"
@@ -21,6 +25,51 @@ namespace {
 constexpr float kCloseTolerance = 0.01f;   // first and last point of a closed line
 constexpr float kLabelSpacing = 15.0f;     // second label at least this many heights away
 constexpr float kLabelWindowY = 1.5f;      // label window half-height in label heights
+
+// The label rectangles placed on the picture, in window pixels.
+struct LabelBox {
+    float x0, y0, x1, y1;
+    float value;  // the number written there
+};
+std::vector<LabelBox>& label_places() {
+    static std::vector<LabelBox> places;
+    return places;
+}
+constexpr float kDigitPixelsHigh = 10.0f;  // a digit's strokes, 5 / 4 pixel a row over 8 rows
+constexpr float kLabelMarginPixels = 2.0f; // kept free left and right of each label
+constexpr float kLabelMarginRows = 1.0f;   // above and below: the two rows of a section's
+                                           // bottom labels stand 13 pixels apart
+constexpr std::size_t kMostLabelPlaces = 4000;
+
+// The box of a label centred at (x, y) in the unit square, HALF its half
+// width there.
+LabelBox label_box(float x, float y, float half, float value) {
+    const float w = float(std::max<int>(SCRNGEO.IXMAX, 1));
+    const float h = float(std::max<int>(SCRNGEO.IYMAX, 1));
+    const float cx = x * w, cy = y * h, hw = half * w + kLabelMarginPixels;
+    const float hh = 0.5f * kDigitPixelsHigh + kLabelMarginRows;
+    return {cx - hw, cy - hh, cx + hw, cy + hh, value};
+}
+
+// The same number written again at the same place (the second pass of a
+// section's background, a picture redrawn) is the label already there.
+bool same_label(const LabelBox& a, const LabelBox& b) {
+    return a.value == b.value && std::fabs(a.x0 - b.x0) < 1.0f && std::fabs(a.y0 - b.y0) < 1.0f;
+}
+
+bool overlaps_a_label(const LabelBox& b) {
+    for (const LabelBox& o : label_places()) {
+        if (same_label(b, o)) return false;
+        if (b.x0 < o.x1 && o.x0 < b.x1 && b.y0 < o.y1 && o.y0 < b.y1) return true;
+    }
+    return false;
+}
+
+void keep_label_place(const LabelBox& b) {
+    for (const LabelBox& o : label_places())
+        if (same_label(b, o)) return;
+    if (label_places().size() < kMostLabelPlaces) label_places().push_back(b);
+}
 
 ContourDrawing& drawing_slot() {
     static ContourDrawing d = window_contour_drawing();
@@ -145,6 +194,14 @@ ContourDrawing window_contour_drawing() {
 }
 
 void set_contour_drawing(ContourDrawing d) { drawing_slot() = std::move(d); }
+void forget_contour_label_places() { label_places().clear(); }
+
+bool take_label_place(float x, float y, float width, float value) {
+    const LabelBox b = label_box(x, y, 0.5f * width, value);
+    if (overlaps_a_label(b)) return false;
+    keep_label_place(b);
+    return true;
+}
 const ContourDrawing& contour_drawing() { return drawing_slot(); }
 
 void draw_contour_line(std::span<float> x, std::span<float> y, bool from_scan, int32_t nc,
@@ -178,11 +235,41 @@ void draw_contour_line(std::span<float> x, std::span<float> y, bool from_scan, i
         has2 = std::fabs(p2x - p1x) > kLabelSpacing * label.ht ||
                std::fabs(p2y - p1y) > kLabelSpacing * label.ht;
     }
-    const bool labels_on = std::fabs(label.ht) >= 1.0e-10f && bool(d.pltdig);
+    bool labels_on = std::fabs(label.ht) >= 1.0e-10f && bool(d.pltdig);
+    float l1x = p1x, l1y = p1y;
+    if (labels_on) {
+        // A label place already taken by another label: the label moves to
+        // the first free place along its line (the middle, the quarters,
+        // then every point in turn), or is left out. A moved label stands
+        // alone on its line.
+        auto free_at = [&](float ax, float ay) { return !overlaps_a_label(label_box(ax, ay, label.width, label.value)); };
+        bool placed = free_at(l1x, l1y);
+        if (!placed) {
+            has2 = false;
+            std::vector<int32_t> order{n / 2 + 1, n / 4 + 1, (3 * n) / 4 + 1};
+            for (int32_t c = 2; c <= n; ++c) order.push_back(c);
+            for (int32_t c : order) {
+                if (c < 2 || c > n) continue;
+                const float ax = 0.5f * (X(c - 1) + X(c)), ay = 0.5f * (Y(c - 1) + Y(c));
+                if (ax < 0.0f || ax > 1.0f || ay < 0.0f || ay > 1.0f || !free_at(ax, ay)) continue;
+                l1x = ax;
+                l1y = ay;
+                placed = true;
+                break;
+            }
+        }
+        if (placed) keep_label_place(label_box(l1x, l1y, label.width, label.value));
+        if (has2 && placed && free_at(p2x, p2y)) {
+            keep_label_place(label_box(p2x, p2y, label.width, label.value));
+        } else {
+            has2 = false;
+        }
+        labels_on = placed;
+    }
 
     const int32_t w = 2 * std::clamp(ns, int32_t(1), int32_t(50)) + 1;
     Smoother sm(xs, ys, w, label, d);
-    sm.set_labels(labels_on, p1x, p1y, has2, p2x, p2y);
+    sm.set_labels(labels_on, l1x, l1y, has2, p2x, p2y);
     if (closed) sm.start_closed();
 
     const int32_t minsub = n > 5 ? 2 : std::max(ns, int32_t(1));

@@ -17,6 +17,7 @@
 #include "platform/listio.h"
 #include "platform/window.h"
 #include "plot/display_area.h"
+#include "plot/contour.h"
 #include "plot/display_window.h"
 #include "plot/grid_values.h"
 #include "plot/stroke_glyphs.h"
@@ -212,6 +213,7 @@ void PRTVAL(std::span<const float> A, int32_t NC, int32_t NR, float /*CINT*/, fl
     if (nmiss >= npts) return;
     if (!boxes && !mk.any && !values_mode) return;  // nothing asked for
     const double unit = unit_of(std::max(std::fabs(gmax), std::fabs(gmin)));
+    const bool section = SECTN.IDSPMD == 2 || SECTN.IDSPMD == 3;
 
     for (int32_t j = NR; j >= 1; --j)
         for (int32_t i = 1; i <= NC; ++i) {
@@ -252,7 +254,13 @@ void PRTVAL(std::span<const float> A, int32_t NC, int32_t NR, float /*CINT*/, fl
             if (show_value) {
                 // Far too large for the 9-digit field either way; kept
                 // inside the range of a float.
-                PLTDIG(x - woff, y - 0.5f * s, float(std::clamp(val, -1.0e30, 1.0e30)), s);
+                const float shown = float(std::clamp(val, -1.0e30, 1.0e30));
+                // In a section the values are the axis labels: one that
+                // would run into a label already written is left out.
+                if (section && !take_label_place(x - woff + 0.5f * digit_label_width(shown, s, CLRSTY.ISGN),
+                                                 y, digit_label_width(shown, s, CLRSTY.ISGN), shown))
+                    continue;
+                PLTDIG(x - woff, y - 0.5f * s, shown, s);
             } else if (letter != ' ') {
                 PLTMXN(x - woff, y + 1.5f * s, s, letter);
             }

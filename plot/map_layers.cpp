@@ -18,6 +18,7 @@
 #include "platform/units.h"
 #include "platform/window.h"
 #include "plot/colours.h"
+#include "plot/contour.h"
 #include "plot/map_background.h"
 #include "plot/map_cache.h"
 #include "plot/map_internal.h"
@@ -262,6 +263,7 @@ void start_plot(char MODE) {
     }
     PLOTS();
     ps.NPLOT = 1;
+    forget_contour_label_places();  // a new picture: no label placed on it yet
     if (MODE != 'M') {
         PLOTPX(0.0f, 0.0f, kPenFrame);
         CLRBAR();

@@ -10,6 +10,7 @@
 // pixel size (6 by 10 at most) whatever the requested size; letters
 // "LHXN" on a 9 x 9 grid scaled with the size. Every glyph is bracketed in
 // the plot page by pen records 19 (0, 0 opens, 0, 1 closes).
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -99,6 +100,11 @@ void glyph_origin(float x, float y, int& col, int& row) {
     row = int(geo.IYMAX) - nearest(double(geo.IYMAX) * double(y));
 }
 
+// A digit's strokes span columns 0 .. 4 of its cell, 6 / 4 pixel a column:
+// 7 pixels; the least advance keeps two pixels between digits.
+constexpr int kDigitGlyphWidth = 7;
+constexpr int kDigitLeastAdvance = 9;
+
 // The size a glyph is drawn at: at least 0.002, which also stands in for a
 // size that is no finite number.
 double glyph_size(float size) {
@@ -134,6 +140,23 @@ void draw_solid(Draw&& draw) {
 
 }  // namespace
 
+int digit_advance_pixels(float SIZE) {
+    return std::max(nearest(double(SCRNGEO.IXMAX) * glyph_size(SIZE)), kDigitLeastAdvance);
+}
+
+float digit_label_width(float V, float SIZE, int16_t ISGN) {
+    if (!std::isfinite(V) || !(std::fabs(double(V)) < 999999999.5)) return 0.0f;
+    const long long number = std::llround(double(V));
+    int chars = 1;
+    for (long long mag = std::llabs(number); mag >= 10; mag /= 10) ++chars;
+    const bool no_sign = (ISGN == 1 && number <= 0) || (ISGN == 0 && number >= 0);
+    if (!no_sign) chars = std::min(chars + 1, 9);
+    const int ixmax = std::max<int>(SCRNGEO.IXMAX, 1);
+    // The last digit is as wide as the glyph, not the advance.
+    const int pixels = (chars - 1) * digit_advance_pixels(SIZE) + kDigitGlyphWidth;
+    return float(pixels) / float(ixmax);
+}
+
 void PLOTDG(float X, float Y, float V, float SIZE, int16_t ISGN) {
     PLOTPX(0.0f, 0.0f, kPenDigitGroup);
 
@@ -161,8 +184,7 @@ void PLOTDG(float X, float Y, float V, float SIZE, int16_t ISGN) {
         first = 0;
     }
 
-    const auto& geo = SCRNGEO;
-    const int advance = nearest(double(geo.IXMAX) * glyph_size(SIZE));
+    const int advance = digit_advance_pixels(SIZE);
     int col = 0, row = 0;
     glyph_origin(X, Y, col, row);
     for (std::size_t k = first; k < field.size(); ++k) {

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -192,6 +193,27 @@ Answer ask(const Word1& w1, Ends& e, bool& refused_outside) {
     return look_up_stations(as_word(items[0]), as_word(items[1]), e);
 }
 
+// A latitude of more than 90 degrees or a longitude of more than one turn
+// is no position: it would be taken modulo the turn as some other place.
+// The reason names the first such value.
+bool positions_are_positions(const Ends& e, std::string& reason) {
+    const float lat[2] = {e.lat1, e.lat2}, lon[2] = {e.lon1, e.lon2};
+    for (int k = 0; k < 2; ++k) {
+        char text[64];
+        if (!(std::fabs(lat[k]) <= 90.0f)) {
+            std::snprintf(text, sizeof text, "LATITUDE %.2f IS NOT A POSITION", double(lat[k]));
+            reason = text;
+            return false;
+        }
+        if (!(std::fabs(lon[k]) <= 360.0f)) {
+            std::snprintf(text, sizeof text, "LONGITUDE %.2f IS NOT A POSITION", double(lon[k]));
+            reason = text;
+            return false;
+        }
+    }
+    return true;
+}
+
 bool valid_points(const Ends& e) {
     if (std::fabs(e.lat1) > 90.0f || std::fabs(e.lat2) > 90.0f) return false;
     if (std::fabs(e.lon1) > 720.0f || std::fabs(e.lon2) > 720.0f) return false;
@@ -307,6 +329,10 @@ SectionLayout lay_out_section_points(float x1, float y1, float x2, float y2, int
     int32_t m = ixnarw == 1 ? 17 : n;
     m = std::max(m, 1);
     m = std::max(m, 3);
+    // A short line gets as many points as the frame has columns for its
+    // levels: with fewer, the points stood centred in a strip a few columns
+    // wide whose axis labels ran into one another.
+    if (ixnarw != 1) m = std::max(m, int32_t(1.7f * float(nplvl)) - 1);
     m = std::min(m, kMaxSectionPoints - 1);
     // The points and the axis column left of them must fit a row of one
     // half of the section grid: m + 1 points need m + 2 columns.
@@ -456,6 +482,12 @@ bool settle_ends(CrossSetup& su, Ends& e, Answer& a) {
     for (;;) {
         while (a == Answer::Ask && !su.back) a = ask(su.w1, e, refused_outside);
         if (a == Answer::Ask) a = Answer::Failed;  // the words that do not ask
+        std::string not_a_position;
+        if (a == Answer::Got && !positions_are_positions(e, not_a_position)) {
+            WTZLVMSG(kMsgBadPoints, " ", 0, 1);
+            why() = section_message(kMsgBadPoints) + " - " + not_a_position;
+            a = Answer::Failed;
+        }
         if (a == Answer::Got) {
             e.lon1 = near_map_centre(e.lon1);
             e.lon2 = near_map_centre(e.lon2);
@@ -596,6 +628,44 @@ SectionLayout lay_out() {
                                   geo.XMESHW);
 }
 
+// A position of the working grid as "43.4N 54.7W".
+std::string earth_text(float x, float y) {
+    const auto& geo = GRDGEO;
+    const auto& gf = GRDFILE;
+    float lat = 0.0f, lon = 0.0f;
+    W3FB05(x + float(gf.IXS) - 1.0f - geo.POLEIW, y + float(gf.IYS) - 1.0f - geo.POLEJW,
+           geo.XMESHW, geo.ORIENW, geo.TRULTW, lat, lon);
+    lon = -std::remainder(-lon, 360.0f);
+    char text[40];
+    std::snprintf(text, sizeof text, "%.1f%c %.1f%c", double(std::fabs(lat)), lat < 0 ? 'S' : 'N',
+                  double(std::fabs(lon)), lon < 0 ? 'E' : 'W');
+    return text;
+}
+
+// An end may lie off the grid (the other one on it): the run log says where
+// the section enters and leaves the grid; the points off it stay blank.
+void log_where_it_leaves_the_grid(const SectionLayout& lay) {
+    const auto& xs = XSCOM;
+    const int32_t nx = GRDFILE.NX, ny = GRDFILE.NY;
+    const bool cyclic = section_x_period(nx) > 0;
+    auto on_grid = [&](int32_t p) {
+        const float x = xs.XSPTX[std::size_t(p)], y = xs.XSPTY[std::size_t(p)];
+        return (cyclic || (x >= 1.0f && x <= float(nx))) && y >= 1.0f && y <= float(ny);
+    };
+    int32_t first = -1, last = -1;
+    for (int32_t p = 0; p < lay.xsnpt; ++p)
+        if (on_grid(p)) {
+            if (first < 0) first = p;
+            last = p;
+        }
+    if (first < 0 || (first == 0 && last == lay.xsnpt - 1)) return;
+    auto at = [&](int32_t p) { return earth_text(xs.XSPTX[std::size_t(p)], xs.XSPTY[std::size_t(p)]); };
+    if (first > 0)
+        runlog(" ---- THE CROSS SECTION ENTERS THE GRID AT " + at(first) + " - THE PART BEFORE IS BLANK ----");
+    if (last < lay.xsnpt - 1)
+        runlog(" ---- THE CROSS SECTION LEAVES THE GRID AT " + at(last) + " - THE PART BEYOND IS BLANK ----");
+}
+
 // 16. No statistics line in the section; the plan view's switch is kept
 // for the way back; the level operator for the next set-up.
 void keep_for_the_section() {
@@ -636,6 +706,10 @@ void CRSSCTNSETUP(std::span<Word> words, std::span<Delim> delims, int32_t /*nwor
     }
     CrossSetup su{words, delims, w1, w1.kind == Kind::Back, words[0] == "CROS", ierr};
     enter(su, nw);
+    if (const std::string lw = list_word_on_the_line(lwords); !lw.empty()) {
+        refuse(su, lw);
+        return;
+    }
 
     const Working& wk = working();
     Ends e{wk.lat1, wk.lon1, wk.lat2, wk.lon2};
@@ -657,6 +731,7 @@ void CRSSCTNSETUP(std::span<Word> words, std::span<Delim> delims, int32_t /*nwor
     store_definition(e);
 
     const SectionLayout lay = lay_out();
+    log_where_it_leaves_the_grid(lay);
     xsnpt = lay.xsnpt;
     xsnuse = lay.xsnuse;
     xsncol = lay.xsncol;

@@ -15,6 +15,7 @@
 #include "platform/listio.h"
 #include "platform/window.h"
 #include "plot/colours.h"
+#include "plot/contour.h"
 #include "plot/display_area.h"
 #include "plot/map_layers.h"
 #include "plot/pen.h"
@@ -111,6 +112,17 @@ void redo_plan_view_map() {
     sec.IDSPMD = mode;
 }
 
+std::string list_word_on_the_line(std::span<const Word> lwords) {
+    for (std::size_t i = 0; i < lwords.size(); ++i) {
+        const Word& w = lwords[i];
+        if (!(w == "XLVL") && !(w == "THRS")) continue;
+        const std::string name = i + 1 < lwords.size() ? trimmed(lwords[i + 1]) : std::string();
+        return trimmed(w) + " " + name +
+               " ON THE LINE OF A SECTION WOULD BE TAKEN ONLY AFTER THE SECTION - GIVE IT ON A LINE BEFORE";
+    }
+    return {};
+}
+
 std::string open_file_name() {
     std::string name = GRDFILE.FNAME.str();
     const std::size_t slash = name.find_last_of("\\/:");
@@ -122,6 +134,11 @@ std::string open_file_name() {
 
 void clear_section_frame() {
     plat::gfx_set_bk_color_rgb(plat::kStandardPalette[std::size_t(CLRSTY.ICLRBK & 15)]);
+    // A new picture: the page being recorded and the label lines of the
+    // plan view before it (its statement and statistics lines) end here,
+    // so the section carries only its own labels.
+    erase_page_and_labels();
+    forget_contour_label_places();
     CLRSCRN();
     // The cleared window is the section's new frame: a display area set up
     // before it (the plan view's) must not lay its map under the section.

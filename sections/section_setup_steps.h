@@ -45,6 +45,13 @@ void refuse_section(std::span<const Word> words, std::span<const Delim> delims,
 bool section_refusal_pending();
 void clear_section_refusal();
 
+// A user level or hour list word ("XLVL", "THRS") on the line of a section
+// word is carried out only after the set-up, which would build the section
+// from the lists in force before it and then have its own lists replaced
+// under it: the reason to refuse the set-up, or empty when the line holds
+// no such word.
+std::string list_word_on_the_line(std::span<const Word> lwords);
+
 // A longitude (degrees, positive west) within 180 degrees of the map
 // centre CENLON: 360 taken off or added once.
 float near_map_centre(float lon);

@@ -17,13 +17,16 @@
 #include <array>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "common/blocks.h"
 #include "common/blocks_grid.h"
 #include "common/blocks_plot.h"
+#include "gridfile/level_hour_lists.h"
 #include "platform/listio.h"
+#include "platform/units.h"
 #include "platform/window.h"
 #include "plot/colours.h"
 #include "plot/display_area.h"
@@ -283,6 +286,31 @@ bool build_times(const std::vector<int16_t>& s) {
     return true;
 }
 
+// The hours of the time list at which the open file holds fields: levels
+// aloft, where it has them at any hour (an hour with the surface fields
+// alone, as an analysis hour with the map grids only, holds none of the
+// section's levels), else the surface. A time section with fewer than two
+// of them would draw one column of values, or none, on the whole frame.
+std::vector<int16_t> hours_with_levels() {
+    const auto& rs = RUNSET;
+    std::vector<std::size_t> count(std::size_t(std::max<int16_t>(rs.NTIM, 0)), 0);
+    std::vector<Word> codes;
+    std::size_t most = 0;
+    for (std::size_t t = 0; t < count.size(); ++t) {
+        codes.clear();
+        if (read_level_list(rs.TIM[t], codes) == io::kOk && !(codes.size() == 1 && codes[0] == "????"))
+            count[t] = codes.size();
+        most = std::max(most, count[t]);
+    }
+    std::vector<int16_t> found;
+    for (std::size_t t = 0; t < count.size(); ++t)
+        if (count[t] > 0 && count[t] >= std::min<std::size_t>(2, most)) found.push_back(rs.TIM[t]);
+    // The lists of the hour in force, as they were.
+    codes.clear();
+    read_level_list(FLDSPEC.IFHR, codes);
+    return found;
+}
+
 }  // namespace
 
 int32_t max_section_times(int32_t nplvl) {
@@ -460,10 +488,21 @@ enum class Checked { Go, Outside, Ended };
 // 6 to 8: the longitude near the map centre, the range check, a failure or
 // a cancellation, and the check against the file's grid.
 Checked check_point(TimeSetup& su, bool failed) {
+    // A longitude of more than one turn is no position: brought near the
+    // map centre it would be taken as some other place.
+    const bool beyond_a_turn = su.lat != kCancel && !failed && !(std::fabs(su.lon) <= 360.0f);
+    const float given_lon = su.lon;
     if (su.lat != kCancel) su.lon = near_map_centre(su.lon);
-    if (su.lat != kCancel && (std::fabs(su.lat) > 90.0f || std::fabs(su.lon) > 720.0f)) {
+    if (su.lat != kCancel && !failed &&
+        (beyond_a_turn || !(std::fabs(su.lat) <= 90.0f) || std::fabs(su.lon) > 720.0f)) {
         WTZLVMSG(kMsgBadPosition, " ", 0, 1);
         su.why = section_message(kMsgBadPosition);
+        char text[64];
+        if (beyond_a_turn)
+            std::snprintf(text, sizeof text, " - LONGITUDE %.2f IS NOT A POSITION", double(given_lon));
+        else
+            std::snprintf(text, sizeof text, " - LATITUDE %.2f IS NOT A POSITION", double(su.lat));
+        if (beyond_a_turn || !(std::fabs(su.lat) <= 90.0f)) su.why += text;
         failed = true;
     }
     if (failed) {
@@ -547,7 +586,22 @@ bool build_lists(TimeSetup& su, int32_t& nw) {
         return false;
     }
     if (!build_times(source)) {
-        refuse(su, "A TIME SECTION NEEDS AT LEAST TWO FORECAST HOURS", 2);
+        // A user hour list read with "THRS" holds for the statement after it
+        // only: any statement in the plan view sets the hour count back to 1.
+        const bool reset = rs.ITMSRC == 10 && rs.NTIM <= 1;
+        refuse(su,
+               reset ? "A TIME SECTION NEEDS AT LEAST TWO FORECAST HOURS - THE HOUR LIST OF THRS " +
+                           trimmed(sec.CHRSFN) +
+                           " WAS SET BACK TO ONE HOUR BY A STATEMENT SINCE - GIVE THRS RIGHT BEFORE THE TIME SECTION"
+                     : std::string("A TIME SECTION NEEDS AT LEAST TWO FORECAST HOURS"),
+               2);
+        return false;
+    }
+    if (const std::vector<int16_t> held = hours_with_levels(); held.size() < 2) {
+        std::string text = "A TIME SECTION NEEDS AT LEAST TWO FORECAST HOURS - THE FILE HOLDS LEVELS AT ";
+        text += held.empty() ? std::string("NONE OF ITS HOURS") : "HOUR " + std::to_string(held[0]) + " ONLY";
+        report(" ---- " + text + " ----");
+        refuse(su, text, 2);
         return false;
     }
     return true;
@@ -620,6 +674,10 @@ void TIMSCTNSETUP(std::span<Word> words, std::span<Delim> delims, int32_t /*nwor
     TimeSetup su{.words = words, .delims = delims, .tw = tw, .back = !tw->defining,
                  .time_word = words[0] == "TIME", .ierr = ierr};
     enter(su);
+    if (const std::string lw = list_word_on_the_line(lwords); !lw.empty()) {
+        refuse(su, lw, 2);
+        return;
+    }
     point_from_statement(su);
 
     // Steps 3 to 15, again from the prompt while the point lies outside.

@@ -106,7 +106,9 @@ TEST(CrossSectionRealRun, IsentropicSectionAndTheWayBack) {
     const std::string bg = home.read("CROS.BMP"), pic = home.read("PRTFIL/XIB.BMP");
     ASSERT_GT(bg.size(), 54u);
     ASSERT_EQ(pic.size(), bg.size());
-    EXPECT_GE(background_kept(bg, pic), 80);
+    // (The isentropes drawn over it, nearly level and with gaps no wider
+    // than their labels, cover up to a third of its pixels.)
+    EXPECT_GE(background_kept(bg, pic), 65);
     // That statement starts a new frame: the labels of the plan view before
     // it are not in the label store of the last picture.
     const std::string labels = home.read("ZLVLBL.DAT");

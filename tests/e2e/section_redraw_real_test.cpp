@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/e2e/bitmap_pixels.h"
 #include "tests/e2e/converted_samples.h"
 #include "tests/e2e/grid_dump_reader.h"
 #include "tests/e2e/run_program.h"
@@ -28,27 +29,38 @@ TEST(SectionRedrawReal, CrosAndTimeKeepTheSectionsOwnLevels) {
     REQUIRE_CONVERTER();
     struct Row {
         const char* why;
+        bool real;           // the converted regional run, else the 5-hour synthetic file
         std::string macro;
+        const char* levels;  // LV1-LV2 of every dump
     };
     const std::vector<Row> rows = {
-        {"CROS after another level list",
+        {"CROS after another level list", true,
          "XLVL UPPR\nXSTN INL BRO\nDUMP TEMP F24 C005\nPLAN\nXLVL STND\nHGHT 500 F24 C060\n"
-         "CROS\nDUMP TEMP F24 C005\n"},
-        {"TIME after another level list",
-         "XLVL UPPR\nTSTN DEN & ATIM\nDUMP TEMP C005\nPLAN\nXLVL STND\nHGHT 500 F24 C060\n"
-         "TIME\nDUMP TEMP C005\n"},
+         "CROS\nDUMP TEMP F24 C005\n",
+         " 500- 100"},
+        {"TIME after another level list", false,
+         "XLVL TOP2\nTSCT 40N 100W\nDUMP HGHT C060\nPLAN\nXLVL ALL5\nHGHT 500 C060\n"
+         "TIME\nDUMP HGHT C060\n",
+         " 500- 300"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.why);
         Home home;
-        ASSERT_TRUE(convert(home, by_name("ETA.GRD")));
-        const RunResult r = run_macro(home, "ETA.GRD", "XR", "LOOP\n" + row.macro + "ENDL\n", "", 120);
-        ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
+        home.write("USER/TOP2.LVL", " 2 500 300\n");
+        home.write("USER/ALL5.LVL", " 51000 850 700 500 300\n");
+        if (row.real) {
+            ASSERT_TRUE(convert(home, by_name("ETA.GRD")));
+        } else {
+            ASSERT_TRUE(make_section_file(home));
+        }
+        const RunResult r = run_macro(home, row.real ? "ETA.GRD" : "TS.GRD", "XR",
+                                      "LOOP\n" + row.macro + "ENDL\n", "", 120);
+        ASSERT_EQ(r.exit_code, 0) << r.stderr_text << home.read("M.OUT");
         // Every dump (the section grid and its rows, before and after the
-        // way back) holds the levels of "USER\UPPR.LVL", 500 .. 100 hPa.
+        // way back) holds the section's own levels.
         const std::vector<std::string> lv = dump_levels(home);
         ASSERT_GE(lv.size(), 2u) << home.read("M.OUT");
-        for (const std::string& l : lv) EXPECT_EQ(l, " 500- 100");
+        for (const std::string& l : lv) EXPECT_EQ(l, row.levels);
         // The background was drawn with those levels: it is reused.
         EXPECT_EQ(home.read("M.OUT").find("DOES NOT FIT"), std::string::npos);
     }
@@ -102,6 +114,74 @@ TEST(SectionRedrawReal, GlobalSectionTakesTheShortWay) {
             EXPECT_LT(lon[i - 1] - lon[i], 12.0) << i;
         }
     }
+}
+
+// Statements that would draw a picture its axis does not describe are
+// refused with their reason in the run log and the exit status; an end off
+// the grid is allowed, and the log says where the section leaves it.
+TEST(SectionRedrawReal, RefusedWithTheirReasonOrLogged) {
+    REQUIRE_CONVERTER();
+    struct Row {
+        const char* file;
+        std::string macro;
+        const char* line;  // a run-log line that must be there
+        int exit_code;
+    };
+    const std::vector<Row> rows = {
+        {"ETA.GRD", "XSCT 40N 900W 30N 90W\nTEMP F24 C005\n",
+         " STATEMENT REFUSED: XSCT 40N 900W 30N 90W - BAD POSITION - LATITUDE, LONGITUDE OR "
+         "IDENTICAL POINTS - LONGITUDE 900.00 IS NOT A POSITION",
+         1},
+        {"ETA.GRD", "TSCT 40N 900W\nTEMP C005\n", "LONGITUDE 900.00 IS NOT A POSITION", 1},
+        {"ETA.GRD", "XSCT 40N 90W 30N 170E\nTEMP F24 C005\n",
+         " ---- THE CROSS SECTION LEAVES THE GRID AT 42.2N 144.5W - THE PART BEYOND IS BLANK ----", 0},
+        {"ETA.GRD", "XSCT -90 0 26 97\nTEMP F24 C005\n",
+         " ---- THE CROSS SECTION ENTERS THE GRID AT 42.9N 56.9W - THE PART BEFORE IS BLANK ----", 0},
+        // The regional run holds levels at hour 24 only (hour 0: the map grids).
+        {"ETA.GRD", "TSTN DEN\nTEMP F24 C002\n",
+         " STATEMENT REFUSED: TSTN  DEN - A TIME SECTION NEEDS AT LEAST TWO FORECAST HOURS - THE "
+         "FILE HOLDS LEVELS AT HOUR 24 ONLY",
+         1},
+        {"SAF.GRD", "THRS DAY2\nXLVL UPPR\nTSCT 26S 28E\n",
+         "THE HOUR LIST OF THRS DAY2 WAS SET BACK TO ONE HOUR BY A STATEMENT SINCE", 1},
+        {"SAF.GRD", "THRS DAY2 & TSCT 26S 28E\n",
+         "THRS DAY2 ON THE LINE OF A SECTION WOULD BE TAKEN ONLY AFTER THE SECTION", 1},
+        {"SAF.GRD", "THRS JUNK\nTSCT 26S 28E\n",
+         " STATEMENT REFUSED: THRS JUNK - THE HOUR LIST USER\\JUNK.HRS CANNOT BE READ - THE LIST IN "
+         "FORCE STAYS",
+         1},
+        // A surface field over the hours of a run with the surface alone.
+        {"SAF.GRD", "ATIM\nTSCT 26S 28E\nPWAT SFC C002\n", " TSCT LT/LN=  -26.0000000      -28.0000000    ", 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.macro);
+        Home home;
+        ASSERT_TRUE(convert(home, by_name(row.file)));
+        home.write("USER/JUNK.HRS", "xx yy zz\n");
+        const RunResult r = run_macro(home, row.file, "XB", "LOOP\n" + row.macro + "ENDL\n", "", 120);
+        const std::vector<std::string> log = home.lines("M.OUT");
+        bool found = false;
+        for (const std::string& l : log) found = found || l.find(row.line) != std::string::npos;
+        EXPECT_TRUE(found) << home.read("M.OUT");
+        EXPECT_EQ(r.exit_code, row.exit_code);
+    }
+}
+
+// A section after a plan view carries only its own label lines: the plan
+// view's statement and statistics lines (text rows 3 and 4) are gone.
+TEST(SectionRedrawReal, SectionCarriesOnlyItsOwnLabels) {
+    REQUIRE_CONVERTER();
+    Home home;
+    ASSERT_TRUE(convert(home, by_name("ETA.GRD")));
+    const RunResult r = run_macro(home, "ETA.GRD", "XL",
+                                  "LOOP\nHGHT 500 F24 C060\nXSTN INL BRO\nTHTA F24 C004\nSAVS XL\nENDL\n");
+    ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
+    const std::string bmp = home.read("PRTFIL/XL.BMP");
+    ASSERT_FALSE(bmp.empty());
+    // Rows 1 and 2 hold the section's label lines, rows 3 and 4 stay empty
+    // above the frame (which starts lower).
+    EXPECT_GT(lit_pixels(bmp, 0, 600, 14, 42), 100);
+    EXPECT_EQ(lit_pixels(bmp, 0, 600, 43, 70), 0);
 }
 
 }  // namespace

@@ -197,6 +197,19 @@ TEST(ContourLevels, LimitsSingleContourAndLabelFormat) {
     ASSERT_FALSE(levels.empty());
     EXPECT_FLOAT_EQ(levels[0].label_width, 1.5f * s.ht);
     EXPECT_FLOAT_EQ(levels[0].gap, 5.0f * s.ht);
+
+    // On a window of 1024 pixels the label is centred on its place and the
+    // gap is its drawn width (three advances of 10 pixels and a digit of 7)
+    // and a quarter of a height on either side: no wider than the label.
+    SCRNGEO.IXMAX = 1023;
+    cint = 0;
+    s = contour_setup(big.a, big.nc, big.nr, cint);
+    levels = contour_level_list(s);
+    ASSERT_FALSE(levels.empty());
+    const float drawn = (3.0f * 10.0f + 7.0f) / 1023.0f;
+    EXPECT_NEAR(levels[0].label_width, 0.5f * drawn, 1e-6f);
+    EXPECT_NEAR(levels[0].gap, 0.5f * drawn + 0.25f * s.ht, 1e-6f);
+    SCRNGEO.IXMAX = 0;
 }
 
 // ---- tracing --------------------------------------------------------------

@@ -27,11 +27,15 @@ TEST(CrossSectionLayout, PointsAndGridSize) {
         {20, 5, 10, 0, 21, 22, 11, "20 steps: 20 intervals, width max(17, 21) + 1"},
         {60, 0, 14, 0, 50, 51, 15, "at most 49 intervals"},
         {60, 0, 14, 1, 18, 24, 15, "XWID: 17 intervals, width 1.7 x 14 + 1"},
-        {0.3f, 0, 10, 0, 4, 18, 11, "shorter than a step: at least 3 intervals"},
+        {0.3f, 0, 10, 0, 17, 18, 11,
+         "shorter than a step: as many points as the width rule's columns (1.7 x 10), not a strip of 4"},
+        {0.3f, 0, 10, 1, 18, 19, 11, "XWID keeps its 17 intervals"},
         {40, 10, 25, 0, 37, 38, 26,
          "25 levels: intervals and width cut to one half of the grid, the axis column kept"},
         {40, 10, 24, 0, 39, 40, 25, "24 levels: 39 points and the axis column in 40 columns"},
-        {5, -30, 19, 0, 31, 33, 20, "the larger of the two extents counts"},
+        {5, -30, 19, 0, 32, 33, 20,
+         "30 steps and 19 levels: the larger extent, raised to the 1.7 x 19 columns of the width"},
+        {5, -40, 19, 0, 41, 42, 20, "the larger of the two extents counts"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.why);
