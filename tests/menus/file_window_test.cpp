@@ -132,6 +132,19 @@ TEST_F(FileWindowTest, FirstPassShowsTheListAtOnceAndF12LeavesTheDropDownOpen) {
     EXPECT_EQ(plat::gfx_get_pixel_rgb(100, 60), 0u);  // the drop-down erased
 }
 
+// A choice the open refuses (a bad header) opens nothing: the other items
+// stay locked as before the choice.
+TEST_F(FileWindowTest, AChoiceTheOpenRefusesKeepsTheItemsLocked) {
+    add_grid_files({"README.txt"});
+    seen().open_status = 1;
+    mnuopn = mnunef = true;
+    ASSERT_TRUE(run(Enter + F12));
+    EXPECT_EQ(seen().opened, std::vector<std::string>{"README.txt"});
+    EXPECT_TRUE(mnunef);
+    EXPECT_FALSE(lfilok);
+    seen().open_status = 0;
+}
+
 TEST_F(FileWindowTest, ChoosingAFileOpensItAndRecordsTheOpenLine) {
     add_grid_files({"A_LONG_NAME_OF_20CH.GRD", "ETA.GRD"});
     ASSERT_TRUE(io::open_text(unit::kCmdLog, "CMDS.OUT", io::Status::Unknown) == io::kOk);

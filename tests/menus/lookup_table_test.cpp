@@ -157,6 +157,48 @@ TEST_F(LookupTable, AFullTableRefusesAnInsertionWithAMessage) {
     EXPECT_EQ(home.read_file("DATA/AREA.DSP").size(), 32001u * 46u);
 }
 
+// The identifier prompt of each form's table closes without leaving a black
+// band across the form: what it covered comes back (a band at y 308 to 336
+// cut the cross-section form's boxes).
+TEST_F(LookupTable, ThePromptOfEveryFormPutsBackWhatItCovered) {
+    constexpr uint32_t kForm = 0x345678;
+    struct Row { int32_t kind, nf; };
+    for (const Row r : {Row{1, 5}, Row{2, 8}, Row{3, 4}}) {
+        SCOPED_TRACE(r.kind);
+        plat::gfx_set_color_rgb(kForm);
+        plat::gfx_rectangle(3, 0, 100, 470, 560);
+        FormLines lines = test::form_lines({});
+        plat::kbd_use_script(kF8 + kF12 + kF12);
+        MENUDISPLAYLOOKTABLE(r.kind, r.nf, lines);
+        int other = 0;
+        for (int y = 100; y <= 560; ++y)
+            for (int x = 0; x <= 470; ++x) other += plat::gfx_get_pixel_rgb(x, y) != kForm;
+        EXPECT_EQ(other, 0);
+        io::close_all();
+    }
+}
+
+// A message over a paged list (the full table's) takes two text rows
+// across it; the list under them comes back with it.
+TEST_F(LookupTable, AMessageOverAPagedListLeavesTheListWhole) {
+    home.write_file("DATA/AREA.DSP", big_table(32000));
+    FormLines lines = test::form_lines({"1", "N", "2", "W", "3"});
+    auto band = [] {
+        std::vector<uint32_t> px;
+        for (int y = 700; y <= 750; ++y)
+            for (int x = 480; x <= 640; ++x) px.push_back(plat::gfx_get_pixel_rgb(x, y));
+        return px;
+    };
+    plat::kbd_use_script(std::string("x"));
+    EXPECT_THROW(MENUDISPLAYLOOKTABLE(1, 5, lines), plat::KeySourceEnded);
+    io::close_all();
+    const std::vector<uint32_t> list = band();
+    plat::kbd_use_script(kF8 + kAck + "x");
+    EXPECT_THROW(MENUDISPLAYLOOKTABLE(1, 5, lines), plat::KeySourceEnded);
+    io::close_all();
+    EXPECT_TRUE(band() == list);
+}
+
 TEST_F(LookupTable, LiveEntriesEndAtTheFirstDeletedRecord) {
     // Record 3 deleted, record 4 valid: two live entries.
     home.write_file("DATA/AREA.DSP", kBoston + kChicago + deleted_record(46) +

@@ -115,6 +115,13 @@ TEST_F(ProductsTest, ArrowsHandOverAndF12LeavesWithNothing) {
     EXPECT_EQ(plat::gfx_get_pixel_rgb(300, 50), 0u);  // the box erased
 }
 
+// F1 in a product list shows the window's help, as in the category list;
+// F12 closes it and the list takes its keys again.
+TEST_F(ProductsTest, F1InAProductListShowsTheHelpAndTheListGoesOn) {
+    ASSERT_TRUE(run(Enter + F1 + F12 + Down + Enter));
+    EXPECT_EQ(result(), "0000.AB  ");
+}
+
 TEST_F(ProductsTest, AMissingCategoryFileLeavesAtOnce) {
     std::filesystem::remove(home.dir() / "MACROS/CMDMENU.LST");
     ASSERT_TRUE(run("\r\r\r"));  // whatever the message waits for
