@@ -23,6 +23,7 @@
 #include "platform/system.h"
 #include "platform/units.h"
 #include "plot/grid_dump.h"
+#include "plot/open_display.h"
 #include "support/runlog.h"
 #include "tests/gridfile/grid_fixture.h"
 #include "tests/gridfile/open_env.h"
@@ -479,9 +480,9 @@ TEST_F(FieldRequestTest, FetchedFieldDumpedMatchesTheWritersInput) {
 }
 
 
-// After a real open through GRDOPN (automatic mode, the data folder): the
-// request reads the opened file through the cached inventory, over the
-// grid size the open left in GRDFILE.
+// After a real open through GRDOPN (automatic mode, the data folder) and
+// the display set-up its caller does: the request reads the opened file
+// through the cached inventory, over the grid size they left in GRDFILE.
 class FieldRequestOpenTest : public test::OpenTest {};
 
 TEST_F(FieldRequestOpenTest, FetchAfterARealOpen) {
@@ -495,6 +496,9 @@ TEST_F(FieldRequestOpenTest, FetchAfterARealOpen) {
     const gw::FileDesc desc = test::open_desc(2, nx, ny, more);
     const gw::WriteResult w = write("REQ.GRD", desc);
     ASSERT_EQ(open_new("REQ.GRD"), 0);
+    int32_t st = 0;
+    set_up_open_display(last_display_, st);
+    ASSERT_EQ(st, 0);
     const int32_t gnx = GRDFILE.NX, gny = GRDFILE.NY;
     ASSERT_EQ(gnx, nx);
     ASSERT_EQ(gny, ny);
