@@ -98,6 +98,9 @@ struct Builder {
             ALIAS(cmdgrp, dlmgrp, kGroupWords, m, ncmgrp);
             if (is_exit_word(cmdlin[0])) return go_on = false;
             int32_t ier = 0;
+            // The read window a statement run before set up (THN#, AREA).
+            nxm = GRDFILE.NX;
+            nym = GRDFILE.NY;
             FINDIT(cmdgrp, dlmgrp, ncmgrp, g, nxm, nym, ier);
             if (ier == -99 || ier == 9999) return go_on = false;
             if (ier >= 0) {

@@ -307,6 +307,10 @@ void run_statements(LoopState& s, std::span<float> g) {
         ALIAS(s.CMDGRP, s.DLMGRP, kGroupWords, m, s.NCMGRP);
         s.IERRM = 0;
         if (is_exit_word(s.CMDLIN[0])) take_exit(s);
+        // A statement run before (a thinning word, an area, the full-grid
+        // switch) may have set up another read window: the grids follow it.
+        s.NXM = GRDFILE.NX;
+        s.NYM = GRDFILE.NY;
         const StatementMark mark;
         FINDIT(s.CMDGRP, s.DLMGRP, s.NCMGRP, g, s.NXM, s.NYM, s.IERRM);
         if (s.IERRM == -99) {

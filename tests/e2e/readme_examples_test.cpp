@@ -403,6 +403,45 @@ TEST(ReadmeExamples, TheTrapsOfTheFirstHourAreAsTheReadmeTellsThem) {
         EXPECT_LT(one_line.size() * 100, home.read("PRTFIL/TEST.SVG").size());
     }
     {
+        SCOPED_TRACE("a thinning word thins from where it runs");
+        expect_quoted(readme,
+                      "`DAT1 HGHT 500 F24 & THN4` thins that statement, as `THN4` on the line before does, while "
+                      "`THN4 & DAT1 HGHT 500 F24` thins only the lines after it");
+        expect_quoted(readme, "so `THN2` changes nothing there (`FULG` takes every point)");
+        // The stride the last 500 hPa height was read with: the last column
+        // of its fetch line in the run log. The picture is saved as PICT.
+        auto stride = [&](const std::string& lines) {
+            home.remove("INITMAP.CRD");
+            home.remove("PRTFIL/PICT.BMP");
+            picture(lines + "SAVS PICT\n");
+            const std::vector<std::string> log = home.lines("M.OUT");
+            for (auto k = log.size(); k-- > 0;)
+                if (log[k].find("HGHT/ 500/") != std::string::npos && log[k].find("V,GN/X=") != std::string::npos)
+                    return std::stoi(log[k].substr(log[k].find_last_of(' ') + 1));
+            return 0;
+        };
+        EXPECT_EQ(stride("DAT1 HGHT 500 F24\n"), 2);
+        EXPECT_EQ(stride("DAT1 HGHT 500 F24 & THN4\n"), 4);
+        const std::string after = label_rows(home / "PRTFIL/PICT.BMP");
+        EXPECT_EQ(stride("THN4\nDAT1 HGHT 500 F24\n"), 4);
+        // The same values as with the word on the line before: the label
+        // rows differ only by the statement's own text.
+        const std::string before = label_rows(home / "PRTFIL/PICT.BMP");
+        auto stats = [](const std::string& rows) {
+            const auto p = rows.find("N/X/MN/SD=");
+            return p == std::string::npos ? std::string() : rows.substr(p);
+        };
+        EXPECT_NE(stats(after), "") << after;
+        EXPECT_EQ(stats(after), stats(before));
+        EXPECT_EQ(stride("THN4 & DAT1 HGHT 500 F24\n"), 2);
+        EXPECT_EQ(stride("THN4 & DAT1 HGHT 500 F24\nDAT1 HGHT 500 F24\n"), 4);
+        EXPECT_EQ(stride("THN2\nDAT1 HGHT 500 F24\n"), 2);
+        EXPECT_EQ(stride("DAT1 HGHT 500 F24 & FULG\n"), 1);
+        EXPECT_EQ(stride("THN4\nXSCT 49N 93W 26N 97W\nPLAN\nDAT1 HGHT 500 F24\n"), 2);
+        EXPECT_EQ(stride("THN4\nAREA 40 100 30\nDAT1 HGHT 500 F24\n"), 1);
+        home.remove("INITMAP.CRD");
+    }
+    {
         SCOPED_TRACE("SAVS names are four characters");
         expect_quoted(readme, "`SAVS ETA500` saves no picture and fails the run");
         EXPECT_EQ(run_macro(home, "ETA.GRD", "SV", "LOOP\nHGHT 500 F24 C060\nSAVS ETA500\nENDL\n", "", 300)
