@@ -27,8 +27,8 @@ test: setup
 
 # Benchmarks (release build, never with the sanitizers): every program in
 # build/bench, the contour one through its comparison with contourpy, then
-# the most-unstable CAPE and CIN against NCL's wrf_cape_2d
-# (bench/cape_vs_ncl.py) and the whole program against GrADS batch mode
+# CAPE and CIN of every family of soundings, parcel and VTMP against NCL's
+# wrf_cape_2d (bench/cape_vs_ncl.py) and the whole program against GrADS batch mode
 # (bench/vs_grads.py).
 bench: all
 	cmake --build $(BUILD) -j $(JOBS)

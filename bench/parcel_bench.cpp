@@ -1,14 +1,17 @@
-// CAPE and CIN of a 200 x 200 window with 40 levels (CALCCAPE, the surface
-// parcel and the most unstable one) on one thread and on every core, each
-// pass working every point out; and the pair of statements CAPE then CIN
-// (the CIN kept from the CAPE pass) for the surface and most unstable
-// parcels on one thread and on every core, the most unstable one with
-// virtual temperatures and the mixed-layer parcel on every core. The ratios and the columns per second are printed at
+// CAPE and CIN of 200 x 200 columns (CALCCAPE, the surface parcel and the
+// most unstable one) on one thread and on every core, each pass working
+// every point out; and the pair of statements CAPE then CIN (the CIN kept
+// from the CAPE pass) for the most unstable, surface and mixed-layer
+// parcels, plain and with virtual temperatures (VTMP), on one thread, on
+// every family of soundings of cape_families.h and on the real regional
+// run's soundings at hour 24 repeated and perturbed to 200 x 200 ("eta24",
+// when the GRIB sample and the converter are there), the most unstable one
+// also on every core. The ratios and the columns per second are printed at
 // the end.
 //
-// The soundings vary over the window: a warm, moist ground in one corner,
-// cold and dry air in the other, so that parcels with and without a level
-// of free convection, deep and shallow, are all present.
+//   parcel_bench --write_families=DIR   writes each family as DIR/<name>.snd
+//                                       (cape_families.h write_family) and
+//                                       ends, for bench/cape_vs_ncl.py
 #include <benchmark/benchmark.h>
 
 #include <time.h>
@@ -16,59 +19,120 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "bench/cape_families.h"
+#include "bench/eta_home.h"
 #include "common/blocks.h"
 #include "common/text.h"
 #include "diagnostics/cape_cin.h"
 #include "diagnostics/column_threads.h"
+#include "fields/sounding_assembly.h"
+#include "gridfile/level_hour_lists.h"
 #include "platform/window.h"
 
 namespace {
 
-constexpr int32_t kNx = 200, kNy = 200, kLevels = 40;
-constexpr std::size_t kN = std::size_t(kNx) * std::size_t(kNy);
+using zlv::bench::SoundingFamily;
 
-const std::vector<float>& soundings() {
-    static const std::vector<float> a = [] {
-        std::vector<float> s(kN * 10 * kLevels, 9.9e31f);
-        for (int32_t j = 0; j < kNy; ++j)
-            for (int32_t i = 0; i < kNx; ++i) {
-                const std::size_t pt = std::size_t(j) * kNx + std::size_t(i);
-                const float t0 = 5.0f + 27.0f * float(i) / kNx;     // ground temperature
-                const float dep0 = 1.0f + 12.0f * float(j) / kNy;   // ground dew-point depression
-                float z = 100.0f, tprev = 0, pprev = 0;
-                for (int32_t l = 0; l < kLevels; ++l) {
-                    const float p = 1000.0f - 22.5f * float(l);
-                    const float t = t0 + 52.0f * std::log(std::max(p, 200.0f) / 1000.0f) +
-                                    (p < 900.0f && p > 850.0f ? 2.0f : 0.0f);
-                    const float td = t - std::min(30.0f, dep0 + 0.06f * (1000.0f - p));
-                    if (l > 0) z += 29.3f * (0.5f * (t + tprev) + 273.15f) * std::log(pprev / p);
-                    const std::size_t b = std::size_t(l) * 10 * kN + pt;
-                    s[b] = p, s[b + kN] = z, s[b + 2 * kN] = t, s[b + 3 * kN] = td;
-                    tprev = t, pprev = p;
-                }
+// The real regional run's soundings at hour 24 as CALCCAPE sees them: the
+// statement's assembly (GETPARCEL) of the whole grid and each column's point
+// sounding (the levels it keeps, from the ground up). Columns on high
+// ground keep fewer levels: so that every column has as many as the one
+// with the most (as NCL needs them), levels are added in the deepest layers
+// (in ln p) at their middle, height, temperature and dew point straight in
+// ln p, every level of the run kept. Then repeated and perturbed to
+// 200 x 200. Empty when the run cannot be opened.
+SoundingFamily eta24_family() {
+    SoundingFamily none;
+    zlv::bench::EtaHome h;
+    if (!h.ok) {
+        std::fprintf(stderr, "eta24 family left out: %s\n", h.why.c_str());
+        return none;
+    }
+    auto& fs = zlv::FLDSPEC;
+    fs.IFHR = 24;
+    char st = '0';
+    zlv::SAVLVTM(st);  // the level list of hour 24, which the assembly reads
+    std::vector<float> snd, terrain;
+    std::vector<zlv::Word> levels(1000, zlv::Word::blanks());
+    int32_t nsnd = 0, iret = 0;
+    h.use_whole_grid();
+    zlv::GETPARCEL(snd, nsnd, levels, terrain, h.nx, h.ny, 1, iret);
+    if (iret != 0 || nsnd < 2) {
+        std::fprintf(stderr, "eta24 family left out: no sounding at hour 24\n");
+        return none;
+    }
+    zlv::PointSounding s;
+    int32_t most = 0;
+    for (int32_t j = 0; j < h.ny; ++j)
+        for (int32_t i = 0; i < h.nx; ++i) {
+            zlv::point_sounding(snd, nsnd, h.nx, h.ny, i, j, 0, s);
+            if (s.n < 2) return none;
+            most = std::max(most, s.n);
+        }
+    SoundingFamily run = zlv::bench::blank_family("eta", h.nx, h.ny, most);
+    for (int32_t j = 0; j < h.ny; ++j)
+        for (int32_t i = 0; i < h.nx; ++i) {
+            zlv::point_sounding(snd, nsnd, h.nx, h.ny, i, j, 0, s);
+            std::vector<double> p(s.p.begin(), s.p.begin() + s.n), z(s.z.begin(), s.z.begin() + s.n),
+                t(s.t.begin(), s.t.begin() + s.n), td(s.td.begin(), s.td.begin() + s.n);
+            while (int32_t(p.size()) < most) {
+                std::size_t deep = 0;
+                for (std::size_t k = 1; k + 1 < p.size(); ++k)
+                    if (p[k] / p[k + 1] > p[deep] / p[deep + 1]) deep = k;
+                const double pm = std::sqrt(p[deep] * p[deep + 1]);
+                auto mid = [&](const std::vector<double>& v) { return 0.5 * (v[deep] + v[deep + 1]); };
+                const auto at = std::ptrdiff_t(deep + 1);
+                z.insert(z.begin() + at, mid(z)), t.insert(t.begin() + at, mid(t));
+                td.insert(td.begin() + at, mid(td)), p.insert(p.begin() + at, pm);
             }
-        return s;
-    }();
-    return a;
+            for (int32_t l = 0; l < most; ++l) {
+                const std::size_t k = std::size_t(l);
+                run.snd[run.at(i, j, 0, l)] = float(p[k]), run.snd[run.at(i, j, 1, l)] = float(z[k]);
+                run.snd[run.at(i, j, 2, l)] = float(t[k]);
+                run.snd[run.at(i, j, 3, l)] = std::min(float(td[k]), float(t[k]));
+            }
+        }
+    return zlv::bench::tiled_family(run, "eta24", zlv::bench::kFamilyNx, zlv::bench::kFamilyNy);
 }
+
+// The families by name, each made when first asked for ("eta24" may come
+// out empty: levels 0).
+const char* const kFamilyNames[] = {"ramp", "eta24", "wk82", "tropical"};
+
+const SoundingFamily& family(const std::string& name) {
+    static std::map<std::string, std::unique_ptr<SoundingFamily>> made;
+    auto& f = made[name];
+    if (!f) {
+        f = std::make_unique<SoundingFamily>(
+            name == "ramp"    ? zlv::bench::ramp_family()
+            : name == "eta24" ? eta24_family()
+            : name == "wk82"  ? zlv::bench::wk82_family()
+                              : zlv::bench::tropical_family());
+    }
+    return *f;
+}
+
+const SoundingFamily& ramp() { return family("ramp"); }
 
 void run(benchmark::State& state, int32_t iopt, int32_t choice, int32_t threads) {
     zlv::plat::window_reset();
-    const auto& snd = soundings();
-    std::vector<float> out(kN);
+    const SoundingFamily& f = ramp();
+    std::vector<float> out(f.points());
     zlv::DIAGSET.IPARCL = choice;
     zlv::set_column_threads(threads);
     for (auto _ : state) {
         zlv::forget_kept_cape_cin();  // every pass works the points out
-        zlv::CALCCAPE(out, snd, kLevels, kNx, kNy, iopt);
+        zlv::CALCCAPE(out, f.snd, f.levels, f.nx, f.ny, iopt);
         benchmark::DoNotOptimize(out.data());
     }
     zlv::set_column_threads(0);
-    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(kN));
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(f.points()));
 }
 
 double clock_seconds(clockid_t id) {
@@ -77,17 +141,18 @@ double clock_seconds(clockid_t id) {
     return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
 }
 
-// The two statements CAPE and then CIN on THREADS threads (0: every core):
-// the second takes the CIN grid that the first worked out along with the
-// CAPE. Besides the benchmark's own time, each pass is timed on the clocks
-// that bench/cape_vs_ncl.py reads on NCL's side: the boot-time clock (the
-// one of /proc/uptime) and the process's CPU time. The counters give them
-// with the thread count, the window's mean (no CAPE counted as 0) and
-// largest CAPE and the number of points with CAPE. VIRTUAL: the parcel's buoyancy from virtual temperatures.
-void run_pair(benchmark::State& state, int32_t choice, int32_t threads, bool virtual_t = false) {
+// The two statements CAPE and then CIN on THREADS threads (0: every core)
+// over the family F: the second takes the CIN grid that the first worked
+// out along with the CAPE. Besides the benchmark's own time, each pass is
+// timed on the clocks that bench/cape_vs_ncl.py reads on NCL's side: the
+// boot-time clock (the one of /proc/uptime) and the process's CPU time. The
+// counters give them with the thread count, the mean (no CAPE counted as
+// 0) and largest CAPE and the number of points with CAPE. VIRTUAL: the
+// parcel's buoyancy from virtual temperatures.
+void run_pair(benchmark::State& state, const SoundingFamily& f, int32_t choice, int32_t threads,
+              bool virtual_t) {
     zlv::plat::window_reset();
-    const auto& snd = soundings();
-    std::vector<float> cape(kN), cin(kN);
+    std::vector<float> cape(f.points()), cin(f.points());
     zlv::DIAGSET.IPARCL = choice;
     zlv::DIAGSET.LVTMP = virtual_t;
     zlv::set_column_threads(threads);
@@ -95,9 +160,9 @@ void run_pair(benchmark::State& state, int32_t choice, int32_t threads, bool vir
     for (auto _ : state) {
         const double w0 = clock_seconds(CLOCK_BOOTTIME), c0 = clock_seconds(CLOCK_PROCESS_CPUTIME_ID);
         zlv::forget_kept_cape_cin();
-        zlv::CALCCAPE(cape, snd, kLevels, kNx, kNy, 1);
+        zlv::CALCCAPE(cape, f.snd, f.levels, f.nx, f.ny, 1);
         benchmark::DoNotOptimize(cape.data());
-        zlv::CALCCAPE(cin, snd, kLevels, kNx, kNy, -1);
+        zlv::CALCCAPE(cin, f.snd, f.levels, f.nx, f.ny, -1);
         benchmark::DoNotOptimize(cin.data());
         wall += clock_seconds(CLOCK_BOOTTIME) - w0;
         cpu += clock_seconds(CLOCK_PROCESS_CPUTIME_ID) - c0;
@@ -109,12 +174,12 @@ void run_pair(benchmark::State& state, int32_t choice, int32_t threads, bool vir
     state.counters["threads"] = zlv::column_threads();
     state.counters["boot_s"] = wall / n;
     state.counters["cpu_s"] = cpu / n;
-    state.counters["mean_cape"] = sum / double(kN);
+    state.counters["mean_cape"] = sum / double(f.points());
     state.counters["max_cape"] = top;
     state.counters["cape_points"] = points;
     zlv::DIAGSET.LVTMP = false;
     zlv::set_column_threads(0);
-    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(kN));
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(f.points()));
 }
 
 void BM_Cape_Surface_1Thread(benchmark::State& s) { run(s, 1, 1, 1); }
@@ -123,24 +188,49 @@ void BM_Cin_Surface_AllCores(benchmark::State& s) { run(s, -1, 1, 0); }
 void BM_Cape_MostUnstable_1Thread(benchmark::State& s) { run(s, 1, 0, 1); }
 void BM_Cape_MostUnstable_AllCores(benchmark::State& s) { run(s, 1, 0, 0); }
 void BM_Cin_MostUnstable_AllCores(benchmark::State& s) { run(s, -1, 0, 0); }
-void BM_CapeThenCin_Surface_1Thread(benchmark::State& s) { run_pair(s, 1, 1); }
-void BM_CapeThenCin_Surface_AllCores(benchmark::State& s) { run_pair(s, 1, 0); }
-void BM_CapeThenCin_MostUnstable_1Thread(benchmark::State& s) { run_pair(s, 0, 1); }
-void BM_CapeThenCin_MostUnstable_AllCores(benchmark::State& s) { run_pair(s, 0, 0); }
-void BM_CapeThenCin_MostUnstableVirtual_AllCores(benchmark::State& s) { run_pair(s, 0, 0, true); }
-void BM_CapeThenCin_MixedLayer_AllCores(benchmark::State& s) { run_pair(s, 2, 0); }
 BENCHMARK(BM_Cape_Surface_1Thread)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 BENCHMARK(BM_Cape_Surface_AllCores)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_Cin_Surface_AllCores)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_Cape_MostUnstable_1Thread)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_Cape_MostUnstable_AllCores)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 BENCHMARK(BM_Cin_MostUnstable_AllCores)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
-BENCHMARK(BM_CapeThenCin_Surface_1Thread)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
-BENCHMARK(BM_CapeThenCin_Surface_AllCores)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_CapeThenCin_MostUnstable_1Thread)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
-BENCHMARK(BM_CapeThenCin_MostUnstable_AllCores)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
-BENCHMARK(BM_CapeThenCin_MostUnstableVirtual_AllCores)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
-BENCHMARK(BM_CapeThenCin_MixedLayer_AllCores)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+
+// The parcels of the pair benchmarks: the name and DIAGSET's IPARCL.
+struct Parcel {
+    const char* name;
+    int32_t choice;
+};
+constexpr Parcel kParcels[] = {{"MostUnstable", 0}, {"Surface", 1}, {"MixedLayer", 2}};
+
+// CapeThenCin/<family>/<parcel>/<plain|vtmp>/<1thread|allcores>: every
+// family and parcel, plain and with VTMP, on one thread; the most unstable
+// one also on every core. Registered at run time, as the families are.
+void register_pairs() {
+    for (const char* fname : kFamilyNames)
+        for (const Parcel& p : kParcels)
+            for (bool virt : {false, true})
+                for (int32_t threads : {1, 0}) {
+                    if (threads == 0 && p.choice != 0) continue;
+                    const std::string family_name = fname;
+                    const std::string name = std::string("CapeThenCin/") + fname + "/" + p.name +
+                                             (virt ? "/vtmp" : "/plain") +
+                                             (threads == 1 ? "/1thread" : "/allcores");
+                    const int32_t choice = p.choice;
+                    benchmark::RegisterBenchmark(
+                        name.c_str(), [family_name, choice, threads, virt](benchmark::State& s) {
+                            const SoundingFamily& f = family(family_name);
+                            if (f.levels == 0) {
+                                s.SkipWithError("family not available");
+                                for (auto _ : s) {}
+                                return;
+                            }
+                            run_pair(s, f, choice, threads, virt);
+                        })
+                        ->Unit(benchmark::kMillisecond)
+                        ->UseRealTime()
+                        ->Iterations(1);
+                }
+}
 
 // Console output as usual, with the real time per iteration kept by name.
 class TimeKeeper : public benchmark::ConsoleReporter {
@@ -160,7 +250,7 @@ public:
         const double a = time(many), b = time(one);
         if (a <= 0 || b <= 0) return;
         std::printf("%-24s all cores / one thread time %5.2f, %9.0f columns/s\n", what, a / b,
-                    double(kN) / a);
+                    double(ramp().points()) / a);
     }
     std::map<std::string, double> times;
 };
@@ -168,8 +258,25 @@ public:
 }  // namespace
 
 int main(int argc, char** argv) {
+    constexpr const char* kWrite = "--write_families=";
+    for (int k = 1; k < argc; ++k) {
+        if (std::strncmp(argv[k], kWrite, std::strlen(kWrite)) != 0) continue;
+        const std::string dir = argv[k] + std::strlen(kWrite);
+        for (const char* name : kFamilyNames) {
+            const SoundingFamily& f = family(name);
+            if (f.levels == 0) continue;
+            const std::string path = dir + "/" + f.name + ".snd";
+            if (!zlv::bench::write_family(f, path)) {
+                std::fprintf(stderr, "cannot write %s\n", path.c_str());
+                return 1;
+            }
+            std::printf("%s %d %d %d\n", path.c_str(), f.nx, f.ny, f.levels);
+        }
+        return 0;
+    }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    register_pairs();
     TimeKeeper reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\nCAPE of 200 x 200 columns, 40 levels, %d threads against one (below 1 is"
@@ -178,11 +285,17 @@ int main(int argc, char** argv) {
     reporter.print("surface parcel:", "BM_Cape_Surface_AllCores", "BM_Cape_Surface_1Thread");
     reporter.print("most unstable parcel:", "BM_Cape_MostUnstable_AllCores",
                    "BM_Cape_MostUnstable_1Thread");
-    std::printf("CAPE and then CIN (two statements, the second from the first's pass), all cores:\n");
-    for (const char* parcel : {"Surface", "MostUnstable", "MixedLayer"}) {
-        const double t = reporter.time(std::string("BM_CapeThenCin_") + parcel + "_AllCores");
-        if (t > 0) std::printf("  %-34s %9.0f columns/s\n", parcel, double(kN) / t);
-    }
+    std::printf("CAPE and then CIN (two statements, the second from the first's pass), one"
+                " thread, columns/s:\n");
+    for (const char* fname : kFamilyNames)
+        for (const Parcel& p : kParcels)
+            for (const char* v : {"plain", "vtmp"}) {
+                const double t = reporter.time(std::string("CapeThenCin/") + fname + "/" +
+                                               p.name + "/" + v + "/1thread");
+                if (t > 0)
+                    std::printf("  %-10s %-13s %-6s %9.0f\n", fname, p.name, v,
+                                double(family(fname).points()) / t);
+            }
     benchmark::Shutdown();
     return 0;
 }

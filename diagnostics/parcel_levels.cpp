@@ -150,19 +150,37 @@ struct LayerSpan {
     double x_first = ln_step(p_first, true), x_last = ln_step(p_last, true);  // ln p
 };
 
-// The first buoyant step of layers I0..I1 of SPANS (in the search's order)
-// with the plain parcel temperature: TA and TB the parcel's at the group's
-// first and last step, PARCEL(p) the parcel's temperature, WALK(i, ta, tb)
-// the search through layer i's steps (true when it found the level), from
-// the parcel's temperatures at its ends. A group passes over its steps
-// when the parcel, at most kBendLnP W^2/8 above its chord in ln p across
-// the group (W its width in ln p), stays colder than the environment at the
-// ends of every layer's steps, where the chord less the environment
-// (straight in ln p within a layer, but for its bend) is highest. Else the
-// group is halved, the earlier half first, down to the single layers.
+// The most the virtual rise of the parcel (TV of saturated air less its
+// temperature) can be at any step between the pressures PA and PB, where
+// its plain temperatures are TA and TB: the parcel is at most kBendLnP W^2/8
+// above its chord in ln p (W the width), and the rise grows with the
+// temperature and falls with the pressure (saturated_virtual_rise_at_most).
+// 0 for plain temperatures.
+double parcel_rise(bool virt, float ta, float tb, float pa, float pb) {
+    if (!virt) return 0.0;
+    if (missing(ta) || missing(tb) || !(pa > 0) || !(pb > 0))
+        return std::numeric_limits<double>::infinity();
+    const double w = std::log(double(std::max(pa, pb)) / std::min(pa, pb));
+    const double t_hi = std::max(ta, tb) + kBendLnP * w * w / 8.0 + kBendSlack;
+    return saturated_virtual_rise_at_most(t_hi, std::min(pa, pb));
+}
+
+// The first buoyant step of layers I0..I1 of SPANS (in the search's order):
+// TA and TB the parcel's plain temperature at the group's first and last
+// step, PARCEL(p) the parcel's plain temperature, WALK(i, ta, tb) the
+// search through layer i's steps (true when it found the level), from the
+// parcel's temperatures at its ends; VIRT: the buoyancy is that of the
+// parcel's virtual temperature (the spans' environment then virtual too).
+// A group passes over its steps when the parcel, at most kBendLnP W^2/8
+// above its chord in ln p across the group (W its width in ln p), and with
+// VIRT raised by the most its virtual rise can be in the group
+// (parcel_rise), stays colder than the environment at the ends of every
+// layer's steps, where the chord less the environment (straight in ln p
+// within a layer, but for its bend) is highest. Else the group is halved,
+// the earlier half first, down to the single layers.
 template <class Parcel, class Walk>
 bool search_layers(std::span<const LayerSpan> spans, std::size_t i0, std::size_t i1, float ta,
-                   float tb, const Parcel& parcel, const Walk& walk) {
+                   float tb, const Parcel& parcel, const Walk& walk, bool virt) {
     const LayerSpan& first = spans[i0];
     const LayerSpan& last = spans[i1];
     if (i0 == i1) return walk(i0, ta, tb);
@@ -181,15 +199,41 @@ bool search_layers(std::span<const LayerSpan> spans, std::size_t i0, std::size_t
             const double cl = ta + slope * (l.x_last - xa);
             high = std::max(high, std::max(cf - l.e_first, cl - l.e_last) + l.env_bend);
         }
-        if (high + kBendLnP * w * w / 8.0 + kBendSlack < 0.0) return false;
+        const float pa = std::max(first.p_first, last.p_last), pb = std::min(first.p_first, last.p_last);
+        if (high + kBendLnP * w * w / 8.0 + kBendSlack + parcel_rise(virt, ta, tb, pa, pb) < 0.0)
+            return false;
     }
     const std::size_t mid = i0 + (i1 - i0) / 2;
-    return search_layers(spans, i0, mid, ta, parcel(spans[mid].p_last), parcel, walk) ||
-           search_layers(spans, mid + 1, i1, parcel(spans[mid + 1].p_first), tb, parcel, walk);
+    return search_layers(spans, i0, mid, ta, parcel(spans[mid].p_last), parcel, walk, virt) ||
+           search_layers(spans, mid + 1, i1, parcel(spans[mid + 1].p_first), tb, parcel, walk,
+                         virt);
 }
 
-// The environment's temperature at a level for the buoyancy comparison.
-float env_t(float t, float td, float p, bool virt) { return virt ? TV(t, td, p) : t; }
+// The environment's temperature at the levels of a sounding for the
+// buoyancy comparison, the plain one or the virtual one (TV), each level's
+// worked out once per search (the layers' walks and bounds ask for it at
+// both ends of every layer).
+class LevelEnv {
+public:
+    LevelEnv(std::span<const float> p, std::span<const float> t, std::span<const float> td,
+             int32_t n, bool virt)
+        : p_(p), t_(t), td_(td), virt_(virt) {
+        thread_local std::vector<float> kept;
+        if (virt) kept.assign(std::size_t(std::max(n, 0)), std::numeric_limits<float>::quiet_NaN());
+        tv_ = &kept;
+    }
+    float operator()(std::size_t k) const {
+        if (!virt_) return t_[k];
+        float& v = (*tv_)[k];
+        if (std::isnan(v)) v = TV(t_[k], td_[k], p_[k]);
+        return v;
+    }
+
+private:
+    std::span<const float> p_, t_, td_;
+    bool virt_;
+    std::vector<float>* tv_;
+};
 
 }  // namespace
 
@@ -418,23 +462,54 @@ bool CCLPAR(float w, std::span<const float> p, std::span<const float> z,
 float parcel_temperature(float os, float p, bool virtual_t) {
     // The searches and the areas ask for the parcel's temperature at some
     // pressures more than once: the last ones of each thread are kept.
+    // The virtual one too, once asked for (NaN until then).
     struct Kept {
         std::array<uint64_t, 64> key{};  // the bits of OS and P, plus one; 0: empty
         std::array<float, 64> t{};
+        std::array<float, 64> tv{};
     };
     thread_local Kept kept;
     const uint64_t key = (uint64_t(std::bit_cast<uint32_t>(os)) << 32 | std::bit_cast<uint32_t>(p)) + 1;
     const std::size_t slot = (std::bit_cast<uint32_t>(p) * 2654435761u) >> 26;
-    float tp;
-    if (kept.key[slot] == key) {
-        tp = kept.t[slot];
-    } else {
-        tp = TSA(os, p);
-        kept.key[slot] = key, kept.t[slot] = tp;
+    if (kept.key[slot] != key) {
+        kept.key[slot] = key, kept.t[slot] = TSA(os, p);
+        kept.tv[slot] = std::numeric_limits<float>::quiet_NaN();
     }
+    const float tp = kept.t[slot];
     if (missing(tp)) return kMissingField;
-    return virtual_t ? TV(tp, tp, p) : tp;
+    if (!virtual_t) return tp;
+    if (std::isnan(kept.tv[slot])) kept.tv[slot] = TV(tp, tp, p);
+    return kept.tv[slot];
 }
+
+namespace {
+
+// A cheaper exact test first for the steps of a layer with virtual
+// temperatures: at a step whose plain parcel temperature TP is at most
+// T_HI, the parcel's at the layer's first step, and whose pressure is at
+// least P_LO, the layer's top, the virtual temperature is at most TP plus
+// the bound of its rise (saturated_virtual_rise_at_most), so where that is
+// below the environment the step is not buoyant, without its TV.
+class VirtualCap {
+public:
+    VirtualCap(bool virt, float os, float p_first, float p_lo)
+        : on_(virt), t_hi_(virt ? parcel_temperature(os, p_first, false) : kMissingField),
+          rise_(on_ && !missing(t_hi_) ? saturated_virtual_rise_at_most(t_hi_, p_lo)
+                                       : std::numeric_limits<double>::infinity()) {}
+    // Whether the step at P with the environment TE is shown not buoyant.
+    bool colder(float os, float p, float te) const {
+        if (!on_ || !(rise_ < std::numeric_limits<double>::infinity()) || missing(te)) return false;
+        const float tp = parcel_temperature(os, p, false);
+        return !missing(tp) && tp <= t_hi_ && double(tp) + rise_ < double(te);
+    }
+
+private:
+    bool on_;
+    float t_hi_;
+    double rise_;
+};
+
+}  // namespace
 
 bool FREECL(std::span<const float> p, std::span<const float> t, std::span<const float> td,
             int32_t n, float plcl, float tlcl, float& plfc, float& tlfc, float& tdlfc,
@@ -451,6 +526,7 @@ bool FREECL(std::span<const float> p, std::span<const float> t, std::span<const 
     const float os = OS(tlcl, plcl);
     if (missing(os)) return false;
     const bool virt = DIAGSET.LVTMP;
+    const LevelEnv env(p, t, td, n, virt);
     const float ptop = p[std::size_t(n - 1)];
     // The parcel's temperature at the last step worked out, and its
     // pressure. TSA never rises as the pressure falls, so a step at or above
@@ -466,16 +542,18 @@ bool FREECL(std::span<const float> p, std::span<const float> t, std::span<const 
     auto walk = [&](std::size_t lo) {
         const std::size_t up = lo + 1;
         const float start = start_of(lo);
-        const float ea = env_t(t[lo], td[lo], p[lo], virt), eb = env_t(t[up], td[up], p[up], virt);
+        const float ea = env(lo), eb = env(up);
         const double l_lo = ln_step(p[lo], true), l_up = ln_step(p[up], true);
         const bool from_level = start == p[lo];
+        const VirtualCap cap(virt, os, start, p[up]);  // the steps lie at p[up] or above
         for (int j = 0; j < kLayerSteps; ++j) {
             // The last step is the layer's top: one past it would take the
             // environment from beyond the layer (boundary layers and
             // pressure levels may lie a fraction of a hPa apart).
             const float pj = std::max(start - float(j), p[up]);
             const float te = lerp_ln(l_lo, ea, l_up, eb, ln_step(pj, from_level || pj == p[up]));
-            if (virt || missing(below) || !(pj <= p_below) || missing(te) || !(te > below)) {
+            if (virt ? !cap.colder(os, pj, te)
+                     : missing(below) || !(pj <= p_below) || missing(te) || !(te > below)) {
                 const float tpar = parcel_temperature(os, pj, virt);
                 if (!missing(tpar) && !missing(te) && tpar >= te) {
                     plfc = pj;
@@ -491,12 +569,14 @@ bool FREECL(std::span<const float> p, std::span<const float> t, std::span<const 
         return 0;
     };
     std::size_t lo = first;
-    if (!virt) {
+    {
         // The layers whose steps all lie well below the top (the step
         // there ends the search): a layer's last step is the first at or
-        // above its top level. The environment is the plain temperature.
+        // above its top level. The environment is the walk's: the plain
+        // or virtual temperature straight in ln p within a layer.
         auto env_at = [&](std::size_t lo, float px) {
-            return lerp_ln(ln_step(p[lo], true), t[lo], ln_step(p[lo + 1], true), t[lo + 1],
+            const float ea = env(lo), eb = env(lo + 1);
+            return lerp_ln(ln_step(p[lo], true), ea, ln_step(p[lo + 1], true), eb,
                            ln_step(px, true));
         };
         thread_local std::vector<LayerSpan> spans;
@@ -512,15 +592,19 @@ bool FREECL(std::span<const float> p, std::span<const float> t, std::span<const 
             const auto parcel = [&](float px) { return parcel_temperature(os, px, false); };
             // A layer whose ends stay colder is passed over; the others are
             // walked (the walk passes over steps the parcel cannot reach).
+            // With virtual temperatures the parcel's ends are raised by the
+            // most its virtual rise can be in the layer.
             const auto walk_span = [&](std::size_t i, float ta, float tb) {
                 const LayerSpan& l = spans[i];
-                if (stays_colder(ta - l.e_first, tb - l.e_last, l.p_first, l.p_last, true))
+                const double rise = parcel_rise(virt, ta, tb, l.p_first, l.p_last);
+                if (stays_colder(float(ta - l.e_first + rise), float(tb - l.e_last + rise),
+                                 l.p_first, l.p_last, true))
                     return false;
                 return walk(l.lo) == 1;
             };
             if (search_layers(std::span<const LayerSpan>(spans), 0, spans.size() - 1,
                               parcel(spans.front().p_first), parcel(spans.back().p_last), parcel,
-                              walk_span))
+                              walk_span, virt))
                 return true;
             lo += spans.size();
         }
@@ -540,6 +624,7 @@ bool EQLEV(std::span<const float> p, std::span<const float> t, std::span<const f
     const float os = OS(tlcl, plcl);
     if (missing(os)) return false;
     const bool virt = DIAGSET.LVTMP;
+    const LevelEnv env(p, t, td, n, virt);
     // The steps of a layer are start - j, j = 0, 1, ... while above the
     // layer's top (at most kLayerSteps). The highest buoyant step is wanted,
     // so the same steps are visited from the top of the sounding down and
@@ -552,10 +637,12 @@ bool EQLEV(std::span<const float> p, std::span<const float> t, std::span<const f
     auto walk = [&](std::size_t lo) {
         const std::size_t up = lo + 1;
         const float start = start_of(lo);
-        const float ea = env_t(t[lo], td[lo], p[lo], virt), eb = env_t(t[up], td[up], p[up], virt);
+        const float ea = env(lo), eb = env(up);
+        const VirtualCap cap(virt, os, start, p[up]);  // the steps lie above p[up]
         for (int j = steps_of(lo) - 1; j >= 0; --j) {
             const float pj = start - float(j);
             const float te = lerp_p(p[lo], ea, p[up], eb, pj);
+            if (cap.colder(os, pj, te)) continue;
             const float tpar = parcel_temperature(os, pj, virt);
             if (missing(tpar) || missing(te) || tpar < te) continue;
             peql = pj;
@@ -565,17 +652,15 @@ bool EQLEV(std::span<const float> p, std::span<const float> t, std::span<const f
         }
         return false;
     };
-    if (virt) {
-        for (std::size_t up = std::size_t(n - 1); up >= 1 && p[up] < plcl; --up)
-            if (walk(up - 1)) return true;
-        return false;
-    }
     // The layers above the LCL with steps, from the top down. The
-    // environment, the plain temperature, runs straight in p within a
-    // layer, so in ln p it bends by at most |dT/dp| p (K per (ln p)^2) at the
-    // layer's highest pressure.
+    // environment, the plain or virtual temperature, runs straight in p
+    // within a layer, so in ln p it bends by at most |dT/dp| p (K per
+    // (ln p)^2) at the layer's highest pressure.
     auto env_at = [&](std::size_t lo, float px) {
         return lerp_p(p[lo], t[lo], p[lo + 1], t[lo + 1], px);
+    };
+    auto walk_env_at = [&](std::size_t lo, float px) {  // the plain one is env_at's
+        return lerp_p(p[lo], env(lo), p[lo + 1], env(lo + 1), px);
     };
     thread_local std::vector<LayerSpan> spans;
     spans.clear();
@@ -584,17 +669,27 @@ bool EQLEV(std::span<const float> p, std::span<const float> t, std::span<const f
         const int last = steps_of(lo);
         if (last == 0) continue;
         const float start = start_of(lo), top = start - float(last - 1);
-        const double gradient = (double(t[lo]) - t[up]) / (double(p[lo]) - p[up]);
+        const double gradient = (double(env(lo)) - env(up)) / (double(p[lo]) - p[up]);
         const double w = std::log(double(start) / top);
         const double bend = std::fabs(gradient) * start * w * w / 8.0;
-        spans.push_back({lo, last, top, start, env_at(lo, top), env_at(lo, start),
+        spans.push_back({lo, last, top, start, walk_env_at(lo, top), walk_env_at(lo, start),
                          std::isfinite(bend) ? bend : std::numeric_limits<double>::infinity()});
     }
     if (spans.empty()) return false;
     const auto parcel = [&](float px) { return parcel_temperature(os, px, false); };
-    // A layer's highest buoyant step by halving, from the top down.
+    // A layer's highest buoyant step by halving, from the top down; with
+    // virtual temperatures the layer is passed over when the parcel's ends,
+    // raised by the most its virtual rise can be there, stay colder, and
+    // else walked step by step.
     const auto walk_span = [&](std::size_t i, float ta, float tb) {
         const LayerSpan& l = spans[i];
+        if (virt) {
+            const double rise = parcel_rise(true, ta, tb, l.p_first, l.p_last);
+            if (stays_colder(float(ta - l.e_first + rise), float(tb - l.e_last + rise), l.p_last,
+                             l.p_first, false))
+                return false;
+            return walk(l.lo);
+        }
         const std::size_t lo = l.lo, up = lo + 1;
         const auto pressure = [&](int q) { return l.p_last - float(l.steps - 1 - q); };
         const auto excess = [&](int q) {
@@ -611,7 +706,7 @@ bool EQLEV(std::span<const float> p, std::span<const float> t, std::span<const f
     };
     return search_layers(std::span<const LayerSpan>(spans), 0, spans.size() - 1,
                          parcel(spans.front().p_first), parcel(spans.back().p_last), parcel,
-                         walk_span);
+                         walk_span, virt);
 }
 
 }  // namespace zlv

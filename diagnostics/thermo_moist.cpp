@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 #include "common/constants.h"
@@ -251,6 +252,25 @@ float TV(float t, float td, float p) {
     const double r = mixing(kEpsKg, fe, p);
     if (missing(r)) return kMissingField;
     return result((t + kC16) * (1 + kVirtual * r) / (1 + r) - kC16);
+}
+
+// TV(t, t, p) - t = (t + 273.16) r (1/eps - 1) / (1 + r), r = eps fe / (p - fe),
+// fe = enhance_nordquist(t, p) es_nordquist(t + 273.16). It rises with t: so
+// does every factor (es by at least 1.5 % per K below 60 C, against a change
+// of the enhancement below 0.03 % per K; far below -150 C es is under
+// 1E-12 hPa). It falls as p rises: fe/p does, the enhancement growing by
+// less than 1/p per hPa. So its value at (T_HI, P_LO), with margins for the
+// rounding of the floats, bounds it.
+double saturated_virtual_rise_at_most(double t_hi, double p_lo) {
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    constexpr double kWarmest = 60.0, kRelMargin = 1e-6, kAbsMargin = 1e-3;  // C, -, K
+    if (!(t_hi <= kWarmest) || !(p_lo > 0) || !(p_lo < 1e30)) return kInf;
+    const double tk = std::max(t_hi + kC16, 1.0);
+    const double fe = thermo::enhance_nordquist(t_hi, p_lo) * thermo::es_nordquist(tk) *
+                      (1 + kRelMargin);
+    if (missing(fe) || !(p_lo - fe > 0)) return kInf;
+    const double r = kEpsKg * fe / (p_lo - fe);
+    return tk * r * (kVirtual - 1) / (1 + r) * (1 + kRelMargin) + kAbsMargin;
 }
 
 float TVRK(float t, float td, float p) {

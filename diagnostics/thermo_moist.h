@@ -120,6 +120,11 @@ float TMR(float w, float p);
 // vapour pressure with its enhancement factor.
 float TV(float t, float td, float p);
 
+// At least TV(T, T, P) - T, the virtual rise of saturated air, for every
+// T (Celsius) at most T_HI and every P (hPa) at least P_LO; +infinity where
+// no bound is given (T_HI above 60 C, P_LO not above the vapour pressure).
+double saturated_virtual_rise_at_most(double t_hi, double p_lo);
+
 // Virtual temperature, K, of T (Celsius), TD (120 rule) at P (hPa); Tetens
 // vapour pressure with its enhancement factor.
 float TVRK(float t, float td, float p);

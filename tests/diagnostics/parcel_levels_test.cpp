@@ -368,18 +368,22 @@ TEST(ParcelLevels, VirtualTemperatureComparesVirtualTemperatures) {
 // The searches skip layers in which the parcel cannot catch up with its
 // environment; they must find what a walk through every 1-hPa step finds.
 // The walks here visit every step (the LFC from the bottom, the EL as the
-// highest buoyant step), on soundings with random inversions and moisture.
+// highest buoyant step), on soundings with random inversions and moisture,
+// with plain and with virtual temperatures (VTMP: the parcel's TV of
+// saturated air against the environment's TV, straight between levels).
 TEST(ParcelLevels, SkippedLayersNeverHideALevel) {
     std::mt19937 rng(7);
     std::uniform_real_distribution<float> u(0.0f, 1.0f);
-    int with_lfc = 0;
-    for (int trial = 0; trial < 900; ++trial) {
+    int with_lfc[2] = {0, 0};
+    for (int trial = 0; trial < 1800; ++trial) {
+        const bool virt = trial % 2 == 1;
+        ParcelGuard guard(1, virt);
         const float t0 = 5.0f + 30.0f * u(rng), dep = 0.5f + 8.0f * u(rng);
         const float inv_p = 950.0f - 400.0f * u(rng), inv = 6.0f * u(rng) - 1.0f;
         const float steps[] = {50.0f, 25.0f, 22.5f, 10.0f};
-        const float step = steps[trial % 4];
+        const float step = steps[trial / 2 % 4];
         const float lapse = 40.0f + 24.0f * u(rng);  // K per unit of ln p
-        const float noise = trial % 3 == 0 ? 3.0f * u(rng) : 0.0f;
+        const float noise = trial / 2 % 3 == 0 ? 3.0f * u(rng) : 0.0f;
         test::Column c = test::column_of(
             [&](float p) {
                 return t0 + lapse * std::log(std::max(p, 180.0f) / 1000.0f) +
@@ -395,13 +399,24 @@ TEST(ParcelLevels, SkippedLayersNeverHideALevel) {
         }
         // Every other column on levels off the whole hectopascal, so that a
         // layer's last step lies above the next layer's first.
-        if (trial % 2 == 1)
+        if (trial / 2 % 2 == 1)
             for (std::size_t k = 1; k < c.p.size(); ++k) c.p[k] -= 0.45f * float(k);
         float plcl, tlcl;
         lcl_of(c, plcl, tlcl);
         if (!(plcl > 0)) continue;
         const float os = OS(tlcl, plcl);
         const std::size_t n = c.p.size();
+        // The environment at level K and the parcel at P as the buoyancy
+        // test takes them.
+        auto env = [&](std::size_t k) { return virt ? TV(c.t[k], c.td[k], c.p[k]) : c.t[k]; };
+        auto parcel = [&](float p) {
+            const float tp = TSA(os, p);
+            return virt && tp != kM ? TV(tp, tp, p) : tp;
+        };
+        auto buoyant = [&](float p, float te) {
+            const float tp = parcel(p);
+            return tp != kM && te != kM && tp >= te;
+        };
         // The LFC walk.
         float want_lfc = kM;
         bool done = false;
@@ -412,9 +427,9 @@ TEST(ParcelLevels, SkippedLayersNeverHideALevel) {
             for (int j = 0; j < 1050; ++j) {
                 const float pj = std::max(start - float(j), c.p[lo + 1]);
                 const double l1 = std::log(double(c.p[lo])), l2 = std::log(double(c.p[lo + 1]));
-                const float te = float(c.t[lo] + (double(c.t[lo + 1]) - c.t[lo]) *
-                                                      (std::log(double(pj)) - l1) / (l2 - l1));
-                if (TSA(os, pj) >= te) {
+                const float te = float(env(lo) + (double(env(lo + 1)) - env(lo)) *
+                                                     (std::log(double(pj)) - l1) / (l2 - l1));
+                if (buoyant(pj, te)) {
                     want_lfc = pj;
                     done = true;
                     break;
@@ -435,9 +450,9 @@ TEST(ParcelLevels, SkippedLayersNeverHideALevel) {
             for (int j = 0; j < 1050; ++j) {
                 const float pj = start - float(j);
                 if (pj <= c.p[up]) break;
-                const float te = float(c.t[lo] + (double(c.t[up]) - c.t[lo]) * (double(pj) - c.p[lo]) /
-                                                      (double(c.p[up]) - c.p[lo]));
-                if (TSA(os, pj) >= te) want_el = pj;
+                const float te = float(env(lo) + (double(env(up)) - env(lo)) * (double(pj) - c.p[lo]) /
+                                                     (double(c.p[up]) - c.p[lo]));
+                if (buoyant(pj, te)) want_el = pj;
             }
         }
         float plfc, peql, a, b;
@@ -446,10 +461,12 @@ TEST(ParcelLevels, SkippedLayersNeverHideALevel) {
         EQLEV(c.p, c.t, c.td, c.n(), plcl, tlcl, peql, a, b);
         ASSERT_EQ(plfc, want_lfc) << trial;
         ASSERT_EQ(peql, want_el) << trial;
-        with_lfc += want_lfc != kM;
+        with_lfc[virt] += want_lfc != kM;
     }
-    EXPECT_GT(with_lfc, 150);
-    EXPECT_LT(with_lfc, 750);
+    for (int v = 0; v < 2; ++v) {
+        EXPECT_GT(with_lfc[v], 150);
+        EXPECT_LT(with_lfc[v], 750);
+    }
 }
 
 TEST(ParcelLevels, SoundingsTooShortForASearchFindNothing) {

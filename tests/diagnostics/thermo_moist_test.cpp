@@ -11,6 +11,7 @@
 // that approximation is known to hold and why.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -248,6 +249,44 @@ TEST(ThermoReference, LapseRateAgreesWithThePseudoAdiabat) {
                      r[2], 0.06, 0.06, true, "L(T) vs constant L"}},
                    where.str(), false);
     }
+}
+
+// The virtual rise of saturated air, TV(t, t, p) - t, bounded for every
+// colder temperature and higher pressure: the bound the buoyancy searches
+// pass layers over with. Random boxes, the points inside them on a fine
+// grid, among them the box's own corner; no bound where it cannot be given.
+TEST(ThermoMoist, SaturatedVirtualRiseBoundHoldsInsideItsBox) {
+    std::mt19937 rng(35);
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    double tightest = 1e9;
+    int bounded = 0;
+    for (int box = 0; box < 400; ++box) {
+        const double t_hi = -100.0 + 160.0 * u(rng), p_lo = 50.0 + 1000.0 * u(rng);
+        const double bound = saturated_virtual_rise_at_most(t_hi, p_lo);
+        if (!std::isfinite(bound)) {  // only where the air could not be saturated
+            EXPECT_GT(thermo::es_nordquist(t_hi + 273.16), 0.9 * p_lo) << t_hi << " " << p_lo;
+            continue;
+        }
+        ++bounded;
+        for (int k = 0; k <= 60; ++k)
+            for (int m = 0; m <= 20; ++m) {
+                // The corner itself, then ever colder and denser air.
+                const auto t = static_cast<float>(t_hi - (k == 0 ? 0.0 : 0.05 * k * k));
+                const auto p = static_cast<float>(p_lo + (m == 0 ? 0.0 : 3.0 * m * m));
+                if (double(t) > t_hi || double(p) < p_lo) continue;
+                const float tv = TV(t, t, p);
+                if (tv == kMissingField) continue;
+                ASSERT_LE(double(tv) - t, bound) << t << " " << p;
+                if (k == 0 && m == 0) tightest = std::min(tightest, bound - (double(tv) - t));
+            }
+    }
+    EXPECT_GT(bounded, 350);
+    EXPECT_LT(tightest, 2e-3);  // not loose at the corner
+    const double inf = std::numeric_limits<double>::infinity();
+    EXPECT_EQ(saturated_virtual_rise_at_most(61.0, 1000.0), inf);
+    EXPECT_EQ(saturated_virtual_rise_at_most(20.0, 0.0), inf);
+    EXPECT_EQ(saturated_virtual_rise_at_most(50.0, 10.0), inf);  // no saturation there
+    EXPECT_EQ(saturated_virtual_rise_at_most(std::nan(""), 500.0), inf);
 }
 
 TEST(ThermoMoist, UnitRulesAndWriteBack) {
