@@ -90,12 +90,6 @@ void user_list_word(Call& c, bool levels) {
     const std::string file = "USER\\" + bare + (levels ? ".LVL" : ".HRS");
     runlog(" " + c.word(1).str() + " RESET FILE=" + file);
 
-    // A list that fails to read must not leave half of itself in force.
-    const auto nplvl = rs.NPLVL;
-    const auto plvl = rs.PLVL;
-    const auto ntim = rs.NTIM;
-    const auto tim = rs.TIM;
-    const auto tinc = rs.TINC;
     int st = io::kErrOpen;
     if (plat::is_plain_name(bare)) st = io::open_text(kUnitUserList, file, io::Status::Old);
     if (st == io::kOk) {
@@ -116,16 +110,11 @@ void user_list_word(Call& c, bool levels) {
         }
     } else {
         RDERR("FLGSET", file, int16_t(st));
-        rs.NPLVL = nplvl;
-        rs.PLVL = plvl;
-        rs.NTIM = ntim;
-        rs.TIM = tim;
-        rs.TINC = tinc;
         // The sections that follow would use another list without a word:
         // the statement counts as refused, so a batch run says so.
         note_refused_statement(c.word(1).str() + " " + bare,
                                (levels ? "THE LEVEL LIST " : "THE HOUR LIST ") + file +
-                                   " CANNOT BE READ - THE LIST IN FORCE STAYS");
+                                   " CANNOT BE READ");
     }
     c.status = 999;
 }

@@ -147,8 +147,7 @@ TEST(SectionRedrawReal, RefusedWithTheirReasonOrLogged) {
         {"SAF.GRD", "THRS DAY2 & TSCT 26S 28E\n",
          "THRS DAY2 ON THE LINE OF A SECTION WOULD BE TAKEN ONLY AFTER THE SECTION", 1},
         {"SAF.GRD", "THRS JUNK\nTSCT 26S 28E\n",
-         " STATEMENT REFUSED: THRS JUNK - THE HOUR LIST USER\\JUNK.HRS CANNOT BE READ - THE LIST IN "
-         "FORCE STAYS",
+         " STATEMENT REFUSED: THRS JUNK - THE HOUR LIST USER\\JUNK.HRS CANNOT BE READ",
          1},
         // A surface field over the hours of a run with the surface alone.
         {"SAF.GRD", "ATIM\nTSCT 26S 28E\nPWAT SFC C002\n", " TSCT LT/LN=  -26.0000000      -28.0000000    ", 0},
