@@ -1,7 +1,10 @@
 // The command-side services that the menus call. The command loop, the
 // grid-file words and the statement interpreter sit above the menus, so
 // start-up hands them in here; a hook left empty is skipped, with the
-// result the caller takes for "nothing was done".
+// result the caller takes for "nothing was done". They stay hooks because
+// the menus wait on them in mid-call: the File window opens a file and
+// lists it while it is shown, a product runs and the menu comes back with
+// the same list, and the Exit item writes the end record before it leaves.
 #pragma once
 
 #include <cstdint>
