@@ -331,17 +331,8 @@ TEST(ReadmeExamples, TheTerminalShowsTheControlRowOfAnAnimation) {
     Home home;
     ASSERT_TRUE(convert(home, by_name("SAF.GRD")));
     home.write("MACROS/AN.CMD", "ANIM\nLOOP\nPWAT SFC C005\nENDL\n");
-    termios raw{};
-    cfmakeraw(&raw);
-    winsize size{};
-    size.ws_row = 54;
-    size.ws_col = 128;
     int master = -1;
-    const pid_t pid = forkpty(&master, nullptr, &raw, &size);
-    if (pid == 0) {
-        if (chdir(home.dir().c_str()) != 0) _exit(126);
-        exec_program({"SAF.GRD", "AN"});
-    }
+    const pid_t pid = start_on_terminal(home, {"SAF.GRD", "AN"}, master);
     ASSERT_GT(pid, 0);
     const std::string row = "(S)STOP,(UP-ARROW)SPEED UP,(DN-ARROW)SLOW DOWN,(F)STEP FWD,(B)STEP BACK (L)TO LOOP";
     std::string screen;

@@ -25,17 +25,16 @@ struct PtyRun {
     std::string screen;  // the console text echoed on the terminal
 };
 
-// Runs the binary in HOME on a raw 128 x 54 pseudo-terminal with the
-// arguments, KEYS typed a few at a time; standard error goes to ".stderr".
-inline PtyRun run_on_terminal(const Home& home, const std::vector<std::string>& args,
-                              const std::string& keys, int timeout_s = 60) {
-    constexpr std::size_t kKeysPerWrite = 8;  // a few keys at a time, as typed
+// Starts the binary in HOME on a raw 128 x 54 pseudo-terminal with the
+// arguments, standard error to ".stderr"; MASTER is the terminal's side
+// to read and type on. The child's pid, or -1.
+inline pid_t start_on_terminal(const Home& home, const std::vector<std::string>& args, int& master) {
     termios raw{};
     cfmakeraw(&raw);
     winsize size{};
     size.ws_row = 54;
     size.ws_col = 128;
-    int master = -1;
+    master = -1;
     const fs::path err_file = home.dir() / ".stderr";
     const pid_t pid = forkpty(&master, nullptr, &raw, &size);
     if (pid == 0) {
@@ -44,6 +43,16 @@ inline PtyRun run_on_terminal(const Home& home, const std::vector<std::string>& 
         dup2(err, 2);
         exec_program(args);
     }
+    return pid;
+}
+
+// Runs the binary in HOME on the pseudo-terminal of start_on_terminal,
+// KEYS typed a few at a time.
+inline PtyRun run_on_terminal(const Home& home, const std::vector<std::string>& args,
+                              const std::string& keys, int timeout_s = 60) {
+    constexpr std::size_t kKeysPerWrite = 8;  // a few keys at a time, as typed
+    int master = -1;
+    const pid_t pid = start_on_terminal(home, args, master);
     PtyRun r;
     if (pid < 0) return r;
     std::size_t sent = 0;
