@@ -11,6 +11,7 @@
 #include <array>
 #include <chrono>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "control/command_line.h"
 #include "control/grid_words.h"
 #include "control/interpreter.h"
+#include "control/statement_refusals.h"
 #include "gridfile/level_hour_lists.h"
 #include "platform/listio.h"
 #include "platform/paths.h"
@@ -88,12 +90,52 @@ struct Builder {
     int32_t status = 0;
     std::array<Word, kGroupWords> cmdgrp{};
     std::array<Delim, kGroupWords> dlmgrp{};
+    bool hour_list = false;   // one frame per hour of the file's hour list
+    std::string macro_name;   // the macro open on unit 26 ("" for a typed line)
+    int32_t macro_line = 0;   // lines read since the macro was last rewound
+
+    // A field an hour lacks drops that hour's frame by design; a statement
+    // that fails so at every hour tried, or that fails for any other
+    // reason, did less than asked and counts in an automatic run.
+    struct Unfound {
+        std::string text, why;
+    };
+    std::vector<Unfound> unfound;
+    std::set<std::string> done;  // statements that ran through at some hour
+
+    void count(const std::string& text, const StatementMark& mark, int32_t st) {
+        if (st == 0) {
+            done.insert(text);
+            return;
+        }
+        const std::string shown = message_since(mark);
+        if (hour_list && DIAGSET.LAUTO && refused_statement_count() == mark.refused &&
+            is_not_found_message(shown)) {
+            unfound.push_back({text, shown});
+            return;
+        }
+        count_failed_statement(text, mark, st);
+    }
+
+    // At the end of the building: the fields not found at any hour.
+    void count_unfound() {
+        for (const Unfound& u : unfound)
+            if (!done.contains(u.text))
+                note_refused_statement(u.text, u.why + " - AT EVERY HOUR OF THE ANIMATION");
+        unfound.clear();
+    }
+
+    void rewind_macro() {
+        io::rewind(kUnitMacro);
+        macro_line = 0;
+    }
 
     // Runs the statements of the line from the last to the first; false
     // when the animation is to end.
     bool run_statements() {
         bool go_on = true;
         for_each_statement(cmdlin, dlmlin, cmdgrp, dlmgrp, [&](int32_t m) {
+            const std::string text = statement_as_written(cmdgrp, dlmgrp, m);
             int32_t ncmgrp = 0;
             ALIAS(cmdgrp, dlmgrp, kGroupWords, m, ncmgrp);
             if (is_exit_word(cmdlin[0])) return go_on = false;
@@ -101,16 +143,19 @@ struct Builder {
             // The read window a statement run before set up (THN#, AREA).
             nxm = GRDFILE.NX;
             nym = GRDFILE.NY;
+            const StatementMark mark;
             FINDIT(cmdgrp, dlmgrp, ncmgrp, g, nxm, nym, ier);
             if (ier == -99 || ier == 9999) return go_on = false;
             if (ier >= 0) {
                 status = ier;
+                count(text, mark, ier);
                 return false;
             }
             ier = lcmdfl;
             DOIT(cmdgrp, dlmgrp, ncmgrp, cmdlin, dlmlin, g, nxm, nym, ier);
             report_lost_writes();
             status = ier;
+            count(text, mark, ier);
             if (ier != 0) return false;
             CLRCMD(std::span<Word>(cmdgrp).first(std::size_t(std::max<int32_t>(ncmgrp, 0))),
                    std::span<Delim>(dlmgrp).first(std::size_t(std::max<int32_t>(ncmgrp, 0))),
@@ -129,15 +174,20 @@ struct Builder {
         }
         std::string text;
         if (io::read_line(kUnitMacro, text) != io::kOk) return false;
+        ++macro_line;
         parse_cmdrec(text, cmdlin, dlmlin);
+        note_cut_macro_line(macro_name, macro_line, text);
         upper_case_line(cmdlin, dlmlin);
         if (cmdlin[0].starts_with("TXT") || cmdlin[0].starts_with("LTX")) return true;
         // An untokenised line keeps its columns up to the end of its
         // statement, as in the command loop.
-        if (untokenised_word(cmdlin[0]))
+        if (untokenised_word(cmdlin[0])) {
             cut_after_untokenised_statement(cmdlin, dlmlin);
-        else
+        } else {
             CHSTRP(cmdlin, dlmlin, cmdlin, dlmlin, int32_t(cmdlin.size()));
+            if (CHSTRP_dropped_words())
+                note_dropped_macro_words(macro_name, macro_line, cmdlin[cmdlin.size() - 1]);
+        }
         return true;
     }
 
@@ -152,6 +202,7 @@ struct Builder {
             const Word w1 = cmdlin[0];
             if (lcmdfl == 1 && w1 == "OPEN") {
                 WTZLVMSG(244, " ", 0, 1);
+                if (DIAGSET.LAUTO) note_refused_statement("OPEN", message_text(244));
                 return FrameEnd::Building;
             }
             if (animation_word(w1)) {
@@ -177,7 +228,7 @@ struct Builder {
             }
             if (w1 == "ENDL" || (w1 == "STOP" && cmdlin[1] == "LOOP")) {
                 loopf = 0;
-                if (kanim != 3 && lcmdfl == 1) io::rewind(kUnitMacro);
+                if (kanim != 3 && lcmdfl == 1) rewind_macro();
                 return FrameEnd::Done;
             }
             if (lcmdfl == 1 && loopf != 1) return FrameEnd::Done;
@@ -187,10 +238,13 @@ struct Builder {
             Word& first = cmdlin[0];
             if (first == "TUTR") first = "TEXT";
             if (first == "HELP" || first == "HLPX" || first == "TEXT" || first.starts_with("TXT")) {
+                const std::string text = statement_as_written(cmdlin, dlmlin, int32_t(cmdlin.size()));
+                const StatementMark mark;
                 int32_t ier = lcmdfl;
                 DOIT(cmdlin, dlmlin, int32_t(cmdlin.size()), cmdlin, dlmlin, g, nxm, nym, ier);
                 report_lost_writes();
                 status = ier;
+                count_failed_statement(text, mark, ier);
             } else if (is_exit_word(first) || !run_statements()) {
                 return FrameEnd::Finish;
             }
@@ -333,6 +387,8 @@ void ANIMATION(std::span<float> g, std::span<Word> cmdlin, std::span<Delim> dlml
     Builder b{g, cmdlin, dlmlin, nx, ny, lcmdfl, kanim, std::max<int32_t>(nlines, 1), {}, {}};
     b.typed_words.assign(cmdlin.begin(), cmdlin.end());
     b.typed_delims.assign(dlmlin.begin(), dlmlin.end());
+    b.hour_list = kanim == 1 || kanim == 2;
+    if (lcmdfl == 1) b.macro_name = io::unit_path(kUnitMacro).stem().string();
 
     bool finish = false;
     std::vector<Word> hours;
@@ -403,6 +459,8 @@ void ANIMATION(std::span<float> g, std::span<Word> cmdlin, std::span<Delim> dlml
             }
         }
     }
+
+    b.count_unfound();
 
     if (!finish) {
         if (lcmdfl == 1 && !b.lcmdfl_closed) io::close(kUnitMacro);

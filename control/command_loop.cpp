@@ -17,6 +17,7 @@
 #include "control/grid_words.h"
 #include "control/interpreter.h"
 #include "control/main_program.h"
+#include "control/statement_refusals.h"
 #include "control/word_rules.h"
 #include "gridfile/field_listing.h"
 #include "gridfile/level_hour_lists.h"
@@ -222,27 +223,6 @@ Next menu_mode_line(LoopState& s, std::span<float> g) {
     return Next::Common;
 }
 
-// The words of a statement as the user wrote them: blank-separated, each
-// delimiter other than a blank kept after its word. A letter or digit as a
-// delimiter is the middle of a word longer than four characters (the
-// tokeniser runs it on into the group to its left): no blank around it.
-std::string statement_text(std::span<const Word> words, std::span<const Delim> delims, int32_t n) {
-    std::string text;
-    bool joined = false;  // the next word continues a word run on
-    const std::size_t m = std::min({std::size_t(std::max<int32_t>(n, 0)), words.size(), delims.size()});
-    for (std::size_t k = 0; k < m; ++k) {
-        std::string w = words[k].trimmed();
-        w.erase(0, w.find_first_not_of(' '));
-        if (!w.empty()) text += (text.empty() || joined ? "" : " ") + w;
-        const char d = delims[k][0];
-        joined = std::isalnum(static_cast<unsigned char>(d)) != 0;
-        if (d != ' ' && d != '\0') text += d;
-    }
-    // The "&" a macro run with ":" gives every line is not the user's.
-    if (!text.empty() && text.back() == '&') text.pop_back();
-    return text;
-}
-
 // ---- hour cycle -----------------------------------------------------------
 
 void hour_cycle(LoopState& s, int k) {
@@ -264,7 +244,7 @@ void hour_cycle(LoopState& s, int k) {
         } else {
             WTZLVMSG(219, vw.view(), 0, 1);
             if (DIAGSET.LAUTO)
-                note_refused_statement(statement_text(s.CMDLIN, s.DLMLIN, kLineWords), message_text(219));
+                note_refused_statement(statement_as_written(s.CMDLIN, s.DLMLIN, kLineWords), message_text(219));
         }
     }
     std::string three = io::fmt_i(s.BEGT, 3) + io::fmt_i(s.ENDT, 3) + io::fmt_i(s.DELT, 3);
@@ -280,30 +260,10 @@ int hour_cycle_index(const Word& w) {
 
 // ---- statements -----------------------------------------------------------
 
-// What a statement said before it ran: the refusals noted and the
-// messages shown so far.
-struct StatementMark {
-    int32_t refused = refused_statement_count();
-    uint64_t shown = last_shown_message().count;
-};
-
-// In automatic mode every statement that could not do what it asked counts
-// for the exit status, each with its line in the run log: one that has not
-// noted its refusal itself is noted here with what it last showed. A
-// listing (998) and a switch to a file on another grid (99) are no failure.
-void count_failed_statement(const std::string& text, const StatementMark& mark, int32_t status) {
-    if (!DIAGSET.LAUTO || status == 0 || status == 998 || status == 99) return;
-    if (refused_statement_count() > mark.refused) return;
-    const ShownMessage& shown = last_shown_message();
-    note_refused_statement(text, shown.count > mark.shown
-                                     ? shown.text
-                                     : "NOT CARRIED OUT (STATUS " + std::to_string(status) + ")");
-}
-
 // Runs the statements of the line from the last to the first.
 void run_statements(LoopState& s, std::span<float> g) {
     for_each_statement(s.CMDLIN, s.DLMLIN, s.CMDGRP, s.DLMGRP, [&](int32_t m) {
-        const std::string text = statement_text(s.CMDGRP, s.DLMGRP, m);
+        const std::string text = statement_as_written(s.CMDGRP, s.DLMGRP, m);
         ALIAS(s.CMDGRP, s.DLMGRP, kGroupWords, m, s.NCMGRP);
         s.IERRM = 0;
         if (is_exit_word(s.CMDLIN[0])) take_exit(s);
@@ -354,22 +314,14 @@ bool read_macro_line(LoopState& s, int32_t l) {
     std::string text;
     if (io::read_line(kUnitMacro, text) != io::kOk) return false;
     parse_cmdrec(text, s.CMDLIN, s.DLMLIN);
-    const std::size_t last = text.find_last_not_of(" \r");
-    if (last != std::string::npos && last >= kCmdRecLength)
-        runlog(" MACRO " + s.CLSTMC.trimmed() + " LINE " + std::to_string(l) + " CUT AT COLUMN " +
-               std::to_string(kCmdRecLength) + ": " + std::to_string(last + 1 - kCmdRecLength) +
-               " CHARACTERS AFTER IT NOT RUN");
+    note_cut_macro_line(s.CLSTMC.trimmed(), l, text);
     return true;
 }
 
 // After the tokeniser: words of macro line L beyond the 16 of a line are
 // not run, which the run log says.
 void log_dropped_words(const LoopState& s, int32_t l) {
-    if (!CHSTRP_dropped_words()) return;
-    std::string last = s.CMDLIN[kLineWords - 1].trimmed();
-    last.erase(0, last.find_first_not_of(' '));
-    runlog(" MACRO " + s.CLSTMC.trimmed() + " LINE " + std::to_string(l) +
-           " HAS MORE WORDS THAN A LINE HOLDS (16): THE WORDS AFTER " + last + " NOT RUN");
+    if (CHSTRP_dropped_words()) note_dropped_macro_words(s.CLSTMC.trimmed(), l, s.CMDLIN[kLineWords - 1]);
 }
 
 bool macro_has_more_lines() {
@@ -526,7 +478,7 @@ void run_line_statements(LoopState& s, std::span<float> g) {
     if (first == "TUTR") first = "TEXT";
     if (first == "HLP=" || first == "HLPC" || first == "????" || first == "   ?") first = "HELP";
     if (first == "HELP" || first == "HLPX" || first == "TEXT" || first_is(first, "TXT")) {
-        const std::string text = statement_text(s.CMDLIN, s.DLMLIN, kLineWords);
+        const std::string text = statement_as_written(s.CMDLIN, s.DLMLIN, kLineWords);
         const StatementMark mark;
         s.IERRM = s.LCMDFL;
         DOIT(s.CMDLIN, s.DLMLIN, kLineWords, s.CMDLIN, s.DLMLIN, g, s.NXM, s.NYM, s.IERRM);

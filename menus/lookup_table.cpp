@@ -24,6 +24,7 @@
 #include "platform/window.h"
 #include "support/console.h"
 #include "support/messages.h"
+#include "support/runlog.h"
 #include "support/text_viewer.h"
 
 namespace zlv {
@@ -257,18 +258,41 @@ std::string_view lookup_table_file(int32_t kind) {
     }
 }
 
+bool lookup_record_is_text(std::span<const char> rec) {
+    return std::all_of(rec.begin(), rec.end(), [](char c) {
+        const auto b = static_cast<unsigned char>(c);
+        return b >= 32 && b <= 126;
+    });
+}
+
 int32_t count_lookup_entries(int unit, int32_t recl) {
     const std::string_view marker = deleted_marker();
     std::vector<char> buf;
-    // A partial record at the end of a damaged file is no entry.
+    // A partial record at the end of a damaged file is no entry, and
+    // neither is a record that is not text (every written entry is).
     const int32_t whole = std::min(io::record_count(unit), kLookupMaxRecords);
     int32_t n = 0;
     while (n < whole) {
         if (read_rec(unit, recl, n + 1, buf) != io::kOk) break;
         if (std::string_view(buf.data(), buf.size()).starts_with(marker)) break;
+        if (!lookup_record_is_text(buf)) break;
         ++n;
     }
     return n;
+}
+
+std::string lookup_table_damage(int unit, int32_t recl, int32_t n) {
+    std::vector<char> buf;
+    const int32_t whole = std::min(io::record_count(unit), kLookupMaxRecords);
+    if (n < whole && read_rec(unit, recl, n + 1, buf) == io::kOk &&
+        !std::string_view(buf.data(), buf.size()).starts_with(deleted_marker()) &&
+        !lookup_record_is_text(buf))
+        return "RECORD " + std::to_string(n + 1) + " NOT TEXT - THE " + std::to_string(n) +
+               " ENTRIES BEFORE IT USED";
+    const int64_t rest = io::file_size(unit) - int64_t(io::record_count(unit)) * recl;
+    if (n == whole && whole < kLookupMaxRecords && rest > 0)
+        return "ENDS IN " + std::to_string(rest) + " BYTES OF A PARTIAL RECORD - NOT AN ENTRY";
+    return {};
 }
 
 std::vector<LookupId> read_lookup_ids(int unit, int32_t recl, int32_t n) {
@@ -352,6 +376,7 @@ void MENUDISPLAYLOOKTABLE(int32_t kind, int32_t nf, FormLines& lines) {
     if (file.empty() || nf < 1 || nf > int32_t(lines.size())) return;
     const int32_t recl = lookup_record_length(nf);
     g_prompt_row = kPromptRows[std::size_t(kind - 1)];
+    bool damage_named = false;
     for (;;) {
         // (Re)start: help row, table, list.
         menu::clear_help_row();
@@ -368,6 +393,16 @@ void MENUDISPLAYLOOKTABLE(int32_t kind, int32_t nf, FormLines& lines) {
             return;
         }
         int32_t n = count_lookup_entries(kTableUnit, recl);
+        // A damaged table is named once a window, on the message row and
+        // in the run log, with what of it is used.
+        if (!damage_named) {
+            damage_named = true;
+            if (const std::string why = lookup_table_damage(kTableUnit, recl, n); !why.empty()) {
+                const std::string line = std::string(file) + " " + why;
+                runlog(" " + line);
+                menu_message(0, line);
+            }
+        }
         const std::vector<LookupId> ids = read_lookup_ids(kTableUnit, recl, n);
         const ListLayout layout = list_layout(n);
         const int pages = layout.paged ? std::max(1, (int(n) + layout.per_page - 1) / layout.per_page) : 1;
@@ -421,6 +456,7 @@ void MENUDISPLAYLOOKTABLE(int32_t kind, int32_t nf, FormLines& lines) {
                 }
             } else if (key.enter()) {
                 if (n == 0) {
+                    runlog(" " + std::string(file) + ": " + message_text(kMsgEmptyTable));
                     menu_message(kMsgEmptyTable, "");
                 } else {
                     std::vector<char> buf;

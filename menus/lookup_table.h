@@ -22,6 +22,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,6 +49,12 @@ inline int32_t lookup_record_length(int32_t nf) {
 // Live entries of the table open on UNIT (records of RECL bytes): the
 // records before the first that cannot be read or that is marked deleted.
 int32_t count_lookup_entries(int unit, int32_t recl);
+// True when every byte of a record is text, as every written entry is.
+bool lookup_record_is_text(std::span<const char> rec);
+// Why the N live entries of the table open on UNIT end before its last
+// record: a record that is not text, or a partial record at the end; ""
+// when they end at a deleted record or at the end of the file.
+std::string lookup_table_damage(int unit, int32_t recl, int32_t n);
 // The identifiers of records 1 .. N.
 std::vector<LookupId> read_lookup_ids(int unit, int32_t recl, int32_t n);
 

@@ -5,6 +5,8 @@
 #include "menus/menu_loop.h"
 
 #include <algorithm>
+#include <string>
+#include <string_view>
 
 #include "common/blocks.h"
 #include "common/blocks_grid.h"
@@ -21,6 +23,7 @@
 #include "platform/window.h"
 #include "plot/labels.h"
 #include "plot/plot_page.h"
+#include "support/refused_statements.h"
 #include "support/runlog.h"
 
 namespace zlv {
@@ -54,10 +57,16 @@ bool take_status(char& sta, bool& open_at_once) {
     return false;
 }
 
-[[noreturn]] void fatal_status() {
+// A window status the loop does not know ends the run; the reason goes to
+// the run log and on standard error before the stop text.
+[[noreturn]] void fatal_status(std::string_view window, char sta) {
+    const std::string why = "THE " + std::string(window) + " WINDOW ENDED WITH STATUS '" +
+                            std::string(1, sta) + "', WHICH THE MENU DOES NOT KNOW - THE RUN ENDS";
+    runlog(" " + why);
+    note_exit_reason(why);
     plat::text_clear(0);
     io::close_all();
-    plat::sys_stop("ZELVAROX -- ERROR EXIT", 1);
+    plat::sys_stop(exit_reason_lines() + "ZELVAROX -- ERROR EXIT", 1);
 }
 
 [[noreturn]] void exit_from_menu() {
@@ -195,7 +204,7 @@ void GRIDMENU32(std::span<Word> CMDLIN, std::span<Delim> DLMLIN, int32_t NCMDW,
             case menu::kItemProducts:
                 menu_windows().products(MNUOPN, CMDLIN, DLMLIN, NCMDW, MNUSEL, k.MNUREO, k.MNUSTA);
                 if (k.MNUSTA != '0') {
-                    if (!take_status(k.MNUSTA, MNUOPN)) fatal_status();
+                    if (!take_status(k.MNUSTA, MNUOPN)) fatal_status("PRODUCTS", k.MNUSTA);
                 } else if (CMDLIN[0] == "0000") {
                     k.MNULST = menu::kItemProducts;
                     leave(CMDLIN, levels);
@@ -215,7 +224,7 @@ void GRIDMENU32(std::span<Word> CMDLIN, std::span<Delim> DLMLIN, int32_t NCMDW,
                 menu_windows().display(CMDLIN, DLMLIN, NCMDW, G, MNUSEL, k.MNUREO, k.MNUSTA);
                 MNUOPN = false;
                 if (k.MNUSTA != '0') {
-                    if (!take_status(k.MNUSTA, MNUOPN)) fatal_status();
+                    if (!take_status(k.MNUSTA, MNUOPN)) fatal_status("DISPLAY", k.MNUSTA);
                 } else if (CMDLIN[0] == "000%") {
                     k.MNULST = menu::kItemDisplay;
                     leave(CMDLIN, levels);

@@ -187,6 +187,52 @@ TEST(AnimationRealE2E, HourFramesSkipAMissingHourAndPlayOnceWithoutAKeyboard) {
     EXPECT_TRUE(frames_in(home).empty());
 }
 
+// In an automatic run a statement of an animation that failed counts in the
+// exit status, as outside one; a field that an hour lacks drops that hour's
+// frame by design, and counts only when it is found at no hour of the list.
+TEST(AnimationRealE2E, FailedStatementsOfAnAutomaticAnimationCount) {
+    REQUIRE_CONVERTER();
+    Home home;
+    ASSERT_TRUE(convert(home, by_name("GFS.GRD")));
+    struct Case {
+        const char* what;
+        std::string macro;
+        int refused;           // 0: exit 0
+        const char* log_line;  // a line the run log must hold ("" for none)
+    };
+    const Case cases[] = {
+        {"a field one hour lacks", "ANIM\nLOOP\nHGHT 500\nENDL\n", 0, ""},
+        {"a field no hour has", "ANIM\nLOOP\nHGHT 123\nENDL\n", 2,
+         " STATEMENT REFUSED: HGHT 123 - ---- HGHT  123   0 NOT FOUND - TRY AGAIN  ---- - AT EVERY HOUR OF THE ANIMATION"},
+        {"a word not known", "ANMA\nLOOP\nZZZZ 500\nENDL\n", 2, " STATEMENT REFUSED: ZZZZ 500 - ---- ZZZZ  500"},
+        {"a bad name at every frame", "ANIM\nLOOP\nHGHT 500 & SAVS LONGP\nENDL\n", 2,
+         " SAVS LONGP - NAME LONGER THAN 4 CHARACTERS, NOTHING SAVED OR SHOWN"},
+        {"free frames: no hour to lack", "ANFA\nLOOP\nHGHT 500 F72\nENDL\nLOOP\nZZZZ 500 F72\nENDL\n", 1,
+         " STATEMENT REFUSED: ZZZZ 500 F72 - ---- ZZZZ  500  72 NOT FOUND"},
+        {"a line cut at every frame", "ANIM\nLOOP\nHGHT 500" + std::string(80, ' ') + "X\nENDL\n", 2,
+         " STATEMENT REFUSED: MACRO AC LINE 3 - LINE CUT AT COLUMN 79: 10 CHARACTERS AFTER IT NOT RUN"},
+        {"OPEN in an animation", "ANIM\nLOOP\nOPEN\nENDL\n", 1, " STATEMENT REFUSED: OPEN - "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        home.write("MACROS/AC.CMD", c.macro);
+        const RunResult r = run_program(home, {"GFS.GRD", "AC"}, "");
+        ASSERT_NE(r.exit_code, -2) << "watchdog";
+        const auto log = home.lines("M.OUT");
+        EXPECT_EQ(count_lines(log, " STATEMENT REFUSED:"), c.refused) << home.read("M.OUT");
+        if (c.refused == 0) {
+            EXPECT_EQ(r.exit_code, 0) << r.stderr_text;
+        } else {
+            EXPECT_EQ(r.exit_code, 1);
+            EXPECT_NE(r.stderr_text.find("STATEMENTS REFUSED: " + std::to_string(c.refused) + " (SEE M.OUT)"),
+                      std::string::npos)
+                << r.stderr_text;
+        }
+        if (*c.log_line != '\0') EXPECT_GE(find_prefix(log, c.log_line), 0) << home.read("M.OUT");
+        EXPECT_TRUE(frames_in(home).empty());
+    }
+}
+
 TEST(AnimationRealE2E, StopWhileBuildingEndsWithoutPlaying) {
     REQUIRE_CONVERTER();
     Home home;

@@ -282,7 +282,7 @@ TEST(BatchRefusalsE2E, AnHourCycleThatCannotStepIsNamed) {
 }
 
 // A macro line longer than a line holds, and one with more words than it
-// holds: the cut is named.
+// holds: the cut is named, and each did less than asked.
 TEST(BatchRefusalsE2E, CutMacroLinesAreNamed) {
     Home home;
     ASSERT_TRUE(make_grid_file(home, "GRIDDATA/TEST.GRD"));
@@ -293,6 +293,10 @@ TEST(BatchRefusalsE2E, CutMacroLinesAreNamed) {
     const auto log = home.lines("M.OUT");
     EXPECT_GE(find_line(log, " MACRO T LINE 2 CUT AT COLUMN 79: 150008 CHARACTERS AFTER IT NOT RUN"), 0);
     EXPECT_GE(find_prefix(log, " MACRO T LINE 3 HAS MORE WORDS THAN A LINE HOLDS (16): THE WORDS AFTER "), 0);
+    EXPECT_GE(find_line(log, " STATEMENT REFUSED: MACRO T LINE 2 - LINE CUT AT COLUMN 79: 150008 CHARACTERS AFTER IT NOT RUN"), 0);
+    EXPECT_GE(find_prefix(log, " STATEMENT REFUSED: MACRO T LINE 3 - LINE HAS MORE WORDS THAN A LINE HOLDS (16)"), 0);
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.stderr_text.find("STATEMENTS REFUSED: 2 (SEE M.OUT)"), std::string::npos) << r.stderr_text;
 }
 
 }  // namespace

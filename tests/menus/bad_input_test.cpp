@@ -169,10 +169,15 @@ TEST_F(BadInput, LookupTablesThatAreEmptyTruncatedJunkOrFull) {
     const Case cases[] = {
         {"an empty table (the keys end while the message waits)", "", Enter, "keep",
          "THE TABLE IS EMPTY"},
-        {"a truncated last record is no entry", boston + boston.substr(0, 20), Down + Enter,
+        // A damaged table is named first (the message waits for ENTER and one more key).
+        {"a truncated last record is no entry", boston + boston.substr(0, 20), "",
+         "keep", "DATA\\AREA.DSP ENDS IN 20 BYTES OF A PARTIAL RECORD - NOT AN ENTRY"},
+        {"the entries before it are used", boston + boston.substr(0, 20), Enter + " " + Down + Enter,
          "42.36", ""},
-        {"junk records are shown as they are", kJunk + std::string(35, '\xff') + boston, Enter,
-         std::string(6, '\xff'), ""},
+        {"junk records are no entries", kJunk + std::string(35, '\xff') + boston, "",
+         "keep", "DATA\\AREA.DSP RECORD 1 NOT TEXT - THE 0 ENTRIES BEFORE IT USED"},
+        {"a table of junk is empty", kJunk + std::string(35, '\xff') + boston, Enter + " " + Enter,
+         "keep", "THE TABLE IS EMPTY"},
         // F8 is refused with a message (the keys end while it waits) ...
         {"a full table refuses an insertion", full, F8 + "ZZZZ", "keep", "THE TABLE IS FULL"},
         // ... after which ENTER takes the first entry.

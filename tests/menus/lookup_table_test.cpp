@@ -5,13 +5,17 @@
 
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "common/blocks.h"
 #include "common/unit_numbers.h"
 #include "menus/lookup_table.h"
+#include "menus/menu_screen.h"
 #include "platform/units.h"
 #include "support/coordinate_text.h"
+#include "support/runlog.h"
+#include "tests/common/random_bytes.h"
 #include "tests/menus/forms_fixture.h"
 
 namespace zlv {
@@ -274,6 +278,65 @@ TEST_F(LookupTable, ShortWindowShowsTheFirstPageWithItsNumber) {
     EXPECT_EQ(screen().text_at(490, 56 + 14 * 4, 5), "     ");
     EXPECT_EQ(screen().text_at(490, 186 - 14, 9), "Page    2");
     io::close_all();
+}
+
+TEST_F(LookupTable, DamagedTablesAreNamedAndTheEntriesBeforeTheDamageUsed) {
+    // A table that is not text from some record on (random bytes), or that
+    // ends in a partial record, is named on the message row and in the run
+    // log; the entries before the damage are listed, the rest are not.
+    // A sound table, and a deleted record's zero bytes, say nothing.
+    std::string den = test::padded("DEN-KC", 16), slc = test::padded("SLC-PIT", 16);
+    for (const char* f : {"39.77", "N", "104.87", "W", "39.12", "N", " 94.59", "W"}) {
+        den += test::padded(f, 6);
+        slc += test::padded(f, 6);
+    }
+    std::string binary = test::random_bytes(64, 7);
+    binary[20] = '\x01';  // surely not text
+    struct Case {
+        const char* what;
+        std::string table;
+        int32_t listed;
+        std::string said;  // "" for nothing
+    };
+    const Case cases[] = {
+        {"random bytes", test::random_bytes(640, 3), 0,
+         "DATA\\CROS.DSP RECORD 1 NOT TEXT - THE 0 ENTRIES BEFORE IT USED"},
+        {"a damaged third record", den + slc + binary + den, 2,
+         "DATA\\CROS.DSP RECORD 3 NOT TEXT - THE 2 ENTRIES BEFORE IT USED"},
+        {"a partial record", den + slc + "ABC-DEF   40.0", 2,
+         "DATA\\CROS.DSP ENDS IN 14 BYTES OF A PARTIAL RECORD - NOT AN ENTRY"},
+        {"sound", den + slc, 2, ""},
+        {"deleted", den + deleted_record(64) + binary, 1, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        menu::fill(menu::kBlack, 0, 0, menu::max_x(), menu::max_y());  // the case before
+        home.write_file("DATA/CROS.DSP", c.table);
+        ASSERT_EQ(io::open_text(kUnitRunLog, "M.OUT", io::Status::Replace), io::kOk);
+        FormLines lines = test::form_lines({"KEEP"});
+        // The keys end while the window waits: on the message when there is one.
+        plat::kbd_use_script("");
+        EXPECT_THROW(MENUDISPLAYLOOKTABLE(2, 8, lines), plat::KeySourceEnded);
+        if (!c.said.empty()) {
+            EXPECT_GE(row_with(c.said), 0);
+        }
+        io::close(unit::kLists);
+        // Taken: the list holds the entries before the damage.
+        plat::kbd_use_script(std::string(c.said.empty() ? "" : kAck) + "x");
+        EXPECT_THROW(MENUDISPLAYLOOKTABLE(2, 8, lines), plat::KeySourceEnded);
+        if (c.listed == 2) EXPECT_EQ(screen().text_at(490, 56 + 14, 7), "SLC-PIT");
+        EXPECT_EQ(count_lookup_entries(unit::kLists, 64), c.listed);
+        io::close_all();
+        EXPECT_EQ(lines[0], "KEEP");
+        std::vector<std::string> log;
+        std::ifstream in(home.dir() / "M.OUT");
+        for (std::string l; std::getline(in, l);) log.push_back(l);
+        const std::vector<std::string> want =
+            c.said.empty() ? std::vector<std::string>{} : std::vector<std::string>{" " + c.said, " " + c.said};
+        EXPECT_EQ(log, want);
+        // The table itself is left as it was.
+        EXPECT_EQ(home.read_file("DATA/CROS.DSP"), c.table);
+    }
 }
 
 TEST_F(LookupTable, TableThatCannotBeOpenedShowsMessage2) {

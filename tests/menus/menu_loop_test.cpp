@@ -12,6 +12,7 @@
 #include "menus/menu_screen.h"
 #include "platform/keyboard.h"
 #include "platform/system.h"
+#include "support/refused_statements.h"
 #include "tests/menus/handed_back_line.h"
 #include "tests/menus/menu_fixture.h"
 
@@ -212,6 +213,7 @@ TEST_F(MenuLoopTest, WindowStatusesAreTakenOrEndTheProgram) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(1, c.window) + " status " + c.status);
         reset_menu_state();  // a file counts as chosen: no "OPEN" pass
+        reset_refused_statements();  // the reasons of the case before
         doubles() = Doubles{};
         doubles().first_status = c.status;
         line("MENU");
@@ -225,7 +227,11 @@ TEST_F(MenuLoopTest, WindowStatusesAreTakenOrEndTheProgram) {
             EXPECT_EQ(doubles().calls[1].open_at_once, c.next_open);
         } catch (const plat::ProgramStop& stop) {
             EXPECT_TRUE(c.fatal);
-            EXPECT_EQ(stop.text, "ZELVAROX -- ERROR EXIT");
+            // The reason comes before the stop text, on standard error and in the run log.
+            const std::string why = std::string("THE ") + (c.window == 'p' ? "PRODUCTS" : "DISPLAY") +
+                                    " WINDOW ENDED WITH STATUS '" + c.status +
+                                    "', WHICH THE MENU DOES NOT KNOW - THE RUN ENDS";
+            EXPECT_EQ(stop.text, "ZELVAROX32: " + why + "\nZELVAROX -- ERROR EXIT");
             EXPECT_EQ(stop.code, 1);
             EXPECT_EQ(doubles().calls.size(), 1u);
             EXPECT_EQ(plat::gfx_get_pixel_rgb(20, 20), 0u);  // the menu bar cleared
