@@ -22,6 +22,7 @@
 #include "control/user_settings.h"
 #include "fuzz/fuzz_home.h"
 #include "gridfile/grid_geometry.h"
+#include "menus/lookup_table.h"
 #include "platform/keyboard.h"
 #include "platform/paths.h"
 #include "platform/system.h"
@@ -38,18 +39,19 @@ namespace zlv::fuzz {
 inline constexpr std::size_t kDataFileMaxInput = 1 << 18;
 
 // The data files of the entry, by the first byte of an input.
-enum class DataFile { WorldMap, Aliases, MapTypes, MapList, UserSettings, Stations };
+enum class DataFile { WorldMap, Aliases, MapTypes, MapList, UserSettings, Stations, LookupTable };
 struct DataFileRow {
     DataFile file;
     const char* path;  // below the home folder
 };
-inline constexpr std::array<DataFileRow, 6> kDataFiles{{
+inline constexpr std::array<DataFileRow, 7> kDataFiles{{
     {DataFile::WorldMap, "DATA/WORLD.MAP"},
     {DataFile::Aliases, "DATA/ALIAS.DAT"},
     {DataFile::MapTypes, "DATA/MAPTYPE.DAT"},
     {DataFile::MapList, "USER/MAPFILE.DAT"},
     {DataFile::UserSettings, "USER/ZLVMODE.DAT"},
     {DataFile::Stations, "DATA/STNID.DAT"},
+    {DataFile::LookupTable, "DATA/CROS.DSP"},
 }};
 
 inline const FuzzHome& data_file_home() {
@@ -129,6 +131,15 @@ inline int data_file_one(const uint8_t* data, std::size_t size) {
                 float lat = 0.0f, lon = 0.0f;
                 int32_t ierr = 0;
                 STLTLN(Word(" INL"), lat, lon, ierr);
+                break;
+            }
+            case DataFile::LookupTable: {
+                // The cross-section lookup window: ENTER takes the first
+                // entry (after the message of a damaged table).
+                MAPFILE.LDELM = int16_t(MAPFILE.DELMRK.trimmed_length());
+                FormLines lines;
+                for (auto& l : lines) l.clear_blank();
+                MENUDISPLAYLOOKTABLE(2, 8, lines);
                 break;
             }
         }

@@ -1,6 +1,6 @@
 // libFuzzer target: one of the program's data files (map outlines, aliases,
-// map types, the map list, the user settings, the station table) through
-// its own reader.
+// map types, the map list, the user settings, the station table, the
+// cross-section lookup table) through its own reader.
 #include <cstddef>
 #include <cstdint>
 

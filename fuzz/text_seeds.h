@@ -59,7 +59,8 @@ inline Seeds settings_file_seeds(const std::filesystem::path& data) {
 inline Seeds data_file_seeds(const std::filesystem::path& data) {
     namespace fs = std::filesystem;
     const char* files[] = {"DATA/WORLD.MAP",   "DATA/ALIAS.DAT",   "DATA/MAPTYPE.DAT",
-                           "USER/MAPFILE.DAT", "USER/ZLVMODE.DAT", "DATA/STNID.DAT"};
+                           "USER/MAPFILE.DAT", "USER/ZLVMODE.DAT", "DATA/STNID.DAT",
+                           "DATA/CROS.DSP"};
     Seeds out;
     for (std::size_t k = 0; k < std::size(files); ++k) {
         fs::path p = data / files[k];

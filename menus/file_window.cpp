@@ -285,14 +285,16 @@ void MENUFILECHANGEWIN(std::span<Word> CMDLIN, std::span<Delim> DLMLIN, int32_t 
         clear_help_row();
         DRAWLINEONE(3);
         gf.NFILES = FILSEL.NFOPEN;
-        // Without a file opened yet the list shows one (blank) line and
+        // Without a file opened yet the list shows one blank line and
         // choosing it does nothing; the count of opened files stays 0 for
-        // the grid-file opening.
+        // the grid-file opening. The slots are not read then: until the
+        // first open empties them they hold what an earlier run (or damage)
+        // left.
         const int nopen = FILSEL.NFOPEN;
         PickList p;
         p.title = "Change forcast file";
         p.text_x = 280;
-        p.names = slot_names(std::max(nopen, 1));
+        p.names = nopen > 0 ? slot_names(nopen) : std::vector<std::string>{std::string(kSlotNameChars, ' ')};
         if (gf.IFILE >= 1) {
             const std::vector<std::string> active = slot_names(gf.IFILE);
             if (int(active.size()) == gf.IFILE) p.marked = active.back();

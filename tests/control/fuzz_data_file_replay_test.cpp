@@ -34,7 +34,7 @@ std::string input(DataFile f, const std::string& bytes) { return std::string(1, 
 
 TEST(FuzzDataFileReplay, SeedsAndKeptInputsRunClean) {
     const auto seeds = zlv::fuzz::data_file_seeds(kData);
-    ASSERT_GE(seeds.size(), 5u);
+    ASSERT_GE(seeds.size(), 6u);
     for (const auto& in : zlv::test::replay_inputs(seeds, "data_file")) {
         EXPECT_EQ(run(zlv::fuzz::data_file_one, in), 0);
         // A sound shipped file is named nowhere as damaged.
@@ -79,6 +79,11 @@ TEST(FuzzDataFileReplay, EachDamageIsNamedWithWhatWasUsedInstead) {
         {"empty map list", DataFile::MapList, "", " MAPFILE.DAT NAMES NO USABLE MAP FILE - DATA\\WORLD.MAP USED"},
         {"hour cycle without a step", DataFile::UserSettings, no_step,
          " ZLVMODE.DAT ITEM 14 (HOUR CYCLE 0 48 0) NOT USABLE, STEP NOT ABOVE 0 - 0 48 12 USED"},
+        {"random lookup table", DataFile::LookupTable, random_bytes(3000),
+         " DATA\\CROS.DSP RECORD 1 NOT TEXT - THE 0 ENTRIES BEFORE IT USED"},
+        {"lookup table cut short", DataFile::LookupTable, std::string(64 + 10, 'A'),
+         " DATA\\CROS.DSP ENDS IN 10 BYTES OF A PARTIAL RECORD - NOT AN ENTRY"},
+        {"empty lookup table", DataFile::LookupTable, "", " DATA\\CROS.DSP: THE TABLE IS EMPTY - NOTHING TO SELECT"},
         {"hour cycle backwards", DataFile::UserSettings, backwards,
          " ZLVMODE.DAT ITEM 14 (HOUR CYCLE 48 0 12) NOT USABLE, FIRST HOUR AFTER THE LAST - 0 48 12 USED"},
     };

@@ -286,6 +286,11 @@ TEST_F(OpenFilesListTest, WithNoFileOpenedItShowsOneLineThatChoosesNothing) {
     FILSEL.NFOPEN = 0;
     GRDFILE.IFILE = 0;
     bool newfile = false;
+    // The line is blank: the slots hold what an earlier run left until the
+    // first open empties them.
+    plat::kbd_use_script("");
+    EXPECT_THROW(MENUFILECHANGEWIN(words, delims, 16, grid, newfile), plat::KeySourceEnded);
+    EXPECT_EQ(name_rest(1, true), "      ");
     words[0] = "KEEP";
     plat::kbd_use_script(Enter);
     MENUFILECHANGEWIN(words, delims, 16, grid, newfile);
