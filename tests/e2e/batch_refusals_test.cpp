@@ -223,6 +223,58 @@ TEST(BatchRefusalsE2E, AMapLayerWhoseWriteFailedIsNotSaved) {
     EXPECT_GE(find_prefix(home.lines("M.OUT"), " MAP CACHE: MAP SAVED IN SLOT"), 0);
 }
 
+// The same on a real full disk (a small tmpfs mounted as the working
+// folder, filled to a few sizes of free room; skipped where it cannot be
+// mounted): whatever failed, a run that ended failed says why on standard
+// error, and a map the cache hands back later is the area's own layer,
+// never the previous area's file that a failed write left.
+TEST(BatchRefusalsE2E, OnAFullDiskTheMapCacheTakesNoLayerThatWasNotWritten) {
+    const std::string plan = "LOOP\nHGHT 500 F24 C060\nENDL\n";
+    const std::string area = "LOOP\nAREA 35 80 20\nHGHT 500 F24 C060\nENDL\n";
+    const std::string save = "LOOP\nAREA 35 80 20\nHGHT 500 F24 C060\nSVMP\nENDL\n";
+    Home ref;
+    ASSERT_TRUE(make_grid_file(ref, "GRIDDATA/TEST.GRD"));
+    ASSERT_EQ(run_macro(ref, "TEST.GRD", "T", plan).exit_code, 0);
+    const std::string stale = ref.read("QCONTEMP.OUT");
+    ASSERT_EQ(run_macro(ref, "TEST.GRD", "T", area).exit_code, 0);
+    const std::string own = ref.read("QCONTEMP.OUT");
+    ASSERT_NE(own, stale);
+    int refused = 0, saved = 0;
+    for (const uintmax_t free_kb : {16, 128, 1024}) {
+        SCOPED_TRACE(std::to_string(free_kb) + " KB free");
+        Home home;
+        ASSERT_TRUE(make_grid_file(home, "GRIDDATA/TEST.GRD"));
+        ASSERT_EQ(run_macro(home, "TEST.GRD", "T", plan).exit_code, 0);
+        testing::SmallDisk disk(home.dir());
+        if (!disk.mount(free_kb * 1024)) GTEST_SKIP() << "no tmpfs can be mounted here";
+        // Standard error goes to a file off the full disk.
+        const Home outside;
+        std::filesystem::remove(home / ".stderr");
+        std::filesystem::create_symlink(outside / "stderr", home / ".stderr");
+        const RunResult r = run_macro(home, "TEST.GRD", "T", save);
+        ASSERT_NE(r.exit_code, -2) << "watchdog";
+        if (r.exit_code != 0) {
+            EXPECT_TRUE(contains(r.stderr_text, "FILES NOT WRITTEN: ") ||
+                        contains(r.stderr_text, "STATEMENTS REFUSED: "))
+                << r.stderr_text;
+        }
+        // The run log may be cut by the full disk: standard error says what
+        // was lost and that a statement (the save) was refused.
+        const bool layer_lost = contains(r.stderr_text, "FILES NOT WRITTEN: ") &&
+                                contains(r.stderr_text.substr(0, r.stderr_text.find('\n')), " QCONTEMP.OUT");
+        if (layer_lost && contains(r.stderr_text, "STATEMENTS REFUSED: ")) ++refused;
+        // With room again, the area's map from the cache, or drawn afresh.
+        std::filesystem::remove(home / ".filler");
+        const RunResult again = run_macro(home, "TEST.GRD", "T", area);
+        EXPECT_EQ(again.exit_code, 0) << again.stderr_text;
+        if (contains(home.read("M.OUT"), " MAP CACHE: MAP RESTORED FROM SLOT")) ++saved;
+        EXPECT_EQ(home.read("QCONTEMP.OUT"), own);
+    }
+    // The sizes reach both ends: a layer lost and a save that went through.
+    EXPECT_GT(refused, 0);
+    EXPECT_GT(saved, 0);
+}
+
 // One damaged data file: which, how, the run-log line that names it (and
 // what was used instead), and how the run ends.
 struct FileDamage {
