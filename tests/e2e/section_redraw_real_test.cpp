@@ -183,8 +183,8 @@ TEST(SectionRedrawReal, SectionCarriesOnlyItsOwnLabels) {
     EXPECT_EQ(lit_pixels(bmp, 0, 600, 43, 70), 0);
 }
 
-// Poles, seams and corners of the sample grids, and a redraw after a file
-// switch: each section draws what its axis says and the log says where it
+// Poles, seams and corners of the sample grids, level lists with levels
+// the file lacks, and a redraw after a file switch: each section draws what its axis says and the log says where it
 // leaves the grid (never at a pole row of the global grid, whose poles are
 // rows of it), or it is refused with its reason and a failed exit.
 TEST(SectionRedrawReal, PolesSeamsCornersAndFileSwitches) {
@@ -225,6 +225,13 @@ TEST(SectionRedrawReal, PolesSeamsCornersAndFileSwitches) {
          " STATEMENT REFUSED: TIME - A TIME SECTION NEEDS AT LEAST TWO FORECAST HOURS - THE FILE HOLDS "
          "LEVELS AT HOUR 72 ONLY",
          "NOT FOUND", 1},
+        // Level lists with levels the file lacks: one lacking level is
+        // named and its row filled between its neighbours; none held is a
+        // refusal.
+        {{"ETA.GRD"}, "XLVL ODD\nXSTN INL BRO\nTEMP F24 C005\n",
+         " ---- TEMP  777  24 NOT FOUND - TRY AGAIN  ----", "REFUSED", 0},
+        {{"ETA.GRD"}, "XLVL NONE\nXSTN INL BRO\nTEMP F24 C005\n",
+         " STATEMENT REFUSED: TEMP F24 C005 - PROCESSING LEVEL  333 -- FOR TIME  24", "DOES NOT FIT", 1},
         // A section during a time section may not switch the file.
         {{"ETA.GRD", "SAF.GRD"}, "ATIM\nTSCT 26S 28E\nPWAT SFC C002\nFIL1\nTIME\n",
          " STATEMENT REFUSED: FIL1 - NOT ALLOWED WHILE A SECTION IS DEFINED", "NOT FOUND", 1},
@@ -233,6 +240,8 @@ TEST(SectionRedrawReal, PolesSeamsCornersAndFileSwitches) {
         SCOPED_TRACE(row.files.front() + ": " + row.macro);
         Home home;
         for (const std::string& f : row.files) ASSERT_TRUE(convert(home, by_name(f)));
+        home.write("USER/ODD.LVL", " 41000 777 500 300\n");
+        home.write("USER/NONE.LVL", " 2 777 333\n");
         home.write("MACROS/XP.CMD", "LOOP\n" + row.macro + "ENDL\n");
         std::vector<std::string> args = row.files;
         args.push_back("XP");
