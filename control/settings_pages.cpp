@@ -45,7 +45,7 @@ Word asked_name() {
 void replay(const Word& name) {
     if (PLTSTAT.ICOLOR == 0) PLOTS();
     int32_t st = 0;
-    SEEPAG(name, st);
+    replay_named_page(name, st);
 }
 
 void save_bitmap(Call& c) {

@@ -29,6 +29,7 @@
 #include "support/messages.h"
 #include "support/runlog.h"
 #include "support/settings_file.h"
+#include "support/text_utils.h"
 
 namespace zlv {
 
@@ -45,6 +46,7 @@ constexpr std::string_view kMenuPage = "PRTFIL\\MENU.SVG";
 constexpr int kUnitAutoNames = 59;
 constexpr int kUnitPageList = 60;
 constexpr int kUnitPageDelete = 661;
+constexpr int kUnitPageCopy = 662;  // a named page copied behind the page being recorded
 constexpr int32_t kAutomaticNames = 17575;  // !AAB .. !ZZZ
 constexpr int kNamesPerRow = 11;
 // Columns of a listing row: rows are written blank-filled to this width so
@@ -144,6 +146,50 @@ std::string open_failure(std::string_view file, int st) {
     return "LSTSVG " + name + " " + io::fmt_i(st, 4, 4);
 }
 
+void say_page_missing(const Text<15>& file) {
+    BLZLVLN(1);
+    CUZLVLN(1);
+    WTZLVLN(1, " GRAPHICS SAVE FILE " + std::string(file.view()) + " NOT FOUND");
+    TWAIT(-3);
+    BLZLVLN(1);
+}
+
+bool same_page_name(const Text<4>& a, const Text<4>& b) {
+    Text<4> ta = a, tb = b;
+    UPRCS1(ta.c, 4);
+    UPRCS1(tb.c, 4);
+    return ta.trimmed() == tb.trimmed();
+}
+
+// Copies every record of the page NAME behind the records of the page being
+// recorded on unit 85; the records copied, -1 when NAME cannot be opened.
+int32_t copy_page_behind(const Text<4>& name, Text<15>& file) {
+    int16_t ierr = 0;
+    NAM2FIL(name, kUnitPageCopy, 'O', file, ierr);
+    if (ierr != 0) return -1;
+    int32_t copied = 0;
+    std::vector<char> data;
+    while (io::read_unformatted(kUnitPageCopy, data) == io::kOk) {
+        if (io::write_unformatted(kUnitPlotPage, data) != io::kOk) break;
+        ++copied;
+    }
+    io::close(kUnitPageCopy);
+    return copied;
+}
+
+// Opens the page NAME again on unit 85 behind its last record.
+bool reopen_at_end(const Text<4>& name) {
+    Text<15> file = Text<15>::blanks();
+    int16_t ierr = 0;
+    NAM2FIL(name, kUnitPlotPage, 'O', file, ierr);
+    if (ierr != 0) return false;
+    std::vector<char> data;
+    while (io::read_unformatted(kUnitPlotPage, data) == io::kOk) {
+    }
+    io::backspace(kUnitPlotPage);
+    return true;
+}
+
 char letter_after(char c) { return c == 'Z' ? 'A' : char(c + 1); }
 
 std::string upper(std::string s) {
@@ -202,11 +248,7 @@ void SEEPAG(const Text<4>& NAME, int32_t& ISTAT) {
         NAM2FIL(NAME, kUnitPlotPage, 'O', file, ierr);
         if (ierr != 0) {
             if (SETUP.CMODE == "MENU" && NAME == "MENU") return;
-            BLZLVLN(1);
-            CUZLVLN(1);
-            WTZLVLN(1, " GRAPHICS SAVE FILE " + std::string(file.view()) + " NOT FOUND");
-            TWAIT(-3);
-            BLZLVLN(1);
+            say_page_missing(file);
             return;
         }
     }
@@ -256,6 +298,40 @@ void SEEPAG(const Text<4>& NAME, int32_t& ISTAT) {
         if (PAGREC.NPGREC > 0) prt.PAGFUL = true;
     }
     CUZLVLN(0);
+}
+
+void replay_named_page(const Text<4>& NAME, int32_t& ISTAT) {
+    const bool other_page = RUNSET.IFRCLR != 1 && PAGEON.LPAGE && io::is_open(kUnitPlotPage) &&
+                            !same_page_name(page_name(), NAME);
+    if (!other_page) {
+        SEEPAG(NAME, ISTAT);
+        return;
+    }
+    // The page asked for goes behind what the page being recorded holds, so
+    // that this page keeps the picture the window shows; then the page asked
+    // for is replayed from its own file and recording goes on behind it.
+    ISTAT = 1;
+    Text<15> file = Text<15>::blanks();
+    const int32_t copied = copy_page_behind(NAME, file);
+    if (copied < 0) {
+        PAGREC.NPGREC = 0;
+        if (!(SETUP.CMODE == "MENU" && NAME == "MENU")) say_page_missing(file);
+        return;
+    }
+    if (copied == 0) {
+        PAGREC.NPGREC = 0;
+        return;
+    }
+    const Text<4> recorded = page_name();
+    io::close(kUnitPlotPage);
+    PAGEON.LPAGE = false;
+    SEEPAG(NAME, ISTAT);
+    if (reopen_at_end(recorded)) {
+        PAGEON.LPAGE = true;
+        PRTSET.PAGFUL = true;
+    } else {
+        runlog(" PLOT PAGE " + recorded.trimmed() + " CANNOT BE OPENED AGAIN - RECORDING STOPPED");
+    }
 }
 
 void SETPAG(const Text<4>& NAME) {

@@ -24,6 +24,11 @@ inline PagRec PAGREC;
 // image mode (IFRCLR 1) the last picture's bitmap is loaded instead (ISTAT
 // 0 when it loaded). The colour state is the same afterwards.
 void SEEPAG(const Text<4>& NAME, int32_t& ISTAT);
+// The page NAME replayed as the words "NAME;" and "REST NAME" ask: that
+// page, also while another page is being recorded; its records are then
+// appended to the page being recorded, which goes on recording behind them.
+// ISTAT as SEEPAG's.
+void replay_named_page(const Text<4>& NAME, int32_t& ISTAT);
 // Reopens the page NAME (or rewinds the page being recorded) and skips the
 // records the last replay read, so that recording appends behind them.
 void SETPAG(const Text<4>& NAME);

@@ -227,8 +227,9 @@ bool inside_grid(float lat, float lon) {
     W3FB04(lat, lon, geo.XMESHF, geo.ORIENF, geo.TRULTF, xi, xj);
     const float x = xi + geo.POLEIF, y = xj + geo.POLEJF;
     const auto& w = geo.IGRWIN;
-    return std::isfinite(x) && std::isfinite(y) && x >= float(w[0]) && x <= float(w[1]) &&
-           y >= float(w[2]) && y <= float(w[3]);
+    constexpr float e = 1.0e-3f;  // an end on the edge row (a pole row) is inside
+    return std::isfinite(x) && std::isfinite(y) && x >= float(w[0]) - e && x <= float(w[1]) + e &&
+           y >= float(w[2]) - e && y <= float(w[3]) + e;
 }
 
 // The ends shifted by a hundredth of a degree (the first north and west,
@@ -244,6 +245,9 @@ void define_ends(const Ends& e) {
     if (sec.XLAT1 < sec.XLAT2) sec.XLAT2 += 0.02f;
     if (sec.XLON1 < sec.XLON2) sec.XLON1 -= 0.02f;
     if (sec.XLON1 < sec.XLON2) sec.XLON2 += 0.02f;
+    // An end at a pole stays there: beyond it is no position.
+    sec.XLAT1 = std::clamp(sec.XLAT1, -90.0f, 90.0f);
+    sec.XLAT2 = std::clamp(sec.XLAT2, -90.0f, 90.0f);
 }
 
 // ---- level lists -----------------------------------------------------------
@@ -647,10 +651,9 @@ std::string earth_text(float x, float y) {
 void log_where_it_leaves_the_grid(const SectionLayout& lay) {
     const auto& xs = XSCOM;
     const int32_t nx = GRDFILE.NX, ny = GRDFILE.NY;
-    const bool cyclic = section_x_period(nx) > 0;
+    // On the grid where the section takes values, as the picture shows them.
     auto on_grid = [&](int32_t p) {
-        const float x = xs.XSPTX[std::size_t(p)], y = xs.XSPTY[std::size_t(p)];
-        return (cyclic || (x >= 1.0f && x <= float(nx))) && y >= 1.0f && y <= float(ny);
+        return section_point_has_value(nx, ny, xs.XSPTX[std::size_t(p)], xs.XSPTY[std::size_t(p)]);
     };
     int32_t first = -1, last = -1;
     for (int32_t p = 0; p < lay.xsnpt; ++p)

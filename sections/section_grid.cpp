@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <vector>
 #include <cmath>
 
 #include "common/blocks_grid.h"
@@ -149,6 +150,18 @@ void BILIN(std::span<const float> a, int32_t nx, int32_t ny, float x, float y, f
     std::array<float, 4> r{};
     for (int k = 0; k < 4; ++k) r[std::size_t(k)] = row_value(a, nx, ny, i, j - 1 + k, fx);
     combine_rows(r, fy, v);
+}
+
+bool section_point_has_value(int32_t nx, int32_t ny, float x, float y) {
+    if (nx < 1 || ny < 1) return false;
+    const std::vector<float> ones(std::size_t(nx) * std::size_t(ny), 1.0f);
+    float v = kSectionMissing;
+    const int32_t period = section_x_period(nx);
+    if (period > 0)
+        cyclic_bilin(ones, nx, ny, period, x, y, v);
+    else
+        BILIN(ones, nx, ny, x, y, v);
+    return v < kSectionInterpTest;
 }
 
 void XSCOUT(std::span<const float> a, int32_t nx, int32_t ny, std::span<const float> xpts,

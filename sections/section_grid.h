@@ -49,6 +49,12 @@ void BILIN(std::span<const float> a, int32_t nx, int32_t ny, float x, float y, f
 // round the seam of such a grid, so that a section may cross it.
 int32_t section_x_period(int32_t nx);
 
+// Does a section point at (X, Y) of the grid in memory (NX by NY) take a
+// value from a field that has one everywhere (XSCOUT's own rule: up to
+// one step beyond the edge is extrapolated, round the seam of a grid that
+// goes round the globe)?
+bool section_point_has_value(int32_t nx, int32_t ny, float x, float y);
+
 // Interpolates A to the section points XSPT1 .. XSPT2 of the point lists
 // into row K + 1 of OUT (one half of XSDAT). Points whose column would lie
 // beyond XSNCOL (or outside the half) are skipped. On a grid that goes

@@ -522,8 +522,11 @@ Checked check_point(TimeSetup& su, bool failed) {
     float x = 0.0f, y = 0.0f;
     full_grid_position(su.lat, su.lon, x, y);
     const auto& w = GRDGEO.IGRWIN;
-    const bool inside = y <= float(w[3]) && std::fabs(y) >= float(w[2]) && x <= float(w[1]) &&
-                        std::fabs(x) >= float(w[0]);
+    // A point on the edge row (a pole row of a global grid) is inside: the
+    // projection gives it a thousandth of a step off now and then.
+    constexpr float e = 1.0e-3f;
+    const bool inside = y <= float(w[3]) + e && std::fabs(y) >= float(w[2]) - e && x <= float(w[1]) + e &&
+                        std::fabs(x) >= float(w[0]) - e;
     return inside ? Checked::Go : Checked::Outside;
 }
 
@@ -543,6 +546,20 @@ bool outside(TimeSetup& su) {
 
 // 9 to 12: the level kind of the word, the level list and the time list.
 // False when the set-up ended (refused).
+
+// The file holds fields at two hours of the time list or more; else the
+// section is refused with the hour it holds.
+bool hours_held_twice(TimeSetup& su) {
+    if (const std::vector<int16_t> held = hours_with_levels(); held.size() < 2) {
+        std::string text = "A TIME SECTION NEEDS AT LEAST TWO FORECAST HOURS - THE FILE HOLDS LEVELS AT ";
+        text += held.empty() ? std::string("NONE OF ITS HOURS") : "HOUR " + std::to_string(held[0]) + " ONLY";
+        report(" ---- " + text + " ----");
+        refuse(su, text, 2);
+        return false;
+    }
+    return true;
+}
+
 bool build_lists(TimeSetup& su, int32_t& nw) {
     auto& sec = SECTN;
     auto& rs = RUNSET;
@@ -576,7 +593,9 @@ bool build_lists(TimeSetup& su, int32_t& nw) {
     if (kept_hours) {
         rs.NTIM = int16_t(su.file.hours.size());
         std::copy(su.file.hours.begin(), su.file.hours.end(), rs.TIM.begin());
-        return true;
+        // The hours kept with the section may not be this file's (after a
+        // file switch): they are held to the same count below.
+        return hours_held_twice(su);
     }
     if (sec.ALLTIM) rs.ITMSRC = 2;
     std::vector<int16_t> source;
@@ -597,14 +616,7 @@ bool build_lists(TimeSetup& su, int32_t& nw) {
                2);
         return false;
     }
-    if (const std::vector<int16_t> held = hours_with_levels(); held.size() < 2) {
-        std::string text = "A TIME SECTION NEEDS AT LEAST TWO FORECAST HOURS - THE FILE HOLDS LEVELS AT ";
-        text += held.empty() ? std::string("NONE OF ITS HOURS") : "HOUR " + std::to_string(held[0]) + " ONLY";
-        report(" ---- " + text + " ----");
-        refuse(su, text, 2);
-        return false;
-    }
-    return true;
+    return hours_held_twice(su);
 }
 
 // 13. The definition stored, the read window around the point (the
@@ -632,8 +644,9 @@ bool inside_window(const TimeSetup& su, float& wx, float& wy) {
     line << "XGRDPT,YGRDPT,IXS,IXE,IYS,IYE = " << std::fabs(wx) << std::fabs(wy)
          << int32_t(gf.IXS) << int32_t(gf.IXE) << int32_t(gf.IYS) << int32_t(gf.IYE);
     runlog(line.str());
-    return std::fabs(wy) <= float(gf.IYE) && wy >= float(gf.IYS) && wx >= float(gf.IXS) &&
-           std::fabs(wx) <= float(gf.IXE);
+    constexpr float e = 1.0e-3f;  // the edge row, as in the grid check
+    return std::fabs(wy) <= float(gf.IYE) + e && wy >= float(gf.IYS) - e && wx >= float(gf.IXS) - e &&
+           std::fabs(wx) <= float(gf.IXE) + e;
 }
 
 // 15. The reference direction, the point of every time column and the

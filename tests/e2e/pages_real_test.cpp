@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "tests/e2e/converted_samples.h"
 #include "tests/e2e/run_program.h"
@@ -87,6 +88,64 @@ TEST(PagesRealE2E, MacroReplaysAndPrintsLikeTheTypedWordsAndEndsWell) {
     EXPECT_TRUE(fs::exists(home / "Screen.bmp"));
     EXPECT_TRUE(fs::exists(home / "PRTFIL/AFTR.BMP")) << "the macro ended at PRNT";
     EXPECT_TRUE(fs::exists(home / "PRTFIL/LAST.SVG"));
+}
+
+// A page recorded in one run is replayed whole in the next, whatever the
+// page option and however "PG3;" is given: on a line between LOOP and
+// ENDL, on a macro line after a key, typed at the prompt. Under C the
+// command page is being recorded when the replay comes: the named page is
+// replayed all the same (not the command page) and goes into the command
+// page, so that a print of that page holds it. A page recorded while
+// another is replayed holds the replayed picture.
+TEST(PagesRealE2E, AStoredPageReplaysWholeUnderEveryOptionAndFromEveryPlace) {
+    REQUIRE_CONVERTER();
+    Home home;
+    if (!fs::exists(home / "DATA/WORLD.MAP")) GTEST_SKIP() << "generated map files missing";
+    ASSERT_TRUE(convert(home, by_name("ETA.GRD")));
+    home.write("MACROS/REC.CMD",
+               "LOOP\nSAVE PG3\nHGHT 500 F24 C060\nTEMP 500 F24 C002\nENDS\nSAVS ORIG\nENDL\n");
+    ASSERT_EQ(run_program(home, {"ETA.GRD", "REC"}, "").exit_code, 0) << home.read("M.OUT");
+    const std::string orig = pixels(home.read("PRTFIL/ORIG.BMP"));
+    const std::string page = home.read("PRTFIL/PG3.SVG");
+    ASSERT_FALSE(orig.empty());
+    ASSERT_FALSE(page.empty());
+
+    for (const char* opt : {"C", "O", "N", "A"}) {
+        const std::string o = opt;
+        struct Place {
+            const char* what;
+            std::vector<std::string> args;
+            std::string input;
+        };
+        home.write("MACROS/RL" + o + ".CMD", "LOOP\nPOPT " + o + "\nPG3;\nSAVS L" + o + "\nENDL\n");
+        home.write("MACROS/RM" + o + ".CMD", "POPT " + o + "\nPG3;\nSAVS M" + o + "\n");
+        const Place places[] = {
+            {"a line between LOOP and ENDL", {"ETA.GRD", "RL" + o}, ""},
+            {"a macro line after a key", {"ETA.GRD", "RM" + o}, "\n\n\n\n"},
+            {"typed at the prompt", {}, "ETA.GRD\nPOPT " + o + "\nPG3;\nSAVS P" + o + "\nEXIT\n"},
+        };
+        const char* shot[] = {"L", "M", "P"};
+        for (std::size_t k = 0; k < 3; ++k) {
+            const Place& p = places[k];
+            SCOPED_TRACE(std::string("option ") + o + ", " + p.what);
+            const RunResult r = run_program(home, p.args, p.input);
+            ASSERT_EQ(r.exit_code, 0) << r.stderr_text << home.read("M.OUT");
+            const std::string repl = pixels(home.read("PRTFIL/" + std::string(shot[k]) + o + ".BMP"));
+            EXPECT_EQ(differ_below_prompt(orig, repl), 0u);
+            EXPECT_EQ(home.read("M.OUT").find("NOT FOUND"), std::string::npos);
+            if (o == "C") {
+                // The command page holds the replayed records.
+                EXPECT_NE(home.read("PRTFIL/&PRT.SVG").find(page), std::string::npos);
+            }
+        }
+    }
+
+    // Recorded while PG3 is replayed, the page CMB holds PG3's picture.
+    home.write("MACROS/CMB1.CMD", "LOOP\nPOPT N\nSAVE CMB\nPG3;\nENDS\nENDL\n");
+    home.write("MACROS/CMB2.CMD", "LOOP\nCMB;\nSAVS CMBR\nENDL\n");
+    ASSERT_EQ(run_program(home, {"ETA.GRD", "CMB1"}, "").exit_code, 0) << home.read("M.OUT");
+    ASSERT_EQ(run_program(home, {"ETA.GRD", "CMB2"}, "").exit_code, 0) << home.read("M.OUT");
+    EXPECT_EQ(differ_below_prompt(orig, pixels(home.read("PRTFIL/CMBR.BMP"))), 0u);
 }
 
 }  // namespace

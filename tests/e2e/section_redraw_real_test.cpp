@@ -134,9 +134,9 @@ TEST(SectionRedrawReal, RefusedWithTheirReasonOrLogged) {
          1},
         {"ETA.GRD", "TSCT 40N 900W\nTEMP C005\n", "LONGITUDE 900.00 IS NOT A POSITION", 1},
         {"ETA.GRD", "XSCT 40N 90W 30N 170E\nTEMP F24 C005\n",
-         " ---- THE CROSS SECTION LEAVES THE GRID AT 42.2N 144.5W - THE PART BEYOND IS BLANK ----", 0},
+         " ---- THE CROSS SECTION LEAVES THE GRID AT 41.9N 146.7W - THE PART BEYOND IS BLANK ----", 0},
         {"ETA.GRD", "XSCT -90 0 26 97\nTEMP F24 C005\n",
-         " ---- THE CROSS SECTION ENTERS THE GRID AT 42.9N 56.9W - THE PART BEFORE IS BLANK ----", 0},
+         " ---- THE CROSS SECTION ENTERS THE GRID AT 43.4N 54.7W - THE PART BEFORE IS BLANK ----", 0},
         // The regional run holds levels at hour 24 only (hour 0: the map grids).
         {"ETA.GRD", "TSTN DEN\nTEMP F24 C002\n",
          " STATEMENT REFUSED: TSTN  DEN - A TIME SECTION NEEDS AT LEAST TWO FORECAST HOURS - THE "
@@ -181,6 +181,76 @@ TEST(SectionRedrawReal, SectionCarriesOnlyItsOwnLabels) {
     // above the frame (which starts lower).
     EXPECT_GT(lit_pixels(bmp, 0, 600, 14, 42), 100);
     EXPECT_EQ(lit_pixels(bmp, 0, 600, 43, 70), 0);
+}
+
+// Poles, seams and corners of the sample grids, level lists with levels
+// the file lacks, and a redraw after a file switch: each section draws what its axis says and the log says where it
+// leaves the grid (never at a pole row of the global grid, whose poles are
+// rows of it), or it is refused with its reason and a failed exit.
+TEST(SectionRedrawReal, PolesSeamsCornersAndFileSwitches) {
+    REQUIRE_CONVERTER();
+    struct Row {
+        std::vector<std::string> files;
+        std::string macro;
+        const char* line;     // a run-log line that must be there ("" none)
+        const char* absent;   // a text that must not be in the run log
+        int exit_code;
+    };
+    const char* blank = "THE PART BE";  // either log line of a part off the grid
+    const std::vector<Row> rows = {
+        {{"GFS.GRD"}, "XSCT 90N 0E 90S 0E\nTEMP F72 C005\n", "", blank, 0},
+        {{"GFS.GRD"}, "XSCT 90N 0E 80N 0E\nTEMP F72 C005\n", "", blank, 0},
+        {{"GFS.GRD"}, "ATIM\nTSCT 90N 0E\nTEMP C005\n",
+         " STATEMENT REFUSED: TSCT 90N 0E - A TIME SECTION NEEDS AT LEAST TWO FORECAST HOURS - THE FILE "
+         "HOLDS LEVELS AT HOUR 72 ONLY",
+         "OUTSIDE THE GRID", 1},
+        {{"ETA.GRD"}, "XSCT 14.3N 65.1W 54.5N 152.8W\nTEMP F24 C005\n", "", blank, 0},
+        {{"ETA.GRD"}, "XSCT 40N 100W 40N 80E\nTEMP F24 C005\n",
+         " ---- THE CROSS SECTION LEAVES THE GRID AT 57.8N 46.4W - THE PART BEYOND IS BLANK ----", "ENTERS", 0},
+        {{"ETAV1.GRD"}, "XSCT 50N 170E 50N 170W\nTEMP F24 C005\n",
+         " STATEMENT REFUSED: XSCT 50N 170E 50N 170W - OUTSIDE THE GRID", "NOT FOUND", 1},
+        {{"CMCPS.GRD"}, "XSCT 50N 60E 50N 80E\nSPED 300 F12 C005\n",
+         " STATEMENT REFUSED: XSCT 50N 60E 50N 80E - OUTSIDE THE GRID", "NOT FOUND", 1},
+        {{"NGMPS.GRD"}, "XSCT 50N 100W 50N 80E\nPRES SFC F48 C005\n",
+         " ---- THE CROSS SECTION LEAVES THE GRID AT 83.5N 99.9W - THE PART BEYOND IS BLANK ----", "ENTERS", 0},
+        {{"SAF.GRD"}, "XSCT 60S 0E 60S 180E\nPWAT SFC F24 C002\n",
+         " STATEMENT REFUSED: XSCT 60S 0E 60S 180E - OUTSIDE THE GRID", "NOT FOUND", 1},
+        {{"SAF.GRD"}, "ATIM\nTSCT 0.5S 52.9E\nPWAT SFC C002\n", "", "REFUSED", 0},
+        {{"SAF.GRD"}, "ATIM\nTSCT 32.7S 21.4W\nPWAT SFC C002\n", "", "REFUSED", 0},
+        // After a file switch the section's own point and hours are taken
+        // to the new file: off it, or at one hour of it, TIME is refused.
+        {{"ETA.GRD", "SAF.GRD"}, "ATIM\nTSCT 26S 28E\nPWAT SFC C002\nPLAN\nFIL1\nTIME\nPWAT SFC C002\n",
+         " STATEMENT REFUSED: TIME - OUTSIDE THE GRID", "NOT FOUND", 1},
+        {{"GFS.GRD", "SAF.GRD"}, "ATIM\nTSCT 26S 28E\nPWAT SFC C002\nPLAN\nFIL1\nTIME\nTEMP C005\n",
+         " STATEMENT REFUSED: TIME - A TIME SECTION NEEDS AT LEAST TWO FORECAST HOURS - THE FILE HOLDS "
+         "LEVELS AT HOUR 72 ONLY",
+         "NOT FOUND", 1},
+        // Level lists with levels the file lacks: one lacking level is
+        // named and its row filled between its neighbours; none held is a
+        // refusal.
+        {{"ETA.GRD"}, "XLVL ODD\nXSTN INL BRO\nTEMP F24 C005\n",
+         " ---- TEMP  777  24 NOT FOUND - TRY AGAIN  ----", "REFUSED", 0},
+        {{"ETA.GRD"}, "XLVL NONE\nXSTN INL BRO\nTEMP F24 C005\n",
+         " STATEMENT REFUSED: TEMP F24 C005 - PROCESSING LEVEL  333 -- FOR TIME  24", "DOES NOT FIT", 1},
+        // A section during a time section may not switch the file.
+        {{"ETA.GRD", "SAF.GRD"}, "ATIM\nTSCT 26S 28E\nPWAT SFC C002\nFIL1\nTIME\n",
+         " STATEMENT REFUSED: FIL1 - NOT ALLOWED WHILE A SECTION IS DEFINED", "NOT FOUND", 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.files.front() + ": " + row.macro);
+        Home home;
+        for (const std::string& f : row.files) ASSERT_TRUE(convert(home, by_name(f)));
+        home.write("USER/ODD.LVL", " 41000 777 500 300\n");
+        home.write("USER/NONE.LVL", " 2 777 333\n");
+        home.write("MACROS/XP.CMD", "LOOP\n" + row.macro + "ENDL\n");
+        std::vector<std::string> args = row.files;
+        args.push_back("XP");
+        const RunResult r = run_program(home, args, "", 120);
+        const std::string log = home.read("M.OUT");
+        if (*row.line) EXPECT_NE(log.find(row.line), std::string::npos) << log;
+        EXPECT_EQ(log.find(row.absent), std::string::npos) << log;
+        EXPECT_EQ(r.exit_code, row.exit_code) << log;
+    }
 }
 
 }  // namespace
