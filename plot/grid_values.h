@@ -30,6 +30,11 @@ void PRTCHK(std::span<const float> A, int32_t N);
 // beginning with "MAX", "MIN", "HII" or "LOW".
 bool is_marker_word(const Word& CVOPT);
 
+// The values PRTVAL draws next in a section are longitudes (west
+// positive, within -180 .. 180): they are written with their side, "160E",
+// "10W", "0", "180". Set by the section drawing around its longitude axis.
+void set_values_as_longitudes(bool on);
+
 // Forgets the remembered marker pixel size (new run, tests).
 void reset_grid_values_state();
 
