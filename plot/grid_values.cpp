@@ -6,8 +6,10 @@
 // southern one; point (i, j) (1-based) is A[(j - 1) * NC + (i - 1)] and lies
 // at the grid position (i - 1, j - 1) that CTRANS maps to the unit square.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -41,7 +43,24 @@ inline constexpr float kUpperLabelRow = 0.4f;   // "DATO": the upper row
 inline constexpr float kLabelRowsApart = 13.0f; // pixels: a digit's 10 and a gap
 inline constexpr int kAxisLabelsApart = 2;      // pixels added to the least gap between axis labels
 
-bool g_longitude_values = false;  // the values drawn are a section's longitudes
+AxisValues g_axis_values = AxisValues::Plain;  // what a section's values stand for
+
+// The text of a section's axis value V (shown as PLTDIG would show it),
+// or empty when PLTDIG's whole number reads as it is.
+std::string axis_value_text(float v) {
+    switch (g_axis_values) {
+        case AxisValues::Longitudes: return longitude_text(std::round(double(v)), 0);
+        case AxisValues::Levels: {
+            const double tenths = std::round(double(v) * 10.0);
+            if (std::fmod(std::fabs(tenths), 10.0) == 0.0 || !(std::fabs(tenths) < 1.0e8)) return {};
+            std::array<char, 32> buf{};
+            std::snprintf(buf.data(), buf.size(), "%.1f", tenths / 10.0);
+            return buf.data();
+        }
+        case AxisValues::Plain: break;
+    }
+    return {};
+}
 // Neighbour counts of the extremes test.
 inline constexpr int kMissingNeighbour = -999;
 inline constexpr int kTieCount = 999;
@@ -158,7 +177,7 @@ Window clip_window(std::span<const float> a, int32_t nx, int32_t i1, int32_t i2,
 
 }  // namespace
 
-void set_values_as_longitudes(bool on) { g_longitude_values = on; }
+void set_axis_values(AxisValues kind) { g_axis_values = kind; }
 
 void PRTVAL(std::span<const float> A, int32_t NC, int32_t NR, float /*CINT*/, float SZ,
             float XOFF, float YOFF, const Word& CDOPT, const Word& CVOPT) {
@@ -264,9 +283,9 @@ void PRTVAL(std::span<const float> A, int32_t NC, int32_t NR, float /*CINT*/, fl
                 // would run into a label already written, or come nearer
                 // to it than a digit's width, is left out, so that the
                 // labels of a row read one by one ("179 177", not "179178").
-                // A section's longitudes read with their side ("160E").
-                const std::string text =
-                    section && g_longitude_values ? longitude_text(std::round(double(shown)), 0) : "";
+                // A section's longitudes read with their side ("160E"),
+                // its level values with their point where they have one.
+                const std::string text = section ? axis_value_text(shown) : "";
                 const float width = text.empty() ? digit_label_width(shown, s, CLRSTY.ISGN)
                                                  : digit_text_width(text, s);
                 const float left = text.empty() ? x - woff : x - 0.5f * width;

@@ -344,27 +344,34 @@ TEST_F(GridValuesTest, WrittenLabelsWithAPointAndLongitudesWithTheirSide) {
     for (std::size_t k = 0; k < columns.size(); ++k) EXPECT_EQ(n.origins[k].first, columns[k]);
     EXPECT_NEAR(digit_text_width("-39.5", 0.01f) * 1023.0f, 3 * 10 + 6 + 7, 0.01f);
 
-    const std::vector<float> lons{-160.0f, 180.0f, 10.0f, -0.2f};
     struct Case {
-        bool section, longitudes;
+        const char* what;
+        bool section;
+        AxisValues kind;
+        std::vector<float> values;
         std::vector<std::string> texts;
     };
+    const std::vector<float> lons{-160.0f, 180.0f, 10.0f, -0.2f};
+    const std::vector<float> feet{0.5f, 5.0f, 10.0f, 65.0f};  // thousands of feet
     const Case cases[] = {
-        {true, true, {"160E", "180", "10W", "0"}},
-        {true, false, {"-160", "180", "10", "0"}},
-        {false, true, {"-160", "180", "10", "0"}},
+        {"longitude axis", true, AxisValues::Longitudes, lons, {"160E", "180", "10W", "0"}},
+        {"section values", true, AxisValues::Plain, lons, {"-160", "180", "10", "0"}},
+        {"plan view", false, AxisValues::Longitudes, lons, {"-160", "180", "10", "0"}},
+        {"height levels in feet", true, AxisValues::Levels, feet, {"0.5", "5", "10", "65"}},
+        {"plan view values", false, AxisValues::Levels, feet, {"1", "5", "10", "65"}},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         SECTN.IDSPMD = c.section ? 2 : 1;
         forget_contour_label_places();
         PLTSTAT.LFMT = -9900;  // "SCL0" of the section's axis sets: the values as they are
-        set_values_as_longitudes(c.longitudes);
+        set_axis_values(c.kind);
         const auto drawn = groups_of(
-            recorded([&] { PRTVAL(lons, 4, 1, 0.0f, 0.01f, 0.0f, 0.0f, "DATA", "    "); }));
-        set_values_as_longitudes(false);
+            recorded([&] { PRTVAL(c.values, 4, 1, 0.0f, 0.01f, 0.0f, 0.0f, "DATA", "    "); }));
+        set_axis_values(AxisValues::Plain);
         std::vector<std::string> texts;
         for (const Group& g : drawn) texts.push_back(decode_number(g).text);
-        EXPECT_EQ(texts, c.texts) << c.section << c.longitudes;
+        EXPECT_EQ(texts, c.texts);
     }
     SECTN.IDSPMD = 1;
 }
