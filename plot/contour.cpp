@@ -9,6 +9,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "common/blocks.h"
@@ -29,6 +30,9 @@ constexpr int kUnitSearchDepth = 7;    // digits a float can hold: deepest unit 
 constexpr float kDigitTolerance = 0.01f;  // integer parts of nearly whole quotients
 
 int32_t run_counter = 0;  // run-wide pass counter of the log lines
+bool longitude_labels = false;  // the field contoured is a longitude (a section's)
+
+bool section_shown() { return SECTN.NLEV > 1 || SECTN.NTIMES > 1; }
 
 // Nearest whole number, halves away from zero.
 int32_t nint(float v) { return int32_t(std::lround(v)); }
@@ -169,6 +173,26 @@ ContourSetup contour_setup(std::span<const float> a, int32_t nc, int32_t nr, flo
     return s;
 }
 
+void set_contour_labels_longitudes(bool on) { longitude_labels = on; }
+
+std::string section_label_text(int32_t label_integer, float factor, bool longitude) {
+    // The decimals the label factor stands for (a factor of 10 gives tenths).
+    int decimals = 0;
+    for (float f = factor; f >= 9.5f && decimals < 6; f /= 10.0f) ++decimals;
+    if (decimals == 0 && !longitude) return {};
+    double value = double(label_integer) / std::pow(10.0, decimals);
+    if (longitude) {
+        // West positive: -160 is 160E, -200 (past the date line) 160W.
+        value = -std::remainder(-value, 360.0);
+        return longitude_text(value, decimals);
+    }
+    std::array<char, 40> buf{};
+    std::snprintf(buf.data(), buf.size(), "%.*f", decimals, value);
+    std::string text(buf.data());
+    if (text.rfind("-0", 0) == 0 && std::strtod(text.c_str(), nullptr) == 0.0) text.erase(0, 1);
+    return text;
+}
+
 std::vector<ContourLevel> contour_level_list(const ContourSetup& s) {
     const auto& lim = DRWLIM;
     const auto& diag = DIAGSET;
@@ -205,6 +229,11 @@ std::vector<ContourLevel> contour_level_list(const ContourSetup& s) {
             if (s.modulus != 0) lv = std::copysign(std::fmod(std::fabs(lv), float(s.modulus)), lv);
         }
         lev.label_value = lv;
+        // A section's label reads as the number it is: with its decimal
+        // point (and a longitude within -180 .. 180), unless a label format
+        // scales it.
+        if (section_shown() && PLTSTAT.LFMT == 0 && !s.tiny && !diag.LONECT)
+            lev.label_text = section_label_text(idx, s.label_factor, longitude_labels);
         float wl = lv < 0.0f ? s.ht / 2.0f : 0.0f;
         static constexpr std::array<float, 11> kWidths{9.0f,    99.0f,    999.0f,   9999.0f,
                                                        99999.0f, 999999.0f, 9999999.0f, 1e8f,
@@ -215,7 +244,12 @@ std::vector<ContourLevel> contour_level_list(const ContourSetup& s) {
         // is the label's own width and a little margin, so that the line
         // stops just short of the digits on either side.
         // Without a window (no pixel size) the label's share of a height.
-        const float drawn = s.ht > 0.0f && SCRNGEO.IXMAX > 0 ? digit_label_width(lv, s.ht, CLRSTY.ISGN) : 0.0f;
+        float drawn = s.ht > 0.0f && SCRNGEO.IXMAX > 0 ? digit_label_width(lv, s.ht, CLRSTY.ISGN) : 0.0f;
+        if (!lev.label_text.empty()) {
+            // The number written, as a place on the picture remembers it.
+            lev.label_value = float(std::strtod(lev.label_text.c_str(), nullptr));
+            if (drawn > 0.0f) drawn = digit_text_width(lev.label_text, s.ht);
+        }
         lev.label_width = drawn > 0.0f ? 0.5f * drawn : wl;
         lev.gap = drawn > 0.0f ? 0.5f * drawn + kGapMargin * s.ht : 2.0f * (s.ht + wl);
         out.push_back(lev);
@@ -269,7 +303,7 @@ void CTOUR(std::span<const float> A, int32_t NC, int32_t NR, std::span<float> X,
     const ContourDrawing& d = contour_drawing();
     const bool cyclic = ps.ICYCL != 0;
     for (const ContourLevel& lev : contour_level_list(s)) {
-        ContourLabelSpec label{s.ht, lev.label_value, lev.label_width, lev.gap};
+        ContourLabelSpec label{s.ht, lev.label_value, lev.label_width, lev.gap, lev.label_text};
         trace_contour_level(A, NC, NR, lev.value, s.eps, s.nmiss, cyclic, IW, X, Y,
                             [&](std::span<float> x, std::span<float> y, bool from_scan) {
                                 draw_contour_line(x, y, from_scan, NC, NR, s.ns, label, XS, YS, d);

@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <functional>
 #include <span>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace zlv {
@@ -59,7 +61,20 @@ struct ContourLevel {
     float label_value = 0;  // number written (label integer, scaled per LFMT)
     float label_width = 0;  // WL: offset of the number left of the label position
     float gap = 0;          // half-width in x of the label window
+    std::string label_text; // in a section: the label as the number it is
+                            // ("39.5" for the integer 395), else empty
 };
+
+// In a section a label reads as the number it is: the label integer is
+// divided back by the label factor and written with its decimals, and a
+// longitude field (set_contour_labels_longitudes, west positive) is
+// labelled with the longitude it is, within 180 of Greenwich, with its
+// side ("160E", "170W", "180"). LABEL_INTEGER and FACTOR as the level list
+// has them; an empty text when the label integer itself is that number.
+std::string section_label_text(int32_t label_integer, float factor, bool longitude);
+// The field of the next contour passes is a longitude (set by the section
+// drawing around a longitude grid, cleared after it).
+void set_contour_labels_longitudes(bool on);
 
 // The levels of the pass in drawing order, after the limits VMN/VMX of
 // DRWLIM and the single-contour mode of DIAGSET.
@@ -101,8 +116,11 @@ struct ContourDrawing {
     std::function<void(float, float, int16_t)> plot;
     // pltdig(x, y, value, size): the number with its lower left corner at x, y.
     std::function<void(float, float, float, float)> pltdig;
+    // plttext(x, y, text, size): a label written out (a decimal point), as
+    // pltdig places its number; without it pltdig writes the value.
+    std::function<void(float, float, std::string_view, float)> plttext;
 };
-// The drawing on the window: CTRANS, PLOT and PLTDIG.
+// The drawing on the window: CTRANS, PLOT, PLTDIG and PLTDTX.
 ContourDrawing window_contour_drawing();
 // The drawing CTOUR uses; the window's by default. Readers that want the
 // lines without drawing them set their own (or an empty one: nothing drawn).
@@ -115,6 +133,7 @@ struct ContourLabelSpec {
     float value = 0;        // number written
     float width = 0;        // WL
     float gap = 0;          // GAP
+    std::string text;       // the number written out, when it has a decimal point
 };
 
 // The places of the contour labels written on the picture so far: a label

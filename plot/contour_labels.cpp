@@ -36,7 +36,8 @@ std::vector<LabelBox>& label_places() {
     return places;
 }
 constexpr float kDigitPixelsHigh = 10.0f;  // a digit's strokes, 5 / 4 pixel a row over 8 rows
-constexpr float kLabelMarginPixels = 2.0f; // kept free left and right of each label
+constexpr float kLabelMarginPixels = 4.0f; // kept free left and right of each label: two
+                                           // labels stand a digit apart, not run together
 constexpr float kLabelMarginRows = 1.0f;   // above and below: the two rows of a section's
                                            // bottom labels stand 13 pixels apart
 constexpr std::size_t kMostLabelPlaces = 4000;
@@ -165,7 +166,10 @@ private:
         if (labels_ && has_pos_ && std::fabs(mx - px_) < label_.gap &&
             std::fabs(my - py_) < kLabelWindowY * label_.ht) {
             if (!in_window_) {
-                d_.pltdig(px_ - label_.width, py_ - label_.ht / 2.0f, label_.value, label_.ht);
+                if (!label_.text.empty() && d_.plttext)
+                    d_.plttext(px_ - label_.width, py_ - label_.ht / 2.0f, label_.text, label_.ht);
+                else
+                    d_.pltdig(px_ - label_.width, py_ - label_.ht / 2.0f, label_.value, label_.ht);
                 in_window_ = true;
             }
             pen_ = 3;
@@ -190,6 +194,7 @@ ContourDrawing window_contour_drawing() {
     d.ctrans = CTRANS;
     d.plot = PLOT;
     d.pltdig = [](float x, float y, float value, float size) { PLTDIG(x, y, value, size); };
+    d.plttext = [](float x, float y, std::string_view text, float size) { PLTDTX(x, y, text, size); };
     return d;
 }
 

@@ -18,6 +18,7 @@
 #include "common/blocks_grid.h"
 #include "common/blocks_plot.h"
 #include "platform/listio.h"
+#include "platform/window.h"
 #include "plot/display_area.h"
 #include "plot/display_area_internal.h"
 #include "plot/display_window.h"
@@ -249,6 +250,29 @@ PlotArea plan_sub_area(int32_t NC, int32_t NR) {
     return a;
 }
 
+namespace {
+
+// A section's label lines stand on the text rows at the top of the window:
+// row 0 (the console line) and below it the label lines of the pictures of
+// a frame, two for each statement (a section has no statistics line), three
+// statements' worth. The section's top row is kept below them, with room
+// above it for what is drawn there: half a label digit, and a wind barb's
+// staff and feathers (up to 23 pixels).
+constexpr int kSectionTextRows = 1 + 6;
+constexpr float kSectionTopMarginPixels = 24.0f;
+
+}  // namespace
+
+float section_frame_height(float nr) {
+    const auto& geo = SCRNGEO;
+    if (SECTN.NLEV <= 1 && SECTN.NTIMES <= 1) return 0.0f;  // no section shown
+    if (geo.IYMAX <= 0) return 0.0f;
+    const float top = float(kSectionTextRows * plat::kCellH) + kSectionTopMarginPixels;
+    const float free = 1.0f - top / float(geo.IYMAX);  // the top row's highest place
+    if (!(free > 0.1f)) return 0.0f;
+    return (nr - 0.5f) / free;
+}
+
 void CTRANS(std::span<float> XA, std::span<float> YA, int32_t N, int32_t NC, int32_t NR) {
     const auto& win = PLTWIN;
     const auto& st = PLTSTAT;
@@ -262,6 +286,7 @@ void CTRANS(std::span<float> XA, std::span<float> YA, int32_t N, int32_t NC, int
         if (h / nc < 0.667f) h = 0.667f * nc;
         float w = nc;
         if (w / h < 1.5f) w = 1.5f * h;
+        h = std::max(h, section_frame_height(float(std::max<int32_t>(NR, 1))));
         for (std::size_t k = 0; k < n; ++k) {
             XA[k] = (XA[k] + 0.5f) / w;
             YA[k] = (YA[k] + 0.5f) / h;

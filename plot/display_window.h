@@ -26,6 +26,11 @@ PlotArea plan_sub_area(int32_t NC, int32_t NR);
 // sub-area (0-based), to unit-square coordinates in place; NC, NR: size of
 // the grid drawn (default frame only, when there is no plan window).
 void CTRANS(std::span<float> XA, std::span<float> YA, int32_t N, int32_t NC, int32_t NR);
+// The least height (in grid rows) of the default frame of a section of NR
+// rows, so that its top row lies below the text rows of the section's label
+// lines; 0 outside the section modes or without a window. The default
+// frame of CTRANS is never lower than this; its width is decided before.
+float section_frame_height(float nr);
 
 // Read window and stride for the display mode, from MAPCTR in the plan view
 // and from the section ends or point otherwise.

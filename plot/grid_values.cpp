@@ -6,8 +6,10 @@
 // southern one; point (i, j) (1-based) is A[(j - 1) * NC + (i - 1)] and lies
 // at the grid position (i - 1, j - 1) that CTRANS maps to the unit square.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -39,6 +41,26 @@ inline constexpr float kSmallestChar = 0.004f;
 inline constexpr float kLowerLabelRow = 0.2f;   // "DATT": the lower row of a section's bottom labels
 inline constexpr float kUpperLabelRow = 0.4f;   // "DATO": the upper row
 inline constexpr float kLabelRowsApart = 13.0f; // pixels: a digit's 10 and a gap
+inline constexpr int kAxisLabelsApart = 2;      // pixels added to the least gap between axis labels
+
+AxisValues g_axis_values = AxisValues::Plain;  // what a section's values stand for
+
+// The text of a section's axis value V (shown as PLTDIG would show it),
+// or empty when PLTDIG's whole number reads as it is.
+std::string axis_value_text(float v) {
+    switch (g_axis_values) {
+        case AxisValues::Longitudes: return longitude_text(std::round(double(v)), 0);
+        case AxisValues::Levels: {
+            const double tenths = std::round(double(v) * 10.0);
+            if (std::fmod(std::fabs(tenths), 10.0) == 0.0 || !(std::fabs(tenths) < 1.0e8)) return {};
+            std::array<char, 32> buf{};
+            std::snprintf(buf.data(), buf.size(), "%.1f", tenths / 10.0);
+            return buf.data();
+        }
+        case AxisValues::Plain: break;
+    }
+    return {};
+}
 // Neighbour counts of the extremes test.
 inline constexpr int kMissingNeighbour = -999;
 inline constexpr int kTieCount = 999;
@@ -155,6 +177,8 @@ Window clip_window(std::span<const float> a, int32_t nx, int32_t i1, int32_t i2,
 
 }  // namespace
 
+void set_axis_values(AxisValues kind) { g_axis_values = kind; }
+
 void PRTVAL(std::span<const float> A, int32_t NC, int32_t NR, float /*CINT*/, float SZ,
             float XOFF, float YOFF, const Word& CDOPT, const Word& CVOPT) {
     auto& ps = PLTSTAT;
@@ -256,11 +280,22 @@ void PRTVAL(std::span<const float> A, int32_t NC, int32_t NR, float /*CINT*/, fl
                 // inside the range of a float.
                 const float shown = float(std::clamp(val, -1.0e30, 1.0e30));
                 // In a section the values are the axis labels: one that
-                // would run into a label already written is left out.
-                if (section && !take_label_place(x - woff + 0.5f * digit_label_width(shown, s, CLRSTY.ISGN),
-                                                 y, digit_label_width(shown, s, CLRSTY.ISGN), shown))
+                // would run into a label already written, or come nearer
+                // to it than a digit's width, is left out, so that the
+                // labels of a row read one by one ("179 177", not "179178").
+                // A section's longitudes read with their side ("160E"),
+                // its level values with their point where they have one.
+                const std::string text = section ? axis_value_text(shown) : "";
+                const float width = text.empty() ? digit_label_width(shown, s, CLRSTY.ISGN)
+                                                 : digit_text_width(text, s);
+                const float left = text.empty() ? x - woff : x - 0.5f * width;
+                const float apart = float(kAxisLabelsApart) / float(std::max<int>(SCRNGEO.IXMAX, 1));
+                if (section && !take_label_place(left + 0.5f * width, y, width + apart, shown))
                     continue;
-                PLTDIG(x - woff, y - 0.5f * s, shown, s);
+                if (text.empty())
+                    PLTDIG(left, y - 0.5f * s, shown, s);
+                else
+                    PLTDTX(left, y - 0.5f * s, text, s);
             } else if (letter != ' ') {
                 PLTMXN(x - woff, y + 1.5f * s, s, letter);
             }

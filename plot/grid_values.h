@@ -30,6 +30,16 @@ void PRTCHK(std::span<const float> A, int32_t N);
 // beginning with "MAX", "MIN", "HII" or "LOW".
 bool is_marker_word(const Word& CVOPT);
 
+// What the values PRTVAL draws next in a section stand for, so that they
+// read as the numbers they are. Set by the section drawing around its axis
+// labels, Plain again after them.
+enum class AxisValues {
+    Plain,       // rounded to whole numbers (positions, the fields' values)
+    Longitudes,  // west positive within -180 .. 180: "160E", "10W", "0", "180"
+    Levels,      // the level values of the left axis: a half keeps its point ("0.5")
+};
+void set_axis_values(AxisValues kind);
+
 // Forgets the remembered marker pixel size (new run, tests).
 void reset_grid_values_state();
 

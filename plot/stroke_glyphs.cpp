@@ -6,7 +6,8 @@
 // up from the glyph's lower left corner); a negative code moves there, any
 // other draws a line to it. No glyph moves to (0, 0), so code 0 is a draw.
 //
-// Digits "-+0123456789" on a 5 x 9 grid (c 0..4, r 0..8), drawn at fixed
+// Digits "-+0123456789", the point and the longitude letters "EW" on a 5 x 9
+// grid (c 0..4, r 0..8), drawn at fixed
 // pixel size (6 by 10 at most) whatever the requested size; letters
 // "LHXN" on a 9 x 9 grid scaled with the size. Every glyph is bracketed in
 // the plot page by pen records 19 (0, 0 opens, 0, 1 closes).
@@ -14,8 +15,10 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "common/blocks.h"
@@ -32,8 +35,8 @@ namespace {
 
 // ---- font tables ----------------------------------------------------------
 
-inline constexpr std::string_view kDigitChars = "-+0123456789";
-inline constexpr std::array<int8_t, 70> kDigitFont{
+inline constexpr std::string_view kDigitChars = "-+0123456789.EW";
+inline constexpr std::array<int8_t, 88> kDigitFont{
     2, -4,  44,                          // -
     4, -4,  44, -22, 26,                 // +
     5, -8,  48, 40,  0,  8,              // 0
@@ -46,6 +49,9 @@ inline constexpr std::array<int8_t, 70> kDigitFont{
     3, -8,  48, 40,                      // 7
     8, -8,  48, 44, 4,  44, 40, 0, 8,    // 8
     5, -40, 48, 8,  4,  44,              // 9
+    4, -10, 11, 21, 20,                  // . (a small box on the base line)
+    6, -48, 8,  0,  40, -4,  34,         // E (east of a longitude)
+    5, -8,  0,  22, 40, 48,              // W (west)
 };
 
 inline constexpr std::string_view kLetterChars = "LHXN";
@@ -79,6 +85,8 @@ constexpr std::span<const int8_t> glyph_of(std::span<const int8_t> font, std::st
 
 static_assert(glyph_of(kDigitFont, kDigitChars, '9').size() == 5);
 static_assert(glyph_of(kDigitFont, kDigitChars, '9')[0] == -40);
+static_assert(glyph_of(kDigitFont, kDigitChars, '.').size() == 4);
+static_assert(glyph_of(kDigitFont, kDigitChars, 'W').size() == 5);
 static_assert(glyph_of(kLetterFont, kLetterChars, 'N').size() == 4);
 static_assert(glyph_of(kLetterFont, kLetterChars, 'N')[3] == 0);
 
@@ -104,6 +112,10 @@ void glyph_origin(float x, float y, int& col, int& row) {
 // 7 pixels; the least advance keeps two pixels between digits.
 constexpr int kDigitGlyphWidth = 7;
 constexpr int kDigitLeastAdvance = 9;
+// The decimal point's box spans pixels 1 .. 3 of its cell; the next digit
+// follows 6 pixels after it.
+constexpr int kPointAdvance = 6;
+constexpr int kPointGlyphWidth = 4;
 
 // The size a glyph is drawn at: at least 0.002, which also stands in for a
 // size that is no finite number.
@@ -155,6 +167,46 @@ float digit_label_width(float V, float SIZE, int16_t ISGN) {
     // The last digit is as wide as the glyph, not the advance.
     const int pixels = (chars - 1) * digit_advance_pixels(SIZE) + kDigitGlyphWidth;
     return float(pixels) / float(ixmax);
+}
+
+std::string longitude_text(double LON, int DECIMALS) {
+    const int decimals = std::clamp(DECIMALS, 0, 6);
+    std::array<char, 48> buf{};
+    std::snprintf(buf.data(), buf.size(), "%.*f", decimals, std::fabs(LON));
+    std::string text(buf.data());
+    // As written: 0 and 180 have no side (nor does what rounds to them).
+    const double shown = std::strtod(text.c_str(), nullptr);
+    if (shown == 0.0 || shown == 180.0 || !std::isfinite(LON)) return text;
+    return text + (LON > 0.0 ? "W" : "E");
+}
+
+float digit_text_width(std::string_view TEXT, float SIZE) {
+    if (TEXT.empty()) return 0.0f;
+    const int advance = digit_advance_pixels(SIZE);
+    int pixels = 0;
+    for (std::size_t k = 0; k + 1 < TEXT.size(); ++k) pixels += TEXT[k] == '.' ? kPointAdvance : advance;
+    pixels += TEXT.back() == '.' ? kPointGlyphWidth : kDigitGlyphWidth;
+    return float(pixels) / float(std::max<int>(SCRNGEO.IXMAX, 1));
+}
+
+void PLOTDT(float X, float Y, std::string_view TEXT, float SIZE) {
+    PLOTPX(0.0f, 0.0f, kPenDigitGroup);
+    const int advance = digit_advance_pixels(SIZE);
+    int col = 0, row = 0;
+    glyph_origin(X, Y, col, row);
+    for (char ch : TEXT) {
+        for (int8_t code : glyph_of(kDigitFont, kDigitChars, ch)) {
+            const int px = col + (6 * stroke_col(code)) / 4;
+            const int py = row - (5 * stroke_row(code)) / 4;
+            PLOTPX(float(px), float(py), stroke_pen(code));
+        }
+        col += ch == '.' ? kPointAdvance : advance;
+    }
+    PLOTPX(0.0f, 1.0f, kPenDigitGroup);
+}
+
+void PLTDTX(float X, float Y, std::string_view TEXT, float SIZE) {
+    draw_solid([&] { PLOTDT(X, Y, TEXT, SIZE); });
 }
 
 void PLOTDG(float X, float Y, float V, float SIZE, int16_t ISGN) {

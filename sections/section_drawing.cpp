@@ -11,6 +11,8 @@
 #include "common/grid_stack.h"
 #include "diagnostics/wind_operators.h"
 #include "gridfile/map_aux_grids.h"
+#include "plot/contour.h"
+#include "plot/grid_values.h"
 #include "plot/scalar_plot.h"
 #include "plot/wind_plot.h"
 #include "sections/section_grid.h"
@@ -46,7 +48,18 @@ void draw_section_grid(int32_t ngrids, const Word& first, Word& cdopt, const Wor
                     if (x < kSectionLabelTest) x = -std::remainder(-x, 360.0f);
         }
         std::vector<float> grid(u.begin(), u.end()), work(cells);
+        // Longitude contours (the line's own "XLTN" grid, or "ALON") and
+        // the longitude axis read as the longitudes they are, with their
+        // side ("160E", "170W"), across the date line too; the left axis's
+        // level values keep their point ("0.5" thousand feet).
+        const bool longitudes = mode == 'X' && STKLBL.CSTKLB[0] == "ALON";
+        set_contour_labels_longitudes(longitudes);
+        set_axis_values(longitudes           ? AxisValues::Longitudes
+                        : first == "XLBL"    ? AxisValues::Levels
+                                             : AxisValues::Plain);
         DOQCON(grid, work, n.xsncol, n.xsnrow, 0.0f, 0.0f, cdopt, cvopt, 1, kSectionMode);
+        set_contour_labels_longitudes(false);
+        set_axis_values(AxisValues::Plain);
         return;
     }
     if (ngrids < 2) return;

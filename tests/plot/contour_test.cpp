@@ -330,6 +330,7 @@ struct Recorder {
     };
     std::vector<Pen> pens;
     std::vector<float> labels;
+    std::vector<std::string> texts;  // labels written out (a section's)
     int32_t lines = 0;
     ContourDrawing sink(int32_t nc, int32_t nr) {
         ContourDrawing d;
@@ -342,6 +343,7 @@ struct Recorder {
         };
         d.plot = [this](float x, float y, int16_t ipen) { pens.push_back({x, y, ipen}); };
         d.pltdig = [this](float, float, float v, float) { labels.push_back(v); };
+        d.plttext = [this](float, float, std::string_view t, float) { texts.emplace_back(t); };
         return d;
     }
 };
@@ -461,6 +463,89 @@ TEST_F(CtourTest, ClosedLineIsDrawnSmoothedWithALabelGap) {
     }
     EXPECT_EQ(moves, 3);  // start and one after each label gap
     EXPECT_FALSE(DIAGSET.LONECT);
+}
+
+// A section's contour labels read as the numbers they are: tenths with
+// their point (latitudes every half degree read 39.5, not 395), and the
+// longitudes of a section's line (west positive, running on past the date
+// line) as the longitudes they are, with their side. The plan view keeps
+// its labels in tenths.
+TEST(ContourLevels, SectionLabelTextIsTheNumberItself) {
+    struct Row {
+        int32_t integer;
+        float factor;
+        bool longitude;
+        const char* text;
+    };
+    const Row rows[] = {
+        {395, 10.0f, false, "39.5"},  {400, 10.0f, false, "40.0"},
+        {-25, 10.0f, false, "-2.5"},  {-3, 10.0f, false, "-0.3"},
+        {0, 10.0f, false, "0.0"},     {45, 100.0f, false, "0.45"},
+        {5, 1.0f, false, ""},          {-160, 1.0f, true, "160E"},
+        {-200, 1.0f, true, "160W"},    {-180, 1.0f, true, "180"},
+        {180, 1.0f, true, "180"},      {0, 1.0f, true, "0"},
+        {-190, 1.0f, true, "170W"},    {190, 1.0f, true, "170E"},
+        {10, 1.0f, true, "10W"},       {-10, 1.0f, true, "10E"},
+        {-1805, 10.0f, true, "179.5W"}, {-1795, 10.0f, true, "179.5E"},
+        {-3600, 10.0f, true, "0.0"},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(section_label_text(r.integer, r.factor, r.longitude), r.text)
+            << r.integer << " / " << r.factor << (r.longitude ? " longitude" : "");
+}
+
+TEST_F(CtourTest, SectionLabelsCarryTheirPointAndRealLongitudes) {
+    // Contours across the columns: a field that grows along x only.
+    auto along_x = [](float lo, float hi) {
+        Grid g{20, 10, {}};
+        for (int32_t j = 0; j < g.nr; ++j)
+            for (int32_t i = 0; i < g.nc; ++i) g.a.push_back(lo + (hi - lo) * float(i) / float(g.nc - 1));
+        return g;
+    };
+    struct Case {
+        const char* what;
+        float lo, hi, cint;
+        bool section, longitude;
+        std::vector<std::string> texts;  // labels written out
+        std::vector<float> values;       // labels written as PLTDIG numbers
+    };
+    const Case cases[] = {
+        {"section latitudes every half degree", 36.1f, 39.9f, 0.5f, true, false,
+         {"36.5", "37.0", "37.5", "38.0", "38.5", "39.0", "39.5"}, {}},
+        {"plan view keeps its tenths", 36.1f, 39.9f, 0.5f, false, false,
+         {}, {365, 370, 375, 380, 385, 390, 395}},
+        {"section longitudes across the date line", -201.0f, -159.0f, 10.0f, true, true,
+         {"160E", "170E", "180", "170W", "160W"}, {}},
+        {"section temperatures stay as they are", -21.0f, 21.0f, 10.0f, true, false,
+         {}, {-20, -10, 0, 10, 20}},
+    };
+    SCRNGEO.IXMAX = 1023;  // the label places are kept in window pixels
+    SCRNGEO.IYMAX = 767;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        forget_contour_label_places();
+        SECTN.NLEV = c.section ? 10 : 1;
+        set_contour_labels_longitudes(c.longitude);
+        const Grid g = along_x(c.lo, c.hi);
+        Recorder rec;
+        set_contour_drawing(rec.sink(g.nc, g.nr));
+        float cint = c.cint;
+        run(g, cint);
+        set_contour_labels_longitudes(false);
+        std::vector<std::string> texts = rec.texts;
+        std::sort(texts.begin(), texts.end());
+        texts.erase(std::unique(texts.begin(), texts.end()), texts.end());
+        std::vector<std::string> want = c.texts;
+        std::sort(want.begin(), want.end());
+        EXPECT_EQ(texts, want);
+        std::vector<float> values = rec.labels;
+        std::sort(values.begin(), values.end());
+        values.erase(std::unique(values.begin(), values.end()), values.end());
+        std::vector<float> want_values = c.values;
+        std::sort(want_values.begin(), want_values.end());
+        EXPECT_EQ(values, want_values);
+    }
+    SECTN.NLEV = 1;
 }
 
 TEST_F(CtourTest, LabelsOffAndOpenLinesEndOnTheirLastPoint) {

@@ -275,6 +275,53 @@ TEST_F(DisplayAreaTest, CtransDefaultFrameKeepsThreeToTwo) {
     EXPECT_TRUE(std::isfinite(zx[0]) && std::isfinite(zy[0]));
 }
 
+// A section's top row stays below the text rows of its label lines (row 0
+// and six label lines, 98 pixels, and a barb's staff): a tall section is
+// pressed down, a wide one whose top row lies lower already keeps its
+// place, and the width never changes; the plan view keeps the rule above.
+TEST_F(DisplayAreaTest, CtransSectionFrameStartsBelowTheLabelRows) {
+    PLTWIN.XLLFT = PLTWIN.YLLFT = PLTWIN.XURHT = PLTWIN.YURHT = 9.9e31f;
+    SCRNGEO.IXMAX = 1023;
+    SCRNGEO.IYMAX = 767;
+    struct Row {
+        const char* what;
+        int16_t nlev, ntimes;
+        int32_t nc, nr;
+        bool pressed;  // the section mapping differs from the plain rule
+    };
+    const Row rows[] = {
+        {"GFS all levels, 27 rows", 26, 1, 40, 27, true},
+        {"isentropic, 15 rows of 24 columns", 14, 1, 24, 15, true},
+        {"time section, 20 rows of 27 columns", 19, 26, 27, 20, true},
+        {"wide section: top row already low", 19, 1, 60, 20, false},
+        {"plan view, tall grid", 1, 1, 10, 20, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        SECTN.NLEV = r.nlev;
+        SECTN.NTIMES = r.ntimes;
+        std::array<float, 2> x{0.0f, float(r.nc - 1)}, y{0.0f, float(r.nr - 1)};
+        CTRANS(x, y, 2, r.nc, r.nr);
+        // The plain rule of the default frame.
+        float h = float(r.nr);
+        if (h / float(r.nc) < 0.667f) h = 0.667f * float(r.nc);
+        float w = float(r.nc);
+        if (w / h < 1.5f) w = 1.5f * h;
+        EXPECT_NEAR(x[0], 0.5f / w, 1e-6);  // the width never changes
+        EXPECT_NEAR(x[1], (float(r.nc) - 0.5f) / w, 1e-6);
+        const float top_pixel = 767.0f - 767.0f * y[1];
+        if (r.pressed) {
+            EXPECT_GE(top_pixel, 7.0f * 14.0f + 23.0f);  // a barb above the row
+            EXPECT_LT(top_pixel, 7.0f * 14.0f + 28.0f);  // no lower than needed
+            EXPECT_GT(y[0], 0.0f);
+        } else {
+            EXPECT_NEAR(y[1], (float(r.nr) - 0.5f) / h, 1e-6);
+        }
+    }
+    SECTN.NLEV = 1;
+    SECTN.NTIMES = 1;
+}
+
 TEST_F(DisplayAreaTest, CtransPlanWindowOffsetsByTheSubArea) {
     PLTWIN.XLLFT = 10.0f;
     PLTWIN.XURHT = 20.0f;

@@ -21,6 +21,7 @@
 #include "platform/units.h"
 #include "platform/window.h"
 #include "plot/colours.h"
+#include "plot/contour.h"
 #include "plot/grid_values.h"
 #include "plot/pen.h"
 #include "plot/plot_page.h"
@@ -64,6 +65,9 @@ const std::map<char, std::string> kDigitStrokes = {
     {'7', "M08 D48 D40"},
     {'8', "M08 D48 D44 D04 D44 D40 D00 D08"},
     {'9', "M40 D48 D08 D04 D44"},
+    {'.', "M10 D11 D21 D20"},
+    {'E', "M48 D08 D00 D40 M04 D34"},
+    {'W', "M08 D00 D22 D40 D48"},
 };
 
 struct Stroke {
@@ -325,6 +329,51 @@ TEST_F(GridValuesTest, NumbersSignsAndOverflow) {
             EXPECT_EQ(n.origins[k].second, 767 - 307) << r.v;
         }
     }
+}
+
+// Labels written out: the point takes 6 pixels, the digits 10 at this
+// size; a section's longitude axis writes its values with their side and
+// nothing else does.
+TEST_F(GridValuesTest, WrittenLabelsWithAPointAndLongitudesWithTheirSide) {
+    const auto groups = groups_of(recorded([] { PLTDTX(0.3f, 0.4f, "-39.5", 0.01f); }));
+    ASSERT_EQ(groups.size(), 1u);
+    const Number n = decode_number(groups[0]);
+    EXPECT_EQ(n.text, "-39.5");
+    const std::vector<int> columns{307, 317, 327, 337, 343};
+    ASSERT_EQ(n.origins.size(), columns.size());
+    for (std::size_t k = 0; k < columns.size(); ++k) EXPECT_EQ(n.origins[k].first, columns[k]);
+    EXPECT_NEAR(digit_text_width("-39.5", 0.01f) * 1023.0f, 3 * 10 + 6 + 7, 0.01f);
+
+    struct Case {
+        const char* what;
+        bool section;
+        AxisValues kind;
+        std::vector<float> values;
+        std::vector<std::string> texts;
+    };
+    const std::vector<float> lons{-160.0f, 180.0f, 10.0f, -0.2f};
+    const std::vector<float> feet{0.5f, 5.0f, 10.0f, 65.0f};  // thousands of feet
+    const Case cases[] = {
+        {"longitude axis", true, AxisValues::Longitudes, lons, {"160E", "180", "10W", "0"}},
+        {"section values", true, AxisValues::Plain, lons, {"-160", "180", "10", "0"}},
+        {"plan view", false, AxisValues::Longitudes, lons, {"-160", "180", "10", "0"}},
+        {"height levels in feet", true, AxisValues::Levels, feet, {"0.5", "5", "10", "65"}},
+        {"plan view values", false, AxisValues::Levels, feet, {"1", "5", "10", "65"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SECTN.IDSPMD = c.section ? 2 : 1;
+        forget_contour_label_places();
+        PLTSTAT.LFMT = -9900;  // "SCL0" of the section's axis sets: the values as they are
+        set_axis_values(c.kind);
+        const auto drawn = groups_of(
+            recorded([&] { PRTVAL(c.values, 4, 1, 0.0f, 0.01f, 0.0f, 0.0f, "DATA", "    "); }));
+        set_axis_values(AxisValues::Plain);
+        std::vector<std::string> texts;
+        for (const Group& g : drawn) texts.push_back(decode_number(g).text);
+        EXPECT_EQ(texts, c.texts);
+    }
+    SECTN.IDSPMD = 1;
 }
 
 TEST_F(GridValuesTest, DigitsAndMarkersAreDrawnSolidAndStyleIsPutBack) {
