@@ -266,7 +266,7 @@ bool model_levels() {
     std::vector<Word> ordered(1000);
     std::vector<int32_t> pres(1000);
     int32_t nord = 0;
-    ORDERLEVELNONBL(codes, int32_t(codes.size()), ordered, pres, nord);
+    ORDERLEVELNONBL(codes, int32_t(codes.size()), ordered, pres, nord, SECTN.IDSPMD > 1);
     rs.NPLVL = int16_t(std::clamp<int32_t>(nord, 0, 1000));
     for (int32_t l = 0; l < rs.NPLVL; ++l) rs.PLVL[std::size_t(l)] = ordered[std::size_t(l)];
     return true;
