@@ -4,9 +4,9 @@
 // empty stack: the words from the last to the first, then the first grid
 // of the stack interpolated to the section points into the level's row of
 // XSDAT (a pair: the second grid into the second half). After the last
-// level the section grid is drawn. The words that concern the section grid
-// are taken here; every other word goes down the interpreter's chain
-// (section_words.h).
+// level the section grid is drawn. The command layer drives the levels and
+// words (control/section_overlays.h); the words that concern the section
+// grid are taken here, every other word goes down the interpreter's chain.
 //
 // Blocks: SECTN (levels, ends), XSCOM (XSDAT, points), FLDSPEC (CLVL,
 // LVLOP, TIMOP), RUNSET (PLVL, ILVSRC, CLVLP, IFHRP), PLTSTAT (ICOLOR,
@@ -15,6 +15,7 @@
 #include "sections/cross_section_overlays.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -113,67 +114,10 @@ void inner_overlay(Stmt& s, std::span<const Word> lwords, std::span<const Delim>
     s.nstk = 0;
 }
 
-}  // namespace
-
-std::array<float, 25>& cross_section_level_values() { return g_level_values; }
-
-void reset_cross_section_overlays() {
-    reset_reuse_note();
-    kept() = Kept{};
-    g_level_values.fill(0.0f);
-}
-
-std::size_t cross_section_built_in_sets() { return kBuiltInSets.size(); }
-
-int32_t load_cross_section_built_in_set(std::size_t i, std::span<Word> words,
-                                        std::span<Delim> delims) {
-    const BuiltInSet& b = kBuiltInSets[i];
-    return load_built_in_set(std::span(b.words).first(b.n), words, delims);
-}
-
-bool begin_cross_overlay_statement(Stmt& s) {
-    if (!begin_overlay_statement(s.words, s.delims, s.nw, s.icolor_start)) return false;
-    const Word last = s.word(s.nw);
-    s.reuse = last == "LAST" || is_lst_digit(last);
-    s.passes = 0;
-    return true;
-}
-
-int32_t cross_overlay_levels() { return std::clamp<int32_t>(SECTN.NLEV, 1, kMaxSectionLevels); }
-
-void begin_cross_overlay_level(Stmt& s, int32_t k) {
-    LBLIDS.ILBID1 = 1;
-    LBLIDS.ILBID2 = k;
-    FLDSPEC.CLVL = RUNSET.PLVL[std::size_t(k - 1)];
-    FLDSPEC.LVLOP = 0;
-    s.nstk = 0;
-    if (k == 1) {
-        if (!s.reuse) clear_section_grid();
-        log_overlay_statement(s.words, s.delims);
-    }
-    s.nskip = 0;
-}
-
-OverlayWord cross_overlay_word(Stmt& s, int32_t j, int32_t k, std::span<const Word> lwords,
-                               std::span<const Delim> ldelims) {
+// The section's own words; nullopt hands the word to the chain.
+std::optional<OverlayWord> own_word(Stmt& s, int32_t j, int32_t k, const Word& w) {
     const auto& sec = SECTN;
     const auto& rs = RUNSET;
-    LBLIDS.ILBID3 = j;
-    LBLIDS.ILBID4 = s.nw;
-    // Separator stage.
-    if (s.delim(j) == "&") {
-        if (j == s.nw) {
-            if (k == 1) PLTSTAT.ICOLOR = int16_t(PLTSTAT.ICOLOR + 1);
-        } else {
-            inner_overlay(s, lwords, ldelims);
-        }
-    }
-    // Word stage.
-    if (s.nskip > 0) {
-        --s.nskip;
-        return OverlayWord::Next;
-    }
-    const Word w = s.word(j);
     if (j == 1 && (w == "XLBL" || w == "XLBB")) return OverlayWord::Next;
     if (is_label_word(w)) {
         if (k == 1) LBLCMD(w.view().substr(0, 3), std::clamp<int32_t>(char_value(w[3]), 1, 29));
@@ -221,7 +165,69 @@ OverlayWord cross_overlay_word(Stmt& s, int32_t j, int32_t k, std::span<const Wo
             return OverlayWord::LevelFails;
         return OverlayWord::Next;
     }
-    return OverlayWord::Chain;
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::array<float, 25>& cross_section_level_values() { return g_level_values; }
+
+void reset_cross_section_overlays() {
+    reset_reuse_note();
+    kept() = Kept{};
+    g_level_values.fill(0.0f);
+}
+
+std::size_t cross_section_built_in_sets() { return kBuiltInSets.size(); }
+
+int32_t load_cross_section_built_in_set(std::size_t i, std::span<Word> words,
+                                        std::span<Delim> delims) {
+    const BuiltInSet& b = kBuiltInSets[i];
+    return load_built_in_set(std::span(b.words).first(b.n), words, delims);
+}
+
+bool begin_cross_overlay_statement(Stmt& s) {
+    if (!begin_overlay_statement(s.words, s.delims, s.nw, s.icolor_start)) return false;
+    const Word last = s.word(s.nw);
+    s.reuse = last == "LAST" || is_lst_digit(last);
+    s.passes = 0;
+    return true;
+}
+
+int32_t cross_overlay_levels() { return std::clamp<int32_t>(SECTN.NLEV, 1, kMaxSectionLevels); }
+
+void begin_cross_overlay_level(Stmt& s, int32_t k) {
+    LBLIDS.ILBID1 = 1;
+    LBLIDS.ILBID2 = k;
+    FLDSPEC.CLVL = RUNSET.PLVL[std::size_t(k - 1)];
+    FLDSPEC.LVLOP = 0;
+    s.nstk = 0;
+    if (k == 1) {
+        if (!s.reuse) clear_section_grid();
+        log_overlay_statement(s.words, s.delims);
+    }
+    s.nskip = 0;
+}
+
+OverlayWord cross_overlay_word(Stmt& s, int32_t j, int32_t k, std::span<const Word> lwords,
+                               std::span<const Delim> ldelims) {
+    LBLIDS.ILBID3 = j;
+    LBLIDS.ILBID4 = s.nw;
+    // Separator stage.
+    if (s.delim(j) == "&") {
+        if (j == s.nw) {
+            if (k == 1) PLTSTAT.ICOLOR = int16_t(PLTSTAT.ICOLOR + 1);
+        } else {
+            inner_overlay(s, lwords, ldelims);
+        }
+    }
+    // Word stage.
+    if (s.nskip > 0) {
+        --s.nskip;
+        return OverlayWord::Next;
+    }
+    const std::optional<OverlayWord> own = own_word(s, j, k, s.word(j));
+    return own ? *own : OverlayWord::Chain;
 }
 
 bool end_cross_overlay_level(Stmt& s, int32_t k, bool moved, const SectionGridSize& n) {

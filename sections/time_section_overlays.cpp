@@ -6,7 +6,8 @@
 // keepers, "THCK" and "TWND" over the fixed 1000-500 hPa layer, "EREL" in
 // the frame of the section point, "PRES" on isentropic and height level
 // lists; the words a time section does not know end as parameter codes.
-// Every other word goes down the interpreter's chain (section_words.h).
+// Every other word goes down the interpreter's chain; the command layer
+// drives the times, levels and words (control/section_overlays.h).
 //
 // Blocks: SECTN (NLEV, NTIMES, TLAT, XSLEN, XSROT), RUNSET (NTIM, TIM,
 // PLVL, ILVSRC, CLVLP, IFHRP), XSCOM (XSPTX, XSPTY) are read; XSCOM
