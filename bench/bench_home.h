@@ -207,7 +207,7 @@ struct PlotHome {
                                 .recl = kGdsRecordBytes});
         plat::kbd_use_script(std::string(200, '\r'));
         int32_t ier = 0;
-        GRDOPN(true, nx, ny, work, ier);
+        GRDOPN(true, nx, ny, work, ier, false);
         if (ier != 0) {
             why = "GRDOPN status " + std::to_string(ier);
             return;

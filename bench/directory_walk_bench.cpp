@@ -127,14 +127,14 @@ void new_run() {
 int32_t open_by_walk() {
     new_run();
     int32_t nx = 0, ny = 0, ier = 0;
-    GRDOPN(true, nx, ny, work(), ier);
+    GRDOPN(true, nx, ny, work(), ier, false);
     return ier;
 }
 
 int32_t open_from_cache() {
     GRDFILE.IFILE = 1;
     int32_t nx = 0, ny = 0, ier = 0;
-    GRDOPN(false, nx, ny, work(), ier);
+    GRDOPN(false, nx, ny, work(), ier, false);
     return ier;
 }
 

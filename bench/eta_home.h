@@ -119,7 +119,7 @@ struct EtaHome {
         zlv::DIAGSET.AUTOFILE = "ETA.GRD";
         zlv::plat::kbd_use_script(std::string(200, '\r'));
         int32_t ier = 0;
-        zlv::GRDOPN(true, nx, ny, work, ier);
+        zlv::GRDOPN(true, nx, ny, work, ier, false);
         if (ier != 0) {
             why = "GRDOPN status " + std::to_string(ier);
             return;

@@ -47,7 +47,8 @@ void FINDIT(std::span<Word> words, std::span<Delim> delims, int32_t n, std::span
 
 void CMDOPEN(std::span<float> g, int32_t& nx, int32_t& ny, int32_t& ier) {
     trace("CMDOPEN", "start");
-    const OpenDisplay display = GRDOPN(true, nx, ny, g, ier);
+    // A file on another grid is refused while a section is shown.
+    const OpenDisplay display = GRDOPN(true, nx, ny, g, ier, SECTN.NLEV != 1 || SECTN.NTIMES != 1);
     XSCOM.GRDCHG = display == OpenDisplay::GridChanged;
     set_up_open_display(display, ier);
     if (ier == -99 || (ier >= 1 && ier <= 9998)) {

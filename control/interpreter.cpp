@@ -19,6 +19,7 @@
 #include "common/constants.h"
 #include "common/grid_stack.h"
 #include "control/interpreter_internal.h"
+#include "control/section_overlays.h"
 #include "control/settings_words.h"
 #include "plot/page_replay.h"
 #include "diagnostics/grid_calculator.h"
@@ -572,12 +573,21 @@ bool display_mode(Statement& s) {
         const bool cross = is_cross_word(s.first());
         if (cross) {
             auto& sv = DOITSV;
-            CRSSCTNSETUP(s.words, s.delims, s.nw, s.lwords, s.ldelims, s.g, s.nx, s.ny, sv.XSNPT,
-                         sv.XSNUSE, sv.XSNCOL, sv.XSPT1, sv.XSPT2, sv.XSNROW, s.nw, status);
+            const CrossSectionRequest r{.words = s.words, .delims = s.delims, .nwords = s.nw,
+                                        .lwords = s.lwords, .ldelims = s.ldelims, .g = s.g,
+                                        .nx = s.nx, .ny = s.ny, .xsnpt = sv.XSNPT,
+                                        .xsnuse = sv.XSNUSE, .xsncol = sv.XSNCOL,
+                                        .xspt1 = sv.XSPT1, .xspt2 = sv.XSPT2, .xsnrow = sv.XSNROW,
+                                        .nw = s.nw, .ierr = status};
+            set_up_cross_section(r);
         } else {
             auto& sv = DOITSV;
-            TIMSCTNSETUP(s.words, s.delims, s.nw, s.lwords, s.ldelims, s.g, s.nx, s.ny, sv.XSNCOL,
-                         sv.XSNUSE, sv.XSNROW, s.nw, status);
+            const TimeSectionRequest r{.words = s.words, .delims = s.delims, .nwords = s.nw,
+                                       .lwords = s.lwords, .ldelims = s.ldelims, .g = s.g,
+                                       .nx = s.nx, .ny = s.ny, .xsncol = sv.XSNCOL,
+                                       .xsnuse = sv.XSNUSE, .xsnrow = sv.XSNROW, .nw = s.nw,
+                                       .ierr = status};
+            set_up_time_section(r);
         }
         if (status == 1) {
             s.ierr = 0;

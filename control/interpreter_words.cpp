@@ -423,6 +423,15 @@ namespace {
 // The step count of a stepping word: the value of its fourth character.
 int32_t step_count(const Statement& s) { return s.vals[3]; }
 
+// The levels of the section in use: the cross section's while one is
+// defined, else the time section's.
+SectionLevels section_levels() {
+    const auto& sec = SECTN;
+    if (sec.XSDEF) return {XSCOM.XSLVL, sec.IDSPMD > 1};
+    if (sec.TSDEF) return {LVLSAV.PLVLSV, sec.IDSPMD > 1};
+    return {{}, sec.IDSPMD > 1};
+}
+
 // A number typed at the keyboard after a prompt message; false when none.
 bool prompt_number(int16_t msgno, float& value) {
     WTZLVMSG(msgno, " ", 0, 0);
@@ -491,7 +500,7 @@ WordOutcome step_level(Statement& s) {
     auto& fs = FLDSPEC;
     if (s.cword.starts_with("LS")) fs.CLVL = s.start_level;
     int32_t st = 0;
-    SETLVL(s.cword[2], step_count(s), fs.CLVL, int16_t(s.k), SECTN.NLEV, st);
+    SETLVL(s.cword[2], step_count(s), fs.CLVL, int16_t(s.k), SECTN.NLEV, section_levels(), st);
     RUNSET.CLVLP = fs.CLVL;
     return WordOutcome::Done;
 }
@@ -501,8 +510,8 @@ WordOutcome layer_around_level(Statement& s) {
     auto& fs = FLDSPEC;
     Word below = fs.CLVL, above = fs.CLVL;
     int32_t st = 0;
-    SETLVL('-', step_count(s), below, int16_t(s.k), SECTN.NLEV, st);
-    SETLVL('+', step_count(s), above, int16_t(s.k), SECTN.NLEV, st);
+    SETLVL('-', step_count(s), below, int16_t(s.k), SECTN.NLEV, section_levels(), st);
+    SETLVL('+', step_count(s), above, int16_t(s.k), SECTN.NLEV, section_levels(), st);
     fs.CLVL1 = below;
     fs.CLVL2 = above;
     return WordOutcome::Done;

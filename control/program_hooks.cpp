@@ -5,11 +5,9 @@
 #include "control/display_mode.h"
 #include "control/grid_words.h"
 #include "control/interpreter.h"
-#include "control/section_word_chain.h"
 #include "control/startup.h"
 #include "menus/menu_hooks.h"
 #include "plot/plot_page.h"
-#include "sections/section_words.h"
 #include "support/console.h"
 
 namespace zlv {
@@ -28,7 +26,6 @@ void run_menu_statement(std::span<Word> words, std::span<Delim> delims, int32_t 
 
 void install_program_hooks() {
     set_screen_erase_hook(erase_page_and_labels);
-    set_section_word_hook(section_word_chain);
     set_menu_hooks(MenuHooks{CMDOPEN, LSTCMD, run_menu_statement, ISENT_SV, GETDSRS});
 }
 

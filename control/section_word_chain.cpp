@@ -60,7 +60,7 @@ SectionWordResult chain(Statement& s) {
 
 }  // namespace
 
-SectionWordResult section_word_chain(SectionWordCall& c) {
+SectionWordResult section_word_chain(const SectionWordCall& c) {
     int32_t ierr = 0;
     Statement s(ierr);
     s.words = c.words;
@@ -71,26 +71,26 @@ SectionWordResult section_word_chain(SectionWordCall& c) {
     s.g = c.g;
     s.nx = c.nx;
     s.ny = c.ny;
-    s.nstk = c.nstk;
+    s.nstk = c.st.nstk;
     s.nskip = 0;
     s.i = c.i;
     s.t = c.t;
     s.k = c.k;
     s.cword = c.cword;
     CCHSUB(s.cword, s.ch, s.vals);
-    s.cdopt = c.cdopt;
-    s.cvopt = c.cvopt;
-    s.lblsw = c.lblsw;
+    s.cdopt = c.st.cdopt;
+    s.cvopt = c.st.cvopt;
+    s.lblsw = c.st.lblsw;
     s.icolor_entry = c.icolor_entry;
-    s.empty_msg = c.empty_msg;
+    s.empty_msg = c.st.empty_msg;
     s.start_level = FLDSPEC.CLVL;
     const SectionWordResult r = chain(s);
-    c.nstk = s.nstk;
-    c.nskip = s.nskip;
-    c.cdopt = s.cdopt;
-    c.cvopt = s.cvopt;
-    c.lblsw = s.lblsw;
-    c.empty_msg = s.empty_msg;
+    c.st.nstk = s.nstk;
+    c.st.nskip = s.nskip;
+    c.st.cdopt = s.cdopt;
+    c.st.cvopt = s.cvopt;
+    c.st.lblsw = s.lblsw;
+    c.st.empty_msg = s.empty_msg;
     return r;
 }
 

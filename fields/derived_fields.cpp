@@ -646,7 +646,7 @@ void GETCONSTHGHT(const Word& NAME, std::span<float> G, int32_t K, int32_t NX, i
     std::vector<Word> lv(kCurrListCapacity);
     std::vector<int32_t> pr(kCurrListCapacity);
     int32_t q = 0;
-    ORDERLEVELNONBL(listed, int32_t(listed.size()), lv, pr, q);
+    ORDERLEVELNONBL(listed, int32_t(listed.size()), lv, pr, q, SECTN.IDSPMD > 1);
     std::fill_n(out.begin(), n, kMissingField);
     // With fewer than two pressure levels nothing can be bracketed.
     if (q < 2) return;

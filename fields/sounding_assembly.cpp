@@ -139,7 +139,7 @@ bool ordered_levels(int32_t IORDER, std::vector<Word>& ordered, int32_t& nord) {
         ORDERLEVEL(listed, int32_t(listed.size()), ordered, nord, nsfcb);
     } else {
         std::vector<int32_t> hpa(kCurrListCapacity);
-        ORDERLEVELNONBL(listed, int32_t(listed.size()), ordered, hpa, nord);
+        ORDERLEVELNONBL(listed, int32_t(listed.size()), ordered, hpa, nord, SECTN.IDSPMD > 1);
     }
     return true;
 }

@@ -79,10 +79,10 @@ inline int directory_walk_one(const uint8_t* data, std::size_t size) {
     plat::kbd_use_script(std::string(64, '\r'));
     try {
         int32_t nx = 0, ny = 0, ier = 0;
-        GRDOPN(true, nx, ny, work, ier);
+        GRDOPN(true, nx, ny, work, ier, false);
         if (ier == 0 || ier == -1) {
             GRDFILE.IFILE = 1;
-            GRDOPN(false, nx, ny, work, ier);
+            GRDOPN(false, nx, ny, work, ier, false);
             int32_t st = 0;
             CHEKIT(Word("ALAT"), work, Word(" SFC"), 0, st);
         }

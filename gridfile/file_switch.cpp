@@ -73,7 +73,7 @@ std::optional<int32_t> file_switch_target(const Word& cmd, int32_t ifile, int32_
     return target;
 }
 
-FileSwitch REOPEN(Word CMD, std::span<float> WORK, int32_t& IER) {
+FileSwitch REOPEN(Word CMD, std::span<float> WORK, int32_t& IER, bool in_section) {
     trace("REOPEN", "start");
     auto& gf = GRDFILE;
     if (CMD == "SFIL") CMD = asked_file_word();
@@ -94,7 +94,7 @@ FileSwitch REOPEN(Word CMD, std::span<float> WORK, int32_t& IER) {
     FileSwitch fs{.opened = true, .before = gf.IFILE};
     gf.IFILE = int16_t(*target);
     int32_t nx = 0, ny = 0;
-    fs.display = GRDOPN(false, nx, ny, WORK, fs.status);
+    fs.display = GRDOPN(false, nx, ny, WORK, fs.status, in_section);
     trace("REOPEN", "end");
     return fs;
 }

@@ -26,12 +26,12 @@ struct FileSwitch {
 // active one), another third character (the target of the last switch);
 // n is the value of the fourth character, "1".."9" then "A".."Z" for
 // 10..35. "SFIL" asks for such a word at the keyboard. WORK: the grid
-// stack handed to the open. IER: 999 an illegal word; unchanged when the
+// stack handed to the open; IN_SECTION as for GRDOPN. IER: 999 an illegal word; unchanged when the
 // target is the active file (nothing opened then). A switch that opened
 // goes on in its caller: the display set-up of the open (plot layer),
 // file_switch_kept, the menu status line while the menus are shown
 // (menus), then list_switched_file.
-FileSwitch REOPEN(Word CMD, std::span<float> WORK, int32_t& IER);
+FileSwitch REOPEN(Word CMD, std::span<float> WORK, int32_t& IER, bool in_section);
 
 // After the display set-up: false when the open failed (its status
 // positive or -99; IER that status, the active file stays in use).

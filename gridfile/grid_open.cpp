@@ -176,6 +176,7 @@ std::string refusal_text(int16_t msg, std::string_view insert) {
 // One pass of the choosing loop: how GRDOPN was called and its status.
 struct PassCall {
     bool newfile;  // a new file (false: the active file again)
+    bool in_section;  // a cross or time section is shown
     int16_t row;   // message row
     int32_t& ier;  // GRDOPN's status
     bool& typed;   // the name was typed at the prompt in this pass
@@ -366,7 +367,7 @@ Step grid_change(const PassCall& p, const Admitted& f) {
         changed = !(opened && number);
     }
     if (changed) {
-        if (SECTN.NLEV != 1 || SECTN.NTIMES != 1)
+        if (p.in_section)
             return p.fail(225, p.newfile ? "SELECT FILE" : "CHANGE FILE");
         g_open.grid_changed = true;
         WTZLVMSG(128, " ", 2, 1);
@@ -508,10 +509,10 @@ Pass switch_to(const PassCall& p, const Admitted& f, int32_t& NX, int32_t& NY,
     return Pass::Return;
 }
 
-Pass one_pass(bool NEWFILE, int32_t& NX, int32_t& NY, std::span<float> WORK, int32_t& IER,
-              int16_t row) {
+Pass one_pass(bool NEWFILE, bool in_section, int32_t& NX, int32_t& NY, std::span<float> WORK,
+              int32_t& IER, int16_t row) {
     bool typed = false;
-    const PassCall p{NEWFILE, row, IER, typed};
+    const PassCall p{NEWFILE, in_section, row, IER, typed};
     IER = 999;
     g_open.grid_changed = false;
     if (Step end = take_name(p)) return *end;
@@ -531,13 +532,14 @@ std::string grid_file_path(std::string_view name) {
     return dir + "\\" + n;
 }
 
-OpenDisplay GRDOPN(bool NEWFILE, int32_t& NX, int32_t& NY, std::span<float> WORK, int32_t& IER) {
+OpenDisplay GRDOPN(bool NEWFILE, int32_t& NX, int32_t& NY, std::span<float> WORK, int32_t& IER,
+                   bool in_section) {
     trace("GRDOPN", "start");
     const int16_t row = MODEFLG.MENUON ? 2 : 1;
     g_open.name = "PASS1";
     g_open.refusal = {};
     g_open.display = OpenDisplay::None;
-    while (one_pass(NEWFILE, NX, NY, WORK, IER, row) == Pass::Again) {
+    while (one_pass(NEWFILE, in_section, NX, NY, WORK, IER, row) == Pass::Again) {
     }
     GRDFILE.NFILES = int16_t(g_open.count);
     trace("GRDOPN", "end");

@@ -41,9 +41,11 @@ enum class OpenDisplay { None, GridChanged, FirstFile, SameGrid };
 // slot IFILE. NX, NY: the file grid size. IER: 0 opened (grid unchanged or
 // first file), -1 opened and the grid changed, -99 no "ALAT" at " SFC"
 // (the run ends), 9999 "EXIT" or "X" at the prompt, 999 or another
-// positive value: nothing opened, a message was shown. Returns the display
-// set-up the caller owes.
-OpenDisplay GRDOPN(bool NEWFILE, int32_t& NX, int32_t& NY, std::span<float> WORK, int32_t& IER);
+// positive value: nothing opened, a message was shown. IN_SECTION: a cross
+// or time section is shown, where a file on another grid is refused
+// (message 225). Returns the display set-up the caller owes.
+OpenDisplay GRDOPN(bool NEWFILE, int32_t& NX, int32_t& NY, std::span<float> WORK, int32_t& IER,
+                   bool in_section);
 
 // After the caller's display set-up (which reads the map fields): the next
 // field search starts at the first directory entry again, as the open left it.

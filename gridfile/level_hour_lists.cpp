@@ -8,8 +8,7 @@
 // l, parameter n at that hour, 0 when the file has no such field.
 //
 // Blocks: INVCOM (IINVB, NPRM, NLVL, NFHR) and FLDSPEC (IFHR) are read;
-// MODEFLG (LVTMNEW), RUNSET (CBUF, PLVL) are written; SECTN, XSCOM, LVLSAV
-// are read by SETLVL.
+// MODEFLG (LVTMNEW), RUNSET (CBUF, PLVL) are written.
 #include "gridfile/level_hour_lists.h"
 
 #include <algorithm>
@@ -270,12 +269,12 @@ void SETFHR(char op, int32_t n, int16_t& fhr, int16_t, int16_t, int32_t& ier) {
     if (len > 0) fhr = int16_t(list[std::size_t(std::clamp(p, 1, len) - 1)]);
 }
 
-void SETLVL(char op, int32_t n, Word& level, int16_t index, int16_t nlev, int32_t& ier) {
+void SETLVL(char op, int32_t n, Word& level, int16_t index, int16_t nlev,
+            const SectionLevels& section, int32_t& ier) {
     auto& run = RUNSET;
-    const auto& sectn = SECTN;
     int32_t len = 0;
-    if (sectn.XSDEF || sectn.TSDEF) {
-        const auto& from = sectn.XSDEF ? XSCOM.XSLVL : LVLSAV.PLVLSV;
+    if (!section.levels.empty()) {
+        const std::span<const Word> from = section.levels;
         len = std::clamp<int32_t>(run.NPLVL, 0, int32_t(run.PLVL.size()));
         const int32_t copy = std::min<int32_t>(len, int32_t(from.size()));
         std::copy_n(from.begin(), copy, run.PLVL.begin());
@@ -288,7 +287,7 @@ void SETLVL(char op, int32_t n, Word& level, int16_t index, int16_t nlev, int32_
         std::array<int32_t, kCurrListCapacity> nums{};
         std::array<Word, kCurrListCapacity> ordered{};
         int32_t nord = 0;
-        ORDERLEVELNONBL(recs, int32_t(recs.size()), ordered, nums, nord);
+        ORDERLEVELNONBL(recs, int32_t(recs.size()), ordered, nums, nord, section.shown);
         std::copy(ordered.begin(), ordered.end(), run.PLVL.begin());
         len = nord;
     }

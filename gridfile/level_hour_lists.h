@@ -36,12 +36,20 @@ void SAVLVTM(char& ierr);
 // NTIMES are not used. IER 2 when the step leaves the list (FHR then the
 // end it ran into), else 0; an hour not in the list counts from position 0.
 void SETFHR(char op, int32_t n, int16_t& fhr, int16_t index, int16_t ntimes, int32_t& ier);
+// The levels of the section in use, for SETLVL: LEVELS those of the cross
+// or time section defined (empty: none is); SHOWN a section is shown (its
+// display mode above 1), which limits the file's list to a section's.
+struct SectionLevels {
+    std::span<const Word> levels;
+    bool shown = false;
+};
 // Moves LEVEL by N places along the current level list (the section's
 // levels while a section is defined, else "CURRLEV.DSP" in vertical order,
 // which also becomes PLVL). With NLEV > 1 the step starts at position
 // INDEX. IER 1 LEVEL is not in the list (unchanged), 2 the step left the
 // list (LEVEL the end it ran into), else 0.
-void SETLVL(char op, int32_t n, Word& level, int16_t index, int16_t nlev, int32_t& ier);
+void SETLVL(char op, int32_t n, Word& level, int16_t index, int16_t nlev,
+            const SectionLevels& section, int32_t& ier);
 
 // ---- ordering ---------------------------------------------------------------
 // " SFC" entries first, then the pressure levels from 1000 hPa upward; OUT

@@ -5,15 +5,12 @@
 // highest pressure (the bottom of the atmosphere) upward; every other kind
 // of code (surface, heights, boundary layers, sigma, isentropic) is left
 // out. Pressures outside 1 .. 1000 hPa are not placed.
-//
-// Blocks: SECTN (IDSPMD) is read.
 #include "gridfile/level_order.h"
 
 #include <algorithm>
 #include <string_view>
 #include <vector>
 
-#include "common/blocks.h"
 #include "platform/listio.h"
 
 namespace zlv {
@@ -73,10 +70,10 @@ int32_t order_pressure_codes(std::span<const Word> clist, int32_t nlist, bool se
 }
 
 void ORDERLEVELNONBL(std::span<const Word> clist, int32_t nlist, std::span<Word> cord,
-                     std::span<int32_t> ipres, int32_t& nord) {
+                     std::span<int32_t> ipres, int32_t& nord, bool section) {
     std::fill(cord.begin(), cord.end(), Word::blanks());
     std::fill(ipres.begin(), ipres.end(), 0);
-    nord = order_pressure_codes(clist, nlist, SECTN.IDSPMD > 1, cord, ipres);
+    nord = order_pressure_codes(clist, nlist, section, cord, ipres);
 }
 
 }  // namespace zlv

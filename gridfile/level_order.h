@@ -11,11 +11,11 @@ namespace zlv {
 // CLIST holds NLIST level codes. CORD (1000 codes) and IPRES (1000
 // pressures in hPa) are blanked and zeroed, then receive the pressure codes
 // of CLIST from 1000 hPa upward (equal pressures keep their CLIST order),
-// each written back right-justified (" 850"); NORD their number. While a
-// cross or time section is shown (IDSPMD of SECTN above 1) only codes whose
-// third character is "0" or "5" are taken, and at most 24.
+// each written back right-justified (" 850"); NORD their number. SECTION:
+// a cross or time section is shown (its display mode above 1); then only
+// codes whose third character is "0" or "5" are taken, and at most 24.
 void ORDERLEVELNONBL(std::span<const Word> clist, int32_t nlist, std::span<Word> cord,
-                     std::span<int32_t> ipres, int32_t& nord);
+                     std::span<int32_t> ipres, int32_t& nord, bool section);
 
 // The pressure in hPa that a level code stands for: the code's first
 // character is none of "S", "I", "H", "U", "Z", "B", "M", its fourth is a

@@ -10,7 +10,7 @@
 //
 // Blocks: GRDGEO (PROJ, ISTRID, XMESHF, IRDWIN, IGRWIN, working-grid
 // geometry read; DXM written), GRDFILE (NX, NY, IRECL), SECTN (NLEV,
-// NTIMES).
+// NTIMES, XSDEF, XLON1, XLON2: the longitudes along a cross section).
 #include "gridfile/map_aux_grids.h"
 
 #include <algorithm>
@@ -180,10 +180,11 @@ void MPFLTN(std::span<float> G, int32_t& /*N*/, const Word& NAME, int32_t& IER) 
     if (IER == 0 && NAME == "ALON") longitudes_along_section(G.first(read_points(G)));
 }
 
-void MPFLTN1(int32_t& IER) {
+int32_t map_record_slot(int32_t nlev, int32_t ntimes) { return ntimes != 1 ? 3 : nlev != 1 ? 2 : 1; }
+
+void MPFLTN1(int32_t slot, int32_t& IER) {
     IER = 0;
-    const auto& sec = SECTN;
-    const int32_t slot = sec.NTIMES != 1 ? 3 : sec.NLEV != 1 ? 2 : 1;
+    slot = std::clamp<int32_t>(slot, 1, 3);
     SlotGeometry& saved = g_slots[static_cast<std::size_t>(slot - 1)];
     const SlotGeometry now = current_geometry();
     if (same_geometry(now, saved)) return;

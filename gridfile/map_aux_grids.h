@@ -16,9 +16,13 @@ namespace zlv {
 // reader's status otherwise; an unknown code leaves G and IER untouched.
 // Sets DXM of GRDGEO. N is not changed.
 void MPFLTN(std::span<float> G, int32_t& N, const Word& NAME, int32_t& IER);
-// Writes the slot of the current display mode when its geometry changed;
+// The record slot of a display mode: 3 while a time section of NTIMES
+// times is shown, 2 while a cross section of NLEV levels is, else 1 (the
+// plan view).
+int32_t map_record_slot(int32_t nlev, int32_t ntimes);
+// Writes the record slot SLOT (map_record_slot) when its geometry changed;
 // IER 0.
-void MPFLTN1(int32_t& IER);
+void MPFLTN1(int32_t slot, int32_t& IER);
 
 // Forgets the geometry copies of the three slots (new run, tests).
 void reset_map_aux_state();

@@ -8,7 +8,8 @@
 namespace zlv {
 
 void switch_grid_file(const Word& CMD, std::span<float> WORK, int32_t& IER) {
-    FileSwitch fs = REOPEN(CMD, WORK, IER);
+    // A file on another grid is refused while a section is shown.
+    FileSwitch fs = REOPEN(CMD, WORK, IER, SECTN.NLEV != 1 || SECTN.NTIMES != 1);
     if (!fs.opened) return;
     XSCOM.GRDCHG = fs.display == OpenDisplay::GridChanged;
     set_up_open_display(fs.display, fs.status);

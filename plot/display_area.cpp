@@ -506,7 +506,7 @@ void SETQCN(float FLAT, float FLON, float BLOWUP, int32_t& ISTAT) {
         plat::img_put(saved, 0, 0);
     }
     SUBSET();
-    MPFLTN1(ISTAT);
+    MPFLTN1(map_record_slot(SECTN.NLEV, SECTN.NTIMES), ISTAT);
 }
 
 void SETQCV(int32_t& ISTAT) {

@@ -22,7 +22,7 @@ void set_up_open_display(OpenDisplay d, int32_t& IER) {
             break;
         case OpenDisplay::SameGrid:
             SUBSET();
-            MPFLTN1(IER);
+            MPFLTN1(map_record_slot(SECTN.NLEV, SECTN.NTIMES), IER);
             break;
     }
     grid_open_display_done();

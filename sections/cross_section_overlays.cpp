@@ -4,9 +4,9 @@
 // empty stack: the words from the last to the first, then the first grid
 // of the stack interpolated to the section points into the level's row of
 // XSDAT (a pair: the second grid into the second half). After the last
-// level the section grid is drawn. The words that concern the section grid
-// are taken here; every other word goes down the interpreter's chain
-// (section_words.h).
+// level the section grid is drawn. The command layer drives the levels and
+// words (control/section_overlays.h); the words that concern the section
+// grid are taken here, every other word goes down the interpreter's chain.
 //
 // Blocks: SECTN (levels, ends), XSCOM (XSDAT, points), FLDSPEC (CLVL,
 // LVLOP, TIMOP), RUNSET (PLVL, ILVSRC, CLVLP, IFHRP), PLTSTAT (ICOLOR,
@@ -15,6 +15,7 @@
 #include "sections/cross_section_overlays.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -66,24 +67,7 @@ Kept& kept() {
 
 std::array<float, 25> g_level_values{};
 
-// One statement being evaluated.
-struct Stmt : SectionWordState {
-    std::span<Word> words;
-    std::span<Delim> delims;
-    int32_t nw = 1;
-    std::span<float> g;
-    int32_t nx = 1, ny = 1;
-    int16_t icolor_start = 0;
-    bool last_used = false;
-    int32_t last_depth = 0;
-    Word& word(int32_t j) { return words[std::size_t(j - 1)]; }
-    Delim& delim(int32_t j) { return delims[std::size_t(j - 1)]; }
-    std::span<float> slot(int32_t s) { return slot_span(g, nx, ny, s); }
-    int32_t slots() const { return slot_count(g, nx, ny); }
-};
-
-enum class LevelEnd { Ok, Fails, StatementEnds, SetupEnds, ErrorEnd };
-enum class StatementEnd { Done, SetupEnds };
+using Stmt = CrossOverlayStatement;
 
 bool is_label_word(const Word& w) {
     if (w == "LDEF" || w == "LNDF") return true;
@@ -130,163 +114,58 @@ void inner_overlay(Stmt& s, std::span<const Word> lwords, std::span<const Delim>
     s.nstk = 0;
 }
 
-// The words of level k, from the last to the first.
-LevelEnd level_words(Stmt& s, int32_t k, std::span<const Word> lwords,
-                     std::span<const Delim> ldelims) {
+// The section's own words; nullopt hands the word to the chain.
+std::optional<OverlayWord> own_word(Stmt& s, int32_t j, int32_t k, const Word& w) {
     const auto& sec = SECTN;
     const auto& rs = RUNSET;
-    s.nskip = 0;
-    for (int32_t j = s.nw; j >= 1; --j) {
-        LBLIDS.ILBID3 = j;
-        LBLIDS.ILBID4 = s.nw;
-        // Separator stage.
-        if (s.delim(j) == "&") {
-            if (j == s.nw) {
-                if (k == 1) PLTSTAT.ICOLOR = int16_t(PLTSTAT.ICOLOR + 1);
-            } else {
-                inner_overlay(s, lwords, ldelims);
-            }
-        }
-        // Word stage.
-        if (s.nskip > 0) {
-            --s.nskip;
-            continue;
-        }
-        const Word w = s.word(j);
-        if (j == 1 && (w == "XLBL" || w == "XLBB")) continue;
-        if (is_label_word(w)) {
-            if (k == 1) LBLCMD(w.view().substr(0, 3), std::clamp<int32_t>(char_value(w[3]), 1, 29));
-            if (s.nstk == 0 && j == 1) return LevelEnd::SetupEnds;
-            continue;
-        }
-        if (w == "CISV" || w == "CINX") {
-            kept().keep_interval = w == "CISV";
-            if (w == "CINX") PLTSTAT.CINTU = 0.0f;
-            continue;
-        }
-        if (w == "RCLR") {
-            PLTSTAT.ICOLOR = kept().saved_colour;
-            continue;
-        }
-        if (w == "SCLR") {
-            kept().saved_colour = s.icolor_start;
-            continue;
-        }
-        if (w == "XWID" || w == "XNRO") {
-            if (sec.NLEV == 1 && sec.NTIMES == 1) {
-                SECTN.IXNARW = w == "XWID" ? 1 : 0;
-                continue;
-            }
-            WTZLVMSG(225, w.view(), 0, 1);
-            return LevelEnd::SetupEnds;
-        }
-        if (j == 1 && w == "CONT") return LevelEnd::Fails;
-        if (w == "LAST") {
-            s.nstk = std::min(kept().last_count, std::min(s.slots(), kStackLabels));
-            s.last_used = true;
-            s.last_depth = s.nstk;
-            note_reuse_word(w);
-            continue;
-        }
-        if (is_lst_digit(w)) {
-            s.nstk = std::min<int32_t>(w[3] - '0', std::min(s.slots(), kStackLabels));
-            s.last_used = true;
-            s.last_depth = s.nstk;
-            note_reuse_word(w);
-            continue;
-        }
-        if (w == "PRES" && (rs.ILVSRC == 3 || rs.ILVSRC == 4)) {
-            if (!push_constant(s, g_level_values[std::size_t(std::clamp(k, 1, 25) - 1)]))
-                return LevelEnd::Fails;
-            continue;
-        }
-
-        const SectionWordResult r = section_word(s, s.words, s.delims, s.nw, j, w, 1, k, 1, s.g,
-                                                 s.nx, s.ny, s.icolor_start);
-        switch (r) {
-        case SectionWordResult::Done: break;
-        case SectionWordResult::LevelFails: return LevelEnd::Fails;
-        case SectionWordResult::StatementEnds: return LevelEnd::StatementEnds;
-        case SectionWordResult::SetupEnds: return LevelEnd::SetupEnds;
-        case SectionWordResult::ErrorEnd: return LevelEnd::ErrorEnd;
-        }
+    if (j == 1 && (w == "XLBL" || w == "XLBB")) return OverlayWord::Next;
+    if (is_label_word(w)) {
+        if (k == 1) LBLCMD(w.view().substr(0, 3), std::clamp<int32_t>(char_value(w[3]), 1, 29));
+        if (s.nstk == 0 && j == 1) return OverlayWord::SetupEnds;
+        return OverlayWord::Next;
     }
-    return LevelEnd::Ok;
-}
-
-void statement_end() { end_overlay_statement(kept().keep_interval); }
-
-void error_end(Stmt& s, int32_t& status) {
-    kept().last_count = 0;
-    overlay_error_end(s.empty_msg, s.delim(s.nw), kept().keep_interval, status);
-}
-
-// One statement: the levels, then the drawing.
-StatementEnd run_statement(Stmt& s, std::span<const Word> lwords, std::span<const Delim> ldelims,
-                           const SectionGridSize& n, int32_t& status) {
-    auto& fs = FLDSPEC;
-    auto& sec = SECTN;
-    if (!begin_overlay_statement(s.words, s.delims, s.nw, s.icolor_start))
-        return StatementEnd::SetupEnds;
-
-    const Word last = s.word(s.nw);
-    const bool reuse = last == "LAST" || is_lst_digit(last);
-    const int32_t nlev = std::clamp<int32_t>(sec.NLEV, 1, kMaxSectionLevels);
-    int32_t passes = 0;
-    for (int32_t k = 1; k <= nlev; ++k) {
-        LBLIDS.ILBID1 = 1;
-        LBLIDS.ILBID2 = k;
-        fs.CLVL = RUNSET.PLVL[std::size_t(k - 1)];
-        fs.LVLOP = 0;
-        s.nstk = 0;
-        if (k == 1) {
-            if (!reuse) clear_section_grid();
-            log_overlay_statement(s.words, s.delims);
-        }
-        const LevelEnd e = level_words(s, k, lwords, ldelims);
-        if (e == LevelEnd::SetupEnds) return StatementEnd::SetupEnds;
-        if (e == LevelEnd::StatementEnds) {
-            statement_end();
-            return StatementEnd::Done;
-        }
-        if (e == LevelEnd::ErrorEnd) {
-            error_end(s, status);
-            return StatementEnd::Done;
-        }
-        if (e == LevelEnd::Ok && !s.last_used && s.nstk >= 1) {
-            XSCOUT(s.slot(1), s.nx, s.ny, XSCOM.XSPTX, XSCOM.XSPTY, n.xsncol, n.xsnuse, 1, n.xsnpt,
-                   k, section_half(1));
-            if (s.nstk >= 2)
-                XSCOUT(s.slot(2), s.nx, s.ny, XSCOM.XSPTX, XSCOM.XSPTY, n.xsncol, n.xsnuse, 1,
-                       n.xsnpt, k, section_half(2));
-            ++passes;
-            s.last_depth = s.nstk;
-        }
-        if (s.word(1) == "XLBB") break;
+    if (w == "CISV" || w == "CINX") {
+        kept().keep_interval = w == "CISV";
+        if (w == "CINX") PLTSTAT.CINTU = 0.0f;
+        return OverlayWord::Next;
     }
-
-    // Draw stage.
-    if (!s.last_used && passes == 0) {
-        error_end(s, status);
-        return StatementEnd::Done;
+    if (w == "RCLR") {
+        PLTSTAT.ICOLOR = kept().saved_colour;
+        return OverlayWord::Next;
     }
-    s.nstk = s.last_depth;
-    if (s.nstk < 1) {
-        error_end(s, status);
-        return StatementEnd::Done;
+    if (w == "SCLR") {
+        kept().saved_colour = s.icolor_start;
+        return OverlayWord::Next;
     }
-    // Scratch for the latitudes of a vector pair: the slot above the stack.
-    std::span<float> scratch = s.slots() > s.nstk ? s.slot(s.nstk + 1) : std::span<float>{};
-    dump_section(s.words, s.delims, s.nw, s.nstk, n, 'X', s.nx, s.ny);
-    draw_section_grid(s.nstk, s.word(1), s.cdopt, s.cvopt, n, 'X', scratch, s.nx, s.ny);
-    WRTLBL(s.lblsw, lwords, ldelims, kLabelCommandWords, sec.XLAT1, sec.XLON1, sec.XLAT2,
-           sec.XLON2);
-    fs.CLVL = RUNSET.CLVLP;
-    fs.IFHR = RUNSET.IFHRP;
-    kept().last_count = s.nstk;
-    status = 0;
-    statement_end();
-    return StatementEnd::Done;
+    if (w == "XWID" || w == "XNRO") {
+        if (sec.NLEV == 1 && sec.NTIMES == 1) {
+            SECTN.IXNARW = w == "XWID" ? 1 : 0;
+            return OverlayWord::Next;
+        }
+        WTZLVMSG(225, w.view(), 0, 1);
+        return OverlayWord::SetupEnds;
+    }
+    if (j == 1 && w == "CONT") return OverlayWord::LevelFails;
+    if (w == "LAST") {
+        s.nstk = std::min(kept().last_count, std::min(s.slots(), kStackLabels));
+        s.last_used = true;
+        s.last_depth = s.nstk;
+        note_reuse_word(w);
+        return OverlayWord::Next;
+    }
+    if (is_lst_digit(w)) {
+        s.nstk = std::min<int32_t>(w[3] - '0', std::min(s.slots(), kStackLabels));
+        s.last_used = true;
+        s.last_depth = s.nstk;
+        note_reuse_word(w);
+        return OverlayWord::Next;
+    }
+    if (w == "PRES" && (rs.ILVSRC == 3 || rs.ILVSRC == 4)) {
+        if (!push_constant(s, g_level_values[std::size_t(std::clamp(k, 1, 25) - 1)]))
+            return OverlayWord::LevelFails;
+        return OverlayWord::Next;
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -299,38 +178,103 @@ void reset_cross_section_overlays() {
     g_level_values.fill(0.0f);
 }
 
-OverlayEnd evaluate_cross_section_overlays(std::span<Word> words, std::span<Delim> delims,
-                                           int32_t& nw, std::span<const Word> lwords,
-                                           std::span<const Delim> ldelims, std::span<float> g,
-                                           int32_t nx, int32_t ny, const SectionGridSize& n,
-                                           int32_t& status) {
-    if (words.size() < std::size_t(kWords) || delims.size() < std::size_t(kWords)) return OverlayEnd::SetupEnds;
-    auto run = [&](int32_t last) -> bool {
-        Stmt s;
-        s.words = words.first(kWords);
-        s.delims = delims.first(kWords);
-        s.nw = nw = last;
-        s.g = g;
-        s.nx = nx;
-        s.ny = ny;
-        return run_statement(s, lwords, ldelims, n, status) == StatementEnd::Done;
-    };
-    std::vector<std::string> lines;
-    for (int pass = 1; pass <= 2; ++pass) {
-        if (!read_overlay_lines(kCrossSectionOverlayFile, lines)) {
-            for (const BuiltInSet& b : kBuiltInSets)
-                if (!run(load_built_in_set(std::span(b.words).first(b.n), words, delims)))
-                    return OverlayEnd::SetupEnds;
-            continue;
-        }
-        for (const std::string& l : lines) {
-            // A line without words holds no statement: it is passed over.
-            const int32_t last = split_overlay_line(l, words, delims);
-            if (last == 0) continue;
-            if (!run(last)) return OverlayEnd::SetupEnds;
+std::size_t cross_section_built_in_sets() { return kBuiltInSets.size(); }
+
+int32_t load_cross_section_built_in_set(std::size_t i, std::span<Word> words,
+                                        std::span<Delim> delims) {
+    const BuiltInSet& b = kBuiltInSets[i];
+    return load_built_in_set(std::span(b.words).first(b.n), words, delims);
+}
+
+bool begin_cross_overlay_statement(Stmt& s) {
+    if (!begin_overlay_statement(s.words, s.delims, s.nw, s.icolor_start)) return false;
+    const Word last = s.word(s.nw);
+    s.reuse = last == "LAST" || is_lst_digit(last);
+    s.passes = 0;
+    return true;
+}
+
+int32_t cross_overlay_levels() { return std::clamp<int32_t>(SECTN.NLEV, 1, kMaxSectionLevels); }
+
+void begin_cross_overlay_level(Stmt& s, int32_t k) {
+    LBLIDS.ILBID1 = 1;
+    LBLIDS.ILBID2 = k;
+    FLDSPEC.CLVL = RUNSET.PLVL[std::size_t(k - 1)];
+    FLDSPEC.LVLOP = 0;
+    s.nstk = 0;
+    if (k == 1) {
+        if (!s.reuse) clear_section_grid();
+        log_overlay_statement(s.words, s.delims);
+    }
+    s.nskip = 0;
+}
+
+OverlayWord cross_overlay_word(Stmt& s, int32_t j, int32_t k, std::span<const Word> lwords,
+                               std::span<const Delim> ldelims) {
+    LBLIDS.ILBID3 = j;
+    LBLIDS.ILBID4 = s.nw;
+    // Separator stage.
+    if (s.delim(j) == "&") {
+        if (j == s.nw) {
+            if (k == 1) PLTSTAT.ICOLOR = int16_t(PLTSTAT.ICOLOR + 1);
+        } else {
+            inner_overlay(s, lwords, ldelims);
         }
     }
-    return OverlayEnd::Finished;
+    // Word stage.
+    if (s.nskip > 0) {
+        --s.nskip;
+        return OverlayWord::Next;
+    }
+    const std::optional<OverlayWord> own = own_word(s, j, k, s.word(j));
+    return own ? *own : OverlayWord::Chain;
+}
+
+bool end_cross_overlay_level(Stmt& s, int32_t k, bool moved, const SectionGridSize& n) {
+    if (moved && !s.last_used && s.nstk >= 1) {
+        XSCOUT(s.slot(1), s.nx, s.ny, XSCOM.XSPTX, XSCOM.XSPTY, n.xsncol, n.xsnuse, 1, n.xsnpt,
+               k, section_half(1));
+        if (s.nstk >= 2)
+            XSCOUT(s.slot(2), s.nx, s.ny, XSCOM.XSPTX, XSCOM.XSPTY, n.xsncol, n.xsnuse, 1,
+                   n.xsnpt, k, section_half(2));
+        ++s.passes;
+        s.last_depth = s.nstk;
+    }
+    return !(s.word(1) == "XLBB");
+}
+
+void end_cross_overlay_statement() { end_overlay_statement(kept().keep_interval); }
+
+void cross_overlay_error_end(Stmt& s, int32_t& status) {
+    kept().last_count = 0;
+    overlay_error_end(s.empty_msg, s.delim(s.nw), kept().keep_interval, status);
+}
+
+void draw_cross_overlay_statement(Stmt& s, std::span<const Word> lwords,
+                                  std::span<const Delim> ldelims, const SectionGridSize& n,
+                                  int32_t& status) {
+    auto& fs = FLDSPEC;
+    auto& sec = SECTN;
+    if (!s.last_used && s.passes == 0) {
+        cross_overlay_error_end(s, status);
+        return;
+    }
+    s.nstk = s.last_depth;
+    if (s.nstk < 1) {
+        cross_overlay_error_end(s, status);
+        return;
+    }
+    // Scratch for the latitudes of a vector pair: the slot above the stack.
+    std::span<float> scratch = s.slots() > s.nstk ? s.slot(s.nstk + 1) : std::span<float>{};
+    dump_section(s.words, s.delims, s.nw, s.nstk, n, 'X', s.nx, s.ny);
+    draw_section_grid(s.nstk, s.word(1), s.cdopt, s.cvopt, n, 'X', scratch, s.nx, s.ny);
+    WRTLBL(s.lblsw, lwords, ldelims, kLabelCommandWords, sec.XLAT1, sec.XLON1, sec.XLAT2,
+           sec.XLON2);
+    fs.CLVL = RUNSET.CLVLP;
+    fs.IFHR = RUNSET.IFHRP;
+    kept().last_count = s.nstk;
+    status = 0;
+    end_cross_overlay_statement();
 }
 
 }  // namespace zlv

@@ -270,7 +270,7 @@ bool model_levels() {
     std::vector<Word> ordered(1000);
     std::vector<int32_t> pres(1000);
     int32_t nord = 0;
-    ORDERLEVELNONBL(codes, int32_t(codes.size()), ordered, pres, nord);
+    ORDERLEVELNONBL(codes, int32_t(codes.size()), ordered, pres, nord, SECTN.IDSPMD > 1);
     rs.NPLVL = int16_t(std::clamp<int32_t>(nord, 0, 1000));
     for (int32_t l = 0; l < rs.NPLVL; ++l) rs.PLVL[std::size_t(l)] = ordered[std::size_t(l)];
     return true;
@@ -679,39 +679,35 @@ void keep_for_the_section() {
     wk.lvlop = FLDSPEC.LVLOP;
 }
 
-// 19. The standard picture, the frame line and the background "CROS.BMP".
-// False when a word of the overlay sets ended the set-up early.
-bool draw_background(std::span<Word> words, std::span<Delim> delims, int32_t& nw,
-                     std::span<const Word> lwords, std::span<const Delim> ldelims,
-                     std::span<float> g, int32_t nx, int32_t ny, const SectionGridSize& n,
-                     int32_t& status) {
-    const OverlayEnd end =
-        evaluate_cross_section_overlays(words, delims, nw, lwords, ldelims, g, nx, ny, n, status);
-    if (end != OverlayEnd::Finished) return false;
-    XSCOM.CDSPMD = "X";
-    SECTN.IDSPMD = 2;
-    close_section_frame();
-    return true;
+// The background that the caller's overlay sets complete.
+struct PendingBackground {
+    BackgroundKey key;
+    bool back = false;
+};
+PendingBackground& pending_background() {
+    static PendingBackground p;
+    return p;
 }
 
 }  // namespace
 
-void CRSSCTNSETUP(std::span<Word> words, std::span<Delim> delims, int32_t /*nwords*/,
-                  std::span<const Word> lwords, std::span<const Delim> ldelims,
-                  std::span<float> g, int32_t& nx, int32_t& ny, int32_t& xsnpt, int32_t& xsnuse,
-                  int32_t& xsncol, int32_t& xspt1, int32_t& xspt2, int32_t& xsnrow, int32_t& nw,
-                  int32_t& ierr) {
+SectionBackground CRSSCTNSETUP(const CrossSectionRequest& r) {
+    const std::span<Word> words = r.words;
+    const std::span<Delim> delims = r.delims;
+    const std::span<const Word> lwords = r.lwords;
+    int32_t &nx = r.nx, &ny = r.ny, &xsnpt = r.xsnpt, &xsnuse = r.xsnuse, &xsncol = r.xsncol;
+    int32_t &xspt1 = r.xspt1, &xspt2 = r.xspt2, &xsnrow = r.xsnrow, &nw = r.nw, &ierr = r.ierr;
     ierr = 0;
     Word1 w1;
     if (words.size() < 16 || delims.size() < 16 || !classify(words[0], w1)) {
         ierr = kStatusPlanView;
-        return;
+        return SectionBackground::None;
     }
     CrossSetup su{words, delims, w1, w1.kind == Kind::Back, words[0] == "CROS", ierr};
     enter(su, nw);
     if (const std::string lw = list_word_on_the_line(lwords); !lw.empty()) {
         refuse(su, lw);
-        return;
+        return SectionBackground::None;
     }
 
     const Working& wk = working();
@@ -720,17 +716,17 @@ void CRSSCTNSETUP(std::span<Word> words, std::span<Delim> delims, int32_t /*nwor
     Answer a = ends_from_words(su, e);
     if (su.cros && !last_definition(su, e, a)) {
         refuse_section(words, delims, "CROSS SECTION NOT DEFINED");
-        return;
+        return SectionBackground::None;
     }
-    if (!settle_ends(su, e, a)) return;
+    if (!settle_ends(su, e, a)) return SectionBackground::None;
     if (a == Answer::Cancel) {
         cancel_definition(e);
         ierr = kStatusPlanView;
         finish();
-        return;
+        return SectionBackground::None;
     }
     define(su, e);
-    if (!choose_levels(su)) return;
+    if (!choose_levels(su)) return SectionBackground::None;
     store_definition(e);
 
     const SectionLayout lay = lay_out();
@@ -773,18 +769,28 @@ void CRSSCTNSETUP(std::span<Word> words, std::span<Delim> delims, int32_t /*nwor
         request_new_frame();
         XSCOM.CDSPMD = "X";
         finish();
-        return;
+        return SectionBackground::None;
     }
-    const SectionGridSize n{xsnpt, xsnuse, xsncol, xsnrow};
-    int32_t status = 0;
-    const bool drawn = draw_background(words, delims, nw, lwords, ldelims, g, nx, ny, n, status);
-    saved_background() = drawn ? key : BackgroundKey{};
-    if (su.back) {
+    // 19. The standard picture (the caller's overlay sets), the frame line
+    // and the background "CROS.BMP".
+    pending_background() = PendingBackground{key, su.back};
+    return SectionBackground::Due;
+}
+
+void finish_cross_section_background(const CrossSectionRequest& r, bool drawn, int32_t status) {
+    if (drawn) {
         XSCOM.CDSPMD = "X";
-        nw = 0;
-        ierr = kStatusDone;
+        SECTN.IDSPMD = 2;
+        close_section_frame();
+    }
+    const PendingBackground p = pending_background();
+    saved_background() = drawn ? p.key : BackgroundKey{};
+    if (p.back) {
+        XSCOM.CDSPMD = "X";
+        r.nw = 0;
+        r.ierr = kStatusDone;
     } else {
-        ierr = drawn ? status : 0;
+        r.ierr = drawn ? status : 0;
     }
     finish();
 }

@@ -13,7 +13,8 @@
 
 namespace zlv {
 
-// WORDS, DELIMS: the statement (16 words; the overlay sets overwrite them,
+// What the set-up is asked with, and where it leaves its results. WORDS,
+// DELIMS: the statement (16 words; the overlay sets overwrite them,
 // leaving the last set); NWORDS its word count; LWORDS, LDELIMS the
 // command line (labels); G the grid stack; NX, NY (out) the grid size in
 // memory; the six section-grid numbers (out); NW (out) the position of the
@@ -22,11 +23,40 @@ namespace zlv {
 //   2  back to the plan view (a refused or cancelled definition)
 //   else the status of the last overlay statement (0, or 11 after a failed
 //        one), or 0 after an early end.
-void CRSSCTNSETUP(std::span<Word> words, std::span<Delim> delims, int32_t nwords,
-                  std::span<const Word> lwords, std::span<const Delim> ldelims,
-                  std::span<float> g, int32_t& nx, int32_t& ny, int32_t& xsnpt, int32_t& xsnuse,
-                  int32_t& xsncol, int32_t& xspt1, int32_t& xspt2, int32_t& xsnrow, int32_t& nw,
-                  int32_t& ierr);
+struct CrossSectionRequest {
+    std::span<Word> words;
+    std::span<Delim> delims;
+    int32_t nwords = 0;
+    std::span<const Word> lwords;
+    std::span<const Delim> ldelims;
+    std::span<float> g;
+    int32_t& nx;
+    int32_t& ny;
+    int32_t& xsnpt;
+    int32_t& xsnuse;
+    int32_t& xsncol;
+    int32_t& xspt1;
+    int32_t& xspt2;
+    int32_t& xsnrow;
+    int32_t& nw;
+    int32_t& ierr;
+};
+
+// What is left to do after the set-up.
+enum class SectionBackground {
+    None,  // nothing: the set-up is finished
+    Due,   // the overlay sets are to be evaluated, then the background finished
+};
+
+// The set-up. With the background due, the caller evaluates the overlay
+// sets (control/section_overlays.h) on the section grid the set-up left in
+// R and hands their end to finish_cross_section_background.
+[[nodiscard]] SectionBackground CRSSCTNSETUP(const CrossSectionRequest& r);
+
+// The end of the background after the overlay sets (DRAWN: both passes
+// ran, with STATUS that of the last statement): the frame line, the
+// background kept for "CROS", and R's NW and IERR as the set-up leaves them.
+void finish_cross_section_background(const CrossSectionRequest& r, bool drawn, int32_t status);
 
 // The layout of the section points between two ends given in window grid
 // units (x1, y1, x2, y2): the points along the line into XSPTX, XSPTY, the

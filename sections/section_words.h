@@ -1,14 +1,14 @@
-// The statement vocabulary for the section set-ups' own evaluators.
+// The statement vocabulary shared by the section set-ups' overlay sets and
+// the command layer that evaluates them.
 //
 // The overlay sets of a new section are statements of the command language,
-// evaluated level by level by the set-up itself. The words that concern the
-// section grid (the look-back of "LAST", label words, "CONT", the level
-// values of isentropic and height lists ...) are the evaluator's own; every
-// other word goes down the same chain the interpreter uses: its early
+// evaluated level by level. The command layer drives the levels and the
+// words (control/section_overlays.h): the words that concern the section
+// grid (the look-back of "LAST", label words, "CONT", the level values of
+// isentropic and height lists ...) are taken by the section evaluators of
+// this layer; every other word goes down the interpreter's chain: its early
 // words, the number operands, the settings words, the grid calculator, its
-// late words and finally the field request. That chain lives in the command
-// layer above this one, which hands it in at start-up; without it every
-// word is taken as a parameter code and fetched with GRDGET.
+// late words and finally the field request.
 #pragma once
 
 #include <cstdint>
@@ -28,7 +28,7 @@ enum class SectionWordResult {
 };
 
 // The state of a statement that its words change: the evaluators keep it
-// per statement and hand it in and out with every word.
+// per statement and the chain changes it with every word.
 struct SectionWordState {
     int32_t nstk = 0;            // grids on the stack
     int32_t nskip = 0;           // words still to skip (out: operands the word took)
@@ -38,8 +38,10 @@ struct SectionWordState {
     int16_t empty_msg = 0;       // message for an empty stack (205 once past the early words)
 };
 
-// One word of a statement being evaluated at one time and level.
-struct SectionWordCall : SectionWordState {
+// One word of a statement being evaluated at one time and level: the
+// request to the chain, which changes ST.
+struct SectionWordCall {
+    SectionWordState& st;        // the statement's state
     std::span<Word> words;       // the statement (16 words), word i is words[i-1]
     std::span<Delim> delims;
     int32_t nw = 0;              // position of the last non-blank word
@@ -52,19 +54,29 @@ struct SectionWordCall : SectionWordState {
     int16_t icolor_entry = 0;    // ICOLOR at the statement start (restored by FLGSET 999)
 };
 
-using SectionWordHook = SectionWordResult (*)(SectionWordCall&);
+// What a section evaluator made of one word of an overlay statement.
+enum class OverlayWord {
+    Next,           // taken or skipped: the next word to the left
+    Chain,          // not the section's: the interpreter's chain evaluates it
+    LevelFails,     // the level moves nothing
+    StatementEnds,  // the statement ends without drawing
+    SetupEnds,      // the whole set-up ends
+    ErrorEnd,       // the statement error end
+};
 
-// The chain of the command layer; an empty hook restores the plain fetch.
-void set_section_word_hook(SectionWordHook hook);
-// Evaluates the word through the hook (or fetches it as a parameter code).
-SectionWordResult section_word(SectionWordCall& c);
+// The chain's result as the section evaluators read it.
+constexpr OverlayWord overlay_word_of(SectionWordResult r) {
+    switch (r) {
+    case SectionWordResult::Done: return OverlayWord::Next;
+    case SectionWordResult::LevelFails: return OverlayWord::LevelFails;
+    case SectionWordResult::StatementEnds: return OverlayWord::StatementEnds;
+    case SectionWordResult::SetupEnds: return OverlayWord::SetupEnds;
+    case SectionWordResult::ErrorEnd: return OverlayWord::ErrorEnd;
+    }
+    return OverlayWord::LevelFails;
+}
 
-// Word I (text CWORD) of the statement WORDS, DELIMS (last word NW) at time T
-// of NTIMES and level K, on the grid stack G of NX by NY: STATE goes in and
-// comes back as the word left it.
-SectionWordResult section_word(SectionWordState& state, std::span<Word> words,
-                               std::span<Delim> delims, int32_t nw, int32_t i, const Word& cword,
-                               int32_t t, int32_t k, int32_t ntimes, std::span<float> g,
-                               int32_t nx, int32_t ny, int16_t icolor_entry);
+// The chain the command layer evaluates a word with (a stand-in in tests).
+using SectionWordChain = SectionWordResult (*)(const SectionWordCall&);
 
 }  // namespace zlv

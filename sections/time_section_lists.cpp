@@ -119,7 +119,7 @@ int model_levels(std::span<Text<4>> plvl, int16_t& nplvl) {
     std::vector<Word> ordered(kMaxListEntries);
     std::vector<int32_t> pres(kMaxListEntries);
     int32_t nord = 0;
-    ORDERLEVELNONBL(codes, int32_t(codes.size()), ordered, pres, nord);
+    ORDERLEVELNONBL(codes, int32_t(codes.size()), ordered, pres, nord, SECTN.IDSPMD > 1);
     const std::size_t n = std::min<std::size_t>(plvl.size(), ordered.size());
     for (std::size_t k = 0; k < n; ++k) plvl[k] = ordered[k];
     nplvl = int16_t(std::clamp<int32_t>(nord, 0, int32_t(n)));

@@ -6,7 +6,8 @@
 // keepers, "THCK" and "TWND" over the fixed 1000-500 hPa layer, "EREL" in
 // the frame of the section point, "PRES" on isentropic and height level
 // lists; the words a time section does not know end as parameter codes.
-// Every other word goes down the interpreter's chain (section_words.h).
+// Every other word goes down the interpreter's chain; the command layer
+// drives the times, levels and words (control/section_overlays.h).
 //
 // Blocks: SECTN (NLEV, NTIMES, TLAT, XSLEN, XSROT), RUNSET (NTIM, TIM,
 // PLVL, ILVSRC, CLVLP, IFHRP), XSCOM (XSPTX, XSPTY) are read; XSCOM
@@ -90,28 +91,7 @@ bool plain_code(const Word& w) {
     return cross_section_word(w) && !(SECTN.XSLEN >= kCrossSectionDefined);
 }
 
-struct Eval {
-    std::span<Word> words;
-    std::span<Delim> delims;
-    int32_t nw = 0;
-    std::span<float> g;
-    int32_t nx = 1, ny = 1;
-    const SectionGridSize& n;
-    const LevelValues& values;
-
-    SectionWordState st;          // stack depth, skip count, options, pending message
-    int16_t colour_entry = 0;     // ICOLOR at the statement start
-    bool reused = false;          // "LAST" or "LST" + digit took the grids
-    int32_t it = 1, k = 1;        // time and level index
-    int32_t ntim = 1;
-
-    Word& word(int32_t j) { return words[std::size_t(j - 1)]; }
-    Delim& delim(int32_t j) { return delims[std::size_t(j - 1)]; }
-    bool room(int32_t more) const {
-        return st.nstk + more <= kStackLabels && !slot_span(g, nx, ny, st.nstk + more).empty();
-    }
-    std::span<float> slot(int32_t s) { return slot_span(g, nx, ny, s); }
-};
+using Eval = TimeOverlayStatement;
 
 // CODE fetched into the next slot and named NAME.
 Next push_fetch(Eval& e, const Word& code, const Word& name) {
@@ -206,40 +186,6 @@ std::optional<Next> own_word(Eval& e, int32_t j, const Word& w) {
     return std::nullopt;
 }
 
-Next from_chain(SectionWordResult r) {
-    switch (r) {
-    case SectionWordResult::Done: return Next::Word;
-    case SectionWordResult::LevelFails: return Next::Level;
-    case SectionWordResult::StatementEnds: return Next::Statement;
-    case SectionWordResult::SetupEnds: return Next::Setup;
-    case SectionWordResult::ErrorEnd: return Next::Error;
-    }
-    return Next::Level;
-}
-
-// Word j down the chain of the interpreter.
-Next chain_word(Eval& e, int32_t j, const Word& w) {
-    auto& fs = FLDSPEC;
-    // The thermal wind of a time section is that of the 1000-500 hPa layer.
-    const bool fixed_layer = w == "TWND";
-    const Word l1 = fs.CLVL1, l2 = fs.CLVL2;
-    const int16_t op = fs.LVLOP;
-    if (fixed_layer) {
-        fs.CLVL1 = "1000";
-        fs.CLVL2 = " 500";
-        fs.LVLOP = 4;
-    }
-    const SectionWordResult r = section_word(e.st, e.words, e.delims, e.nw, j, w, e.it, e.k,
-                                             e.ntim, e.g, e.nx, e.ny, e.colour_entry);
-    if (fixed_layer) {
-        fs.CLVL1 = l1;
-        fs.CLVL2 = l2;
-        fs.LVLOP = op;
-    }
-    e.st.nstk = std::clamp<int32_t>(e.st.nstk, 0, std::min(kStackLabels, slot_count(e.g, e.nx, e.ny)));
-    return from_chain(r);
-}
-
 // The settings reset at an "&" inside the statement: what follows it is a
 // statement of its own, evaluated on an empty stack in the next colour.
 void inner_separator(Eval& e) {
@@ -254,159 +200,159 @@ void inner_separator(Eval& e) {
     PLTSTAT.ICOLOR = int16_t(PLTSTAT.ICOLOR + 1);
 }
 
-// The words of one time and level, from the last to the first.
-Next level_words(Eval& e) {
-    e.st.nskip = 0;
-    for (int32_t j = e.nw; j >= 1; --j) {
-        LBLIDS.ILBID3 = j;
-        LBLIDS.ILBID4 = e.nw;
-        if (e.delim(j) == "&" && e.it == 1) {
-            if (j == e.nw) {
-                if (e.k == 1) PLTSTAT.ICOLOR = int16_t(PLTSTAT.ICOLOR + 1);
-            } else {
-                inner_separator(e);
-            }
-        }
-        if (e.st.nskip > 0) {
-            --e.st.nskip;
-            continue;
-        }
-        const Word w = e.word(j);
-        const std::optional<Next> own = own_word(e, j, w);
-        const Next r = own ? *own : chain_word(e, j, w);
-        if (r != Next::Word) return r;
+OverlayWord overlay_word(Next n) {
+    switch (n) {
+    case Next::Word: return OverlayWord::Next;
+    case Next::Level: return OverlayWord::LevelFails;
+    case Next::Statement: return OverlayWord::StatementEnds;
+    case Next::Error: return OverlayWord::ErrorEnd;
+    case Next::Setup: return OverlayWord::SetupEnds;
     }
-    return Next::Word;
-}
-
-void statement_end() { end_overlay_statement(g_kept.cisv); }
-
-void error_end(Eval& e, int32_t& status) {
-    g_kept.last_depth = 0;
-    overlay_error_end(e.st.empty_msg, e.delim(e.nw), g_kept.cisv, status);
-}
-
-// One statement of the overlay sets (WORDS 1 .. NW). False when it ended
-// the set-up.
-bool run_statement(Eval& e, int32_t& status) {
-    auto& fs = FLDSPEC;
-    auto& rs = RUNSET;
-    auto& sec = SECTN;
-
-    if (!begin_overlay_statement(e.words, e.delims, e.nw, e.colour_entry)) return false;
-    const Word w1 = e.word(1);
-
-    const Word last = e.word(e.nw);
-    const bool reuse = last == "LAST" || is_lst_digit(last);
-    e.ntim = std::clamp<int32_t>(rs.NTIM, 1, int32_t(rs.TIM.size()));
-    const int32_t nlev = std::clamp<int32_t>(sec.NLEV, 1, kMaxTimeSectionLevels);
-    int32_t moved = 0;  // levels that reached the section grid
-    int32_t depth = 0;  // grids at the last such level
-
-    for (e.it = 1; e.it <= e.ntim; ++e.it) {
-        LBLIDS.ILBID1 = e.it;
-        int32_t point = 1;  // with one time only, the first column
-        if (sec.NTIMES != 1) {
-            fs.IFHR = rs.TIM[std::size_t(e.it - 1)];
-            fs.TIMOP = 0;
-            point = e.it;
-        }
-        for (e.k = 1; e.k <= nlev; ++e.k) {
-            LBLIDS.ILBID2 = e.k;
-            if (sec.NLEV != 1) {
-                fs.CLVL = rs.PLVL[std::size_t(e.k - 1)];
-                fs.LVLOP = 0;
-                e.st.nstk = 0;
-            }
-            if (e.it == 1 && e.k == 1) {
-                if (!reuse) clear_section_grid();
-                log_overlay_statement(e.words, e.delims);
-            }
-            const Next r = level_words(e);
-            if (r == Next::Setup) return false;
-            if (r == Next::Statement) {
-                statement_end();
-                return true;
-            }
-            if (r == Next::Error) {
-                error_end(e, status);
-                return true;
-            }
-            status = 0;
-            if (r == Next::Word && !e.reused) {
-                if (sec.NLEV != 1 && e.st.nstk >= 1) {
-                    XSCOUT(e.slot(1), e.nx, e.ny, XSCOM.XSPTX, XSCOM.XSPTY, e.n.xsncol,
-                           e.n.xsnuse, point, point, e.k, section_half(1));
-                    if (e.st.nstk >= 2)
-                        XSCOUT(e.slot(2), e.nx, e.ny, XSCOM.XSPTX, XSCOM.XSPTY, e.n.xsncol,
-                               e.n.xsnuse, point, point, e.k, section_half(2));
-                }
-                ++moved;
-                depth = e.st.nstk;
-            }
-            if (w1 == "XLBB") break;  // one bottom-axis value per time column
-            if (w1 != "XLBL") {
-                BLZLVLN(0);
-                CUZLVLN(0);
-            }
-        }
-        if (w1 == "XLBL") break;  // the column of the latest hour only
-    }
-
-    // The draw stage.
-    if (e.reused) {
-        // The grids of the previous statement are in the section grid.
-    } else if (moved == 0) {
-        error_end(e, status);
-        return true;
-    } else {
-        e.st.nstk = depth;
-    }
-    if (e.st.nstk < 1) {
-        error_end(e, status);
-        return true;
-    }
-    dump_section(e.words, e.delims, e.nw, e.st.nstk, e.n, 'T', e.nx, e.ny);
-    draw_section_grid(e.st.nstk, w1, e.st.cdopt, e.st.cvopt, e.n, 'T', e.slot(1), e.nx, e.ny);
-    fs.CLVL = rs.CLVLP;
-    fs.IFHR = rs.IFHRP;
-    g_kept.last_depth = e.st.nstk;
-    statement_end();
-    return true;
+    return OverlayWord::LevelFails;
 }
 
 }  // namespace
 
-bool evaluate_time_section_overlays(std::span<Word> words, std::span<Delim> delims,
-                                    int32_t& nw, std::span<const Word>, std::span<const Delim>,
-                                    std::span<float> g, int32_t nx, int32_t ny,
-                                    const SectionGridSize& n, const LevelValues& values,
-                                    int32_t& status) {
-    Eval e{.words = words, .delims = delims, .g = g, .nx = nx, .ny = ny, .n = n, .values = values, .st = {}};
-    auto run = [&]() {
-        e.nw = nw;
-        e.st = SectionWordState{};
-        e.reused = false;
-        return run_statement(e, status);
-    };
-    std::vector<std::string> lines;
-    for (int pass = 1; pass <= 2; ++pass) {
-        if (read_overlay_lines(kTimeSectionOverlayFile, lines)) {
-            status = 0;
-            for (const std::string& line : lines) {
-                nw = split_overlay_line(line, words, delims);
-                if (nw == 0) continue;  // a blank line holds no statement
-                if (!run()) return false;
-            }
-            nw = 0;
+std::size_t time_section_built_in_sets() { return kBuiltinSets.size(); }
+
+int32_t load_time_section_built_in_set(std::size_t i, std::span<Word> words,
+                                       std::span<Delim> delims) {
+    const BuiltinSet& set = kBuiltinSets[i];
+    return load_built_in_set(std::span(set.words).first(set.n), words, delims);
+}
+
+bool begin_time_overlay_statement(Eval& e) {
+    if (!begin_overlay_statement(e.words, e.delims, e.nw, e.colour_entry)) return false;
+    e.w1 = e.word(1);
+    const Word last = e.word(e.nw);
+    e.reuse = last == "LAST" || is_lst_digit(last);
+    e.ntim = std::clamp<int32_t>(RUNSET.NTIM, 1, int32_t(RUNSET.TIM.size()));
+    e.nlev = std::clamp<int32_t>(SECTN.NLEV, 1, kMaxTimeSectionLevels);
+    e.moved = 0;
+    e.depth = 0;
+    return true;
+}
+
+void begin_time_overlay_column(Eval& e, int32_t it) {
+    e.it = it;
+    LBLIDS.ILBID1 = e.it;
+    e.point = 1;  // with one time only, the first column
+    if (SECTN.NTIMES != 1) {
+        FLDSPEC.IFHR = RUNSET.TIM[std::size_t(e.it - 1)];
+        FLDSPEC.TIMOP = 0;
+        e.point = e.it;
+    }
+}
+
+void begin_time_overlay_level(Eval& e, int32_t k) {
+    e.k = k;
+    LBLIDS.ILBID2 = e.k;
+    if (SECTN.NLEV != 1) {
+        FLDSPEC.CLVL = RUNSET.PLVL[std::size_t(e.k - 1)];
+        FLDSPEC.LVLOP = 0;
+        e.st.nstk = 0;
+    }
+    if (e.it == 1 && e.k == 1) {
+        if (!e.reuse) clear_section_grid();
+        log_overlay_statement(e.words, e.delims);
+    }
+    e.st.nskip = 0;
+}
+
+OverlayWord time_overlay_word(Eval& e, int32_t j) {
+    LBLIDS.ILBID3 = j;
+    LBLIDS.ILBID4 = e.nw;
+    if (e.delim(j) == "&" && e.it == 1) {
+        if (j == e.nw) {
+            if (e.k == 1) PLTSTAT.ICOLOR = int16_t(PLTSTAT.ICOLOR + 1);
         } else {
-            for (const BuiltinSet& set : kBuiltinSets) {
-                nw = load_built_in_set(std::span(set.words).first(set.n), words, delims);
-                if (!run()) return false;
-            }
+            inner_separator(e);
         }
     }
+    if (e.st.nskip > 0) {
+        --e.st.nskip;
+        return OverlayWord::Next;
+    }
+    const std::optional<Next> own = own_word(e, j, e.word(j));
+    return own ? overlay_word(*own) : OverlayWord::Chain;
+}
+
+TimeChainLayer begin_time_chain_word(const Word& w) {
+    auto& fs = FLDSPEC;
+    // The thermal wind of a time section is that of the 1000-500 hPa layer.
+    TimeChainLayer kept{w == "TWND", fs.CLVL1, fs.CLVL2, fs.LVLOP};
+    if (kept.fixed) {
+        fs.CLVL1 = "1000";
+        fs.CLVL2 = " 500";
+        fs.LVLOP = 4;
+    }
+    return kept;
+}
+
+OverlayWord end_time_chain_word(Eval& e, const TimeChainLayer& kept, SectionWordResult r) {
+    auto& fs = FLDSPEC;
+    if (kept.fixed) {
+        fs.CLVL1 = kept.clvl1;
+        fs.CLVL2 = kept.clvl2;
+        fs.LVLOP = kept.lvlop;
+    }
+    e.st.nstk = std::clamp<int32_t>(e.st.nstk, 0, std::min(kStackLabels, slot_count(e.g, e.nx, e.ny)));
+    return overlay_word_of(r);
+}
+
+bool end_time_overlay_level(Eval& e, bool moved, int32_t& status) {
+    status = 0;
+    if (moved && !e.reused) {
+        if (SECTN.NLEV != 1 && e.st.nstk >= 1) {
+            XSCOUT(e.slot(1), e.nx, e.ny, XSCOM.XSPTX, XSCOM.XSPTY, e.n.xsncol,
+                   e.n.xsnuse, e.point, e.point, e.k, section_half(1));
+            if (e.st.nstk >= 2)
+                XSCOUT(e.slot(2), e.nx, e.ny, XSCOM.XSPTX, XSCOM.XSPTY, e.n.xsncol,
+                       e.n.xsnuse, e.point, e.point, e.k, section_half(2));
+        }
+        ++e.moved;
+        e.depth = e.st.nstk;
+    }
+    if (e.w1 == "XLBB") return false;  // one bottom-axis value per time column
+    if (e.w1 != "XLBL") {
+        BLZLVLN(0);
+        CUZLVLN(0);
+    }
     return true;
+}
+
+bool end_time_overlay_column(const Eval& e) {
+    return !(e.w1 == "XLBL");  // the column of the latest hour only
+}
+
+void end_time_overlay_statement() { end_overlay_statement(g_kept.cisv); }
+
+void time_overlay_error_end(Eval& e, int32_t& status) {
+    g_kept.last_depth = 0;
+    overlay_error_end(e.st.empty_msg, e.delim(e.nw), g_kept.cisv, status);
+}
+
+void draw_time_overlay_statement(Eval& e, int32_t& status) {
+    auto& fs = FLDSPEC;
+    auto& rs = RUNSET;
+    if (e.reused) {
+        // The grids of the previous statement are in the section grid.
+    } else if (e.moved == 0) {
+        time_overlay_error_end(e, status);
+        return;
+    } else {
+        e.st.nstk = e.depth;
+    }
+    if (e.st.nstk < 1) {
+        time_overlay_error_end(e, status);
+        return;
+    }
+    dump_section(e.words, e.delims, e.nw, e.st.nstk, e.n, 'T', e.nx, e.ny);
+    draw_section_grid(e.st.nstk, e.w1, e.st.cdopt, e.st.cvopt, e.n, 'T', e.slot(1), e.nx, e.ny);
+    fs.CLVL = rs.CLVLP;
+    fs.IFHR = rs.IFHRP;
+    g_kept.last_depth = e.st.nstk;
+    end_time_overlay_statement();
 }
 
 void reset_time_section_overlays() {

@@ -110,6 +110,7 @@ struct BackgroundKey {
     bool operator==(const BackgroundKey&) const = default;
 };
 BackgroundKey g_background;
+BackgroundKey g_pending;  // the key of the background the caller's overlay sets draw
 
 BackgroundKey background_key() {
     const auto& rs = RUNSET;
@@ -670,26 +671,28 @@ void lay_out(const TimeSetup& su, float wx, float wy, int32_t& xsncol, int32_t& 
 
 }  // namespace
 
-void TIMSCTNSETUP(std::span<Word> words, std::span<Delim> delims, int32_t /*nwords*/,
-                  std::span<Word> lwords, std::span<Delim> ldelims, std::span<float> g,
-                  int32_t& nx, int32_t& ny, int32_t& xsncol, int32_t& xsnuse, int32_t& xsnrow,
-                  int32_t& nw, int32_t& ierr) {
+TimeSectionBackground TIMSCTNSETUP(const TimeSectionRequest& r) {
+    const std::span<Word> words = r.words;
+    const std::span<Delim> delims = r.delims;
+    const std::span<Word> lwords = r.lwords;
+    int32_t &nx = r.nx, &ny = r.ny, &xsncol = r.xsncol, &xsnuse = r.xsnuse, &xsnrow = r.xsnrow;
+    int32_t &nw = r.nw, &ierr = r.ierr;
     auto& sec = SECTN;
     auto& xs = XSCOM;
     auto& fs = FLDSPEC;
     ierr = 0;
-    if (words.empty()) return;
+    if (words.empty()) return TimeSectionBackground::None;
     const TimeWord* tw = find_word(words[0]);
     if (tw == nullptr) {
         ierr = 2;
-        return;
+        return TimeSectionBackground::None;
     }
     TimeSetup su{.words = words, .delims = delims, .tw = tw, .back = !tw->defining,
                  .time_word = words[0] == "TIME", .ierr = ierr};
     enter(su);
     if (const std::string lw = list_word_on_the_line(lwords); !lw.empty()) {
         refuse(su, lw, 2);
-        return;
+        return TimeSectionBackground::None;
     }
     point_from_statement(su);
 
@@ -699,20 +702,20 @@ void TIMSCTNSETUP(std::span<Word> words, std::span<Delim> delims, int32_t /*nwor
         if (su.time_word && !sec.TSDEF) {
             no_time_section();
             refuse_section(words, delims, "TIME SECTION NOT DEFINED");
-            return;
+            return TimeSectionBackground::None;
         }
         if (su.time_word) read_last_definition(su);
         const Checked c = check_point(su, failed);
-        if (c == Checked::Ended) return;
+        if (c == Checked::Ended) return TimeSectionBackground::None;
         if (c == Checked::Outside) {
-            if (outside(su)) return;
+            if (outside(su)) return TimeSectionBackground::None;
             continue;
         }
-        if (!build_lists(su, nw)) return;
+        if (!build_lists(su, nw)) return TimeSectionBackground::None;
         store_definition(su);
         float wx = 0.0f, wy = 0.0f;
         if (!inside_window(su, wx, wy)) {
-            if (outside(su)) return;
+            if (outside(su)) return TimeSectionBackground::None;
             continue;
         }
         lay_out(su, wx, wy, xsncol, xsnuse, xsnrow);
@@ -737,17 +740,8 @@ void TIMSCTNSETUP(std::span<Word> words, std::span<Delim> delims, int32_t /*nwor
         runlog(" TIME: THE SAVED TIME SECTION BACKGROUND DOES NOT FIT - DRAWN AGAIN");
         su.back = false;
         sec.MAPRDR = true;
-        const SectionGridSize size{xsnuse, xsnuse, xsncol, xsnrow};
-        const bool drawn = evaluate_time_section_overlays(words, delims, nw, lwords, ldelims, g,
-                                                          nx, ny, size, g_values, ierr);
-        g_background = drawn ? key : BackgroundKey{};
-        xs.CDSPMD = "T";
-        sec.IDSPMD = 3;
-        if (drawn) close_section_frame();
-        nw = 0;
-        ierr = 1;
-        finish();
-        return;
+        g_pending = key;
+        return TimeSectionBackground::Redrawn;
     }
     if (su.back) {
         // The statements that follow draw over the saved "TIME.BMP": the
@@ -758,15 +752,24 @@ void TIMSCTNSETUP(std::span<Word> words, std::span<Delim> delims, int32_t /*nwor
         xs.CDSPMD = "T";
         sec.IDSPMD = 3;
         finish();
-        return;
+        return TimeSectionBackground::None;
     }
-    const SectionGridSize size{xsnuse, xsnuse, xsncol, xsnrow};
-    const bool drawn = evaluate_time_section_overlays(words, delims, nw, lwords, ldelims, g, nx,
-                                                      ny, size, g_values, ierr);
-    g_background = drawn ? key : BackgroundKey{};
-    xs.CDSPMD = "T";
-    sec.IDSPMD = 3;
+    g_pending = key;
+    return TimeSectionBackground::Due;
+}
+
+const LevelValues& time_section_level_values() { return g_values; }
+
+void finish_time_section_background(const TimeSectionRequest& r, TimeSectionBackground b,
+                                    bool drawn) {
+    g_background = drawn ? g_pending : BackgroundKey{};
+    XSCOM.CDSPMD = "T";
+    SECTN.IDSPMD = 3;
     if (drawn) close_section_frame();
+    if (b == TimeSectionBackground::Redrawn) {
+        r.nw = 0;
+        r.ierr = 1;
+    }
     finish();
 }
 

@@ -15,21 +15,57 @@
 #include <span>
 
 #include "common/text.h"
+#include "sections/time_section_lists.h"
 
 namespace zlv {
 
-// WORDS, DELIMS: the statement (at least 16 each; a defining word leaves
-// the last overlay set in them); NWORDS its word count; LWORDS, LDELIMS the
-// command line; G the grid stack. Out: NX, NY the grid size in memory;
-// XSNCOL, XSNUSE, XSNROW the section grid; NW the last word of the
-// statement left to evaluate (0 after the end of a user overlay file).
-// IERR: 1 the statement is finished; 2 back to the plan view; otherwise
-// (0, or 11 when the last overlay statement failed) the caller evaluates
-// the statement arrays in the time section, unless the word was "TIME".
-void TIMSCTNSETUP(std::span<Word> words, std::span<Delim> delims, int32_t nwords,
-                  std::span<Word> lwords, std::span<Delim> ldelims, std::span<float> g,
-                  int32_t& nx, int32_t& ny, int32_t& xsncol, int32_t& xsnuse, int32_t& xsnrow,
-                  int32_t& nw, int32_t& ierr);
+// What the set-up is asked with, and where it leaves its results. WORDS,
+// DELIMS: the statement (at least 16 each; a defining word leaves the last
+// overlay set in them); NWORDS its word count; LWORDS, LDELIMS the command
+// line; G the grid stack. Out: NX, NY the grid size in memory; XSNCOL,
+// XSNUSE, XSNROW the section grid; NW the last word of the statement left
+// to evaluate (0 after the end of a user overlay file). IERR: 1 the
+// statement is finished; 2 back to the plan view; otherwise (0, or 11 when
+// the last overlay statement failed) the caller evaluates the statement
+// arrays in the time section, unless the word was "TIME".
+struct TimeSectionRequest {
+    std::span<Word> words;
+    std::span<Delim> delims;
+    int32_t nwords = 0;
+    std::span<Word> lwords;
+    std::span<Delim> ldelims;
+    std::span<float> g;
+    int32_t& nx;
+    int32_t& ny;
+    int32_t& xsncol;
+    int32_t& xsnuse;
+    int32_t& xsnrow;
+    int32_t& nw;
+    int32_t& ierr;
+};
+
+// What is left to do after the set-up.
+enum class TimeSectionBackground {
+    None,    // nothing: the set-up is finished
+    Due,     // the overlay sets of a new section, then the background finished
+    Redrawn, // the same for "TIME" whose saved background did not fit
+};
+
+// The set-up. With a background due, the caller evaluates the overlay sets
+// (control/section_overlays.h) on the section grid the set-up left in R,
+// with IERR as their status and the level values of
+// time_section_level_values(), and hands their end to
+// finish_time_section_background.
+[[nodiscard]] TimeSectionBackground TIMSCTNSETUP(const TimeSectionRequest& r);
+
+// The level values that "PRES" draws on isentropic and height level lists
+// of the section last set up.
+const LevelValues& time_section_level_values();
+
+// The end of the background after the overlay sets (DRAWN: both passes
+// ran): the frame line, the background kept for "TIME", R's NW and IERR.
+void finish_time_section_background(const TimeSectionRequest& r, TimeSectionBackground b,
+                                    bool drawn);
 
 // The largest number of times a section of NPLVL levels can show: one
 // point list entry per time (50) and each half of the section grid

@@ -68,6 +68,10 @@ void GRFTXT(int16_t row, int16_t col, int16_t colour, std::string_view text);
 // that an erase runs first (rewinding or closing the page being recorded,
 // resetting the label flags) live above the console; the program hands
 // them in at start-up. Without a hook the erase only clears.
+// This stays a hook: the help pages of this layer erase the screen between
+// their pages, each after a key, in the middle of the call, and the grid
+// file's open (a layer below the plotting) shows them too, so no caller
+// above can do the page reset in their place.
 using ScreenEraseHook = void (*)();
 void set_screen_erase_hook(ScreenEraseHook hook);
 void ERSCRN();

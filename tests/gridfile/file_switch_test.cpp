@@ -62,7 +62,7 @@ protected:
     // menu status line of the layers above.
     int32_t reopen_word(const char* word, int32_t preset = 0) {
         int32_t ier = preset;
-        last_switch_ = REOPEN(Word(word), work_, ier);
+        last_switch_ = REOPEN(Word(word), work_, ier, false);
         if (last_switch_.opened && file_switch_kept(last_switch_, ier))
             list_switched_file(last_switch_, work_, ier);
         return ier;
@@ -291,7 +291,7 @@ TEST_F(FileSwitchTest, ThePromptTakesTheNameOfTheFileInUseAsStayWithIt) {
     home_.write_file("CMDS.LST", "OPEN GOOD.GRD" + std::string(66, ' ') + "\n");
     keys("BAD.GRD\r\r\r\rgood.grd\r");
     int32_t nx = 0, ny = 0, ier = 0;
-    GRDOPN(true, nx, ny, work_, ier);
+    GRDOPN(true, nx, ny, work_, ier, false);
     EXPECT_EQ(ier, 0);
     EXPECT_EQ(grid_open_last_message(), 134);  // the history's name (the walk shows its own)
     EXPECT_TRUE(logged(" STAYING WITH THE ACTIVE FILE: GOOD.GRD"));

@@ -112,14 +112,14 @@ TEST_F(OpenTest, NameFromTheHistoryAndThePrompt) {
     // "OPEN" typed with a name: the history's first record, columns 6 to 50.
     home_.write_file("CMDS.LST", "OPEN a.grd" + std::string(69, ' ') + "\n");
     int32_t nx = 0, ny = 0, ier = 0;
-    GRDOPN(true, nx, ny, work_, ier);
+    GRDOPN(true, nx, ny, work_, ier, false);
     EXPECT_EQ(ier, 0);
     EXPECT_EQ(GRDFILE.FNAME.trimmed(), "GRIDDATA\\A.GRD");
     // "OPEN" alone prompts: a missing name is refused and asked again, then
     // "help" shows the help and asks again, then "x" ends the run.
     home_.write_file("CMDS.LST", "OPEN" + std::string(75, ' ') + "\n");
     keys("NOSUCH.GRD\r" + std::string(3, '\r') + "help\rx\r");
-    GRDOPN(true, nx, ny, work_, ier);
+    GRDOPN(true, nx, ny, work_, ier, false);
     EXPECT_EQ(ier, 9999);
     EXPECT_EQ(grid_open_last_message(), 133);
     EXPECT_TRUE(logged("NOSUCH.GRD"));
@@ -128,16 +128,16 @@ TEST_F(OpenTest, NameFromTheHistoryAndThePrompt) {
     EXPECT_EQ(GRDFILE.IFILE, 1);
     // "EXIT" too.
     keys("exit\r");
-    GRDOPN(true, nx, ny, work_, ier);
+    GRDOPN(true, nx, ny, work_, ier, false);
     EXPECT_EQ(ier, 9999);
     // The menu's choice while the menu screen is shown; a blank choice is 132.
     MODEFLG.MENUON = true;
     FILSEL.CFSEL = "B.GRD";
-    GRDOPN(true, nx, ny, work_, ier);
+    GRDOPN(true, nx, ny, work_, ier, false);
     EXPECT_EQ(ier, 0);
     EXPECT_EQ(GRDFILE.IFILE, 2);
     FILSEL.CFSEL = Text<25>::blanks();
-    GRDOPN(true, nx, ny, work_, ier);
+    GRDOPN(true, nx, ny, work_, ier, false);
     EXPECT_EQ(ier, 999);
     EXPECT_EQ(grid_open_last_message(), 132);
 }
@@ -185,7 +185,7 @@ TEST_F(OpenTest, NamesLongerThanTheNameColumnsAreRefused) {
     home_.write_file("CMDS.LST", "OPEN " + n46 + std::string(28, ' ') + "\n");
     keys(n46 + "\r" + n46 + std::string(20, 'Z') + "\r" + n45 + "\r");
     int32_t nx = 0, ny = 0, ier = 0;
-    GRDOPN(true, nx, ny, work_, ier);
+    GRDOPN(true, nx, ny, work_, ier, false);
     EXPECT_EQ(ier, 0);
     int refused = 0;
     for (const auto& l : log_lines())
@@ -197,7 +197,7 @@ TEST_F(OpenTest, NamesLongerThanTheNameColumnsAreRefused) {
     // In automatic mode the refusal returns (nothing else to ask).
     DIAGSET.LAUTO = true;
     home_.write_file("CMDS.LST", "OPEN " + n46 + std::string(28, ' ') + "\n");
-    GRDOPN(true, nx, ny, work_, ier);
+    GRDOPN(true, nx, ny, work_, ier, false);
     EXPECT_EQ(ier, 999);
     EXPECT_EQ(grid_open_last_message(), 133);
     EXPECT_EQ(GRDFILE.NFILES, 1);
@@ -252,8 +252,7 @@ TEST_F(OpenTest, GridChange) {
     EXPECT_EQ(open_new("C.GRD"), -1);
     EXPECT_EQ(last_display_, OpenDisplay::GridChanged);
     EXPECT_EQ(GRDGEO.IGRWIN[1], 10);
-    SECTN.NLEV = 5;
-    EXPECT_EQ(open_new("D.GRD"), 999);
+    EXPECT_EQ(open_new("D.GRD", true), 999);  // while a section is shown
     EXPECT_EQ(grid_open_last_message(), 225);
     EXPECT_EQ(last_display_, OpenDisplay::None);
     EXPECT_EQ(GRDFILE.IFILE, 3);

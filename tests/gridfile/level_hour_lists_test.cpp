@@ -191,7 +191,7 @@ TEST_F(ListsTest, SetlvlStepsAlongTheOrderedLevelList) {
     for (const Row& r : rows) {
         Word level = r.from;
         int32_t ier = -5;
-        SETLVL(r.op, r.n, level, r.index, r.nlev, ier);
+        SETLVL(r.op, r.n, level, r.index, r.nlev, {}, ier);
         EXPECT_EQ(level, r.to) << r.from << r.op << r.n;
         EXPECT_EQ(ier, r.ier) << r.from << r.op << r.n;
     }
@@ -212,18 +212,15 @@ TEST_F(ListsTest, SetlvlWalksTheSectionLevelsWhileASectionIsDefined) {
     LVLSAV.PLVLSV[1] = " 850";
     RUNSET.NPLVL = 3;
 
-    SECTN.XSDEF = true;
-    SECTN.TSDEF = true;  // the cross section comes first
     Word level = " 500";
     int32_t ier = -5;
-    SETLVL('+', 1, level, 0, 1, ier);
+    SETLVL('+', 1, level, 0, 1, {XSCOM.XSLVL}, ier);
     EXPECT_EQ(level, " 300");
     EXPECT_EQ(ier, 0);
 
-    SECTN.XSDEF = false;
     RUNSET.NPLVL = 2;
     level = " 925";
-    SETLVL('+', 1, level, 0, 1, ier);
+    SETLVL('+', 1, level, 0, 1, {LVLSAV.PLVLSV}, ier);
     EXPECT_EQ(level, " 850");
     EXPECT_EQ(ier, 0);
 }
@@ -231,13 +228,13 @@ TEST_F(ListsTest, SetlvlWalksTheSectionLevelsWhileASectionIsDefined) {
 TEST_F(ListsTest, SetlvlWithoutALevelList) {
     Word level = " 500";
     int32_t ier = -5;
-    SETLVL('+', 1, level, 0, 1, ier);
+    SETLVL('+', 1, level, 0, 1, {}, ier);
     EXPECT_EQ(level, " 500");
     EXPECT_EQ(ier, -5);
     EXPECT_NE(log_text().find(" ****ERROR OPENING CURRLEV.DSP\n"), std::string::npos);
 
     write_list("CURRLEV.DSP", {"????"});
-    SETLVL('+', 1, level, 0, 1, ier);
+    SETLVL('+', 1, level, 0, 1, {}, ier);
     EXPECT_EQ(level, " 500");
     EXPECT_EQ(ier, 1);
 }

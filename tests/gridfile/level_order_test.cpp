@@ -20,7 +20,7 @@ Ordered order(const std::vector<Word>& in, int32_t nlist = -1) {
     std::vector<Word> cord(1000, Word("XXXX"));
     std::vector<int32_t> ipres(1000, -7);
     int32_t nord = -1;
-    ORDERLEVELNONBL(in, nlist < 0 ? int32_t(in.size()) : nlist, cord, ipres, nord);
+    ORDERLEVELNONBL(in, nlist < 0 ? int32_t(in.size()) : nlist, cord, ipres, nord, SECTN.IDSPMD > 1);
     Ordered o;
     for (int32_t i = 0; i < nord; ++i) {
         o.codes.push_back(cord[std::size_t(i)].str());

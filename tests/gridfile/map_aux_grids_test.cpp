@@ -275,11 +275,14 @@ TEST_F(MapAuxTest, WindowOfMoreThan5000PointsIsTreatedWhole) {
 
 // ---- MPFLTN1 -------------------------------------------------------------------
 
+// The slot of the display mode the test has set in SECTN.
+int32_t slot_now() { return map_record_slot(SECTN.NLEV, SECTN.NTIMES); }
+
 TEST_F(MapAuxTest, RecordsOfThePlanSlotHoldTheEightFieldsThenZeros) {
     activate(map_desc(21, 13));
     thin(2);
     int32_t ier = -1;
-    MPFLTN1(ier);
+    MPFLTN1(slot_now(), ier);
     EXPECT_EQ(ier, 0);
     EXPECT_EQ(last_call(), call_line(0));
     EXPECT_EQ(last_call(), "  ===>>> MPFLTN1 CALLED           0");  // list-directed
@@ -298,22 +301,22 @@ TEST_F(MapAuxTest, RecordsOfThePlanSlotHoldTheEightFieldsThenZeros) {
 TEST_F(MapAuxTest, SlotIsRewrittenOnlyWhenItsGeometryChanges) {
     activate(map_desc(21, 13));
     int32_t ier = 0;
-    MPFLTN1(ier);
+    MPFLTN1(slot_now(), ier);
     ASSERT_EQ(calls_logged(), 1);
     // A marker in record 1 survives a second call with the same window.
     std::vector<char> marker(kRecordBytes, 0x11);
     ASSERT_EQ(io::write_record(unit::kMapAux, 1, marker), io::kOk);
-    MPFLTN1(ier);
+    MPFLTN1(slot_now(), ier);
     EXPECT_EQ(calls_logged(), 1);
     EXPECT_EQ(record(1)[0], le::get_r4(marker, 0));
     // Differences within 0.01 in the reals do not count.
     GRDGEO.XMESHW += 0.005f;
-    MPFLTN1(ier);
+    MPFLTN1(slot_now(), ier);
     EXPECT_EQ(calls_logged(), 1);
 
     // A cross section writes slot 2 and leaves slot 1.
     SECTN.NLEV = 5;
-    MPFLTN1(ier);
+    MPFLTN1(slot_now(), ier);
     EXPECT_EQ(calls_logged(), 2);
     EXPECT_EQ(last_call(), call_line(8));
     EXPECT_EQ(io::record_count(unit::kMapAux), 16);
@@ -321,12 +324,12 @@ TEST_F(MapAuxTest, SlotIsRewrittenOnlyWhenItsGeometryChanges) {
     EXPECT_EQ(record(1)[0], le::get_r4(marker, 0));
     // Back in the plan view: slot 1 is still current.
     SECTN.NLEV = 1;
-    MPFLTN1(ier);
+    MPFLTN1(slot_now(), ier);
     EXPECT_EQ(calls_logged(), 2);
     EXPECT_EQ(record(1)[0], le::get_r4(marker, 0));
     // A time section uses slot 3.
     SECTN.NTIMES = 4;
-    MPFLTN1(ier);
+    MPFLTN1(slot_now(), ier);
     EXPECT_EQ(calls_logged(), 3);
     EXPECT_NE(last_call().find("16"), std::string::npos);
     SECTN.NTIMES = 1;
@@ -350,7 +353,7 @@ TEST_F(MapAuxTest, SlotIsRewrittenOnlyWhenItsGeometryChanges) {
         SCOPED_TRACE(c.what);
         c.apply();
         ASSERT_EQ(io::write_record(unit::kMapAux, 1, marker), io::kOk);
-        MPFLTN1(ier);
+        MPFLTN1(slot_now(), ier);
         EXPECT_EQ(calls_logged(), ++expected);
         EXPECT_EQ(ier, 0);
         EXPECT_NE(record(1)[0], le::get_r4(marker, 0));
@@ -360,9 +363,9 @@ TEST_F(MapAuxTest, SlotIsRewrittenOnlyWhenItsGeometryChanges) {
 TEST_F(MapAuxTest, ResetForgetsTheSlots) {
     activate(map_desc(9, 7));
     int32_t ier = 0;
-    MPFLTN1(ier);
+    MPFLTN1(slot_now(), ier);
     reset_map_aux_state();
-    MPFLTN1(ier);
+    MPFLTN1(slot_now(), ier);
     EXPECT_EQ(calls_logged(), 2);
 }
 
@@ -370,7 +373,7 @@ TEST_F(MapAuxTest, ResetForgetsTheSlots) {
 TEST_F(MapAuxTest, MissingFieldsStillGiveEightRecords) {
     activate(map_desc(9, 7, {"ALON", "FFFF", "DMAP", "EDIR", "CLAT", "MSG0", "MSG1"}));
     int32_t ier = -1;
-    MPFLTN1(ier);
+    MPFLTN1(slot_now(), ier);
     EXPECT_EQ(ier, 0);
     const std::vector<float> zeros;
     expect_record(1, stored("ALAT"));
@@ -383,7 +386,7 @@ TEST_F(MapAuxTest, MissingFieldsStillGiveEightRecords) {
 TEST_F(MapAuxTest, WindowOfMoreThan5000PointsWritesTheFirst5000) {
     activate(map_desc(90, 60));
     int32_t ier = -1;
-    MPFLTN1(ier);
+    MPFLTN1(slot_now(), ier);
     EXPECT_EQ(ier, 0);
     EXPECT_EQ(io::record_count(unit::kMapAux), 8);
     const auto alat = stored("ALAT");
@@ -397,9 +400,9 @@ TEST_F(MapAuxTest, UnwritableFileOrUnusableWindowIsSurvived) {
     activate(map_desc(9, 7));
     io::close(unit::kMapAux);
     int32_t ier = -1;
-    MPFLTN1(ier);
+    MPFLTN1(slot_now(), ier);
     EXPECT_EQ(ier, 0);
-    MPFLTN1(ier);
+    MPFLTN1(slot_now(), ier);
     EXPECT_EQ(calls_logged(), 2);  // tried again: the first attempt was not remembered
     bool reported = false;
     for (const auto& l : log_lines()) reported |= l.find("CANNOT WRITE MPFLTN.DAT") != std::string::npos;

@@ -118,11 +118,12 @@ protected:
         out.write(b.data(), std::streamsize(b.size()));
     }
 
-    // Opens NAME as a new file in automatic mode; returns the status.
-    int32_t open_new(const std::string& name) {
+    // Opens NAME as a new file in automatic mode (IN_SECTION: a section is
+    // shown); returns the status.
+    int32_t open_new(const std::string& name, bool in_section = false) {
         DIAGSET.AUTOFILE = name;
         int32_t nx = 0, ny = 0, ier = 0;
-        last_display_ = GRDOPN(true, nx, ny, work_, ier);
+        last_display_ = GRDOPN(true, nx, ny, work_, ier, in_section);
         nx_ = nx;
         ny_ = ny;
         return ier;
@@ -131,7 +132,7 @@ protected:
     int32_t reopen(int16_t k) {
         GRDFILE.IFILE = k;
         int32_t nx = 0, ny = 0, ier = 0;
-        last_display_ = GRDOPN(false, nx, ny, work_, ier);
+        last_display_ = GRDOPN(false, nx, ny, work_, ier, false);
         return ier;
     }
 

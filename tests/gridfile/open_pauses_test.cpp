@@ -50,7 +50,7 @@ TEST_F(OpenPausesTest, RefusedNameInCommandModeKeepsItsPause) {
     keys("NONE.GRD\rx\r");
     const int64_t t0 = now_ms();
     int32_t nx = 0, ny = 0, ier = 0;
-    GRDOPN(true, nx, ny, work_, ier);
+    GRDOPN(true, nx, ny, work_, ier, false);
     EXPECT_EQ(ier, 9999);
     EXPECT_EQ(grid_open_last_message(), 133);
     EXPECT_GE(now_ms() - t0, 2990);

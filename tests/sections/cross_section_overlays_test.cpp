@@ -10,10 +10,9 @@
 #include "common/blocks.h"
 #include "common/blocks_plot.h"
 #include "common/grid_stack.h"
-#include "control/program_hooks.h"
+#include "control/section_overlays.h"
 #include "sections/cross_section_overlays.h"
 #include "sections/section_grid.h"
-#include "sections/section_words.h"
 #include "support/runlog.h"
 #include "tests/sections/section_fixture.h"
 #include "tests/support/console_fixture.h"
@@ -34,17 +33,17 @@ std::vector<Seen>& seen() {
 
 // Map grids and "PRES" push a grid of 100 x level + 1 (ALAT 2, ALON 3);
 // every other word is a setting that pushes nothing.
-SectionWordResult fake_chain(SectionWordCall& c) {
+SectionWordResult fake_chain(const SectionWordCall& c) {
     seen().push_back({c.cword.trimmed(), c.k});
     float base = 0.0f;
     if (c.cword == "PRES") base = 1.0f;
     if (c.cword == "ALAT" || c.cword == "XLTN") base = 2.0f;
     if (c.cword == "ALON") base = 3.0f;
-    if (c.cword.starts_with("DAT")) c.cdopt = c.cword;
+    if (c.cword.starts_with("DAT")) c.st.cdopt = c.cword;
     if (base == 0.0f) return SectionWordResult::Done;
-    std::span<float> out = slot_span(c.g, c.nx, c.ny, c.nstk + 1);
+    std::span<float> out = slot_span(c.g, c.nx, c.ny, c.st.nstk + 1);
     std::fill(out.begin(), out.end(), 100.0f * float(c.k) + base);
-    ++c.nstk;
+    ++c.st.nstk;
     return SectionWordResult::Done;
 }
 
@@ -56,7 +55,6 @@ protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(test::SectionTest::SetUp());
         reset_cross_section_overlays();
-        set_section_word_hook(fake_chain);
         seen().clear();
         auto& rs = RUNSET;
         rs.NPLVL = 3;
@@ -72,12 +70,11 @@ protected:
         }
         PLTSTAT.NPLOT = 1;
     }
-    void TearDown() override { install_program_hooks(); }
 
     OverlayEnd evaluate(int32_t& status) {
         int32_t nw = 0;
         return evaluate_cross_section_overlays(words, delims, nw, words, delims, g, kNx, kNy, n,
-                                               status);
+                                               status, fake_chain);
     }
     float cell(int half, int c, int r) const {
         return XSCOM.XSDAT[std::size_t((half - 1) * 1000 + (c - 1) + (r - 1) * n.xsncol)];

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "common/blocks.h"
+#include "control/section_overlays.h"
 #include "sections/cross_section_info.h"
 #include "sections/cross_section_setup.h"
 #include "sections/section_grid.h"
@@ -81,7 +82,10 @@ protected:
         }
         std::vector<float> g(1000, 0.0f);
         int32_t nx = 1, ny = 1, a = 0, b = 0, c = 0, e = 0, f = 0, h = 0, nw = 0, ierr = -1;
-        CRSSCTNSETUP(w, d, int32_t(n), w, d, g, nx, ny, a, b, c, e, f, h, nw, ierr);
+        set_up_cross_section({.words = w, .delims = d, .nwords = int32_t(n), .lwords = w,
+                              .ldelims = d, .g = g, .nx = nx, .ny = ny, .xsnpt = a, .xsnuse = b,
+                              .xsncol = c, .xspt1 = e, .xspt2 = f, .xsnrow = h, .nw = nw,
+                              .ierr = ierr});
         return ierr;
     }
 };

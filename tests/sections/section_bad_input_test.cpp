@@ -9,6 +9,7 @@
 #include <string>
 
 #include "common/blocks.h"
+#include "control/section_overlays.h"
 #include "sections/cross_section_info.h"
 #include "sections/cross_section_setup.h"
 #include "sections/station_table.h"
@@ -44,9 +45,14 @@ protected:
         words[0] = Word(word);
         int32_t nx = 1, ny = 1, a = 0, b = 0, c = 0, d = 0, e = 0, f = 0, nw = 1, ierr = -1;
         if (std::string(word) == "CROS")
-            CRSSCTNSETUP(words, delims, 1, words, delims, g, nx, ny, a, b, c, d, e, f, nw, ierr);
+            set_up_cross_section({.words = words, .delims = delims, .nwords = 1, .lwords = words,
+                                  .ldelims = delims, .g = g, .nx = nx, .ny = ny, .xsnpt = a,
+                                  .xsnuse = b, .xsncol = c, .xspt1 = d, .xspt2 = e, .xsnrow = f,
+                                  .nw = nw, .ierr = ierr});
         else
-            TIMSCTNSETUP(words, delims, 1, words, delims, g, nx, ny, a, b, c, nw, ierr);
+            set_up_time_section({.words = words, .delims = delims, .nwords = 1, .lwords = words,
+                                 .ldelims = delims, .g = g, .nx = nx, .ny = ny, .xsncol = a,
+                                 .xsnuse = b, .xsnrow = c, .nw = nw, .ierr = ierr});
         return ierr;
     }
 };

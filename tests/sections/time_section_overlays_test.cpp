@@ -12,9 +12,8 @@
 #include "common/blocks.h"
 #include "common/blocks_plot.h"
 #include "common/grid_stack.h"
-#include "control/program_hooks.h"
+#include "control/section_overlays.h"
 #include "sections/section_grid.h"
-#include "sections/section_words.h"
 #include "sections/time_section_overlays.h"
 #include "support/runlog.h"
 #include "tests/sections/section_fixture.h"
@@ -39,7 +38,7 @@ std::vector<Seen>& seen() {
 // "PRES" pushes 1000 x hour + level index; "HOUR" the hour, nudged inside
 // the axis at the first and the last time as the interpreter's word does;
 // every other word is a setting that pushes nothing.
-SectionWordResult fake_chain(SectionWordCall& c) {
+SectionWordResult fake_chain(const SectionWordCall& c) {
     const auto& fs = FLDSPEC;
     seen().push_back({c.cword.trimmed(), c.t, c.k, fs.IFHR, fs.CLVL.str()});
     float v = 0.0f;
@@ -52,9 +51,9 @@ SectionWordResult fake_chain(SectionWordCall& c) {
     } else {
         return SectionWordResult::Done;
     }
-    std::span<float> out = slot_span(c.g, c.nx, c.ny, c.nstk + 1);
+    std::span<float> out = slot_span(c.g, c.nx, c.ny, c.st.nstk + 1);
     std::fill(out.begin(), out.end(), v);
-    ++c.nstk;
+    ++c.st.nstk;
     return SectionWordResult::Done;
 }
 
@@ -70,7 +69,6 @@ protected:
         ASSERT_NO_FATAL_FAILURE(test::SectionTest::SetUp());
         home.write_numbered_messages(300);
         reset_time_section_overlays();
-        set_section_word_hook(fake_chain);
         seen().clear();
         auto& rs = RUNSET;
         rs.NPLVL = 2;
@@ -90,11 +88,10 @@ protected:
         }
         PLTSTAT.NPLOT = 1;
     }
-    void TearDown() override { install_program_hooks(); }
 
     bool evaluate(int32_t& status) {
-        return evaluate_time_section_overlays(words, delims, nw, words, delims, g, kNx, kNy, n,
-                                              values, status);
+        return evaluate_time_section_overlays(words, delims, nw, g, kNx, kNy, n, values, status,
+                                              fake_chain);
     }
     float cell(int c, int r) const {
         return XSCOM.XSDAT[std::size_t((c - 1) + (r - 1) * n.xsncol)];

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "common/blocks.h"
+#include "control/section_overlays.h"
 #include "sections/time_section_info.h"
 #include "sections/time_section_setup.h"
 #include "support/runlog.h"
@@ -34,7 +35,9 @@ protected:
         for (const char* w : ws) words[p++] = right_justified(w);
         words[0] = Word(*ws.begin());
         int32_t nx = 1, ny = 1, col = 0, use = 0, row = 0, nw = int32_t(ws.size()), ierr = -1;
-        TIMSCTNSETUP(words, delims, nw, words, delims, g, nx, ny, col, use, row, nw, ierr);
+        set_up_time_section({.words = words, .delims = delims, .nwords = nw, .lwords = words,
+                             .ldelims = delims, .g = g, .nx = nx, .ny = ny, .xsncol = col,
+                             .xsnuse = use, .xsnrow = row, .nw = nw, .ierr = ierr});
         return ierr;
     }
 };
