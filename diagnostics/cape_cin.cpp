@@ -22,6 +22,7 @@
 #include "common/blocks.h"
 #include "common/constants.h"
 #include "common/fingerprint.h"
+#include "common/temperature_scale.h"
 #include "diagnostics/column_threads.h"
 #include "diagnostics/parcel_levels.h"
 #include "diagnostics/thermo_adiabats.h"
@@ -43,7 +44,6 @@ constexpr int kAreaPoints = 200;         // working profile of one area
 constexpr float kStepFraction = 0.04f;   // refine to 1/25 of the path
 constexpr double kGravity = 9.8;         // m/s2
 constexpr double kC15 = kCelsiusToKelvin;
-constexpr float kKelvinAbove = 180.0f;   // sounding temperatures above this are kelvin
 constexpr float kKelvinOffset = 273.16f;
 constexpr float kElExists = 99998.0f;    // an EL pressure below this exists
 constexpr float kStartAtLfc = 2.0f;      // hPa: a parcel this close to its LFC has no CIN
@@ -119,8 +119,8 @@ void point_sounding(std::span<const float> sndarr, int32_t nsnd, int32_t nx, int
         float t = sndarr[base + 2 * plane], td = sndarr[base + 3 * plane];
         if (missing(p) || missing(z) || missing(t) || missing(td) || !(p > 0) || p > ground)
             continue;
-        if (t > kKelvinAbove) t -= kKelvinOffset;
-        if (td > kKelvinAbove) td -= kKelvinOffset;
+        if (is_kelvin(t)) t -= kKelvinOffset;
+        if (is_kelvin(td)) td -= kKelvinOffset;
         if (!(t > -kKelvinOffset) || !(td > -kKelvinOffset)) continue;
         // In pressure order: the boundary layers and the pressure levels
         // above the ground interleave; of two levels at one pressure the
