@@ -126,9 +126,10 @@ void run(benchmark::State& state, int32_t iopt, int32_t choice, int32_t threads)
     std::vector<float> out(f.points());
     zlv::DIAGSET.IPARCL = choice;
     zlv::set_column_threads(threads);
+    const zlv::ParcelSettings settings = zlv::parcel_settings(f.levels);
     for (auto _ : state) {
         zlv::forget_kept_cape_cin();  // every pass works the points out
-        zlv::CALCCAPE(out, f.snd, f.levels, f.nx, f.ny, iopt);
+        zlv::CALCCAPE(out, f.snd, f.levels, f.nx, f.ny, iopt, settings);
         benchmark::DoNotOptimize(out.data());
     }
     zlv::set_column_threads(0);
@@ -156,13 +157,14 @@ void run_pair(benchmark::State& state, const SoundingFamily& f, int32_t choice, 
     zlv::DIAGSET.IPARCL = choice;
     zlv::DIAGSET.LVTMP = virtual_t;
     zlv::set_column_threads(threads);
+    const zlv::ParcelSettings settings = zlv::parcel_settings(f.levels);
     double wall = 0, cpu = 0;
     for (auto _ : state) {
         const double w0 = clock_seconds(CLOCK_BOOTTIME), c0 = clock_seconds(CLOCK_PROCESS_CPUTIME_ID);
         zlv::forget_kept_cape_cin();
-        zlv::CALCCAPE(cape, f.snd, f.levels, f.nx, f.ny, 1);
+        zlv::CALCCAPE(cape, f.snd, f.levels, f.nx, f.ny, 1, settings);
         benchmark::DoNotOptimize(cape.data());
-        zlv::CALCCAPE(cin, f.snd, f.levels, f.nx, f.ny, -1);
+        zlv::CALCCAPE(cin, f.snd, f.levels, f.nx, f.ny, -1, settings);
         benchmark::DoNotOptimize(cin.data());
         wall += clock_seconds(CLOCK_BOOTTIME) - w0;
         cpu += clock_seconds(CLOCK_PROCESS_CPUTIME_ID) - c0;

@@ -6,9 +6,15 @@
 
 namespace zlv {
 
-inline constexpr float kKelvinAbove = 180.0f;  // temperatures above this are kelvin
+inline constexpr float kKelvinScaleAbove = 180.0f;  // temperatures above this are kelvin
 
 // True when the temperature T is to be read as kelvin.
-constexpr bool is_kelvin(float t) { return t > kKelvinAbove; }
+constexpr bool is_kelvin(float t) { return t > kKelvinScaleAbove; }
+
+// True when T lies below 180: the routines that add the kelvin offset to a
+// Celsius value themselves (TCON) take such a value as Celsius. At exactly
+// 180 this and is_kelvin both are false: such a routine keeps 180 as
+// kelvin, where is_kelvin would read it as Celsius.
+constexpr bool is_below_kelvin_scale(float t) { return t < kKelvinScaleAbove; }
 
 }  // namespace zlv

@@ -343,7 +343,7 @@ WordOutcome section_components(Statement& s) {
         if (ier != 0) ACONST(v, s.nx, s.ny, kMissingField);
         const float f = (w[3] >= '1' && w[3] <= '9') ? float(w[3] - '0') : 1.0f;
         const float len = SECTN.XSLEN == -9999.0f ? 9999.0f : SECTN.XSLEN;
-        const float scale = -(f * len * VV2CMS(s.k) / 1300.0f);
+        const float scale = -(f * len * VV2CMS(s.k, RUNSET.PLVL, RUNSET.NPLVL) / 1300.0f);
         for (float& x : v.first(std::size_t(s.nx) * std::size_t(s.ny)))
             if (x < kMissingFieldTest) x *= scale;
         return WordOutcome::Done;

@@ -19,9 +19,9 @@
 #include <mutex>
 #include <string>
 
-#include "common/blocks.h"
 #include "common/constants.h"
 #include "common/fingerprint.h"
+#include "common/temperature_scale.h"
 #include "diagnostics/column_threads.h"
 #include "diagnostics/parcel_levels.h"
 #include "diagnostics/thermo_adiabats.h"
@@ -43,7 +43,6 @@ constexpr int kAreaPoints = 200;         // working profile of one area
 constexpr float kStepFraction = 0.04f;   // refine to 1/25 of the path
 constexpr double kGravity = 9.8;         // m/s2
 constexpr double kC15 = kCelsiusToKelvin;
-constexpr float kKelvinAbove = 180.0f;   // sounding temperatures above this are kelvin
 constexpr float kKelvinOffset = 273.16f;
 constexpr float kElExists = 99998.0f;    // an EL pressure below this exists
 constexpr float kStartAtLfc = 2.0f;      // hPa: a parcel this close to its LFC has no CIN
@@ -51,7 +50,7 @@ constexpr float kLclMatch = 0.1f;        // hPa: the profile point that is the L
 constexpr float kFeetPerMetre = 3.28f;
 constexpr float kHcountMissing = -999.9f;
 
-float feet(float z) { return !missing(z) && RUNSET.LFEET ? z * kFeetPerMetre : z; }
+float feet(float z, bool lfeet) { return !missing(z) && lfeet ? z * kFeetPerMetre : z; }
 float or_missing(bool ok, float v) { return ok && !missing(v) ? v : kMissingField; }
 
 // The sounding value V at P0 (linear in ln p), or V(k) at a level.
@@ -119,8 +118,8 @@ void point_sounding(std::span<const float> sndarr, int32_t nsnd, int32_t nx, int
         float t = sndarr[base + 2 * plane], td = sndarr[base + 3 * plane];
         if (missing(p) || missing(z) || missing(t) || missing(td) || !(p > 0) || p > ground)
             continue;
-        if (t > kKelvinAbove) t -= kKelvinOffset;
-        if (td > kKelvinAbove) td -= kKelvinOffset;
+        if (is_kelvin(t)) t -= kKelvinOffset;
+        if (is_kelvin(td)) td -= kKelvinOffset;
         if (!(t > -kKelvinOffset) || !(td > -kKelvinOffset)) continue;
         // In pressure order: the boundary layers and the pressure levels
         // above the ground interleave; of two levels at one pressure the
@@ -228,7 +227,7 @@ float NEGAREA(float PLCL, float PLFC, float HLFC, float TLFC, float THP, float O
 }
 
 Energies ENERGY(const ParcelPath& path, const PointSounding& s, int32_t IOPT,
-                std::vector<std::string>* trace) {
+                const ParcelSettings& settings, std::vector<std::string>* trace) {
     Energies e;
     const int32_t N = std::clamp<int32_t>(s.n, 0, kMaxSoundingLevels);
     const float osl = OS(path.tlcl, path.plcl);
@@ -237,7 +236,7 @@ Energies ENERGY(const ParcelPath& path, const PointSounding& s, int32_t IOPT,
     // The environment's temperature, virtual with LVTMP: the parcel's then
     // is too, with its own moisture (saturated above the LCL), so the
     // moisture counts once on each side.
-    const bool virt = DIAGSET.LVTMP;
+    const bool virt = settings.lvtmp;
     std::array<float, kMaxSoundingLevels> tv;
     if (virt) {
         for (int32_t k = 0; k < N; ++k) {
@@ -292,85 +291,114 @@ Energies ENERGY(const ParcelPath& path, const PointSounding& s, int32_t IOPT,
     return e;
 }
 
-float parcel_quantity(const PointSounding& s, int32_t iopt, ParcelPoint& out) {
+ParcelLevels parcel_path_levels(const PointSounding& s, ParcelStage upto,
+                                const ParcelSettings& settings) {
+    ParcelLevels l;
+    const std::span<const float> P(s.p.data(), std::size_t(s.n)), T(s.t.data(), std::size_t(s.n)),
+        TD(s.td.data(), std::size_t(s.n)), Z(s.z.data(), std::size_t(s.n));
+    const int32_t n = s.n;
+    if (n < 1 || !LIFTST(P, T, TD, n, s.kpar, l.pp, l.tp, l.tdp, settings)) return l;
+    l.parcel = true;
+    l.zp = at_pressure(P, Z, n, l.pp);
+    if (upto == ParcelStage::Parcel) return l;
+    // The parcel is lifted from its own temperature; with LVTMP its
+    // buoyancy is taken in virtual temperatures (ENERGY, FREECL, EQLEV).
+    lifted_lcl(l.tp, l.tdp, l.pp, l.tp > 0 ? 1 : -1, l.tlcl, l.plcl, l.zlcl, l.wlcl, l.tdlcl);
+    l.lcl = l.plcl > 0;
+    if (upto == ParcelStage::Lcl) return l;
+    if (upto == ParcelStage::Ccl) {
+        l.ccl = l.lcl && CCLPAR(l.wlcl, P, Z, T, n, l.pccl, l.tccl, l.hccl);
+        return l;
+    }
+    if (!l.lcl) return l;
+    if (!FREECL(P, T, TD, n, l.plcl, l.tlcl, l.plfc, l.tlfc, l.tdlfc, l.bad_sounding, settings))
+        return l;
+    l.lfc = true;
+    l.hlfc = at_pressure(P, Z, n, l.plfc);
+    if (upto == ParcelStage::Lfc) return l;
+    l.el = EQLEV(P, T, TD, n, l.plcl, l.tlcl, l.peql, l.teql, l.tdeql, settings);
+    l.heql = l.el ? at_pressure(P, Z, n, l.peql) : kMissingField;
+    return l;
+}
+
+namespace {
+
+// How far the parcel's path is followed for the quantity Q.
+ParcelStage stage_of(ParcelQuantity q) {
+    const int32_t iopt = int32_t(q);
+    if (iopt >= 2 && iopt <= 7) return ParcelStage::Parcel;
+    if (iopt >= 8 && iopt <= 14) return ParcelStage::Lcl;
+    if (iopt >= 15 && iopt <= 19) return ParcelStage::Ccl;
+    if (iopt >= 20 && iopt <= 25) return ParcelStage::Lfc;
+    return ParcelStage::El;
+}
+
+// The value of a quantity of the parcel, the LCL, the CCL, the LFC or the
+// EL from the levels L; kMissingField where its level was not found.
+float level_value(ParcelQuantity q, const ParcelLevels& l, bool lfeet) {
+    using Q = ParcelQuantity;
+    switch (q) {
+        case Q::ParcelPressure: return l.pp;
+        case Q::ParcelTemperature: return l.tp;
+        case Q::ParcelDewPoint: return l.tdp;
+        case Q::ParcelHeight: return feet(l.zp, lfeet);
+        case Q::ParcelTheta: return or_missing(true, THTA(l.tp, l.pp));
+        case Q::ParcelThetaES: return or_missing(true, TMCK(OS(l.tp, l.pp)));
+        case Q::LclPressure: return or_missing(l.lcl, l.plcl);
+        case Q::LclHeight: return or_missing(l.lcl, feet(l.zlcl, lfeet));
+        case Q::LclTemperature: return or_missing(l.lcl, l.tlcl);
+        case Q::LclDewPoint: return or_missing(l.lcl, l.tdlcl);
+        case Q::LclMixingRatio: return or_missing(l.lcl, l.wlcl);
+        case Q::LclTheta: return or_missing(l.lcl, l.lcl ? THTA(l.tlcl, l.plcl) : 0.0f);
+        case Q::LclThetaES: return or_missing(l.lcl, l.lcl ? TMCK(OS(l.tlcl, l.plcl)) : 0.0f);
+        case Q::CclPressure: return or_missing(l.ccl, l.pccl);
+        case Q::CclTemperature: return or_missing(l.ccl, l.tccl);
+        case Q::CclHeight: return or_missing(l.ccl, feet(l.hccl, lfeet));
+        case Q::CclTheta: return or_missing(l.ccl, l.ccl ? THTA(l.tccl, l.pccl) : 0.0f);
+        case Q::CclThetaES: return or_missing(l.ccl, l.ccl ? TMCK(OS(l.tccl, l.pccl)) : 0.0f);
+        case Q::LfcPressure: return l.plfc;
+        case Q::LfcTemperature: return l.tlfc;
+        case Q::LfcDewPoint: return l.tdlfc;
+        case Q::LfcHeight: return or_missing(true, feet(l.hlfc, lfeet));
+        case Q::LfcTheta: return or_missing(true, THTA(l.tlfc, l.plfc));
+        case Q::LfcThetaES: return or_missing(true, TMCK(OS(l.tlfc, l.plfc)));
+        case Q::ElPressure: return or_missing(l.el, l.peql);
+        case Q::ElTemperature: return or_missing(l.el, l.teql);
+        case Q::ElDewPoint: return or_missing(l.el, l.tdeql);
+        case Q::ElHeight: return or_missing(l.el, feet(l.heql, lfeet));
+        default: return kMissingField;
+    }
+}
+
+bool is_energy(ParcelQuantity q) {
+    return q == ParcelQuantity::Cape || q == ParcelQuantity::Cin ||
+           q == ParcelQuantity::MaximumParcelLevel;
+}
+
+}  // namespace
+
+float parcel_quantity(const PointSounding& s, ParcelQuantity q, ParcelPoint& out,
+                      const ParcelSettings& settings) {
+    const int32_t iopt = int32_t(q);
     out.bad_sounding = false;
     out.cape = kNoCape;
     out.cin = kNoCin;
     const float none = iopt < 0 ? kNoCin : iopt == 1 ? kNoCape : kMissingField;
     out.value = none;
-    const std::span<const float> P(s.p.data(), std::size_t(s.n)), T(s.t.data(), std::size_t(s.n)),
-        TD(s.td.data(), std::size_t(s.n)), Z(s.z.data(), std::size_t(s.n));
-    const int32_t n = s.n;
-    float pp, tp, tdp;
-    if (n < 1 || !LIFTST(P, T, TD, n, s.kpar, pp, tp, tdp)) return out.value;
-    const float zp = at_pressure(P, Z, n, pp);
-    switch (iopt) {
-        case 2: return out.value = pp;
-        case 3: return out.value = tp;
-        case 4: return out.value = tdp;
-        case 5: return out.value = feet(zp);
-        case 6: return out.value = or_missing(true, THTA(tp, pp));
-        case 7: return out.value = or_missing(true, TMCK(OS(tp, pp)));
-        default: break;
-    }
-    // The parcel is lifted from its own temperature; with LVTMP its
-    // buoyancy is taken in virtual temperatures (ENERGY, FREECL, EQLEV).
-    float tlcl, plcl, zlcl, ws, tdl;
-    lifted_lcl(tp, tdp, pp, tp > 0 ? 1 : -1, tlcl, plcl, zlcl, ws, tdl);
-    const bool lcl = plcl > 0;
-    switch (iopt) {
-        case 8: return out.value = or_missing(lcl, plcl);
-        case 9: return out.value = or_missing(lcl, feet(zlcl));
-        case 10: return out.value = or_missing(lcl, tlcl);
-        case 11: return out.value = or_missing(lcl, tdl);
-        case 12: return out.value = or_missing(lcl, ws);
-        case 13: return out.value = or_missing(lcl, lcl ? THTA(tlcl, plcl) : 0.0f);
-        case 14: return out.value = or_missing(lcl, lcl ? TMCK(OS(tlcl, plcl)) : 0.0f);
-        default: break;
-    }
-    if (iopt >= 15 && iopt <= 19) {
-        float pccl, tccl, hccl;
-        const bool ccl = lcl && CCLPAR(ws, P, Z, T, n, pccl, tccl, hccl);
-        switch (iopt) {
-            case 15: return out.value = or_missing(ccl, pccl);
-            case 16: return out.value = or_missing(ccl, tccl);
-            case 17: return out.value = or_missing(ccl, feet(hccl));
-            case 18: return out.value = or_missing(ccl, ccl ? THTA(tccl, pccl) : 0.0f);
-            default: return out.value = or_missing(ccl, ccl ? TMCK(OS(tccl, pccl)) : 0.0f);
-        }
-    }
-    if (!lcl) return out.value;
-    float plfc, tlfc, tdlfc;
-    bool bad = false;
-    if (!FREECL(P, T, TD, n, plcl, tlcl, plfc, tlfc, tdlfc, bad)) {
-        out.bad_sounding = bad;
-        return out.value;
-    }
-    const float hlfc = at_pressure(P, Z, n, plfc);
-    switch (iopt) {
-        case 20: return out.value = plfc;
-        case 21: return out.value = tlfc;
-        case 22: return out.value = tdlfc;
-        case 23: return out.value = or_missing(true, feet(hlfc));
-        case 24: return out.value = or_missing(true, THTA(tlfc, plfc));
-        case 25: return out.value = or_missing(true, TMCK(OS(tlfc, plfc)));
-        default: break;
-    }
-    float peql, teql, tdeql;
-    const bool el = EQLEV(P, T, TD, n, plcl, tlcl, peql, teql, tdeql);
-    const float heql = el ? at_pressure(P, Z, n, peql) : kMissingField;
-    switch (iopt) {
-        case 26: return out.value = or_missing(el, peql);
-        case 27: return out.value = or_missing(el, teql);
-        case 28: return out.value = or_missing(el, tdeql);
-        case 29: return out.value = or_missing(el, feet(heql));
-        default: break;
-    }
-    if (iopt != 1 && iopt != -1 && iopt != 30) return out.value = kMissingField;
+    const ParcelStage stage = stage_of(q);
+    const ParcelLevels l = parcel_path_levels(s, stage, settings);
+    out.bad_sounding = l.bad_sounding;
+    // A level below the one the quantity is of was not found: the
+    // quantity's "none" (the CCL's, the LCL's and the EL's own values say
+    // "missing" by themselves).
+    if (!l.parcel) return out.value;
+    if (stage == ParcelStage::Lfc && !l.lfc) return out.value;
+    if (stage == ParcelStage::El && !l.lfc) return out.value;
+    if (!is_energy(q)) return out.value = level_value(q, l, settings.lfeet);
     const int32_t areas = out.both_areas && (iopt == 1 || iopt == -1) ? 0 : iopt;
-    const ParcelPath path{pp,   tp,   tdp,  zp,   plcl, tlcl, plfc, tlfc,
-                          hlfc, el ? peql : kMissingField,    teql, heql};
-    const Energies e = ENERGY(path, s, areas, out.trace);
+    const ParcelPath path{l.pp,   l.tp,   l.tdp,  l.zp,   l.plcl, l.tlcl, l.plfc, l.tlfc,
+                          l.hlfc, l.el ? l.peql : kMissingField,  l.teql, l.heql};
+    const Energies e = ENERGY(path, s, areas, settings, out.trace);
     out.cape = e.cape;
     out.cin = e.cin;
     out.value = iopt == 1 ? e.cape : iopt == -1 ? e.cin : e.mpcl;
@@ -421,31 +449,26 @@ std::array<uint64_t, 2> planes_fingerprint(std::span<const float> sndarr, int32_
 }
 
 // The progress line's text for the option and the sounding's state.
-std::string progress_text(int32_t iopt) {
-    const auto& ds = DIAGSET;
-    if (iopt == 1) return calculating_text("CAPE", ds.IESTIM != 0);
-    if (iopt < 0) return calculating_text("CINH", ds.IESTIM != 0);
-    return calculating_text(ds.IESTIM == 1 && ds.IAGL != 1 ? "(ASL)" : "(AGL)", false);
+std::string progress_text(int32_t iopt, const ParcelSettings& ds) {
+    if (iopt == 1) return calculating_text("CAPE", ds.iestim != 0);
+    if (iopt < 0) return calculating_text("CINH", ds.iestim != 0);
+    return calculating_text(ds.iestim == 1 && ds.iagl != 1 ? "(ASL)" : "(AGL)", false);
 }
 
 }  // namespace
 
 void CALCCAPE(std::span<float> GRID, std::span<const float> SNDARR, int32_t NSND, int32_t NX,
-              int32_t NY, int32_t IOPT) {
-    const auto& ds = DIAGSET;
+              int32_t NY, int32_t IOPT, const ParcelSettings& settings) {
+    const auto& ds = settings;
     if (NX <= 0 || NY <= 0) return;
     const std::size_t n = std::size_t(NX) * std::size_t(NY);
     if (GRID.size() < n) return;
-    // The user's parcel level: the last sounding level named as the request's.
-    const Word level = FLDSPEC.CLVL;
-    int32_t kpar = 0;
-    for (int32_t k = 0; k < std::min<int32_t>(NSND, int32_t(ds.PLVLST.size())); ++k)
-        if (ds.PLVLST[std::size_t(k)].view() == level.view()) kpar = k + 1;
+    const int32_t kpar = ds.parcel_level;
 
-    ProgressLine progress(progress_text(IOPT), int64_t(n));
+    ProgressLine progress(progress_text(IOPT, ds), int64_t(n));
 
     // The debug trace writes its lines in point order, so it runs on one thread.
-    const bool tracing = (DBGCOM.IDEBUG & 1) != 0;
+    const bool tracing = ds.trace;
     const int32_t threads = tracing ? 1 : column_threads();
     const bool pair = (IOPT == 1 || IOPT == -1) && !tracing;
     KeptAreas& kept = kept_areas();
@@ -454,7 +477,7 @@ void CALCCAPE(std::span<float> GRID, std::span<const float> SNDARR, int32_t NSND
         keep_lock.lock();
         const auto sounding = planes_fingerprint(SNDARR, NSND, n);
         if (kept.valid && kept.nsnd == NSND && kept.nx == NX && kept.ny == NY &&
-            kept.kpar == kpar && kept.iparcl == ds.IPARCL && kept.lvtmp == ds.LVTMP &&
+            kept.kpar == kpar && kept.iparcl == ds.iparcl && kept.lvtmp == ds.lvtmp &&
             kept.threads == threads && kept.sounding == sounding) {
             const auto& from = IOPT == 1 ? kept.cape : kept.cin;
             std::copy(from.begin(), from.end(), GRID.begin());
@@ -487,7 +510,7 @@ void CALCCAPE(std::span<float> GRID, std::span<const float> SNDARR, int32_t NSND
                 const int32_t i = by_rows ? m : k, j = by_rows ? k : m;
                 point_sounding(SNDARR, NSND, NX, NY, i, j, kpar, s);
                 const std::size_t at = std::size_t(j) * std::size_t(NX) + std::size_t(i);
-                GRID[at] = parcel_quantity(s, IOPT, pt);
+                GRID[at] = parcel_quantity(s, ParcelQuantity(IOPT), pt, ds);
                 if (pair) kept.cape[at] = pt.cape, kept.cin[at] = pt.cin;
                 if (pt.bad_sounding) ++bad;
                 if (tracing) {
@@ -504,7 +527,7 @@ void CALCCAPE(std::span<float> GRID, std::span<const float> SNDARR, int32_t NSND
     if (bad_points > 0) runlog(" ERROR AT THE SOUNDING DATA");
     if (pair) {
         kept.nsnd = NSND, kept.nx = NX, kept.ny = NY, kept.kpar = kpar;
-        kept.iparcl = ds.IPARCL, kept.lvtmp = ds.LVTMP, kept.threads = threads;
+        kept.iparcl = ds.iparcl, kept.lvtmp = ds.lvtmp, kept.threads = threads;
         kept.bad_points = bad_points;
         kept.valid = true;
     }

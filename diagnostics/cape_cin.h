@@ -27,12 +27,15 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/constants.h"
 #include "common/text.h"
+#include "diagnostics/parcel_settings.h"
 
 namespace zlv {
 
@@ -40,6 +43,50 @@ inline constexpr int32_t kMaxSoundingLevels = 500;
 inline constexpr int32_t kSoundingPlanes = 10;
 inline constexpr float kNoCape = -1.0f;  // CAPE where there is none
 inline constexpr float kNoCin = 1.0f;    // CIN where there is none
+
+// The parcel quantities, by their option codes IOPT (see above).
+enum class ParcelQuantity : int32_t {
+    Cin = -1,
+    Cape = 1,
+    ParcelPressure = 2, ParcelTemperature, ParcelDewPoint, ParcelHeight, ParcelTheta,
+    ParcelThetaES,
+    LclPressure = 8, LclHeight, LclTemperature, LclDewPoint, LclMixingRatio, LclTheta, LclThetaES,
+    CclPressure = 15, CclTemperature, CclHeight, CclTheta, CclThetaES,
+    LfcPressure = 20, LfcTemperature, LfcDewPoint, LfcHeight, LfcTheta, LfcThetaES,
+    ElPressure = 26, ElTemperature, ElDewPoint, ElHeight,
+    MaximumParcelLevel = 30,
+};
+
+// The parcel codes of the command language and the quantity each one asks for.
+struct ParcelWord {
+    std::string_view word;
+    ParcelQuantity quantity;
+};
+inline constexpr ParcelWord kParcelWords[] = {
+    {"CPOS", ParcelQuantity::Cape},           {"CNEG", ParcelQuantity::Cin},
+    {"PLPL", ParcelQuantity::ParcelPressure}, {"TLPL", ParcelQuantity::ParcelTemperature},
+    {"DLPL", ParcelQuantity::ParcelDewPoint}, {"HLPL", ParcelQuantity::ParcelHeight},
+    {"THLP", ParcelQuantity::ParcelTheta},    {"TELP", ParcelQuantity::ParcelThetaES},
+    {"PLCL", ParcelQuantity::LclPressure},    {"HLCL", ParcelQuantity::LclHeight},
+    {"TLCL", ParcelQuantity::LclTemperature}, {"DLCL", ParcelQuantity::LclDewPoint},
+    {"MLCL", ParcelQuantity::LclMixingRatio}, {"THLC", ParcelQuantity::LclTheta},
+    {"TELC", ParcelQuantity::LclThetaES},     {"PCCL", ParcelQuantity::CclPressure},
+    {"TCCL", ParcelQuantity::CclTemperature}, {"HCCL", ParcelQuantity::CclHeight},
+    {"THCC", ParcelQuantity::CclTheta},       {"TECC", ParcelQuantity::CclThetaES},
+    {"PLFC", ParcelQuantity::LfcPressure},    {"TLFC", ParcelQuantity::LfcTemperature},
+    {"DLFC", ParcelQuantity::LfcDewPoint},    {"HLFC", ParcelQuantity::LfcHeight},
+    {"THLF", ParcelQuantity::LfcTheta},       {"TELF", ParcelQuantity::LfcThetaES},
+    {"PEQL", ParcelQuantity::ElPressure},     {"TEQL", ParcelQuantity::ElTemperature},
+    {"DEQL", ParcelQuantity::ElDewPoint},     {"HEQL", ParcelQuantity::ElHeight},
+    {"MPCL", ParcelQuantity::MaximumParcelLevel},
+};
+
+// The quantity of a parcel code; none for any other word.
+constexpr std::optional<ParcelQuantity> parcel_quantity_of(std::string_view word) {
+    for (const ParcelWord& w : kParcelWords)
+        if (w.word == word) return w.quantity;
+    return std::nullopt;
+}
 
 // One point's sounding, from the ground up in pressure order: the surface,
 // the boundary layers and the pressure levels above the ground interleave.
@@ -69,8 +116,34 @@ struct ParcelPoint {
     float cin = kNoCin;
 };
 
-// The result of option IOPT for the point sounding S.
-float parcel_quantity(const PointSounding& s, int32_t iopt, ParcelPoint& out);
+// How far along its path a parcel is followed: its start, the LCL, the
+// CCL, the LFC, the EL.
+enum class ParcelStage { Parcel, Lcl, Ccl, Lfc, El };
+
+// The levels of one point's parcel path, as far as they were followed and
+// found (each flag false: not found, its values unset).
+struct ParcelLevels {
+    bool parcel = false;  // the start: hPa, Celsius, m above sea level
+    float pp = 0, tp = 0, tdp = 0, zp = 0;
+    bool lcl = false;  // the LCL: hPa, m above the start, Celsius, g/kg
+    float plcl = 0, zlcl = 0, tlcl = 0, tdlcl = 0, wlcl = 0;
+    bool ccl = false;  // the CCL: hPa, Celsius, m above sea level
+    float pccl = 0, tccl = 0, hccl = 0;
+    bool lfc = false;  // the LFC: hPa, the environment's Celsius, m above sea level
+    bool bad_sounding = false;  // no sounding level above the LCL
+    float plfc = 0, tlfc = 0, tdlfc = 0, hlfc = 0;
+    bool el = false;  // the EL: hPa, the environment's Celsius, m above sea level
+    float peql = 0, teql = 0, tdeql = 0, heql = kMissingField;
+};
+
+// The parcel of the point sounding S and its levels up to UPTO (the CCL is
+// followed only for UPTO Ccl; the LFC and EL need the LCL, the EL the LFC).
+ParcelLevels parcel_path_levels(const PointSounding& s, ParcelStage upto,
+                                const ParcelSettings& settings);
+
+// The result of the quantity Q for the point sounding S.
+float parcel_quantity(const PointSounding& s, ParcelQuantity q, ParcelPoint& out,
+                      const ParcelSettings& settings);
 
 // A parcel and the levels of its path: the start (hPa, Celsius, m above
 // sea level), the LCL, and the LFC and EL with the environment's
@@ -91,11 +164,11 @@ struct Energies {
 };
 
 // The areas of the parcel PATH in the point sounding S: CAPE for
-// IOPT >= 0, CIN for IOPT <= 0, MPCL for IOPT 30. With LVTMP of DIAGSET the
+// IOPT >= 0, CIN for IOPT <= 0, MPCL for IOPT 30. With LVTMP of SETTINGS the
 // buoyancy is that of the parcel's virtual temperature (its own mixing
 // ratio below the LCL, saturated above) against the environment's.
 Energies ENERGY(const ParcelPath& path, const PointSounding& s, int32_t IOPT,
-                std::vector<std::string>* trace = nullptr);
+                const ParcelSettings& settings, std::vector<std::string>* trace = nullptr);
 
 // Positive area (J/kg) from the LFC to the EL (the profile's last point
 // when PEQL is not below 99998) of the parcel on the saturated adiabat OSL
@@ -118,8 +191,8 @@ float NEGAREA(float PLCL, float PLFC, float HLFC, float TLFC, float THP, float O
               std::vector<std::string>* trace = nullptr);
 
 // Option IOPT at every point of GRID (NX x NY) from SNDARR with NSND
-// levels; the user's parcel level is CLVL of FLDSPEC found in PLVLST of
-// DIAGSET. Columns run in parallel (column_threads.h); the progress line
+// levels, with the parcel, its level and the other settings of SETTINGS.
+// Columns run in parallel (column_threads.h); the progress line
 // is written on the top text row.
 //
 // CAPE and CIN (options 1 and -1) are worked out together, and both grids
@@ -129,7 +202,7 @@ float NEGAREA(float PLCL, float PLFC, float HLFC, float TLFC, float THP, float O
 // kept grid (the progress line then shows 100% at once). The debug trace
 // always works the points out.
 void CALCCAPE(std::span<float> GRID, std::span<const float> SNDARR, int32_t NSND, int32_t NX,
-              int32_t NY, int32_t IOPT);
+              int32_t NY, int32_t IOPT, const ParcelSettings& settings);
 
 // Forgets the kept CAPE and CIN grids (benchmarks that time the work).
 void forget_kept_cape_cin();

@@ -25,7 +25,6 @@
 #include <limits>
 #include <vector>
 
-#include "common/blocks.h"
 #include "common/constants.h"
 #include "diagnostics/float_memo.h"
 #include "diagnostics/thermo_adiabats.h"
@@ -238,11 +237,12 @@ private:
 }  // namespace
 
 bool LIFTST(std::span<const float> p, std::span<const float> t, std::span<const float> td,
-            int32_t n, int32_t kpar, float& pp, float& tp, float& tdp) {
+            int32_t n, int32_t kpar, float& pp, float& tp, float& tdp,
+            const ParcelSettings& settings) {
     none(pp, tp, tdp);
     n = levels(n, p, t, td);
     if (n < 1) return false;
-    switch (DIAGSET.IPARCL) {
+    switch (settings.iparcl) {
         case 0:
             return PMAX(p, t, td, n, pp, tp, tdp);
         case 1:
@@ -513,7 +513,7 @@ private:
 
 bool FREECL(std::span<const float> p, std::span<const float> t, std::span<const float> td,
             int32_t n, float plcl, float tlcl, float& plfc, float& tlfc, float& tdlfc,
-            bool& badsounding) {
+            bool& badsounding, const ParcelSettings& settings) {
     none(plfc, tlfc, tdlfc);
     badsounding = false;
     n = levels(n, p, t, td);
@@ -525,7 +525,7 @@ bool FREECL(std::span<const float> p, std::span<const float> t, std::span<const 
     }
     const float os = OS(tlcl, plcl);
     if (missing(os)) return false;
-    const bool virt = DIAGSET.LVTMP;
+    const bool virt = settings.lvtmp;
     const LevelEnv env(p, t, td, n, virt);
     const float ptop = p[std::size_t(n - 1)];
     // The parcel's temperature at the last step worked out, and its
@@ -617,13 +617,14 @@ bool FREECL(std::span<const float> p, std::span<const float> t, std::span<const 
 }
 
 bool EQLEV(std::span<const float> p, std::span<const float> t, std::span<const float> td,
-           int32_t n, float plcl, float tlcl, float& peql, float& teql, float& tdeql) {
+           int32_t n, float plcl, float tlcl, float& peql, float& teql, float& tdeql,
+           const ParcelSettings& settings) {
     none(peql, teql, tdeql);
     n = levels(n, p, t, td);
     if (n < 2) return false;
     const float os = OS(tlcl, plcl);
     if (missing(os)) return false;
-    const bool virt = DIAGSET.LVTMP;
+    const bool virt = settings.lvtmp;
     const LevelEnv env(p, t, td, n, virt);
     // The steps of a layer are start - j, j = 0, 1, ... while above the
     // layer's top (at most kLayerSteps). The highest buoyant step is wanted,

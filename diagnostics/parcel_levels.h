@@ -16,13 +16,16 @@
 #include <cstdint>
 #include <span>
 
+#include "diagnostics/parcel_settings.h"
+
 namespace zlv {
 
 // The parcel PP (hPa), TP, TDP (Celsius) by the parcel choice IPARCL of
-// DIAGSET: 0 PMAX, 1 the lowest level, 2 MEAN, 3 level KPAR (1-based; not
+// SETTINGS: 0 PMAX, 1 the lowest level, 2 MEAN, 3 level KPAR (1-based; not
 // found when outside 1..N). Any other choice: not found.
 bool LIFTST(std::span<const float> p, std::span<const float> t, std::span<const float> td,
-            int32_t n, int32_t kpar, float& pp, float& tp, float& tdp);
+            int32_t n, int32_t kpar, float& pp, float& tp, float& tdp,
+            const ParcelSettings& settings);
 
 // The most unstable parcel of the lowest 150 hPa: the point of highest
 // wet-bulb potential temperature (OW) in 1-hPa steps, T and TD linear in
@@ -55,19 +58,20 @@ float parcel_temperature(float os, float p, bool virtual_t);
 // The level of free convection: from the LCL upward in 1-hPa steps, the
 // first point where the parcel on its saturated adiabat is at least as
 // warm as the environment (T linear in ln p; virtual temperatures, TV in
-// Celsius, when LVTMP of DIAGSET is set). PLFC (hPa), TLFC and TDLFC the
+// Celsius, when LVTMP of SETTINGS is set). PLFC (hPa), TLFC and TDLFC the
 // environment's there (Celsius). Not found when the parcel stays colder up
 // to 5 hPa below the top, or no level lies above the LCL (BADSOUNDING then
 // true; else false).
 bool FREECL(std::span<const float> p, std::span<const float> t, std::span<const float> td,
             int32_t n, float plcl, float tlcl, float& plfc, float& tlfc, float& tdlfc,
-            bool& badsounding);
+            bool& badsounding, const ParcelSettings& settings);
 
 // The equilibrium level: the highest 1-hPa step above the LCL and below the
 // top level at which the parcel is at least as warm as the environment (T
 // linear in pressure; virtual as in FREECL). PEQL (hPa), TEQL, TDEQL the
 // environment's (Celsius).
 bool EQLEV(std::span<const float> p, std::span<const float> t, std::span<const float> td,
-           int32_t n, float plcl, float tlcl, float& peql, float& teql, float& tdeql);
+           int32_t n, float plcl, float tlcl, float& peql, float& teql, float& tdeql,
+           const ParcelSettings& settings);
 
 }  // namespace zlv

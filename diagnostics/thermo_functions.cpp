@@ -14,7 +14,6 @@
 
 #include <cmath>
 
-#include "common/blocks.h"
 #include "common/blocks_grid.h"
 #include "diagnostics/float_memo.h"
 #include "diagnostics/thermo_checks.h"
@@ -156,13 +155,12 @@ float POW(float a, float b) {
     return result(std::pow(double(a), double(b)));
 }
 
-float VV2CMS(int32_t k) {
-    const auto& run = RUNSET;
-    if (k < 1 || k > run.NPLVL || run.NPLVL > int32_t(run.PLVL.size())) return kVvNotNumeric;
+float VV2CMS(int32_t k, std::span<const Word> plvl, int32_t nplvl) {
+    if (k < 1 || k > nplvl || nplvl > int32_t(plvl.size())) return kVvNotNumeric;
     float a = 0, b = 0, c = 0;
-    FLPLVL(run.PLVL[0], a);
-    FLPLVL(run.PLVL[run.NPLVL - 1], b);
-    FLPLVL(run.PLVL[k - 1], c);
+    FLPLVL(plvl[0], a);
+    FLPLVL(plvl[std::size_t(nplvl - 1)], b);
+    FLPLVL(plvl[std::size_t(k - 1)], c);
     if (a > kNotNumericLevel || b > kNotNumericLevel || c > kNotNumericLevel) return kVvNotNumeric;
     // Guards: ln needs positive pressures, and a list whose first and last
     // levels are equal has no span to scale by.

@@ -24,6 +24,9 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
+
+#include "common/text.h"
 
 namespace zlv {
 
@@ -91,12 +94,12 @@ float TMKF(float t);
 // (a negative A with a fractional B, 0 to a negative power).
 float POW(float a, float b);
 
-// Vertical-motion scale factor for position K (1-based) of the run's level
-// list RUNSET.PLVL: with a, b, c the pressures of the first, last and K-th
-// level, 5200 (ln(a/c) / ln(a/b))^2 + 900 (900 at the first level, 6100 at
-// the last). 1000 when one of the three levels is not numeric (above 1E29),
+// Vertical-motion scale factor for position K (1-based) of the level list
+// PLVL of NPLVL levels (the run's, RUNSET's): with a, b, c the pressures of
+// the first, last and K-th level, 5200 (ln(a/c) / ln(a/b))^2 + 900 (900 at
+// the first level, 6100 at the last). 1000 when one of the three levels is not numeric (above 1E29),
 // and, as a guard, when K is outside the list, a pressure is not positive
 // or the first and last levels are equal.
-float VV2CMS(int32_t k);
+float VV2CMS(int32_t k, std::span<const Word> plvl, int32_t nplvl);
 
 }  // namespace zlv

@@ -22,6 +22,7 @@
 #include <numbers>
 
 #include "common/constants.h"
+#include "common/temperature_scale.h"
 #include "diagnostics/thermo_checks.h"
 #include "diagnostics/thermo_functions.h"
 
@@ -94,7 +95,6 @@ using thermo::result;
 constexpr double kC16 = kCelsiusToKelvinTheta;  // 273.16
 constexpr double kC15 = kCelsiusToKelvin;       // 273.15
 constexpr float kKelvinAbove = 120.0f;          // the 120 rule
-constexpr float kTconCelsiusBelow = 180.0f;
 constexpr float kDwptKelvinAbove = 200.0f;
 constexpr double kTconOffset = 217.16;  // 273.16 - 56: TCON's fit back to Celsius
 constexpr double kTconToKelvin = 56.0;  // the fit plus 56 is the temperature in K
@@ -284,8 +284,8 @@ float TVRK(float t, float td, float p) {
 
 float TCON(float& t, float& td) {
     if (missing(t) || missing(td)) return kMissingField;
-    if (t < kTconCelsiusBelow) t = static_cast<float>(t + kC15);
-    if (td < kTconCelsiusBelow) td = static_cast<float>(td + kC15);
+    if (is_below_kelvin_scale(t)) t = static_cast<float>(t + kC15);
+    if (is_below_kelvin_scale(td)) td = static_cast<float>(td + kC15);
     if (bad_positive(t) || bad_positive(td) || td > t) return kMissingField;
     const double fit = thermo::tcon_fit(t, td);
     if (missing(fit)) return kMissingField;

@@ -21,7 +21,6 @@
 #include <cstdio>
 #include <string>
 
-#include "common/blocks.h"
 #include "common/constants.h"
 #include "diagnostics/thermo_adiabats.h"
 #include "diagnostics/thermo_checks.h"
@@ -212,10 +211,10 @@ void LCLTP(float t, float td, float p, float& tl, float& pl) {
 }
 
 void TPZLCL(float& t, float td, float p, int32_t ice, float& tl, float& pl, float& zl,
-            float& ws, float& tdl) {
+            float& ws, float& tdl, const ParcelSettings& settings) {
     no_lcl(tl, pl, zl, ws, tdl);
     if (bad_celsius16(t) || bad_celsius16(td) || bad_pressure(p) || td > t) return;
-    if (DIAGSET.LVTMP) {
+    if (settings.lvtmp) {
         const float tv = TMKC(TVRK(t, td, p));  // TVRK: Celsius in, K out
         if (tv == kMissingField) return;
         t = tv;
@@ -293,12 +292,12 @@ void PVALUE(float p0, std::span<const float> p, int32_t n, std::span<const float
 }
 
 void LCL(std::span<const float> p, std::span<const float> z, int32_t n, float t, float td,
-         float p0, float& tc, float& pc, float& zc, float& wc, float& tdc) {
-    const auto& diag = DIAGSET;
+         float p0, float& tc, float& pc, float& zc, float& wc, float& tdc,
+         const ParcelSettings& settings) {
     tc = pc = zc = wc = tdc = kMissingField;
     if (bad_celsius16(t) || bad_celsius16(td) || bad_pressure(p0) || td > t) return;
     float tw = t;
-    if (diag.LVTMP) {
+    if (settings.lvtmp) {
         tw = TMKC(TVRK(t, td, p0));  // TVRK: Celsius in, K out
         if (tw == kMissingField) return;
     }

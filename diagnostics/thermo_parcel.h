@@ -28,6 +28,8 @@
 #include <cstdint>
 #include <span>
 
+#include "diagnostics/parcel_settings.h"
+
 namespace zlv {
 
 // Potential temperature grid THETA (K) of the temperature grid T (kelvin,
@@ -69,15 +71,15 @@ void LCLTP(float t, float td, float p, float& tl, float& pl);
 // Out: TL (Celsius), PL (hPa), ZL (m above the start, 1/0.00975 m per K of
 // dry-adiabatic cooling), WS (saturation mixing ratio at the LCL, g/kg),
 // TDL (dew point at the LCL, Celsius).
-// With DIAGSET.LVTMP set, T is first replaced by the parcel's virtual
+// With SETTINGS.lvtmp set, T is first replaced by the parcel's virtual
 // temperature (Celsius), in the caller's variable too.
 // No condensation level (bad input, a dew point above the temperature, or
 // no convergence): TL = -273.16, PL = 0, ZL, WS and TDL kMissingField; T
 // is left unchanged when the input is bad.
 void TPZLCL(float& t, float td, float p, int32_t ice, float& tl, float& pl, float& zl,
-            float& ws, float& tdl);
+            float& ws, float& tdl, const ParcelSettings& settings);
 
-// TPZLCL of the parcel's own temperature T, whatever DIAGSET.LVTMP says
+// TPZLCL of the parcel's own temperature T, whatever SETTINGS.lvtmp says
 // (the parcels of CAPE and CIN are lifted from their real temperature).
 void lifted_lcl(float t, float td, float p, int32_t ice, float& tl, float& pl, float& zl,
                 float& ws, float& tdl);
@@ -100,10 +102,11 @@ void PVALUE(float p0, std::span<const float> p, int32_t n, std::span<const float
 // sounding P (hPa, decreasing), Z (m), N levels: TC (Celsius) by TCON and
 // PC (hPa) by PCON (Bolton 1980 eq. 21 and Poisson), ZC (m) the sounding
 // height at PC (PVALUE), WC the saturation mixing ratio at the level (g/kg,
-// AMIXR), TDC its dew point (Celsius, DEWPNT). With DIAGSET.LVTMP set, T is
+// AMIXR), TDC its dew point (Celsius, DEWPNT). With SETTINGS.lvtmp set, T is
 // first replaced by the virtual temperature (a local copy). Writes its
 // working values to the run log. kMissingField outputs for bad input.
 void LCL(std::span<const float> p, std::span<const float> z, int32_t n, float t, float td,
-         float p0, float& tc, float& pc, float& zc, float& wc, float& tdc);
+         float p0, float& tc, float& pc, float& zc, float& wc, float& tdc,
+         const ParcelSettings& settings);
 
 }  // namespace zlv

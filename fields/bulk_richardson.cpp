@@ -116,7 +116,7 @@ void CALCBRCH(std::span<float> G, std::span<const float> SNDARR, int32_t NSND, i
     if (NX <= 0 || NY <= 0) return;
     const std::size_t n = std::size_t(NX) * std::size_t(NY);
     if (G.size() < 5 * n) return;
-    CALCCAPE(G, SNDARR, NSND, NX, NY, IOPT);
+    CALCCAPE(G, SNDARR, NSND, NX, NY, IOPT, parcel_settings(NSND));
     // The shear term from the pressure levels, as the shear word "BRSH"
     // computes it, into grid 5.
     std::vector<float> snd, terrain;

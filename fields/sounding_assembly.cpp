@@ -401,4 +401,19 @@ void GETPARCEL(std::vector<float>& SNDARR, int32_t& NSND, std::span<Word> SNDLVL
     NSND = nsnd;
 }
 
+ParcelSettings parcel_settings(int32_t NSND) {
+    const auto& ds = DIAGSET;
+    ParcelSettings s;
+    s.iparcl = ds.IPARCL;
+    s.lvtmp = ds.LVTMP;
+    s.lfeet = RUNSET.LFEET;
+    s.trace = (DBGCOM.IDEBUG & 1) != 0;
+    s.iestim = ds.IESTIM;
+    s.iagl = ds.IAGL;
+    const Word level = FLDSPEC.CLVL;
+    for (int32_t k = 0; k < std::min<int32_t>(NSND, int32_t(ds.PLVLST.size())); ++k)
+        if (ds.PLVLST[std::size_t(k)].view() == level.view()) s.parcel_level = k + 1;
+    return s;
+}
+
 }  // namespace zlv

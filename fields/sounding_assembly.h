@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "common/text.h"
+#include "diagnostics/parcel_settings.h"
 
 namespace zlv {
 
@@ -39,5 +40,12 @@ void ORDERLEVEL(std::span<const Word> CLIST, int32_t NLIST, std::span<Word> CORD
 void GETPARCEL(std::vector<float>& SNDARR, int32_t& NSND, std::span<Word> SNDLVL,
                std::vector<float>& TERHGT, int32_t NX, int32_t NY, int32_t IORDER,
                int32_t& IRET);
+
+// The settings of a parcel request on the sounding GETPARCEL last made with
+// NSND levels: the parcel choice and VTMP of DIAGSET, the sounding's state
+// (IESTIM, IAGL), feet from RUNSET, the debug trace from DBGCOM, and the
+// user's parcel level: the last of the sounding's first NSND levels
+// (PLVLST) named as the request's level (CLVL of FLDSPEC).
+ParcelSettings parcel_settings(int32_t NSND);
 
 }  // namespace zlv

@@ -134,22 +134,6 @@ void per_point(std::span<float> out, F f, Spans... in) {
     }
 }
 
-// The parcel codes and the option of CALCCAPE each one asks for.
-struct ParcelCode {
-    std::string_view code;
-    int32_t iopt;
-};
-constexpr ParcelCode kParcelCodes[] = {
-    {"CPOS", 1},  {"CNEG", -1},                                            // CAPE, CIN
-    {"PLPL", 2},  {"TLPL", 3},  {"DLPL", 4},  {"HLPL", 5},  {"THLP", 6},  {"TELP", 7},  // parcel
-    {"PLCL", 8},  {"HLCL", 9},  {"TLCL", 10}, {"DLCL", 11}, {"MLCL", 12}, {"THLC", 13},
-    {"TELC", 14},                                                          // LCL
-    {"PCCL", 15}, {"TCCL", 16}, {"HCCL", 17}, {"THCC", 18}, {"TECC", 19},  // CCL
-    {"PLFC", 20}, {"TLFC", 21}, {"DLFC", 22}, {"HLFC", 23}, {"THLF", 24}, {"TELF", 25},  // LFC
-    {"PEQL", 26}, {"TEQL", 27}, {"DEQL", 28}, {"HEQL", 29},                // EL
-    {"MPCL", 30},                                                          // maximum parcel level
-};
-
 // What the parcel codes keep between calls: the option of the last one
 // (the bulk Richardson number starts from it), the sounding's level count
 // and its ordered level codes.
@@ -172,11 +156,9 @@ void parcel_code(const Word& code, std::span<float> grid, int32_t nx, int32_t ny
         CALCBRCH(grid, snd, ps.nsnd, nx, ny, ps.iopt, iret);
         return;
     }
-    for (const ParcelCode& c : kParcelCodes) {
-        if (code.view() != c.code) continue;
-        ps.iopt = c.iopt;
-        CALCCAPE(grid, snd, ps.nsnd, nx, ny, ps.iopt);
-        return;
+    if (const auto q = parcel_quantity_of(code.view())) {
+        ps.iopt = int32_t(*q);
+        CALCCAPE(grid, snd, ps.nsnd, nx, ny, ps.iopt, parcel_settings(ps.nsnd));
     }
 }
 

@@ -449,7 +449,7 @@ TEST_F(Interpreter, VerticalCirculationReplacesTheAcrossComponent) {
     SECTN.XSLEN = 100.0f;
     SECTN.XSEND = {0.0f, 0.0f, 0.0f, 1.0f};
     ASSERT_EQ(run("VCR2 VGRD UGRD"), 0);
-    const float scale = -(2.0f * 100.0f * VV2CMS(1) / 1300.0f);
+    const float scale = -(2.0f * 100.0f * VV2CMS(1, RUNSET.PLVL, RUNSET.NPLVL) / 1300.0f);
     for (int p = 0; p < kN; ++p) EXPECT_FLOAT_EQ(at(2, p), value_of("VVEL", 12, p) * scale) << p;
     SECTN.XSLEN = 0.0f;
     SECTN.XSEND = {};

@@ -13,6 +13,7 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/blocks.h"
@@ -23,6 +24,7 @@
 #include "diagnostics/thermo_functions.h"
 #include "diagnostics/thermo_moist.h"
 #include "diagnostics/thermo_parcel.h"
+#include "tests/diagnostics/block_settings.h"
 #include "tests/diagnostics/parcel_sounding.h"
 #include "tests/support/console_fixture.h"
 
@@ -41,7 +43,7 @@ struct SettingsGuard {
 
 float quantity(const test::Column& c, int32_t iopt) {
     ParcelPoint pt;
-    return parcel_quantity(test::point_of(c), iopt, pt);
+    return parcel_quantity(test::point_of(c), ParcelQuantity(iopt), pt, test::block_settings());
 }
 
 double lnp_interp(const test::Column& c, const std::vector<float>& v, double p) {
@@ -202,7 +204,7 @@ TEST(CapeCin, KelvinAndCelsiusSoundingsGiveTheSameResults) {
     for (int32_t iopt = -1; iopt <= 30; ++iopt) {
         if (iopt == 0) continue;
         ParcelPoint x, y;
-        EXPECT_NEAR(parcel_quantity(a, iopt, x), parcel_quantity(b, iopt, y), 2e-3f) << iopt;
+        EXPECT_NEAR(parcel_quantity(a, ParcelQuantity(iopt), x, test::block_settings()), parcel_quantity(b, ParcelQuantity(iopt), y, test::block_settings()), 2e-3f) << iopt;
     }
 }
 
@@ -312,7 +314,7 @@ TEST(CapeCin, BadSoundingsGiveMissingValuesNeverNaN) {
             for (int32_t iopt = -1; iopt <= 30; ++iopt) {
                 if (iopt == 0) continue;
                 ParcelPoint pt;
-                const float v = parcel_quantity(s, iopt, pt);
+                const float v = parcel_quantity(s, ParcelQuantity(iopt), pt, test::block_settings());
                 ASSERT_TRUE(std::isfinite(v)) << iopt;
                 if (iopt == 1) {
                     ASSERT_TRUE(v == kNoCape || v >= 1.0f) << v;
@@ -322,6 +324,100 @@ TEST(CapeCin, BadSoundingsGiveMissingValuesNeverNaN) {
                 }
             }
         }
+    }
+}
+
+// The parcel codes and the option codes they stand for, as the command
+// language has them.
+TEST(ParcelWords, EveryParcelCodeNamesItsQuantity) {
+    const std::pair<const char*, int32_t> want[] = {
+        {"CPOS", 1},  {"CNEG", -1}, {"PLPL", 2},  {"TLPL", 3},  {"DLPL", 4},  {"HLPL", 5},
+        {"THLP", 6},  {"TELP", 7},  {"PLCL", 8},  {"HLCL", 9},  {"TLCL", 10}, {"DLCL", 11},
+        {"MLCL", 12}, {"THLC", 13}, {"TELC", 14}, {"PCCL", 15}, {"TCCL", 16}, {"HCCL", 17},
+        {"THCC", 18}, {"TECC", 19}, {"PLFC", 20}, {"TLFC", 21}, {"DLFC", 22}, {"HLFC", 23},
+        {"THLF", 24}, {"TELF", 25}, {"PEQL", 26}, {"TEQL", 27}, {"DEQL", 28}, {"HEQL", 29},
+        {"MPCL", 30},
+    };
+    ASSERT_EQ(std::size(kParcelWords), std::size(want));
+    for (const auto& [word, code] : want) {
+        const auto q = parcel_quantity_of(word);
+        ASSERT_TRUE(q.has_value()) << word;
+        EXPECT_EQ(int32_t(*q), code) << word;
+    }
+    for (const char* other : {"BRCH", "CAPE", "CINH", "TEMP", "CPO", ""})
+        EXPECT_FALSE(parcel_quantity_of(other).has_value()) << other;
+}
+
+// The levels of a parcel's path are those its level quantities give, and
+// a path is followed no further than asked.
+TEST(ParcelPathLevels, LevelsAreThoseOfTheLevelQuantities) {
+    SettingsGuard g;
+    using Q = ParcelQuantity;
+    for (bool virt : {false, true}) {
+        DIAGSET.LVTMP = virt;
+        const test::Column c = test::summer_column(30.0f, 3.0f);
+        const PointSounding s = test::point_of(c);
+        const ParcelLevels l = parcel_path_levels(s, ParcelStage::El, test::block_settings());
+        ASSERT_TRUE(l.parcel && l.lcl && l.lfc && l.el) << virt;
+        EXPECT_FALSE(l.ccl) << "the CCL only when asked";
+        EXPECT_EQ(l.pp, quantity(c, int32_t(Q::ParcelPressure)));
+        EXPECT_EQ(l.tdp, quantity(c, int32_t(Q::ParcelDewPoint)));
+        EXPECT_EQ(l.plcl, quantity(c, int32_t(Q::LclPressure)));
+        EXPECT_EQ(l.wlcl, quantity(c, int32_t(Q::LclMixingRatio)));
+        EXPECT_EQ(l.plfc, quantity(c, int32_t(Q::LfcPressure)));
+        EXPECT_EQ(l.hlfc, quantity(c, int32_t(Q::LfcHeight)));
+        EXPECT_EQ(l.peql, quantity(c, int32_t(Q::ElPressure)));
+        EXPECT_EQ(l.heql, quantity(c, int32_t(Q::ElHeight)));
+        const ParcelLevels ccl = parcel_path_levels(s, ParcelStage::Ccl, test::block_settings());
+        ASSERT_TRUE(ccl.ccl);
+        EXPECT_FALSE(ccl.lfc || ccl.el);
+        EXPECT_EQ(ccl.pccl, quantity(c, int32_t(Q::CclPressure)));
+        const ParcelLevels lcl = parcel_path_levels(s, ParcelStage::Lcl, test::block_settings());
+        EXPECT_TRUE(lcl.lcl);
+        EXPECT_FALSE(lcl.ccl || lcl.lfc || lcl.el);
+    }
+}
+
+// The parcel routines take what they are handed, whatever the run's blocks
+// hold: the parcel choice, virtual temperatures, feet.
+TEST(ParcelSettingsTest, ResultsFollowTheSettingsHandedIn) {
+    SettingsGuard g;
+    const test::Column moist = test::summer_column(30.0f, 3.0f);
+    test::Column dry = moist;
+    dry.td[0] -= 15.0f;  // a dry ground level: the most unstable parcel lies above it
+    struct Row {
+        const char* what;
+        const test::Column& c;
+        ParcelQuantity q;
+        std::function<void(ParcelSettings&)> set;
+        std::function<void()> blocks;
+    };
+    const Row rows[] = {
+        {"virtual temperatures", moist, ParcelQuantity::Cape,
+         [](ParcelSettings& p) { p.lvtmp = true; }, [] { DIAGSET.LVTMP = true; }},
+        {"most unstable parcel", dry, ParcelQuantity::ParcelPressure,
+         [](ParcelSettings& p) { p.iparcl = 0; }, [] { DIAGSET.IPARCL = 0; }},
+        {"mixed-layer parcel", moist, ParcelQuantity::Cin,
+         [](ParcelSettings& p) { p.iparcl = 2; }, [] { DIAGSET.IPARCL = 2; }},
+        {"feet", moist, ParcelQuantity::LfcHeight, [](ParcelSettings& p) { p.lfeet = true; },
+         [] { RUNSET.LFEET = true; }},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        const PointSounding s = test::point_of(r.c);
+        SettingsGuard plain;
+        ParcelSettings handed = test::block_settings();
+        r.set(handed);
+        ParcelPoint a, b;
+        const float from_settings = parcel_quantity(s, r.q, a, handed);
+        const float plain_value = parcel_quantity(s, r.q, b, test::block_settings());
+        EXPECT_NE(from_settings, plain_value) << "the setting changes the result";
+        r.blocks();  // the blocks now say so too: the same result
+        ParcelPoint x;
+        EXPECT_EQ(parcel_quantity(s, r.q, x, test::block_settings()), from_settings);
+        SettingsGuard reset;  // and blocks saying otherwise do not change it
+        ParcelPoint y;
+        EXPECT_EQ(parcel_quantity(s, r.q, y, handed), from_settings);
     }
 }
 
@@ -347,9 +443,9 @@ TEST_F(CapeGridTest, GridIsTheSameOnOneThreadAndOnMany) {
             SCOPED_TRACE("choice " + std::to_string(choice) + ", option " + std::to_string(iopt));
             std::vector<float> one(kNx * kNy), many(kNx * kNy);
             set_column_threads(1);
-            CALCCAPE(one, snd, 19, kNx, kNy, iopt);
+            CALCCAPE(one, snd, 19, kNx, kNy, iopt, test::block_settings(19));
             set_column_threads(8);
-            CALCCAPE(many, snd, 19, kNx, kNy, iopt);
+            CALCCAPE(many, snd, 19, kNx, kNy, iopt, test::block_settings(19));
             ASSERT_EQ(0, std::memcmp(one.data(), many.data(), one.size() * sizeof(float)));
             // Columns differ, so the grid is not one value repeated.
             EXPECT_NE(one[0], one[3]);
@@ -368,7 +464,7 @@ TEST_F(CapeGridTest, KeptCapeAndCinFollowEveryChangeOfTheirInputs) {
     set_column_threads(2);
     auto grid = [&](int32_t iopt) {
         std::vector<float> g(kNx * kNy);
-        CALCCAPE(g, snd, 19, kNx, kNy, iopt);
+        CALCCAPE(g, snd, 19, kNx, kNy, iopt, test::block_settings(19));
         return g;
     };
     auto fresh = [&](int32_t iopt) {
@@ -417,7 +513,7 @@ TEST_F(CapeGridTest, SoundingWithoutLevelsGivesNoCapeAgainAndAgain) {
     forget_kept_cape_cin();
     for (int32_t iopt : {1, 1, -1}) {
         std::vector<float> g(kNx * kNy, 0.0f);
-        CALCCAPE(g, {}, 0, kNx, kNy, iopt);
+        CALCCAPE(g, {}, 0, kNx, kNy, iopt, test::block_settings(0));
         for (float v : g) ASSERT_EQ(v, iopt == 1 ? kNoCape : kNoCin);
     }
 }

@@ -19,6 +19,7 @@
 #include "diagnostics/thermo_functions.h"
 #include "diagnostics/thermo_moist.h"
 #include "diagnostics/thermo_parcel.h"
+#include "tests/diagnostics/block_settings.h"
 #include "tests/diagnostics/parcel_sounding.h"
 
 namespace zlv {
@@ -53,7 +54,7 @@ float env_at(const test::Column& c, const std::vector<float>& v, float p) {
 // The LCL of the lowest level's parcel.
 void lcl_of(const test::Column& c, float& plcl, float& tlcl) {
     float t = c.t[0], zl, ws, tdl;
-    TPZLCL(t, c.td[0], c.p[0], 1, tlcl, plcl, zl, ws, tdl);
+    TPZLCL(t, c.td[0], c.p[0], 1, tlcl, plcl, zl, ws, tdl, test::block_settings());
 }
 
 TEST(ParcelChoice, EachChoiceGivesItsParcelOrNone) {
@@ -77,7 +78,7 @@ TEST(ParcelChoice, EachChoiceGivesItsParcelOrNone) {
         SCOPED_TRACE(r.what);
         ParcelGuard g(r.choice, false);
         float pp = 1, tp = 1, tdp = 1;
-        EXPECT_EQ(LIFTST(c.p, c.t, c.td, c.n(), r.kpar, pp, tp, tdp), r.found);
+        EXPECT_EQ(LIFTST(c.p, c.t, c.td, c.n(), r.kpar, pp, tp, tdp, test::block_settings()), r.found);
         if (!r.found) {
             EXPECT_EQ(pp, kM);
             EXPECT_EQ(tp, kM);
@@ -310,7 +311,7 @@ TEST(ParcelLevels, LfcIsWhereTheParcelTurnsWarmerThanItsEnvironment) {
     ASSERT_GT(plcl, 900.0f);
     float plfc, tlfc, tdlfc, peql, teql, tdeql;
     bool bad = true;
-    ASSERT_TRUE(FREECL(c.p, c.t, c.td, c.n(), plcl, tlcl, plfc, tlfc, tdlfc, bad));
+    ASSERT_TRUE(FREECL(c.p, c.t, c.td, c.n(), plcl, tlcl, plfc, tlfc, tdlfc, bad, test::block_settings()));
     EXPECT_FALSE(bad);
     const float os = OS(tlcl, plcl);
     EXPECT_GE(TSA(os, plfc), env_at(c, c.t, plfc) - 1e-3f);
@@ -322,7 +323,7 @@ TEST(ParcelLevels, LfcIsWhereTheParcelTurnsWarmerThanItsEnvironment) {
     // The wet-bulb comparison would have stopped in the dry layer.
     EXPECT_LE(OW(c.t[2], c.td[2], 900.0f), OW(tlcl, tlcl, plcl));
 
-    ASSERT_TRUE(EQLEV(c.p, c.t, c.td, c.n(), plcl, tlcl, peql, teql, tdeql));
+    ASSERT_TRUE(EQLEV(c.p, c.t, c.td, c.n(), plcl, tlcl, peql, teql, tdeql, test::block_settings()));
     EXPECT_LT(peql, plfc);
     EXPECT_GE(TSA(os, peql), teql - 0.05f);  // linear in p there
     for (float p = peql - 1.0f; p > 100.0f; p -= 1.0f)
@@ -338,9 +339,9 @@ TEST(ParcelLevels, ParcelWarmerEverywhereHasItsLfcAtTheLclAndItsElBelowTheTop) {
     EXPECT_NEAR(plcl, 1000.0f, 0.01f);  // saturated at the start
     float plfc, tlfc, tdlfc, peql, teql, tdeql;
     bool bad;
-    ASSERT_TRUE(FREECL(c.p, c.t, c.td, c.n(), plcl, tlcl, plfc, tlfc, tdlfc, bad));
+    ASSERT_TRUE(FREECL(c.p, c.t, c.td, c.n(), plcl, tlcl, plfc, tlfc, tdlfc, bad, test::block_settings()));
     EXPECT_EQ(plfc, std::min(plcl, 1000.0f));
-    ASSERT_TRUE(EQLEV(c.p, c.t, c.td, c.n(), plcl, tlcl, peql, teql, tdeql));
+    ASSERT_TRUE(EQLEV(c.p, c.t, c.td, c.n(), plcl, tlcl, peql, teql, tdeql, test::block_settings()));
     EXPECT_EQ(peql, 101.0f);  // the last step above the 100 hPa top
 }
 
@@ -353,8 +354,8 @@ TEST(ParcelLevels, VirtualTemperatureComparesVirtualTemperatures) {
     bool bad;
     for (int v = 0; v < 2; ++v) {
         ParcelGuard g(1, v == 1);
-        ASSERT_TRUE(FREECL(c.p, c.t, c.td, c.n(), plcl, tlcl, plfc[v], x, y, bad));
-        ASSERT_TRUE(EQLEV(c.p, c.t, c.td, c.n(), plcl, tlcl, peql[v], x, y));
+        ASSERT_TRUE(FREECL(c.p, c.t, c.td, c.n(), plcl, tlcl, plfc[v], x, y, bad, test::block_settings()));
+        ASSERT_TRUE(EQLEV(c.p, c.t, c.td, c.n(), plcl, tlcl, peql[v], x, y, test::block_settings()));
     }
     // With virtual temperatures the parcel (saturated) gains more than its
     // drier environment: the LFC is no higher, the EL no lower.
@@ -457,8 +458,8 @@ TEST(ParcelLevels, SkippedLayersNeverHideALevel) {
         }
         float plfc, peql, a, b;
         bool bad;
-        FREECL(c.p, c.t, c.td, c.n(), plcl, tlcl, plfc, a, b, bad);
-        EQLEV(c.p, c.t, c.td, c.n(), plcl, tlcl, peql, a, b);
+        FREECL(c.p, c.t, c.td, c.n(), plcl, tlcl, plfc, a, b, bad, test::block_settings());
+        EQLEV(c.p, c.t, c.td, c.n(), plcl, tlcl, peql, a, b, test::block_settings());
         ASSERT_EQ(plfc, want_lfc) << trial;
         ASSERT_EQ(peql, want_el) << trial;
         with_lfc[virt] += want_lfc != kM;
@@ -473,15 +474,15 @@ TEST(ParcelLevels, SoundingsTooShortForASearchFindNothing) {
     const std::vector<float> p = {1000.0f}, t = {20.0f}, td = {15.0f};
     float a = 0, b = 0, c = 0;
     bool bad = false;
-    EXPECT_FALSE(FREECL(p, t, td, 1, 950.0f, 15.0f, a, b, c, bad));
+    EXPECT_FALSE(FREECL(p, t, td, 1, 950.0f, 15.0f, a, b, c, bad, test::block_settings()));
     EXPECT_TRUE(bad);
     EXPECT_EQ(a, kM);
-    EXPECT_FALSE(EQLEV(p, t, td, 1, 950.0f, 15.0f, a, b, c));
-    EXPECT_FALSE(FREECL(p, t, td, 0, 950.0f, 15.0f, a, b, c, bad));
+    EXPECT_FALSE(EQLEV(p, t, td, 1, 950.0f, 15.0f, a, b, c, test::block_settings()));
+    EXPECT_FALSE(FREECL(p, t, td, 0, 950.0f, 15.0f, a, b, c, bad, test::block_settings()));
     EXPECT_FALSE(MEAN(p, t, td, 1, a, b, c));
     // An LCL above the top: no level above it.
     const test::Column col = test::summer_column();
-    EXPECT_FALSE(FREECL(col.p, col.t, col.td, col.n(), 50.0f, -60.0f, a, b, c, bad));
+    EXPECT_FALSE(FREECL(col.p, col.t, col.td, col.n(), 50.0f, -60.0f, a, b, c, bad, test::block_settings()));
     EXPECT_TRUE(bad);
 }
 

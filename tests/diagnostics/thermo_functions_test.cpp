@@ -210,17 +210,17 @@ TEST(Vv2cms, ScaleAcrossTheLevelList) {
     run.NPLVL = 5;
     for (int i = 0; i < 5; ++i) run.PLVL[i] = right_justified(levels[i]);
     const double mid = std::log(1000.0 / 700) / std::log(1000.0 / 300);
-    EXPECT_FLOAT_EQ(VV2CMS(1), 900.0f);
-    EXPECT_FLOAT_EQ(VV2CMS(5), 6100.0f);
-    EXPECT_NEAR(VV2CMS(3), 5200 * mid * mid + 900, 1e-2);
-    EXPECT_FLOAT_EQ(VV2CMS(0), 1000.0f) << "outside the list";
-    EXPECT_FLOAT_EQ(VV2CMS(6), 1000.0f) << "outside the list";
+    EXPECT_FLOAT_EQ(VV2CMS(1, run.PLVL, run.NPLVL), 900.0f);
+    EXPECT_FLOAT_EQ(VV2CMS(5, run.PLVL, run.NPLVL), 6100.0f);
+    EXPECT_NEAR(VV2CMS(3, run.PLVL, run.NPLVL), 5200 * mid * mid + 900, 1e-2);
+    EXPECT_FLOAT_EQ(VV2CMS(0, run.PLVL, run.NPLVL), 1000.0f) << "outside the list";
+    EXPECT_FLOAT_EQ(VV2CMS(6, run.PLVL, run.NPLVL), 1000.0f) << "outside the list";
     // FLPLVL reads " SFC" as the number 2962, so an isentropic code stands
     // for the non-numeric level here.
     run.PLVL[4] = right_justified("I300");
-    EXPECT_FLOAT_EQ(VV2CMS(3), 1000.0f) << "a non-numeric level";
+    EXPECT_FLOAT_EQ(VV2CMS(3, run.PLVL, run.NPLVL), 1000.0f) << "a non-numeric level";
     run.PLVL[4] = right_justified("1000");
-    EXPECT_FLOAT_EQ(VV2CMS(3), 1000.0f) << "first and last level equal: no span";
+    EXPECT_FLOAT_EQ(VV2CMS(3, run.PLVL, run.NPLVL), 1000.0f) << "first and last level equal: no span";
     run.NPLVL = saved_n;
     run.PLVL = saved;
 }

@@ -19,10 +19,12 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/blocks.h"
 #include "common/constants.h"
+#include "common/temperature_scale.h"
 #include "diagnostics/thermo_adiabats.h"
 #include "diagnostics/thermo_functions.h"
 #include "diagnostics/thermo_moist.h"
@@ -308,6 +310,16 @@ TEST(ThermoMoist, UnitRulesAndWriteBack) {
     EXPECT_FLOAT_EQ(d, 283.15f);
     EXPECT_FLOAT_EQ(TCON(t, d), first);
     EXPECT_FLOAT_EQ(TLCL(20, 10), first) << "TLCL is TCON without the write-back";
+    // At exactly 180 TCON keeps the value as kelvin, where is_kelvin (the
+    // soundings' rule) reads 180 as Celsius.
+    for (const auto& [v, celsius] : {std::pair{179.9f, true}, {180.0f, false}, {180.1f, false}}) {
+        float tt = v, dd = 150.0f;
+        TCON(tt, dd);
+        EXPECT_EQ(tt, celsius ? float(v + 273.15) : v) << v;
+        EXPECT_EQ(is_below_kelvin_scale(v), celsius) << v;
+    }
+    EXPECT_FALSE(is_kelvin(180.0f));
+    EXPECT_TRUE(is_kelvin(180.1f));
 
     // DWPT: kelvin above 200 becomes Celsius (minus 273.16) in place.
     float tk = 293.16f;

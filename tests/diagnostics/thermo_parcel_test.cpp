@@ -21,6 +21,7 @@
 #include "diagnostics/thermo_functions.h"
 #include "diagnostics/thermo_moist.h"
 #include "diagnostics/thermo_parcel.h"
+#include "tests/diagnostics/block_settings.h"
 #include "tests/diagnostics/thermo_reference.h"
 #include "tests/diagnostics/grid_fixture.h"
 
@@ -250,7 +251,7 @@ TEST(ThermoParcelTpzlcl, AgreesWithBoltonAndDryAdiabat) {
         float t = r[0];
         const float td = r[1], p = r[2];
         float tl, pl, zl, ws, tdl;
-        TPZLCL(t, td, p, 1, tl, pl, zl, ws, tdl);
+        TPZLCL(t, td, p, 1, tl, pl, zl, ws, tdl, test::block_settings());
         std::ostringstream where;
         where << "T " << r[0] << " TD " << td << " P " << p;
         EXPECT_EQ(t, float(r[0])) << where.str() << ": T untouched without LVTMP";
@@ -265,7 +266,7 @@ TEST(ThermoParcelTpzlcl, AgreesWithBoltonAndDryAdiabat) {
 TEST(ThermoParcelTpzlcl, SaturatedParcelCondensesAtOnce) {
     VirtualGuard plain(false);
     float t = 12.0f, tl, pl, zl, ws, tdl;
-    TPZLCL(t, 12.0f, 900.0f, 1, tl, pl, zl, ws, tdl);
+    TPZLCL(t, 12.0f, 900.0f, 1, tl, pl, zl, ws, tdl, test::block_settings());
     EXPECT_NEAR(tl, 12.0f, 1e-4);
     EXPECT_EQ(zl, 0.0f);
     // With the moist exponent, theta and the level's pressure use the same
@@ -273,7 +274,7 @@ TEST(ThermoParcelTpzlcl, SaturatedParcelCondensesAtOnce) {
     EXPECT_NEAR(pl, 900.0f, 0.05);
     // Ice: the mixing ratio over ice is smaller, the level the same.
     float tc = -20.0f;
-    TPZLCL(tc, -20.0f, 600.0f, -1, tl, pl, zl, ws, tdl);
+    TPZLCL(tc, -20.0f, 600.0f, -1, tl, pl, zl, ws, tdl, test::block_settings());
     EXPECT_NEAR(tl, -20.0f, 1e-4);
     EXPECT_NEAR(pl, 600.0f, 0.05);
 }
@@ -282,14 +283,14 @@ TEST(ThermoParcelTpzlcl, VirtualTemperatureIsWrittenBack) {
     VirtualGuard on(true);
     const float t0 = 30.0f, td = 20.0f, p = 1000.0f;
     float t = t0, tl, pl, zl, ws, tdl;
-    TPZLCL(t, td, p, 1, tl, pl, zl, ws, tdl);
+    TPZLCL(t, td, p, 1, tl, pl, zl, ws, tdl, test::block_settings());
     const float tv = TMKC(TVRK(t0, td, p));
     EXPECT_EQ(t, tv);
     EXPECT_GT(t, t0 + 2.0f);  // about 2.6 K warmer at 14.9 g/kg
     // The level is that of the virtual temperature.
     DIAGSET.LVTMP = false;
     float t2 = tv, tl2, pl2, zl2, ws2, tdl2;
-    TPZLCL(t2, td, p, 1, tl2, pl2, zl2, ws2, tdl2);
+    TPZLCL(t2, td, p, 1, tl2, pl2, zl2, ws2, tdl2, test::block_settings());
     EXPECT_EQ(tl, tl2);
     EXPECT_EQ(pl, pl2);
     EXPECT_EQ(zl, zl2);
@@ -315,7 +316,7 @@ TEST(ThermoParcelTpzlcl, BadInputHasNoCondensationLevel) {
     for (const auto& c : cases) {
         VirtualGuard v(c.virt);
         float t = c.t, tl = 5, pl = 5, zl = 5, ws = 5, tdl = 5;
-        TPZLCL(t, c.td, c.p, 1, tl, pl, zl, ws, tdl);
+        TPZLCL(t, c.td, c.p, 1, tl, pl, zl, ws, tdl, test::block_settings());
         EXPECT_EQ(pl, 0.0f) << c.why;
         EXPECT_EQ(tl, -273.16f) << c.why;
         EXPECT_EQ(zl, kM) << c.why;
@@ -408,7 +409,7 @@ TEST(ThermoParcelLcl, CondensationLevelInTheSounding) {
     test::TempRunLog log;
     const std::vector<float> p = {1000, 900, 800, 700}, z = {100, 1000, 2000, 3000};
     float tc, pc, zc, wc, tdc;
-    LCL(p, z, 4, 20.0f, 10.0f, 1000.0f, tc, pc, zc, wc, tdc);
+    LCL(p, z, 4, 20.0f, 10.0f, 1000.0f, tc, pc, zc, wc, tdc, test::block_settings());
     float tk = 20.0f, tdk = 10.0f;
     const float want_tc = TCON(tk, tdk);
     EXPECT_EQ(tc, want_tc);
@@ -442,12 +443,12 @@ TEST(ThermoParcelLcl, BadInputGivesMissingOutputs) {
                                      {kM, 10, 1000, "missing T"}};
     for (const auto& c : cases) {
         float tc = 1, pc = 1, zc = 1, wc = 1, tdc = 1;
-        LCL(p, z, 4, c.t, c.td, c.p0, tc, pc, zc, wc, tdc);
+        LCL(p, z, 4, c.t, c.td, c.p0, tc, pc, zc, wc, tdc, test::block_settings());
         for (float v : {tc, pc, zc, wc, tdc}) EXPECT_EQ(v, kM) << c.why;
     }
     // A level above the sounding's top has no height.
     float tc, pc, zc, wc, tdc;
-    LCL(p, z, 4, 35.0f, -10.0f, 1000.0f, tc, pc, zc, wc, tdc);
+    LCL(p, z, 4, 35.0f, -10.0f, 1000.0f, tc, pc, zc, wc, tdc, test::block_settings());
     EXPECT_LT(pc, 700.0f);
     EXPECT_EQ(zc, kM);
 }

@@ -362,5 +362,37 @@ TEST(BulkRichardson, ShearTermOfTheLowest6000And500Metres) {
     EXPECT_EQ(bulk_shear_term(p, z, u, v, 1, 100.0f), kMissingField);
 }
 
+// The parcel request's settings come from the run's blocks as GETPARCEL
+// leaves them; the user's parcel level is the last of the sounding's first
+// NSND levels named as the request's level.
+TEST(ParcelSettingsOfTheRun, TakenFromTheBlocksWithTheUsersLevel) {
+    const DiagSet diag = DIAGSET;
+    const bool feet = RUNSET.LFEET;
+    const int32_t debug = DBGCOM.IDEBUG;
+    const Word clvl = FLDSPEC.CLVL;
+    DIAGSET.IPARCL = 3, DIAGSET.LVTMP = true, DIAGSET.IESTIM = 1, DIAGSET.IAGL = 2;
+    RUNSET.LFEET = true;
+    DBGCOM.IDEBUG = 3;
+    DIAGSET.PLVLST[0] = Word(" SFC"), DIAGSET.PLVLST[1] = Word(" 850");
+    DIAGSET.PLVLST[2] = Word(" 700"), DIAGSET.PLVLST[3] = Word(" 850");
+    FLDSPEC.CLVL = Word(" 850");
+    ParcelSettings s = parcel_settings(4);
+    EXPECT_EQ(s.iparcl, 3);
+    EXPECT_TRUE(s.lvtmp);
+    EXPECT_TRUE(s.lfeet);
+    EXPECT_TRUE(s.trace);
+    EXPECT_EQ(s.iestim, 1);
+    EXPECT_EQ(s.iagl, 2);
+    EXPECT_EQ(s.parcel_level, 4) << "the last level named so";
+    EXPECT_EQ(parcel_settings(3).parcel_level, 2) << "within the first NSND levels";
+    EXPECT_EQ(parcel_settings(1).parcel_level, 0) << "not among them";
+    DBGCOM.IDEBUG = 2;
+    EXPECT_FALSE(parcel_settings(4).trace) << "the trace is bit 1";
+    DIAGSET = diag;
+    RUNSET.LFEET = feet;
+    DBGCOM.IDEBUG = debug;
+    FLDSPEC.CLVL = clvl;
+}
+
 }  // namespace
 }  // namespace zlv
