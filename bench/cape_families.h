@@ -216,6 +216,22 @@ inline SoundingFamily tiled_family(const SoundingFamily& from, const std::string
     return f;
 }
 
+// Every STEP-th row of FROM (rows 0, STEP, 2 STEP, ...), all its columns:
+// a sample of the family that keeps its spread across and down the grid,
+// for the instruction profiles (bench/cape_profile.py), which would take
+// hours on the whole grid.
+inline SoundingFamily every_nth_row(const SoundingFamily& from, int32_t step) {
+    if (step <= 1) return from;
+    const int32_t ny = (from.ny + step - 1) / step;
+    SoundingFamily f = blank_family(from.name, from.nx, ny, from.levels);
+    for (int32_t j = 0; j < ny; ++j)
+        for (int32_t i = 0; i < from.nx; ++i)
+            for (int32_t l = 0; l < from.levels; ++l)
+                for (int32_t q = 0; q < 10; ++q)
+                    f.snd[f.at(i, j, q, l)] = from.snd[from.at(i, j * step, q, l)];
+    return f;
+}
+
 // The family as raw floats for other programs: the header "NX NY LEVELS"
 // as three 32-bit integers, then pressure (hPa), height (m), temperature
 // and dew point (Celsius), each LEVELS x NY x NX, the first index slowest.
