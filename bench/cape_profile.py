@@ -4,7 +4,7 @@
 For every family of soundings (ramp, eta24, wk82, tropical), parcel (MUSI,
 SBSI, MLSI) and buoyancy (plain, VTMP) this runs parcel_bench's
 CapeThenCin/<family>/<parcel>/<plain|vtmp>/1thread under callgrind,
-counting only the instructions inside CALCCAPE (--toggle-collect), and
+counting only the instructions of the timed pass (--toggle-collect), and
 prints the inclusive share of CALCCAPE's instructions taken by:
 
   parcel   LIFTST: the parcel's choice (the most-unstable search for MUSI,
@@ -17,6 +17,10 @@ prints the inclusive share of CALCCAPE's instructions taken by:
   print    Fingerprint::add: the fingerprint of the sounding planes by
            which the CIN pass takes the CAPE pass's grid
   other    the rest (the loop, the progress line, copies)
+
+Then the same for the isentropic and PV words (WORDS), with the shares of
+the file reads, the derived inputs, the level walk and the vorticity
+(WORD_PARTS), which overlap.
 
 The columns are a sample, every ROW_STEP-th row of the 200 x 200 grid (all
 200 columns of each row kept; --profile_row_step of parcel_bench): the
@@ -43,7 +47,19 @@ PARCELS = [("MostUnstable", "MUSI"), ("Surface", "SBSI"), ("MixedLayer", "MLSI")
 KINDS = ["plain", "vtmp"]
 PARTS = [("parcel", "LIFTST"), ("LCL", "lifted_lcl"), ("LFC", "FREECL"), ("EL", "EQLEV"),
          ("areas", "ENERGY"), ("sounding", "point_sounding"), ("print", "Fingerprint::add")]
+# The isentropic and PV words (parcel_bench Isentropic/<family>/<word>/1thread),
+# and the routines whose inclusive shares of the word's pass are shown: they
+# overlap (GETIT runs inside the level reads and THETA), so no rest is given.
+WORDS = ["PRES-I320", "HGHT-I320", "PVTA-700-500", "IPVO-I310-I330"]
+WORD_PARTS = [("fields read", "GETIT"), ("theta", "THETA"), ("mixing ratio", "MIXR"),
+              ("levels read", "Climb::read"), ("interpolation", "in_layer"),
+              ("height walk", "THTAHGHT"), ("map grids", "MPFLTN"), ("vorticity", "KNMTC")]
+WORD_COLLECT = "*level_word_passes(*"
 TOP = "CALCCAPE"
+# Counted: the benchmark's pass, CAPE and then CIN. Not CALCCAPE itself:
+# a toggle flips at every function whose name matches, and the names of the
+# lambdas inside CALCCAPE (the row loop's body) hold "CALCCAPE(" too.
+COLLECT = "*run_pair(*"
 
 
 def inclusive_costs(out_file):
@@ -69,12 +85,11 @@ def cost_of(costs, routine):
     return max(found) if found else None
 
 
-def profile(bench, tmp, family, parcel, kind, row_step):
-    out = os.path.join(tmp, "cg.%s.%s.%s" % (family, parcel, kind))
-    pattern = "^CapeThenCin/%s/%s/%s/1thread/" % (family, parcel, kind)
+def profile(bench, tmp, pattern, collect, row_step):
+    out = os.path.join(tmp, "cg." + re.sub(r"\W+", ".", pattern))
     run = subprocess.run(
         ["valgrind", "--tool=callgrind", "--callgrind-out-file=" + out, "--collect-atstart=no",
-         "--toggle-collect=*" + TOP + "(*", bench, "--profile_row_step=%d" % row_step,
+         "--toggle-collect=" + collect, bench, "--profile_row_step=%d" % row_step,
          "--benchmark_filter=" + pattern], capture_output=True, text=True)
     if run.returncode != 0 or not os.path.exists(out):
         return None, run.stderr[-400:]
@@ -95,8 +110,14 @@ def main():
         print("cape_profile: %s not built" % bench)
         return 1
     cases = [(f, p, k) for f in wanted for p, _ in PARCELS for k in KINDS]
+    word_cases = [(f, w) for f in wanted for w in WORDS]
+    patterns = ["^CapeThenCin/%s/%s/%s/1thread/" % c for c in cases]
+    patterns += ["^Isentropic/%s/%s/1thread/" % c for c in word_cases]
+    collects = [COLLECT] * len(cases) + [WORD_COLLECT] * len(word_cases)
     with tempfile.TemporaryDirectory() as tmp, ThreadPoolExecutor(jobs) as pool:
-        results = list(pool.map(lambda c: profile(bench, tmp, c[0], c[1], c[2], row_step), cases))
+        got = list(pool.map(lambda a: profile(bench, tmp, a[0], a[1], row_step),
+                            zip(patterns, collects)))
+    results, word_results = got[:len(cases)], got[len(cases):]
     print("CAPE then CIN on one thread, every %d-th row of the 200 x 200 columns: share of"
           " CALCCAPE's instructions (inclusive, callgrind)" % row_step)
     head = "| family | parcel | VTMP | CALCCAPE Ir |" + "".join(
@@ -123,6 +144,22 @@ def main():
             else:
                 row += " - |"
         row += " %.1f %% |" % (100.0 * max(total - named, 0) / total)
+        print(row)
+    print()
+    print("The isentropic and PV words, 3 passes on the same rows: share of the passes'"
+          " instructions (inclusive; the columns overlap)")
+    print("| family | word | Ir |" + "".join(" %s (%s) |" % p for p in WORD_PARTS))
+    print("|" + "---|" * (3 + len(WORD_PARTS)))
+    for (family, word), (costs, why) in zip(word_cases, word_results):
+        total = cost_of(costs, "level_word_passes") if costs is not None else None
+        if not total:
+            print("| %s | %s | failed: %s |" % (family, word,
+                                                 why.strip().replace("\n", " ")[-120:]))
+            continue
+        row = "| %s | %s | %.2f G |" % (family, word, total / 1e9)
+        for _, fn in WORD_PARTS:
+            ir = cost_of(costs, fn)
+            row += (" %.1f %% |" % (100.0 * ir / total)) if ir is not None else " - |"
         print(row)
     return 0
 

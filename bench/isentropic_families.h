@@ -1,16 +1,16 @@
 // The families of cape_families.h as fields on pressure levels, for the
-// isentropic and potential-vorticity words: temperature (K), height (m)
-// and wind (m/s) on each level, the surface pressure and height, on a
+// isentropic and potential-vorticity words: temperature (K), height (m),
+// wind (m/s) and relative humidity (%) on each level, the surface pressure and height, on a
 // global latitude/longitude grid of 200 x 200 points (1.8 degrees of
 // longitude, 180/199 degrees of latitude, both poles), the grid NCL's
 // spherical-harmonic routines take.
 //   ramp, wk82, tropical  each column of the sounding family taken to the
-//             levels 1000, 975, ..., 125 hPa (height and temperature
-//             straight in ln p); the wind u = (5 + 25 s) cos(lat),
+//             levels 1000, 975, ..., 125 hPa (height, temperature and dew
+//             point straight in ln p, the humidity from the dew point); the wind u = (5 + 25 s) cos(lat),
 //             v = 6 s sin(3 lon) cos(lat), s = min(z, 12 km) / 12 km, plus
 //             +-0.2 m/s per point and level (the families carry no wind)
-//   eta24     the real regional run at hour 24: its temperature, height and
-//             wind on every pressure level that holds all four, its surface
+//   eta24     the real regional run at hour 24: its temperature, height,
+//             wind and humidity on every pressure level that holds all five, its surface
 //             pressure and terrain; the 93 x 65 points repeated to 200 x 200,
 //             each copy moved by +-0.05 K and +-0.05 m/s per point and
 //             level (made in parcel_bench, which opens the run)
@@ -35,7 +35,7 @@ struct LevelFamily {
     std::string name;
     int32_t nx = 0, ny = 0;
     std::vector<int32_t> levels;                 // hPa, from the bottom up
-    std::vector<float> t, z, u, v;               // levels x ny x nx, first index slowest
+    std::vector<float> t, z, u, v, rh;           // levels x ny x nx, first index slowest
     std::vector<float> ps, zs;                   // surface pressure (hPa) and height (m)
     std::size_t points() const { return std::size_t(nx) * std::size_t(ny); }
     std::size_t at(int32_t i, int32_t j, int32_t l) const {
@@ -44,6 +44,7 @@ struct LevelFamily {
     void resize(int32_t nlev) {
         const std::size_t n = points() * std::size_t(nlev);
         t.assign(n, 0.0f), z.assign(n, 0.0f), u.assign(n, 0.0f), v.assign(n, 0.0f);
+        rh.assign(n, 0.0f);
         ps.assign(points(), 0.0f), zs.assign(points(), 0.0f);
     }
 };
@@ -92,6 +93,7 @@ inline LevelFamily levels_of(const SoundingFamily& f) {
                 const double z = at(1), s = std::min(z, 12000.0) / 12000.0;
                 out.z[x] = float(z);
                 out.t[x] = float(at(2) + 273.15);
+                out.rh[x] = float(100.0 * es_bolton(at(3) + 273.15) / es_bolton(at(2) + 273.15));
                 out.u[x] = float((5.0 + 25.0 * s) * cl + 0.2 * wobble(i, j, int32_t(k), 4));
                 out.v[x] = float(6.0 * s * std::sin(3.0 * rl) * cl + 0.2 * wobble(i, j, int32_t(k), 5));
             }
@@ -119,13 +121,14 @@ inline LevelFamily tiled_levels(const LevelFamily& from, const std::string& name
                 out.t[x] = from.t[s] + d * wobble(i, j, l, 2);
                 out.u[x] = from.u[s] + d * wobble(i, j, l, 4);
                 out.v[x] = from.v[s] + d * wobble(i, j, l, 5);
+                out.rh[x] = from.rh[s];
             }
         }
     return out;
 }
 
 // The grid file of F: the map fields at hour 0, the surface pressure and
-// height and every level's TEMP, HGHT, UGRD and VGRD at kLevelFamilyHour.
+// height and every level's TEMP, HGHT, UGRD, VGRD and RELH at kLevelFamilyHour.
 inline gridwrite::FileDesc level_family_file(const LevelFamily& f) {
     namespace gw = gridwrite;
     const gw::GridDef g = level_family_grid(f.nx, f.ny);
@@ -157,6 +160,7 @@ inline gridwrite::FileDesc level_family_file(const LevelFamily& f) {
         add("HGHT", code, kLevelFamilyHour, f.z.data() + o);
         add("UGRD", code, kLevelFamilyHour, f.u.data() + o);
         add("VGRD", code, kLevelFamilyHour, f.v.data() + o);
+        add("RELH", code, kLevelFamilyHour, f.rh.data() + o);
     }
     return d;
 }

@@ -257,9 +257,9 @@ void register_pairs() {
 using zlv::bench::LevelFamily;
 
 // The real regional run at hour 24 on its pressure levels: every level
-// holding TEMP, HGHT, UGRD and VGRD, with the surface pressure and the
-// terrain; repeated and perturbed to 200 x 200. Empty when the run cannot
-// be opened.
+// holding TEMP, HGHT, UGRD, VGRD and RELH, with the surface pressure and the
+// terrain; repeated and perturbed to 200 x 200 (fewer rows with
+// --profile_row_step). Empty when the run cannot be opened.
 LevelFamily eta24_levels() {
     LevelFamily none;
     zlv::bench::EtaHome h;
@@ -284,15 +284,15 @@ LevelFamily eta24_levels() {
         std::fprintf(stderr, "eta24 levels left out: no surface pressure or terrain at hour 24\n");
         return none;
     }
-    std::vector<std::vector<float>> t, z, u, v;
+    std::vector<std::vector<float>> t, z, u, v, rh;
     for (int32_t p = 1000; p >= 50; p -= 25) {
         const zlv::Word code = zlv::right_justified(std::to_string(p));
-        std::vector<float> a, b, c, d;
+        std::vector<float> a, b, c, d, e;
         if (get("TEMP", code, 24, a) && get("HGHT", code, 24, b) && get("UGRD", code, 24, c) &&
-            get("VGRD", code, 24, d)) {
+            get("VGRD", code, 24, d) && get("RELH", code, 24, e)) {
             run.levels.push_back(p);
             t.push_back(std::move(a)), z.push_back(std::move(b));
-            u.push_back(std::move(c)), v.push_back(std::move(d));
+            u.push_back(std::move(c)), v.push_back(std::move(d)), rh.push_back(std::move(e));
         }
     }
     if (run.levels.size() < 3) {
@@ -306,8 +306,10 @@ LevelFamily eta24_levels() {
         std::copy(z[l].begin(), z[l].end(), run.z.begin() + std::ptrdiff_t(l * n));
         std::copy(u[l].begin(), u[l].end(), run.u.begin() + std::ptrdiff_t(l * n));
         std::copy(v[l].begin(), v[l].end(), run.v.begin() + std::ptrdiff_t(l * n));
+        std::copy(rh[l].begin(), rh[l].end(), run.rh.begin() + std::ptrdiff_t(l * n));
     }
-    return zlv::bench::tiled_levels(run, "eta24", zlv::bench::kFamilyNx, zlv::bench::kFamilyNy);
+    return zlv::bench::tiled_levels(run, "eta24", zlv::bench::kFamilyNx,
+                                    (zlv::bench::kFamilyNy + g_row_step - 1) / g_row_step);
 }
 
 LevelFamily level_family(const std::string& name) {
@@ -354,6 +356,8 @@ constexpr LevelWord kLevelWords[] = {
     {"IPVO-I310-I330", "IPVO LAYR I310 I330 I310 F24"},
 };
 
+void level_word_passes(benchmark::State& state, zlv::bench::PlotHome* h, std::size_t word);
+
 void run_level_word(benchmark::State& state, const std::string& fname, std::size_t word) {
     zlv::bench::PlotHome* h = level_home(fname);
     if (h == nullptr) {
@@ -361,6 +365,13 @@ void run_level_word(benchmark::State& state, const std::string& fname, std::size
         for (auto _ : state) {}
         return;
     }
+    level_word_passes(state, h, word);
+}
+
+// The timed passes of the word (apart, so that a profile can count them
+// alone, without the family's grid file being made).
+[[gnu::noinline]] void level_word_passes(benchmark::State& state, zlv::bench::PlotHome* h,
+                                         std::size_t word) {
     auto& fs = zlv::FLDSPEC;
     const int32_t nx = h->nx, ny = h->ny, hour = zlv::bench::kLevelFamilyHour;
     const std::size_t n = std::size_t(nx) * std::size_t(ny);
