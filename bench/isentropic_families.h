@@ -1,21 +1,23 @@
 // The families of cape_families.h as fields on pressure levels, for the
 // isentropic and potential-vorticity words: temperature (K), height (m),
-// wind (m/s) and relative humidity (%) on each level, the surface pressure and height, on a
-// global latitude/longitude grid of 200 x 200 points (1.8 degrees of
-// longitude, 180/199 degrees of latitude, both poles), the grid NCL's
-// spherical-harmonic routines take.
+// wind (m/s) and relative humidity (%) on each level, the surface pressure
+// and height, on a global latitude/longitude grid of 200 x 200 points (1.8
+// degrees of longitude, 180/199 degrees of latitude, both poles), the grid
+// NCL's spherical-harmonic routines take.
 //   ramp, wk82, tropical  each column of the sounding family taken to the
 //             levels 1000, 975, ..., 125 hPa (height, temperature and dew
-//             point straight in ln p, the humidity from the dew point); the wind u = (5 + 25 s) cos(lat),
-//             v = 6 s sin(3 lon) cos(lat), s = min(z, 12 km) / 12 km, plus
-//             +-0.2 m/s per point and level (the families carry no wind)
+//             point straight in ln p, the humidity from the dew point); the
+//             wind u = (5 + 25 s) cos(lat), v = 6 s sin(3 lon) cos(lat),
+//             s = min(z, 12 km) / 12 km, plus +-0.2 m/s per point and level
+//             (the families carry no wind)
 //   eta24     the real regional run at hour 24: its temperature, height,
-//             wind and humidity on every pressure level that holds all five, its surface
-//             pressure and terrain; the 93 x 65 points repeated to 200 x 200,
-//             each copy moved by +-0.05 K and +-0.05 m/s per point and
-//             level (made in parcel_bench, which opens the run)
+//             wind and humidity on every pressure level that holds all
+//             five, its surface pressure and terrain; the 93 x 65 points
+//             repeated to 200 x 200, each copy moved by +-0.05 K and
+//             +-0.05 m/s per point and level (made in parcel_bench, which
+//             opens the run)
 // The grids of the words are written as a grid file (level_family_file);
-// the same values go raw to NCL (write_level_family).
+// the same values but the humidity go raw to NCL (write_level_family).
 #pragma once
 
 #include <algorithm>
@@ -34,12 +36,13 @@ namespace zlv::bench {
 struct LevelFamily {
     std::string name;
     int32_t nx = 0, ny = 0;
-    std::vector<int32_t> levels;                 // hPa, from the bottom up
-    std::vector<float> t, z, u, v, rh;           // levels x ny x nx, first index slowest
-    std::vector<float> ps, zs;                   // surface pressure (hPa) and height (m)
+    std::vector<int32_t> levels;        // hPa, from the bottom up
+    std::vector<float> t, z, u, v, rh;  // levels x ny x nx, first index slowest
+    std::vector<float> ps, zs;          // surface pressure (hPa) and height (m)
     std::size_t points() const { return std::size_t(nx) * std::size_t(ny); }
     std::size_t at(int32_t i, int32_t j, int32_t l) const {
-        return (std::size_t(l) * std::size_t(ny) + std::size_t(j)) * std::size_t(nx) + std::size_t(i);
+        return (std::size_t(l) * std::size_t(ny) + std::size_t(j)) * std::size_t(nx) +
+               std::size_t(i);
     }
     void resize(int32_t nlev) {
         const std::size_t n = points() * std::size_t(nlev);
@@ -95,7 +98,8 @@ inline LevelFamily levels_of(const SoundingFamily& f) {
                 out.t[x] = float(at(2) + 273.15);
                 out.rh[x] = float(100.0 * es_bolton(at(3) + 273.15) / es_bolton(at(2) + 273.15));
                 out.u[x] = float((5.0 + 25.0 * s) * cl + 0.2 * wobble(i, j, int32_t(k), 4));
-                out.v[x] = float(6.0 * s * std::sin(3.0 * rl) * cl + 0.2 * wobble(i, j, int32_t(k), 5));
+                out.v[x] =
+                    float(6.0 * s * std::sin(3.0 * rl) * cl + 0.2 * wobble(i, j, int32_t(k), 5));
             }
         }
     return out;

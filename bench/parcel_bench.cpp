@@ -30,9 +30,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
-#include <span>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -269,7 +269,8 @@ LevelFamily eta24_levels() {
     }
     h.use_whole_grid();
     const std::size_t n = h.points();
-    auto get = [&](const char* parm, const zlv::Word& level, int16_t hour, std::vector<float>& out) {
+    auto get = [&](const char* parm, const zlv::Word& level, int16_t hour,
+                   std::vector<float>& out) {
         int32_t ier = 0;
         zlv::GETIT(zlv::Word(parm), h.work, level, hour, ier);
         if (ier != 0) return false;
@@ -362,7 +363,8 @@ void run_level_word(benchmark::State& state, const std::string& fname, std::size
     zlv::bench::PlotHome* h = level_home(fname);
     if (h == nullptr) {
         state.SkipWithError("family not available");
-        for (auto _ : state) {}
+        for (auto _ : state) {
+        }
         return;
     }
     level_word_passes(state, h, word);
@@ -384,7 +386,8 @@ void run_level_word(benchmark::State& state, const std::string& fname, std::size
     int32_t status = 0;
     double wall = 0, cpu = 0;
     for (auto _ : state) {
-        const double w0 = clock_seconds(CLOCK_BOOTTIME), c0 = clock_seconds(CLOCK_PROCESS_CPUTIME_ID);
+        const double w0 = clock_seconds(CLOCK_BOOTTIME),
+                     c0 = clock_seconds(CLOCK_PROCESS_CPUTIME_ID);
         switch (word) {
             case 0:
                 fs.CLVL = zlv::Word("I320");
@@ -395,11 +398,13 @@ void run_level_word(benchmark::State& state, const std::string& fname, std::size
                 zlv::MAKTHT(zlv::Word("HGHT"), g, 1, th320, hour, nx, ny, status);
                 break;
             case 2:
-                fs.CLVL = zlv::Word(" 700"), fs.CLVL1 = zlv::Word(" 700"), fs.CLVL2 = zlv::Word(" 500");
+                fs.CLVL = zlv::Word(" 700"), fs.CLVL1 = zlv::Word(" 700"),
+                fs.CLVL2 = zlv::Word(" 500");
                 zlv::CALCPV(g, 1, nx, ny, zlv::Word("PVTA"));
                 break;
             default:
-                fs.CLVL = zlv::Word("I310"), fs.CLVL1 = zlv::Word("I310"), fs.CLVL2 = zlv::Word("I330");
+                fs.CLVL = zlv::Word("I310"), fs.CLVL1 = zlv::Word("I310"),
+                fs.CLVL2 = zlv::Word("I330");
                 zlv::CALCIPV(g, nx, ny, 1, zlv::Word("I310"), zlv::Word("I330"), zlv::Word("IPVO"));
                 break;
         }
@@ -410,7 +415,8 @@ void run_level_word(benchmark::State& state, const std::string& fname, std::size
     // The mean of the points that have a value, to set beside NCL's.
     double sum = 0, sum_abs = 0, count = 0;
     for (std::size_t k = 0; k < n; ++k)
-        if (std::fabs(g[k]) < 1e29f && std::isfinite(g[k])) sum += g[k], sum_abs += std::fabs(g[k]), ++count;
+        if (std::fabs(g[k]) < 1e29f && std::isfinite(g[k]))
+            sum += g[k], sum_abs += std::fabs(g[k]), ++count;
     const double iters = double(std::max<int64_t>(int64_t(state.iterations()), 1));
     state.counters["boot_s"] = wall / iters;
     state.counters["cpu_s"] = cpu / iters;
@@ -429,10 +435,9 @@ void register_level_words() {
             const std::string family_name = fname;
             const std::string name =
                 std::string("Isentropic/") + fname + "/" + kLevelWords[w].name + "/1thread";
-            benchmark::RegisterBenchmark(name.c_str(),
-                                         [family_name, w](benchmark::State& s) {
-                                             run_level_word(s, family_name, w);
-                                         })
+            benchmark::RegisterBenchmark(
+                name.c_str(),
+                [family_name, w](benchmark::State& s) { run_level_word(s, family_name, w); })
                 ->Unit(benchmark::kMillisecond)
                 ->UseRealTime()
                 ->Iterations(3);
