@@ -29,8 +29,9 @@ depend on the load, so the shares can be taken on a busy machine.
 A routine that cannot be found (renamed, or inlined into its caller)
 shows "-"; the routines are matched by name, whatever namespace.
 
-Usage: cape_profile.py [BUILD_DIR] [ROW_STEP] [JOBS] [FAMILY ...]
-       (ROW_STEP defaults to 5, JOBS, the callgrind runs at once, to 2)
+Usage: cape_profile.py [BUILD_DIR] [ROW_STEP] [JOBS] [cape|words] [FAMILY ...]
+       (ROW_STEP defaults to 5, JOBS, the callgrind runs at once, to 2;
+       cape or words: that table only)
 Needs valgrind (apt-get install valgrind) and an optimised build with
 debug information (the release build, RelWithDebInfo).
 """
@@ -65,7 +66,8 @@ COLLECT = "*run_pair(*"
 def inclusive_costs(out_file):
     """Demangled function name (with its namespaces and arguments) -> inclusive Ir."""
     text = subprocess.run(["callgrind_annotate", "--inclusive=yes", "--threshold=100",
-                           "--auto=no", out_file], capture_output=True, text=True, check=True).stdout
+                           "--auto=no", out_file],
+                          capture_output=True, text=True, check=True).stdout
     costs = {}
     for line in text.splitlines():
         m = re.match(r"\s*([\d,]+)\s+(?:\([^)]*\)\s+)?(.*)$", line)
@@ -101,7 +103,8 @@ def main():
     build = args[0] if args else "build"
     row_step = int(args[1]) if len(args) > 1 else 5
     jobs = int(args[2]) if len(args) > 2 else 2
-    wanted = args[3:] or FAMILIES
+    tables = [a for a in args[3:] if a in ("cape", "words")] or ["cape", "words"]
+    wanted = [a for a in args[3:] if a not in ("cape", "words")] or FAMILIES
     if shutil.which("valgrind") is None or shutil.which("callgrind_annotate") is None:
         print("cape_profile: skipped (valgrind is not installed)")
         return 0
@@ -109,8 +112,11 @@ def main():
     if not os.access(bench, os.X_OK):
         print("cape_profile: %s not built" % bench)
         return 1
-    cases = [(f, p, k) for f in wanted for p, _ in PARCELS for k in KINDS]
-    word_cases = [(f, w) for f in wanted for w in WORDS]
+    cases, word_cases = [], []
+    if "cape" in tables:
+        cases = [(f, p, k) for f in wanted for p, _ in PARCELS for k in KINDS]
+    if "words" in tables:
+        word_cases = [(f, w) for f in wanted for w in WORDS]
     patterns = ["^CapeThenCin/%s/%s/%s/1thread/" % c for c in cases]
     patterns += ["^Isentropic/%s/%s/1thread/" % c for c in word_cases]
     collects = [COLLECT] * len(cases) + [WORD_COLLECT] * len(word_cases)
@@ -118,6 +124,14 @@ def main():
         got = list(pool.map(lambda a: profile(bench, tmp, a[0], a[1], row_step),
                             zip(patterns, collects)))
     results, word_results = got[:len(cases)], got[len(cases):]
+    if cases:
+        print_cape_table(cases, results, row_step)
+    if word_cases:
+        print_word_table(word_cases, word_results)
+    return 0
+
+
+def print_cape_table(cases, results, row_step):
     print("CAPE then CIN on one thread, every %d-th row of the 200 x 200 columns: share of"
           " CALCCAPE's instructions (inclusive, callgrind)" % row_step)
     head = "| family | parcel | VTMP | CALCCAPE Ir |" + "".join(
@@ -146,6 +160,9 @@ def main():
         row += " %.1f %% |" % (100.0 * max(total - named, 0) / total)
         print(row)
     print()
+
+
+def print_word_table(word_cases, word_results):
     print("The isentropic and PV words, 3 passes on the same rows: share of the passes'"
           " instructions (inclusive; the columns overlap)")
     print("| family | word | Ir |" + "".join(" %s (%s) |" % p for p in WORD_PARTS))
@@ -156,12 +173,11 @@ def main():
             print("| %s | %s | failed: %s |" % (family, word,
                                                  why.strip().replace("\n", " ")[-120:]))
             continue
-        row = "| %s | %s | %.2f G |" % (family, word, total / 1e9)
+        row = "| %s | %s | %.3f G |" % (family, word, total / 1e9)
         for _, fn in WORD_PARTS:
             ir = cost_of(costs, fn)
             row += (" %.1f %% |" % (100.0 * ir / total)) if ir is not None else " - |"
         print(row)
-    return 0
 
 
 if __name__ == "__main__":
