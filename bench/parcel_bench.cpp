@@ -128,12 +128,11 @@ const SoundingFamily& family(const std::string& name) {
     static std::map<std::string, std::unique_ptr<SoundingFamily>> made;
     auto& f = made[name];
     if (!f) {
-        f = std::make_unique<SoundingFamily>(zlv::bench::every_nth_row(
-            name == "ramp"    ? zlv::bench::ramp_family()
-            : name == "eta24" ? eta24_family()
-            : name == "wk82"  ? zlv::bench::wk82_family()
-                              : zlv::bench::tropical_family(),
-            g_row_step));
+        f = std::make_unique<SoundingFamily>(
+            name == "ramp"    ? zlv::bench::ramp_family(g_row_step)
+            : name == "eta24" ? zlv::bench::every_nth_row(eta24_family(), g_row_step)
+            : name == "wk82"  ? zlv::bench::wk82_family(g_row_step)
+                              : zlv::bench::tropical_family(g_row_step));
     }
     return *f;
 }
