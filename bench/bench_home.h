@@ -161,8 +161,9 @@ inline gridwrite::FileDesc grid211_file() {
     return d;
 }
 
-// A home folder with the written grid file "GRIDDATA/BENCH.GRD" opened;
-// ok false with why set when something failed.
+// A home folder with the written grid file "GRIDDATA/BENCH.GRD" (NCEP grid
+// 211 of grid211_file, or the file given) opened; ok false with why set
+// when something failed.
 struct PlotHome {
     fs::path dir;
     bool ok = false;
@@ -171,7 +172,8 @@ struct PlotHome {
     int32_t nx = 0, ny = 0;
     std::vector<float> work = std::vector<float>(2500000, 0.0f);
 
-    PlotHome() {
+    PlotHome() : PlotHome(grid211_file()) {}
+    explicit PlotHome(const gridwrite::FileDesc& file) {
         std::string tmpl = (fs::temp_directory_path() / "zlv-plot-bench-XXXXXX").string();
         if (::mkdtemp(tmpl.data()) == nullptr) {
             why = "mkdtemp failed";
@@ -179,7 +181,7 @@ struct PlotHome {
         }
         dir = tmpl;
         map_source = lay_out_home(dir);
-        const auto res = gridwrite::write_grid_file((dir / "GRIDDATA/BENCH.GRD").string(), grid211_file());
+        const auto res = gridwrite::write_grid_file((dir / "GRIDDATA/BENCH.GRD").string(), file);
         if (!res.ok) {
             why = "grid file not written: " + res.error;
             return;

@@ -64,12 +64,23 @@ inline SoundingFamily blank_family(const std::string& name, int32_t nx, int32_t 
     return f;
 }
 
-inline SoundingFamily ramp_family() {
-    SoundingFamily f = blank_family("ramp", kFamilyNx, kFamilyNy, kFamilyLevels);
-    for (int32_t j = 0; j < f.ny; ++j)
+// The rows a family made with only every STEP-th row keeps.
+inline int32_t rows_kept(int32_t ny, int32_t step) {
+    return (ny + step - 1) / std::max(step, 1);
+}
+
+// Each family maker keeps only the rows 0, ROW_STEP, 2 ROW_STEP, ... when
+// ROW_STEP > 1 (the columns as in the whole family): a sample for the
+// instruction profiles, which would take hours on the whole grid.
+inline SoundingFamily ramp_family(int32_t row_step = 1) {
+    SoundingFamily f =
+        blank_family("ramp", kFamilyNx, rows_kept(kFamilyNy, row_step), kFamilyLevels);
+    for (int32_t r = 0; r < f.ny; ++r)
         for (int32_t i = 0; i < f.nx; ++i) {
-            const float t0 = 5.0f + 27.0f * float(i) / float(f.nx);    // ground temperature
-            const float dep0 = 1.0f + 12.0f * float(j) / float(f.ny);  // ground dew-point depression
+            const int32_t j = r * std::max(row_step, 1);
+            const float t0 = 5.0f + 27.0f * float(i) / float(f.nx);  // ground temperature
+            // The ground's dew-point depression.
+            const float dep0 = 1.0f + 12.0f * float(j) / float(kFamilyNy);
             float z = 100.0f, tprev = 0, pprev = 0;
             for (int32_t l = 0; l < f.levels; ++l) {
                 const float p = 1000.0f - 22.5f * float(l);
@@ -77,8 +88,8 @@ inline SoundingFamily ramp_family() {
                                 (p < 900.0f && p > 850.0f ? 2.0f : 0.0f);
                 const float td = t - std::min(30.0f, dep0 + 0.06f * (1000.0f - p));
                 if (l > 0) z += 29.3f * (0.5f * (t + tprev) + 273.15f) * std::log(pprev / p);
-                f.snd[f.at(i, j, 0, l)] = p, f.snd[f.at(i, j, 1, l)] = z;
-                f.snd[f.at(i, j, 2, l)] = t, f.snd[f.at(i, j, 3, l)] = td;
+                f.snd[f.at(i, r, 0, l)] = p, f.snd[f.at(i, r, 1, l)] = z;
+                f.snd[f.at(i, r, 2, l)] = t, f.snd[f.at(i, r, 3, l)] = td;
                 tprev = t, pprev = p;
             }
         }
@@ -98,9 +109,10 @@ inline double dew_point_of(double e) {
 // of height (m), with the mixing ratio held at most QMAX (kg/kg), laid on
 // the family's pressure levels: the hydrostatic integration in 50-m steps
 // from 1000 hPa at 0 m, T and the dew point at a level straight in ln p
-// between the steps around it.
+// between the steps around it. J is the column's row in the family (its
+// perturbation), R the row it is stored in (J but in a sample of rows).
 template <class Temp, class Humidity>
-void analytic_column(SoundingFamily& f, int32_t i, int32_t j, const Temp& temp,
+void analytic_column(SoundingFamily& f, int32_t i, int32_t j, int32_t r, const Temp& temp,
                      const Humidity& humidity, double qmax) {
     constexpr double kRd = 287.04, kG = 9.80665, kDz = 50.0;
     auto state = [&](double z, double p, double& tk, double& td) {
@@ -124,9 +136,9 @@ void analytic_column(SoundingFamily& f, int32_t i, int32_t j, const Temp& temp,
             const double tdl = tdprev + w * (td - tdprev);
             const float dt = 0.05f * wobble(i, j, l, 2), dd = 0.05f * wobble(i, j, l, 3);
             const float tf = float(tl) + dt;
-            f.snd[f.at(i, j, 0, l)] = float(pl), f.snd[f.at(i, j, 1, l)] = float(zl);
-            f.snd[f.at(i, j, 2, l)] = tf;
-            f.snd[f.at(i, j, 3, l)] = std::min(float(tdl) + dd, tf);
+            f.snd[f.at(i, r, 0, l)] = float(pl), f.snd[f.at(i, r, 1, l)] = float(zl);
+            f.snd[f.at(i, r, 2, l)] = tf;
+            f.snd[f.at(i, r, 3, l)] = std::min(float(tdl) + dd, tf);
             ++l;
             continue;
         }
@@ -146,13 +158,15 @@ void analytic_column(SoundingFamily& f, int32_t i, int32_t j, const Temp& temp,
     }
 }
 
-inline SoundingFamily wk82_family() {
-    SoundingFamily f = blank_family("wk82", kFamilyNx, kFamilyNy, kFamilyLevels);
+inline SoundingFamily wk82_family(int32_t row_step = 1) {
+    SoundingFamily f =
+        blank_family("wk82", kFamilyNx, rows_kept(kFamilyNy, row_step), kFamilyLevels);
     constexpr double kZtr = 12000.0, kThetaTr = 343.0, kTtr = 213.0, kG = 9.80665, kCp = 1004.0;
-    for (int32_t j = 0; j < f.ny; ++j)
+    for (int32_t r = 0; r < f.ny; ++r)
         for (int32_t i = 0; i < f.nx; ++i) {
+            const int32_t j = r * std::max(row_step, 1);
             const double theta0 = 298.5 + 3.0 * double(i) / double(f.nx - 1);
-            const double qv0 = 0.012 + 0.004 * double(j) / double(f.ny - 1);
+            const double qv0 = 0.012 + 0.004 * double(j) / double(kFamilyNy - 1);
             // Theta of height; the temperature needs the pressure, so the
             // column is integrated with T from theta at the pressure of a
             // dry standard column (the difference is far below the
@@ -167,17 +181,19 @@ inline SoundingFamily wk82_family() {
                 return theta(z) * std::pow(p / 1000.0, 0.2857);
             };
             auto rh = [&](double z) { return z <= kZtr ? 1.0 - 0.75 * std::pow(z / kZtr, 1.25) : 0.25; };
-            analytic_column(f, i, j, temp, rh, qv0);
+            analytic_column(f, i, j, r, temp, rh, qv0);
         }
     return f;
 }
 
-inline SoundingFamily tropical_family() {
-    SoundingFamily f = blank_family("tropical", kFamilyNx, kFamilyNy, kFamilyLevels);
-    for (int32_t j = 0; j < f.ny; ++j)
+inline SoundingFamily tropical_family(int32_t row_step = 1) {
+    SoundingFamily f =
+        blank_family("tropical", kFamilyNx, rows_kept(kFamilyNy, row_step), kFamilyLevels);
+    for (int32_t r = 0; r < f.ny; ++r)
         for (int32_t i = 0; i < f.nx; ++i) {
+            const int32_t j = r * std::max(row_step, 1);
             const double t0 = 298.0 + 4.0 * double(i) / double(f.nx - 1);
-            const double rh0 = 0.99 - 0.09 * double(j) / double(f.ny - 1);
+            const double rh0 = 0.99 - 0.09 * double(j) / double(kFamilyNy - 1);
             auto temp = [&](double z) {
                 const double km = std::min(z, 16000.0) / 1000.0;
                 return t0 - 4.5 * km - 0.075 * km * km;
@@ -187,7 +203,7 @@ inline SoundingFamily tropical_family() {
                 const double top = rh0 - 0.04;  // at 2 km
                 return km <= 2.0 ? rh0 - 0.02 * km : std::max(0.3, top - 0.05 * (km - 2.0));
             };
-            analytic_column(f, i, j, temp, rh, 1.0);
+            analytic_column(f, i, j, r, temp, rh, 1.0);
         }
     return f;
 }
@@ -213,6 +229,20 @@ inline SoundingFamily tiled_family(const SoundingFamily& from, const std::string
                 td = std::min(td + 0.05f * wobble(i, j, l, 3), t);
             }
         }
+    return f;
+}
+
+// Every STEP-th row of FROM (rows 0, STEP, 2 STEP, ...), all its columns,
+// as the makers' ROW_STEP, for a family made whole (eta24).
+inline SoundingFamily every_nth_row(const SoundingFamily& from, int32_t step) {
+    if (step <= 1) return from;
+    const int32_t ny = rows_kept(from.ny, step);
+    SoundingFamily f = blank_family(from.name, from.nx, ny, from.levels);
+    for (int32_t j = 0; j < ny; ++j)
+        for (int32_t i = 0; i < from.nx; ++i)
+            for (int32_t l = 0; l < from.levels; ++l)
+                for (int32_t q = 0; q < 10; ++q)
+                    f.snd[f.at(i, j, q, l)] = from.snd[from.at(i, j * step, q, l)];
     return f;
 }
 

@@ -6,12 +6,20 @@
 // every family of soundings of cape_families.h and on the real regional
 // run's soundings at hour 24 repeated and perturbed to 200 x 200 ("eta24",
 // when the GRIB sample and the converter are there), the most unstable one
-// also on every core. The ratios and the columns per second are printed at
-// the end.
+// also on every core. Then the isentropic and potential-vorticity words
+// (Isentropic/<family>/<word>/1thread: PRES and HGHT on the 320 K surface,
+// PVTA of 700-500 hPa, IPVO of 310-330 K) on one thread on the same
+// families laid on pressure levels (isentropic_families.h), each family's
+// grid file written and opened in a home of its own. The ratios and the
+// columns per second are printed at the end.
 //
 //   parcel_bench --write_families=DIR   writes each family as DIR/<name>.snd
 //                                       (cape_families.h write_family) and
-//                                       ends, for bench/cape_vs_ncl.py
+//                                       DIR/<name>.lev (its pressure levels,
+//                                       write_level_family) and ends, for
+//                                       bench/cape_vs_ncl.py
+//   --profile_row_step=K                every family keeps only every K-th
+//                                       row (bench/cape_profile.py)
 #include <benchmark/benchmark.h>
 
 #include <time.h>
@@ -19,18 +27,25 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "bench/bench_home.h"
 #include "bench/cape_families.h"
 #include "bench/eta_home.h"
+#include "bench/isentropic_families.h"
 #include "common/blocks.h"
 #include "common/text.h"
 #include "diagnostics/cape_cin.h"
 #include "diagnostics/column_threads.h"
+#include "fields/isentropic_interp.h"
+#include "fields/potential_vorticity.h"
 #include "fields/sounding_assembly.h"
 #include "gridfile/level_hour_lists.h"
 #include "platform/window.h"
@@ -105,15 +120,19 @@ SoundingFamily eta24_family() {
 // out empty: levels 0).
 const char* const kFamilyNames[] = {"ramp", "eta24", "wk82", "tropical"};
 
+// --profile_row_step=K: every family keeps only every K-th row (for the
+// instruction profiles of bench/cape_profile.py); 1 the whole grid.
+int32_t g_row_step = 1;
+
 const SoundingFamily& family(const std::string& name) {
     static std::map<std::string, std::unique_ptr<SoundingFamily>> made;
     auto& f = made[name];
     if (!f) {
         f = std::make_unique<SoundingFamily>(
-            name == "ramp"    ? zlv::bench::ramp_family()
-            : name == "eta24" ? eta24_family()
-            : name == "wk82"  ? zlv::bench::wk82_family()
-                              : zlv::bench::tropical_family());
+            name == "ramp"    ? zlv::bench::ramp_family(g_row_step)
+            : name == "eta24" ? zlv::bench::every_nth_row(eta24_family(), g_row_step)
+            : name == "wk82"  ? zlv::bench::wk82_family(g_row_step)
+                              : zlv::bench::tropical_family(g_row_step));
     }
     return *f;
 }
@@ -234,6 +253,198 @@ void register_pairs() {
                 }
 }
 
+// ---- the isentropic and potential-vorticity words -------------------------
+
+using zlv::bench::LevelFamily;
+
+// The real regional run at hour 24 on its pressure levels: every level
+// holding TEMP, HGHT, UGRD, VGRD and RELH, with the surface pressure and the
+// terrain; repeated and perturbed to 200 x 200 (fewer rows with
+// --profile_row_step). Empty when the run cannot be opened.
+LevelFamily eta24_levels() {
+    LevelFamily none;
+    zlv::bench::EtaHome h;
+    if (!h.ok) {
+        std::fprintf(stderr, "eta24 levels left out: %s\n", h.why.c_str());
+        return none;
+    }
+    h.use_whole_grid();
+    const std::size_t n = h.points();
+    auto get = [&](const char* parm, const zlv::Word& level, int16_t hour,
+                   std::vector<float>& out) {
+        int32_t ier = 0;
+        zlv::GETIT(zlv::Word(parm), h.work, level, hour, ier);
+        if (ier != 0) return false;
+        out.assign(h.work.begin(), h.work.begin() + std::ptrdiff_t(n));
+        return true;
+    };
+    LevelFamily run;
+    run.name = "eta", run.nx = h.nx, run.ny = h.ny;
+    std::vector<float> ps, zs;
+    const zlv::Word sfc(" SFC");
+    if (!get("PRES", sfc, 24, ps) || (!get("HGHT", sfc, 24, zs) && !get("HGHT", sfc, 0, zs))) {
+        std::fprintf(stderr, "eta24 levels left out: no surface pressure or terrain at hour 24\n");
+        return none;
+    }
+    std::vector<std::vector<float>> t, z, u, v, rh;
+    for (int32_t p = 1000; p >= 50; p -= 25) {
+        const zlv::Word code = zlv::right_justified(std::to_string(p));
+        std::vector<float> a, b, c, d, e;
+        if (get("TEMP", code, 24, a) && get("HGHT", code, 24, b) && get("UGRD", code, 24, c) &&
+            get("VGRD", code, 24, d) && get("RELH", code, 24, e)) {
+            run.levels.push_back(p);
+            t.push_back(std::move(a)), z.push_back(std::move(b));
+            u.push_back(std::move(c)), v.push_back(std::move(d)), rh.push_back(std::move(e));
+        }
+    }
+    if (run.levels.size() < 3) {
+        std::fprintf(stderr, "eta24 levels left out: fewer than three pressure levels\n");
+        return none;
+    }
+    run.resize(int32_t(run.levels.size()));
+    run.ps = ps, run.zs = zs;
+    for (std::size_t l = 0; l < run.levels.size(); ++l) {
+        std::copy(t[l].begin(), t[l].end(), run.t.begin() + std::ptrdiff_t(l * n));
+        std::copy(z[l].begin(), z[l].end(), run.z.begin() + std::ptrdiff_t(l * n));
+        std::copy(u[l].begin(), u[l].end(), run.u.begin() + std::ptrdiff_t(l * n));
+        std::copy(v[l].begin(), v[l].end(), run.v.begin() + std::ptrdiff_t(l * n));
+        std::copy(rh[l].begin(), rh[l].end(), run.rh.begin() + std::ptrdiff_t(l * n));
+    }
+    return zlv::bench::tiled_levels(run, "eta24", zlv::bench::kFamilyNx,
+                                    (zlv::bench::kFamilyNy + g_row_step - 1) / g_row_step);
+}
+
+LevelFamily level_family(const std::string& name) {
+    return name == "eta24" ? eta24_levels() : zlv::bench::levels_of(family(name));
+}
+
+// The home with the grid file of one family opened (one at a time: the
+// program has one active file); null when it could not be made.
+std::unique_ptr<zlv::bench::PlotHome> g_level_home;
+std::string g_level_home_family;
+
+zlv::bench::PlotHome* level_home(const std::string& name) {
+    if (g_level_home_family != name) {
+        g_level_home.reset();  // closes the other family's files first
+        g_level_home_family = name;
+        const LevelFamily f = level_family(name);
+        if (f.levels.empty()) return nullptr;
+        g_level_home = std::make_unique<zlv::bench::PlotHome>(zlv::bench::level_family_file(f));
+        if (!g_level_home->ok) {
+            std::fprintf(stderr, "%s levels: %s\n", name.c_str(), g_level_home->why.c_str());
+            g_level_home.reset();
+            return nullptr;
+        }
+        zlv::FLDSPEC.IFHR = zlv::bench::kLevelFamilyHour;
+        char st = '0';
+        zlv::SAVLVTM(st);  // the level list of the hour asked for
+    }
+    return g_level_home.get();
+}
+
+// The words timed, each as the statement's request makes it: MAKTHT for a
+// quantity on an isentropic surface (the request of "PRES I320 F24";
+// "HGHT I320" goes through THTAHGHT), CALCPV for the pressure layer and
+// CALCIPV for the isentropic layer. The fields are read from the open grid
+// file by the words themselves, as in the program.
+struct LevelWord {
+    const char* name;       // in the benchmark's name
+    const char* statement;  // as a user writes it
+};
+constexpr LevelWord kLevelWords[] = {
+    {"PRES-I320", "PRES I320 F24"},
+    {"HGHT-I320", "HGHT I320 F24"},
+    {"PVTA-700-500", "PVTA LAYR 700 500 700 F24"},
+    {"IPVO-I310-I330", "IPVO LAYR I310 I330 I310 F24"},
+};
+
+void level_word_passes(benchmark::State& state, zlv::bench::PlotHome* h, std::size_t word);
+
+void run_level_word(benchmark::State& state, const std::string& fname, std::size_t word) {
+    zlv::bench::PlotHome* h = level_home(fname);
+    if (h == nullptr) {
+        state.SkipWithError("family not available");
+        for (auto _ : state) {
+        }
+        return;
+    }
+    level_word_passes(state, h, word);
+}
+
+// The timed passes of the word (apart, so that a profile can count them
+// alone, without the family's grid file being made).
+[[gnu::noinline]] void level_word_passes(benchmark::State& state, zlv::bench::PlotHome* h,
+                                         std::size_t word) {
+    auto& fs = zlv::FLDSPEC;
+    const int32_t nx = h->nx, ny = h->ny, hour = zlv::bench::kLevelFamilyHour;
+    const std::size_t n = std::size_t(nx) * std::size_t(ny);
+    std::span<float> g(h->work);
+    zlv::Text<3> th320;
+    th320.put(1, "320");
+    zlv::set_column_threads(1);
+    fs.IFHR = hour;
+    fs.LVLOP = 0;
+    int32_t status = 0;
+    double wall = 0, cpu = 0;
+    for (auto _ : state) {
+        const double w0 = clock_seconds(CLOCK_BOOTTIME),
+                     c0 = clock_seconds(CLOCK_PROCESS_CPUTIME_ID);
+        switch (word) {
+            case 0:
+                fs.CLVL = zlv::Word("I320");
+                zlv::MAKTHT(zlv::Word("PRES"), g, 1, th320, hour, nx, ny, status);
+                break;
+            case 1:
+                fs.CLVL = zlv::Word("I320");
+                zlv::MAKTHT(zlv::Word("HGHT"), g, 1, th320, hour, nx, ny, status);
+                break;
+            case 2:
+                fs.CLVL = zlv::Word(" 700"), fs.CLVL1 = zlv::Word(" 700"),
+                fs.CLVL2 = zlv::Word(" 500");
+                zlv::CALCPV(g, 1, nx, ny, zlv::Word("PVTA"));
+                break;
+            default:
+                fs.CLVL = zlv::Word("I310"), fs.CLVL1 = zlv::Word("I310"),
+                fs.CLVL2 = zlv::Word("I330");
+                zlv::CALCIPV(g, nx, ny, 1, zlv::Word("I310"), zlv::Word("I330"), zlv::Word("IPVO"));
+                break;
+        }
+        benchmark::DoNotOptimize(g.data());
+        wall += clock_seconds(CLOCK_BOOTTIME) - w0;
+        cpu += clock_seconds(CLOCK_PROCESS_CPUTIME_ID) - c0;
+    }
+    // The mean of the points that have a value, to set beside NCL's.
+    double sum = 0, sum_abs = 0, count = 0;
+    for (std::size_t k = 0; k < n; ++k)
+        if (std::fabs(g[k]) < 1e29f && std::isfinite(g[k]))
+            sum += g[k], sum_abs += std::fabs(g[k]), ++count;
+    const double iters = double(std::max<int64_t>(int64_t(state.iterations()), 1));
+    state.counters["boot_s"] = wall / iters;
+    state.counters["cpu_s"] = cpu / iters;
+    state.counters["mean"] = count > 0 ? sum / count : 0.0;
+    state.counters["mean_abs"] = count > 0 ? sum_abs / count : 0.0;
+    state.counters["points"] = count;
+    state.counters["status"] = status;
+    zlv::set_column_threads(0);
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(n));
+}
+
+// Isentropic/<family>/<word>/1thread: every family and word, one thread.
+void register_level_words() {
+    for (const char* fname : kFamilyNames)
+        for (std::size_t w = 0; w < std::size(kLevelWords); ++w) {
+            const std::string family_name = fname;
+            const std::string name =
+                std::string("Isentropic/") + fname + "/" + kLevelWords[w].name + "/1thread";
+            benchmark::RegisterBenchmark(
+                name.c_str(),
+                [family_name, w](benchmark::State& s) { run_level_word(s, family_name, w); })
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime()
+                ->Iterations(3);
+        }
+}
+
 // Console output as usual, with the real time per iteration kept by name.
 class TimeKeeper : public benchmark::ConsoleReporter {
 public:
@@ -260,6 +471,13 @@ public:
 }  // namespace
 
 int main(int argc, char** argv) {
+    constexpr const char* kRowStep = "--profile_row_step=";
+    for (int k = 1; k < argc; ++k) {
+        if (std::strncmp(argv[k], kRowStep, std::strlen(kRowStep)) != 0) continue;
+        g_row_step = std::max(1, std::atoi(argv[k] + std::strlen(kRowStep)));
+        for (int m = k; m + 1 < argc; ++m) argv[m] = argv[m + 1];
+        --argc, --k;
+    }
     constexpr const char* kWrite = "--write_families=";
     for (int k = 1; k < argc; ++k) {
         if (std::strncmp(argv[k], kWrite, std::strlen(kWrite)) != 0) continue;
@@ -274,13 +492,25 @@ int main(int argc, char** argv) {
             }
             std::printf("%s %d %d %d\n", path.c_str(), f.nx, f.ny, f.levels);
         }
+        for (const char* name : kFamilyNames) {
+            const LevelFamily f = level_family(name);
+            if (f.levels.empty()) continue;
+            const std::string path = dir + "/" + f.name + ".lev";
+            if (!zlv::bench::write_level_family(f, path)) {
+                std::fprintf(stderr, "cannot write %s\n", path.c_str());
+                return 1;
+            }
+            std::printf("%s %d %d %d\n", path.c_str(), f.nx, f.ny, int(f.levels.size()));
+        }
         return 0;
     }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     register_pairs();
+    register_level_words();
     TimeKeeper reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    g_level_home.reset();
     std::printf("\nCAPE of 200 x 200 columns, 40 levels, %d threads against one (below 1 is"
                 " faster):\n",
                 zlv::column_threads());
@@ -298,6 +528,16 @@ int main(int argc, char** argv) {
                     std::printf("  %-10s %-13s %-6s %9.0f\n", fname, p.name, v,
                                 double(family(fname).points()) / t);
             }
+    std::printf("The isentropic and potential-vorticity words, 200 x 200 points, one thread,"
+                " points/s:\n");
+    for (const char* fname : kFamilyNames)
+        for (const LevelWord& w : kLevelWords) {
+            const double t =
+                reporter.time(std::string("Isentropic/") + fname + "/" + w.name + "/1thread");
+            if (t > 0)
+                std::printf("  %-10s %-30s %9.0f\n", fname, w.statement,
+                            double(zlv::bench::kFamilyNx * zlv::bench::kFamilyNy) / t);
+        }
     benchmark::Shutdown();
     return 0;
 }
