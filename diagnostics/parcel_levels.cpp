@@ -281,6 +281,7 @@ struct MostUnstable {
     int32_t best_step = -1;  // none yet: an OW equal to the running start does not count
     double bound = -std::numeric_limits<double>::infinity();  // OW_above's, for BEST
     double below = -std::numeric_limits<double>::infinity();  // OS_below_OW(BEST)
+    double under = -std::numeric_limits<double>::infinity();  // OS_under_OW(BEST)
     float pp = kMissingField, tp = kMissingField, tdp = kMissingField;
     LayerBoundHint hint{};  // OS_layer_bound's
 
@@ -299,11 +300,13 @@ struct MostUnstable {
     // Whether no step of the block can be the one kept. TSA at 1000 hPa
     // never falls as OS rises, so a bound no higher than BOUND, an OS whose
     // OW is at most BEST, or below BELOW passes over the block when the
-    // block's steps lose a tie; else its OW bound decides.
+    // block's steps lose a tie, and one below UNDER whether or not they
+    // do; else its OW bound decides.
     bool beaten(StepBlock& b) const {
         if (missing(b.os_up)) return false;
         const bool loses_ties = best_step < 0 || b.first > best_step;
         if (loses_ties && (double(b.os_up) <= bound || double(b.os_up) < below)) return true;
+        if (double(b.os_up) < under) return true;
         if (std::isnan(b.w_up)) b.w_up = TSA(b.os_up, 1000.0f);
         if (missing(b.w_up)) return false;
         return b.w_up < best || (b.w_up == best && loses_ties);
@@ -314,13 +317,16 @@ struct MostUnstable {
             const float pj = p[b.a] - float(j);
             const float tj = t_at(b.a, j), tdj = td_at(b.a, j);
             // A step below the kept one wins a tie, so its OW is needed
-            // even where it cannot exceed the kept one.
+            // even where it cannot exceed the kept one: it is passed over
+            // only where its wet bulb's OS lies below UNDER (its OW then
+            // below BEST), an OS whose OW is at most BEST too.
             const bool ties_win = best_step >= 0 && step < best_step;
-            double kept = ties_win ? -std::numeric_limits<double>::infinity() : bound;
+            double kept = ties_win ? std::nextafter(under, -std::numeric_limits<double>::infinity())
+                                   : bound;
             const float w = OW_above(tj, tdj, pj, kept);
             if (missing(w)) continue;
             if (w > best || (w == best && ties_win)) {
-                if (w != best) below = OS_below_OW(w);
+                if (w != best) below = OS_below_OW(w), under = OS_under_OW(w);
                 best = w, best_step = step;
                 pp = pj, tp = tj, tdp = tdj;
             }

@@ -635,7 +635,10 @@ float OW(float t, float td, float p) {
     return TSA(os, 1000.0f);
 }
 
-double OS_below_OW(float ow) {
+namespace {
+
+// OS_below_OW (STRICT false) or OS_under_OW (STRICT true).
+double os_below_leaf(float ow, bool strict) {
     constexpr double kNone = -std::numeric_limits<double>::infinity();
     if (missing(ow)) return kNone;
     const TsaTree& tree = tsa_tree();
@@ -645,15 +648,23 @@ double OS_below_OW(float ow) {
     if (!(fi >= 0 && fi <= double(kGridLast))) return kNone;
     const auto i = std::size_t(fi);
     if (result(tree.tq[kTsaNodes + i] - kC16) != ow) return kNone;
-    if (i == kGridLast) return std::numeric_limits<double>::infinity();
+    if (strict && i == 0) return kNone;  // grid point 0 is below the tree
+    if (!strict && i == kGridLast) return std::numeric_limits<double>::infinity();
     // Below this OS the search at 1000 hPa steps down at grid point I + 1
-    // by more than its 1E-7 K (and so at every point above it): it ends
-    // at a leaf or node no warmer than leaf I.
-    const std::size_t node = node_at(i + 1);
+    // (I when STRICT) by more than its 1E-7 K (and so at every point above
+    // it): it ends at a leaf or node no warmer than leaf I (below grid
+    // point I, so colder than leaf I, when STRICT).
+    const std::size_t node = node_at(strict ? i : i + 1);
     const double moist = tree.moist_1000[node];
     if (!(moist > 0)) return kNone;
     return (tree.tq[node] - kTsaTiny - 2 * kBracketMargin) / moist - kC16 - kBracketMargin;
 }
+
+}  // namespace
+
+double OS_below_OW(float ow) { return os_below_leaf(ow, false); }
+
+double OS_under_OW(float ow) { return os_below_leaf(ow, true); }
 
 float OW_above(float t, float td, float p, double& bound) {
     const float os_lcl = tw_lcl_os(t, td, p);

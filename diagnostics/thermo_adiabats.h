@@ -62,6 +62,10 @@ float OW_above(float t, float td, float p, double& bound);
 // at 1000 hPa give it); -infinity where none is known.
 double OS_below_OW(float ow);
 
+// An OS below which TSA at 1000 hPa gives less than OW (an OW as OW and
+// TSA at 1000 hPa give it); -infinity where none is known.
+double OS_under_OW(float ow);
+
 // An OS that the wet bulb's OS of OW_above exceeds at no point of a layer
 // between (T0, TD0) at P0 and (T1, TD1) at P1 (Celsius, hPa), temperature
 // and dew point straight in pressure between them, so TSA of it at 1000

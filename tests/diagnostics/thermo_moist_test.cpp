@@ -204,6 +204,31 @@ TEST(SaturatedAdiabat, OsBelowAnOwGivesNoHigherOw) {
     EXPECT_EQ(OS_below_OW(TSA(20.0f, 1000.0f) + 0.01f), -std::numeric_limits<double>::infinity());
 }
 
+// OS_under_OW: every OS below it gives a lower OW at 1000 hPa, the OS that
+// gave the OW lies above it, and just below it the leaf under the OW is
+// reached; the coldest leaf and OW values that are no leaf's have none.
+TEST(SaturatedAdiabat, OsUnderAnOwGivesALowerOw) {
+    std::mt19937_64 rng(11);
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    for (int k = 0; k < 3000; ++k) {
+        const float os = float(-60 + 220 * u(rng));
+        const float ow = TSA(os, 1000.0f);
+        const double under = OS_under_OW(ow);
+        ASSERT_GT(under, -1e30) << os;
+        EXPECT_LT(under, OS_below_OW(ow)) << os;
+        EXPECT_GE(double(os), under - 1e-4) << os;
+        for (int m = 0; m < 20; ++m) {
+            float below = float(under - (m == 0 ? 1e-5 : 3.0 * u(rng)));
+            if (double(below) >= under) below = std::nextafter(below, -1e30f);
+            ASSERT_LT(TSA(below, 1000.0f), ow) << os << " " << below;
+        }
+        EXPECT_EQ(TSA(float(under + 1e-3), 1000.0f), ow) << os;
+    }
+    EXPECT_EQ(OS_under_OW(kMissingField), -std::numeric_limits<double>::infinity());
+    EXPECT_EQ(OS_under_OW(TSA(20.0f, 1000.0f) + 0.01f), -std::numeric_limits<double>::infinity());
+    EXPECT_EQ(OS_under_OW(TSA(-160.0f, 1000.0f)), -std::numeric_limits<double>::infinity());
+}
+
 TEST(ThermoReference, SaturatedAdiabatsAgreeWithTheIntegratedPseudoAdiabat) {
     const auto rows = reference_rows("ADIABAT");
     ASSERT_EQ(rows.size(), 20u);
