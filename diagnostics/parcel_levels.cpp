@@ -468,23 +468,25 @@ bool CCLPAR(float w, std::span<const float> p, std::span<const float> z,
 float parcel_temperature(float os, float p, bool virtual_t) {
     // The searches and the areas ask for the parcel's temperature at some
     // pressures more than once: the last ones of each thread are kept.
-    // The virtual one too, once asked for (NaN until then).
+    // The virtual one too, once asked for (NaN until then), from the
+    // vapour pressure that TSA's search holds for its result.
     struct Kept {
         std::array<uint64_t, 64> key{};  // the bits of OS and P, plus one; 0: empty
         std::array<float, 64> t{};
         std::array<float, 64> tv{};
+        std::array<double, 64> es{};
     };
     thread_local Kept kept;
     const uint64_t key = (uint64_t(std::bit_cast<uint32_t>(os)) << 32 | std::bit_cast<uint32_t>(p)) + 1;
     const std::size_t slot = (std::bit_cast<uint32_t>(p) * 2654435761u) >> 26;
     if (kept.key[slot] != key) {
-        kept.key[slot] = key, kept.t[slot] = TSA(os, p);
+        kept.key[slot] = key, kept.t[slot] = TSA(os, p, kept.es[slot]);
         kept.tv[slot] = std::numeric_limits<float>::quiet_NaN();
     }
     const float tp = kept.t[slot];
     if (missing(tp)) return kMissingField;
     if (!virtual_t) return tp;
-    if (std::isnan(kept.tv[slot])) kept.tv[slot] = TV(tp, tp, p);
+    if (std::isnan(kept.tv[slot])) kept.tv[slot] = TV_of_es(tp, tp, p, kept.es[slot]);
     return kept.tv[slot];
 }
 

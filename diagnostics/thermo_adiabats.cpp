@@ -192,6 +192,17 @@ float TSA(float os, float p) {
     return tsa_search(os, p, end);
 }
 
+float TSA(float os, float p, double& es) {
+    std::size_t end = 0;
+    const float t = tsa_search(os, p, end);
+    // The search's result is the float of its end node's temperature, less
+    // 273.16, the value whose vapour pressure the tree keeps.
+    es = t == kMissingField ? double(kMissingField)
+         : end > 0         ? tsa_tree().es[end]
+                           : thermo::es_nordquist(t + kC16);
+    return t;
+}
+
 namespace {
 
 // TSA's search at 1000 hPa (OW's last step), where the tree holds every

@@ -248,7 +248,13 @@ float TMR(float w, float p) {
 float TV(float t, float td, float p) {
     if (bad_celsius(t, kC16) || bad_celsius(td, kC16) || bad_positive(p) || td > t)
         return kMissingField;
-    const double fe = thermo::enhance_nordquist(td, p) * thermo::es_nordquist(td + kC16);
+    return TV_of_es(t, td, p, thermo::es_nordquist(td + kC16));
+}
+
+float TV_of_es(float t, float td, float p, double es) {
+    if (bad_celsius(t, kC16) || bad_celsius(td, kC16) || bad_positive(p) || td > t)
+        return kMissingField;
+    const double fe = thermo::enhance_nordquist(td, p) * es;
     const double r = mixing(kEpsKg, fe, p);
     if (missing(r)) return kMissingField;
     return result((t + kC16) * (1 + kVirtual * r) / (1 + r) - kC16);

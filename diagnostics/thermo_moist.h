@@ -120,6 +120,9 @@ float TMR(float w, float p);
 // vapour pressure with its enhancement factor.
 float TV(float t, float td, float p);
 
+// TV from ES, es_nordquist(TD + 273.16), which the caller holds.
+float TV_of_es(float t, float td, float p, double es);
+
 // At least TV(T, T, P) - T, the virtual rise of saturated air, for every
 // T (Celsius) at most T_HI and every P (hPa) at least P_LO; +infinity where
 // no bound is given (T_HI above 60 C, P_LO not above the vapour pressure).

@@ -229,6 +229,28 @@ TEST(SaturatedAdiabat, OsUnderAnOwGivesALowerOw) {
     EXPECT_EQ(OS_under_OW(TSA(-160.0f, 1000.0f)), -std::numeric_limits<double>::infinity());
 }
 
+// TSA's vapour pressure of its own result gives the saturated virtual
+// temperature bit for bit as TV works it out, at 1000 hPa and elsewhere,
+// on every kind of adiabat (a missing result has none).
+TEST(SaturatedAdiabat, TsaVapourPressureGivesTheVirtualTemperatureOfTv) {
+    std::mt19937_64 rng(13);
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    for (int k = 0; k < 20000; ++k) {
+        const float os = float(-60 + 220 * u(rng));
+        const float p = k % 10 == 0 ? 1000.0f : float(100 + 1000 * u(rng));
+        double es = 0;
+        const float t = TSA(os, p, es);
+        const float plain = TSA(os, p);
+        ASSERT_EQ(std::memcmp(&t, &plain, sizeof t), 0) << os << " " << p;
+        if (t == kMissingField) continue;
+        const float want = TV(t, t, p), got = TV_of_es(t, t, p, es);
+        ASSERT_EQ(std::memcmp(&want, &got, sizeof got), 0) << os << " " << p;
+    }
+    double es = 0;
+    EXPECT_EQ(TSA(kMissingField, 500.0f, es), kMissingField);
+    EXPECT_EQ(es, double(kMissingField));
+}
+
 TEST(ThermoReference, SaturatedAdiabatsAgreeWithTheIntegratedPseudoAdiabat) {
     const auto rows = reference_rows("ADIABAT");
     ASSERT_EQ(rows.size(), 20u);
