@@ -225,7 +225,7 @@ public:
     float operator()(std::size_t k) const {
         if (!virt_) return t_[k];
         float& v = (*tv_)[k];
-        if (std::isnan(v)) v = TV(t_[k], td_[k], p_[k]);
+        if (std::isnan(v)) v = TV_of_level(k, t_[k], td_[k], p_[k]);
         return v;
     }
 

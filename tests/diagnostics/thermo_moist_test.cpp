@@ -251,6 +251,30 @@ TEST(SaturatedAdiabat, TsaVapourPressureGivesTheVirtualTemperatureOfTv) {
     EXPECT_EQ(es, double(kMissingField));
 }
 
+// A level's kept virtual temperature is TV's, bit for bit, whether the
+// level is asked for again with the same values, with one of them changed
+// by the least amount, or at another index (and past the kept levels).
+TEST(ThermoMoist, KeptLevelVirtualTemperatureIsTvOfTheValuesAskedFor) {
+    std::mt19937_64 rng(17);
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    for (int k = 0; k < 20000; ++k) {
+        const std::size_t level = k % 9 == 0 ? 500 + std::size_t(k % 3) : std::size_t(u(rng) * 40);
+        const float t = float(-60 + 100 * u(rng)), td = t - float(20 * u(rng) * u(rng));
+        const float p = float(100 + 1000 * u(rng));
+        const float asked[][3] = {{t, td, p},
+                                  {t, td, p},
+                                  {std::nextafter(t, 1e9f), td, p},
+                                  {t, std::nextafter(td, -1e9f), p},
+                                  {t, td, std::nextafter(p, 1e9f)},
+                                  {t, td, p}};
+        for (const auto& a : asked) {
+            const float want = TV(a[0], a[1], a[2]), got = TV_of_level(level, a[0], a[1], a[2]);
+            ASSERT_EQ(std::memcmp(&want, &got, sizeof got), 0) << a[0] << " " << a[1] << " " << a[2];
+        }
+    }
+    EXPECT_EQ(TV_of_level(3, 10.0f, 12.0f, 900.0f), kMissingField);  // dew point above T
+}
+
 TEST(ThermoReference, SaturatedAdiabatsAgreeWithTheIntegratedPseudoAdiabat) {
     const auto rows = reference_rows("ADIABAT");
     ASSERT_EQ(rows.size(), 20u);
