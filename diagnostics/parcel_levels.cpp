@@ -273,7 +273,7 @@ struct StepBlock {
     float w_up = std::numeric_limits<float>::quiet_NaN();  // TSA of OS_UP at 1000 hPa, once needed
 };
 
-constexpr int kBlockLeaf = 4;  // blocks of so many steps are worked out step by step
+constexpr int kBlockLeaf = 6;  // blocks of so many steps are worked out step by step
 
 struct MostUnstable {
     std::span<const float> p, t, td;
