@@ -241,7 +241,7 @@ Energies ENERGY(const ParcelPath& path, const PointSounding& s, int32_t IOPT,
     if (virt) {
         for (int32_t k = 0; k < N; ++k) {
             const std::size_t m = std::size_t(k);
-            tv[m] = TV(s.t[m], s.td[m], s.p[m]);
+            tv[m] = TV_of_level(m, s.t[m], s.td[m], s.p[m]);
             if (missing(tv[m])) return e;
         }
     }

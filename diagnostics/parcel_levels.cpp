@@ -224,7 +224,7 @@ public:
     float operator()(std::size_t k) const {
         if (!virt_) return t_[k];
         float& v = (*tv_)[k];
-        if (std::isnan(v)) v = TV(t_[k], td_[k], p_[k]);
+        if (std::isnan(v)) v = TV_of_level(k, t_[k], td_[k], p_[k]);
         return v;
     }
 
@@ -273,7 +273,7 @@ struct StepBlock {
     float w_up = std::numeric_limits<float>::quiet_NaN();  // TSA of OS_UP at 1000 hPa, once needed
 };
 
-constexpr int kBlockLeaf = 4;  // blocks of so many steps are worked out step by step
+constexpr int kBlockLeaf = 6;  // blocks of so many steps are worked out step by step
 
 struct MostUnstable {
     std::span<const float> p, t, td;
@@ -281,6 +281,7 @@ struct MostUnstable {
     int32_t best_step = -1;  // none yet: an OW equal to the running start does not count
     double bound = -std::numeric_limits<double>::infinity();  // OW_above's, for BEST
     double below = -std::numeric_limits<double>::infinity();  // OS_below_OW(BEST)
+    double under = -std::numeric_limits<double>::infinity();  // OS_under_OW(BEST)
     float pp = kMissingField, tp = kMissingField, tdp = kMissingField;
     LayerBoundHint hint{};  // OS_layer_bound's
 
@@ -299,11 +300,13 @@ struct MostUnstable {
     // Whether no step of the block can be the one kept. TSA at 1000 hPa
     // never falls as OS rises, so a bound no higher than BOUND, an OS whose
     // OW is at most BEST, or below BELOW passes over the block when the
-    // block's steps lose a tie; else its OW bound decides.
+    // block's steps lose a tie, and one below UNDER whether or not they
+    // do; else its OW bound decides.
     bool beaten(StepBlock& b) const {
         if (missing(b.os_up)) return false;
         const bool loses_ties = best_step < 0 || b.first > best_step;
         if (loses_ties && (double(b.os_up) <= bound || double(b.os_up) < below)) return true;
+        if (double(b.os_up) < under) return true;
         if (std::isnan(b.w_up)) b.w_up = TSA(b.os_up, 1000.0f);
         if (missing(b.w_up)) return false;
         return b.w_up < best || (b.w_up == best && loses_ties);
@@ -314,13 +317,16 @@ struct MostUnstable {
             const float pj = p[b.a] - float(j);
             const float tj = t_at(b.a, j), tdj = td_at(b.a, j);
             // A step below the kept one wins a tie, so its OW is needed
-            // even where it cannot exceed the kept one.
+            // even where it cannot exceed the kept one: it is passed over
+            // only where its wet bulb's OS lies below UNDER (its OW then
+            // below BEST), an OS whose OW is at most BEST too.
             const bool ties_win = best_step >= 0 && step < best_step;
-            double kept = ties_win ? -std::numeric_limits<double>::infinity() : bound;
+            double kept = ties_win ? std::nextafter(under, -std::numeric_limits<double>::infinity())
+                                   : bound;
             const float w = OW_above(tj, tdj, pj, kept);
             if (missing(w)) continue;
             if (w > best || (w == best && ties_win)) {
-                if (w != best) below = OS_below_OW(w);
+                if (w != best) below = OS_below_OW(w), under = OS_under_OW(w);
                 best = w, best_step = step;
                 pp = pj, tp = tj, tdp = tdj;
             }
@@ -462,23 +468,25 @@ bool CCLPAR(float w, std::span<const float> p, std::span<const float> z,
 float parcel_temperature(float os, float p, bool virtual_t) {
     // The searches and the areas ask for the parcel's temperature at some
     // pressures more than once: the last ones of each thread are kept.
-    // The virtual one too, once asked for (NaN until then).
+    // The virtual one too, once asked for (NaN until then), from the
+    // vapour pressure that TSA's search holds for its result.
     struct Kept {
         std::array<uint64_t, 64> key{};  // the bits of OS and P, plus one; 0: empty
         std::array<float, 64> t{};
         std::array<float, 64> tv{};
+        std::array<double, 64> es{};
     };
     thread_local Kept kept;
     const uint64_t key = (uint64_t(std::bit_cast<uint32_t>(os)) << 32 | std::bit_cast<uint32_t>(p)) + 1;
     const std::size_t slot = (std::bit_cast<uint32_t>(p) * 2654435761u) >> 26;
     if (kept.key[slot] != key) {
-        kept.key[slot] = key, kept.t[slot] = TSA(os, p);
+        kept.key[slot] = key, kept.t[slot] = TSA(os, p, kept.es[slot]);
         kept.tv[slot] = std::numeric_limits<float>::quiet_NaN();
     }
     const float tp = kept.t[slot];
     if (missing(tp)) return kMissingField;
     if (!virtual_t) return tp;
-    if (std::isnan(kept.tv[slot])) kept.tv[slot] = TV(tp, tp, p);
+    if (std::isnan(kept.tv[slot])) kept.tv[slot] = TV_of_es(tp, tp, p, kept.es[slot]);
     return kept.tv[slot];
 }
 

@@ -192,6 +192,17 @@ float TSA(float os, float p) {
     return tsa_search(os, p, end);
 }
 
+float TSA(float os, float p, double& es) {
+    std::size_t end = 0;
+    const float t = tsa_search(os, p, end);
+    // The search's result is the float of its end node's temperature, less
+    // 273.16, the value whose vapour pressure the tree keeps.
+    es = t == kMissingField ? double(kMissingField)
+         : end > 0         ? tsa_tree().es[end]
+                           : thermo::es_nordquist(t + kC16);
+    return t;
+}
+
 namespace {
 
 // TSA's search at 1000 hPa (OW's last step), where the tree holds every
@@ -635,7 +646,10 @@ float OW(float t, float td, float p) {
     return TSA(os, 1000.0f);
 }
 
-double OS_below_OW(float ow) {
+namespace {
+
+// OS_below_OW (STRICT false) or OS_under_OW (STRICT true).
+double os_below_leaf(float ow, bool strict) {
     constexpr double kNone = -std::numeric_limits<double>::infinity();
     if (missing(ow)) return kNone;
     const TsaTree& tree = tsa_tree();
@@ -645,15 +659,23 @@ double OS_below_OW(float ow) {
     if (!(fi >= 0 && fi <= double(kGridLast))) return kNone;
     const auto i = std::size_t(fi);
     if (result(tree.tq[kTsaNodes + i] - kC16) != ow) return kNone;
-    if (i == kGridLast) return std::numeric_limits<double>::infinity();
+    if (strict && i == 0) return kNone;  // grid point 0 is below the tree
+    if (!strict && i == kGridLast) return std::numeric_limits<double>::infinity();
     // Below this OS the search at 1000 hPa steps down at grid point I + 1
-    // by more than its 1E-7 K (and so at every point above it): it ends
-    // at a leaf or node no warmer than leaf I.
-    const std::size_t node = node_at(i + 1);
+    // (I when STRICT) by more than its 1E-7 K (and so at every point above
+    // it): it ends at a leaf or node no warmer than leaf I (below grid
+    // point I, so colder than leaf I, when STRICT).
+    const std::size_t node = node_at(strict ? i : i + 1);
     const double moist = tree.moist_1000[node];
     if (!(moist > 0)) return kNone;
     return (tree.tq[node] - kTsaTiny - 2 * kBracketMargin) / moist - kC16 - kBracketMargin;
 }
+
+}  // namespace
+
+double OS_below_OW(float ow) { return os_below_leaf(ow, false); }
+
+double OS_under_OW(float ow) { return os_below_leaf(ow, true); }
 
 float OW_above(float t, float td, float p, double& bound) {
     const float os_lcl = tw_lcl_os(t, td, p);
@@ -694,8 +716,8 @@ constexpr float kBlockColdest = -90.0f, kBlockWarmest = 50.0f;  // Celsius
 constexpr float kBlockDepression = 50.0f;                       // K
 constexpr float kBlockPLow = 100.0f, kBlockPHigh = 1100.0f;     // hPa
 constexpr double kMeetGap = 0.5;                 // K: the step's meeting test
-constexpr double kGapFloor = kMeetGap + 2e-3;    // D at the pressure taken, at least
-constexpr double kGapAim = kMeetGap + 3e-2, kGapCeiling = kMeetGap + 0.1;
+constexpr double kGapFloor = 2e-3;  // D at the pressure taken, at least the gap plus this
+constexpr double kGapAim = 3e-2, kGapCeiling = 0.1;
 constexpr int kGapPasses = 8;
 constexpr double kRelMargin = 1e-7, kAbsMargin = 1e-3;  // K
 constexpr double kConvexShare = 0.99;  // of the lapse rate where theta stops being convex
@@ -758,30 +780,32 @@ namespace {
 
 // The OS bound of points whose potential temperature (K) is at most THETA
 // and mixing ratio (g/kg) at most W, with temperatures at most T_HI and
-// pressures within [P_LO, P_HI].
+// pressures within [P_LO, P_HI], whose condensation steps stop where D is
+// at most GAP (K; kMeetGap at most).
 float os_bound(double theta, double w, float t_hi, float p_lo, float p_hi,
-               LayerBoundHint* hint) {
+               LayerBoundHint* hint, double gap) {
     const double lw = std::log10(w / (kEpsStipanuk + w));
+    const double floor = gap + kGapFloor, aim = gap + kGapAim, ceiling = gap + kGapCeiling;
     // P*: Newton steps on D in ln P to a pressure where D is a little over
-    // 0.5 K, from the block's top or from the last search's end, moved by
+    // GAP, from the block's top or from the last search's end, moved by
     // D's change there with this block's lines (TDA grows as theta, TMR as
     // its argument).
     double u = std::log(double(p_lo));
     if (hint != nullptr && std::isfinite(hint->u) && hint->slope > 0) {
         const double d = hint->d + hint->tk / hint->theta * (theta - hint->theta) -
                          hint->tmr_slope * (lw - hint->lw);
-        u = hint->u - (d - kGapAim) / hint->slope;
+        u = hint->u - (d - aim) / hint->slope;
     }
     double slope = 0, tk = 0, tmr_slope = 0, d = 0;
     bool met = false;
     for (int pass = 0; pass < kGapPasses; ++pass) {
         d = lcl_gap(theta, lw, u, slope, tk, tmr_slope);
         if (!(slope > 0)) return kMissingField;
-        if (d >= kGapFloor && d <= kGapCeiling) {
+        if (d >= floor && d <= ceiling) {
             met = true;
             break;
         }
-        u -= (d - kGapAim) / slope;
+        u -= (d - aim) / slope;
     }
     if (!met) return kMissingField;
     if (hint != nullptr) *hint = {u, theta, lw, d, slope, tk, tmr_slope};
@@ -799,6 +823,80 @@ float os_bound(double theta, double w, float t_hi, float p_lo, float p_hi,
     return os_up;
 }
 
+// The most D = TDA - TMR (K) can be where the condensation step of
+// tw_lcl_os stops, for points with temperatures within [T_LO, T_HI] and dew
+// points within [TD_LO, TD_HI] (Celsius): at most kMeetGap, the step's own
+// test, and often much less. At the first pass D is the air's temperature
+// less TMR of its own saturation vapour pressure (W's w p/(622 + w) is
+// es(TD)), within the rounding of the floats: D0. A pass moves ln P by
+// -c D, c = 0.02 ln 2, so the next D is D (1 - c s) with s the mean slope
+// of D in ln P between the two pressures (kappa T of the dry adiabat less
+// TMR's slope in ln P, both rising with their arguments: TMR is convex
+// there), within the rounding. While every pressure stays within
+// S = 2.2 c max|D0| of the first, |1 - c s| <= R <= 1/2 bounds each pass's
+// contraction, and the passes move ln P by at most c max|D0| / (1 - R) in
+// all, so they do stay there: a step that stops after the first pass
+// stops with D at most R max|D0|; one that stops at the first with D0
+// below kMeetGap. The margins cover the rounding (TMR and TDA are floats).
+constexpr double kStepPerGap = kTwScale * std::numbers::ln2;  // c, ln P per K of D
+constexpr double kGapRounding = 2e-4;                           // K, per value of D
+constexpr double kSpanShare = 2.2, kSpanFloor = 1e-4;           // of c max|D0|; ln P
+constexpr double kContractionAtMost = 0.5;
+// TMR of the saturation vapour pressure and log10 of that at the nodes of
+// the es table (both rise with the temperature), and TMR's slope in
+// log10 (rising: the fit is convex) on a grid of log10 es.
+constexpr double kSlopeFirst = -2.4, kSlopeStep = 0.005;  // log10 es (hPa)
+constexpr std::size_t kSlopeSize = 1001;                    // to 2.6
+
+struct GapTables {
+    std::array<double, kEsTableSize> lx{}, g{};
+    std::array<double, kSlopeSize> slope{};
+};
+
+const GapTables& gap_tables() {
+    static const GapTables tables = [] {
+        GapTables t;
+        for (std::size_t i = 0; i < kEsTableSize; ++i) {
+            const double es = thermo::es_nordquist(kEsTableFirst + kEsTableStep * double(i));
+            t.lx[i] = es > 0 && !missing(es) ? std::log10(es) : -1e300;
+            t.g[i] = es > 0 && !missing(es) ? thermo::tmr_fit(t.lx[i]) : -1e300;
+        }
+        for (std::size_t i = 0; i < kSlopeSize; ++i)
+            thermo::tmr_fit(kSlopeFirst + kSlopeStep * double(i), &t.slope[i]);
+        return t;
+    }();
+    return tables;
+}
+
+double stop_gap_at_most(float t_lo, float t_hi, float td_lo, float td_hi) {
+    const GapTables& tab = gap_tables();
+    // The es table's nodes at or below TD_LO and at or above TD_HI.
+    const double f_lo = std::floor((td_lo + kC16 - kEsTableFirst) * (1 / kEsTableStep)) - 1;
+    const double f_hi = std::ceil((td_hi + kC16 - kEsTableFirst) * (1 / kEsTableStep)) + 1;
+    if (!(f_lo >= 0 && f_hi < double(kEsTableSize) && f_lo <= f_hi)) return kMeetGap;
+    const auto i_lo = std::size_t(f_lo), i_hi = std::size_t(f_hi);
+    const double x_lo = tab.lx[i_lo], x_hi = tab.lx[i_hi];
+    const double d0_lo = t_lo - tab.g[i_hi] - kGapRounding;
+    const double d0_hi = t_hi - tab.g[i_lo] + kGapRounding;
+    const double d0_max = std::max(std::fabs(d0_lo), std::fabs(d0_hi));
+    const double span = kSpanShare * kStepPerGap * d0_max + kSpanFloor;
+    const double xs = span / std::numbers::ln10;
+    const double k_lo = std::floor((x_lo - xs - kSlopeFirst) * (1 / kSlopeStep));
+    const double k_hi = std::ceil((x_hi + xs - kSlopeFirst) * (1 / kSlopeStep));
+    if (!(k_lo >= 0 && k_hi < double(kSlopeSize)) || !(span < 0.5)) return kMeetGap;
+    const double slope_lo = tab.slope[std::size_t(k_lo)], slope_hi = tab.slope[std::size_t(k_hi)];
+    // The dry adiabat's temperature within a factor exp(+-kappa S) of the
+    // first pass's: 1 - y <= exp(-y), exp(y) <= 1/(1 - y).
+    const double kappa = double(kKappaStipanuk);
+    const double s_lo = kappa * (t_lo + kC16) * (1 - kappa * span) - slope_hi / std::numbers::ln10;
+    const double s_hi = kappa * (t_hi + kC16) / (1 - kappa * span) - slope_lo / std::numbers::ln10;
+    const double r = std::max(std::fabs(1 - kStepPerGap * s_lo), std::fabs(1 - kStepPerGap * s_hi));
+    if (!(r <= kContractionAtMost) || !std::isfinite(d0_max)) return kMeetGap;
+    const double after_first = r * d0_max + 4 * kGapRounding;
+    const double at_first = d0_lo < kMeetGap ? std::min(d0_hi, kMeetGap) : -kMeetGap;
+    return std::min(kMeetGap, std::max(after_first, at_first));
+}
+
 // The most mixing ratio (g/kg) at dew point TD (Celsius) and P, or missing.
 double w_at_most(float td, float p) {
     const double es = es_at_most(td + kC16);
@@ -811,7 +909,7 @@ double w_at_most(float td, float p) {
 float OS_layer_bound(float t0, float td0, float p0, float t1, float td1, float p1,
                      LayerBoundHint* hint) {
     const float t_lo = std::min(t0, t1), t_hi = std::max(t0, t1);
-    const float td_lo = std::min(td0, td1);
+    const float td_lo = std::min(td0, td1), td_hi = std::max(td0, td1);
     const float p_lo = std::min(p0, p1), p_hi = std::max(p0, p1);
     if (std::isnan(t0 + td0 + p0 + t1 + td1 + p1)) return kMissingField;
     if (!(t_lo >= kBlockColdest && t_hi <= kBlockWarmest)) return kMissingField;
@@ -836,7 +934,7 @@ float OS_layer_bound(float t0, float td0, float p0, float t1, float td1, float p
     // so it is highest at an end.
     const double w = std::max(w_at_most(td0, p0), w_at_most(td1, p1));
     if (missing(w)) return kMissingField;
-    return os_bound(theta, w, t_hi, p_lo, p_hi, hint);
+    return os_bound(theta, w, t_hi, p_lo, p_hi, hint, stop_gap_at_most(t_lo, t_hi, td_lo, td_hi));
 }
 
 float MYTW(float t, float td, float p) {

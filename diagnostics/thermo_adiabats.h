@@ -30,6 +30,11 @@ float OS(float t, float p);
 // about 0.25 K by 700 hPa, up to 0.6 K by 300 hPa on warm adiabats.
 float TSA(float os, float p);
 
+// TSA, and in ES es_nordquist of its result + 273.16 (hPa), which the
+// search's tree holds for every temperature it can give (kMissingField
+// with a missing result).
+float TSA(float os, float p, double& es);
+
 // Temperature, K, on the saturated adiabat THE (K: an OS value + 273.15)
 // at P (hPa), from the first guess G (K; 0 for the built-in guess); Newton
 // steps on OS. -9999 when 100 steps do not converge to 0.01 K.
@@ -61,6 +66,10 @@ float OW_above(float t, float td, float p, double& bound);
 // An OS below which TSA at 1000 hPa gives at most OW (an OW as OW and TSA
 // at 1000 hPa give it); -infinity where none is known.
 double OS_below_OW(float ow);
+
+// An OS below which TSA at 1000 hPa gives less than OW (an OW as OW and
+// TSA at 1000 hPa give it); -infinity where none is known.
+double OS_under_OW(float ow);
 
 // An OS that the wet bulb's OS of OW_above exceeds at no point of a layer
 // between (T0, TD0) at P0 and (T1, TD1) at P1 (Celsius, hPa), temperature

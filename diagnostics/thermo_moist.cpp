@@ -17,7 +17,10 @@
 #include "diagnostics/thermo_moist.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <numbers>
 
@@ -248,7 +251,29 @@ float TMR(float w, float p) {
 float TV(float t, float td, float p) {
     if (bad_celsius(t, kC16) || bad_celsius(td, kC16) || bad_positive(p) || td > t)
         return kMissingField;
-    const double fe = thermo::enhance_nordquist(td, p) * thermo::es_nordquist(td + kC16);
+    return TV_of_es(t, td, p, thermo::es_nordquist(td + kC16));
+}
+
+float TV_of_level(std::size_t k, float t, float td, float p) {
+    constexpr std::size_t kLevels = 500;
+    struct Kept {
+        std::array<std::array<uint32_t, 3>, kLevels> key{};  // the bits of T, TD and P
+        std::array<float, kLevels> tv{};
+        std::array<bool, kLevels> filled{};
+    };
+    thread_local Kept kept;
+    if (k >= kLevels) return TV(t, td, p);
+    const std::array<uint32_t, 3> key{std::bit_cast<uint32_t>(t), std::bit_cast<uint32_t>(td),
+                                      std::bit_cast<uint32_t>(p)};
+    if (!kept.filled[k] || kept.key[k] != key)
+        kept.key[k] = key, kept.tv[k] = TV(t, td, p), kept.filled[k] = true;
+    return kept.tv[k];
+}
+
+float TV_of_es(float t, float td, float p, double es) {
+    if (bad_celsius(t, kC16) || bad_celsius(td, kC16) || bad_positive(p) || td > t)
+        return kMissingField;
+    const double fe = thermo::enhance_nordquist(td, p) * es;
     const double r = mixing(kEpsKg, fe, p);
     if (missing(r)) return kMissingField;
     return result((t + kC16) * (1 + kVirtual * r) / (1 + r) - kC16);

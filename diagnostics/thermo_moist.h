@@ -21,6 +21,7 @@
 // adiabat functions too (thermo_adiabats.h).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "common/constants.h"
@@ -119,6 +120,14 @@ float TMR(float w, float p);
 // Virtual temperature, Celsius, of T and TD (Celsius) at P (hPa); Nordquist
 // vapour pressure with its enhancement factor.
 float TV(float t, float td, float p);
+
+// TV from ES, es_nordquist(TD + 273.16), which the caller holds.
+float TV_of_es(float t, float td, float p, double es);
+
+// TV of level K of a sounding: each thread keeps the last one worked out
+// for each level below 500, so the searches and the areas of one point
+// that ask for a level with the same T, TD and P (bit for bit) share it.
+float TV_of_level(std::size_t k, float t, float td, float p);
 
 // At least TV(T, T, P) - T, the virtual rise of saturated air, for every
 // T (Celsius) at most T_HI and every P (hPa) at least P_LO; +infinity where

@@ -206,6 +206,77 @@ TEST(SaturatedAdiabat, OsBelowAnOwGivesNoHigherOw) {
     EXPECT_EQ(OS_below_OW(TSA(20.0f, 1000.0f) + 0.01f), -std::numeric_limits<double>::infinity());
 }
 
+// OS_under_OW: every OS below it gives a lower OW at 1000 hPa, the OS that
+// gave the OW lies above it, and just below it the leaf under the OW is
+// reached; the coldest leaf and OW values that are no leaf's have none.
+TEST(SaturatedAdiabat, OsUnderAnOwGivesALowerOw) {
+    std::mt19937_64 rng(11);
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    for (int k = 0; k < 3000; ++k) {
+        const float os = float(-60 + 220 * u(rng));
+        const float ow = TSA(os, 1000.0f);
+        const double under = OS_under_OW(ow);
+        ASSERT_GT(under, -1e30) << os;
+        EXPECT_LT(under, OS_below_OW(ow)) << os;
+        EXPECT_GE(double(os), under - 1e-4) << os;
+        for (int m = 0; m < 20; ++m) {
+            float below = float(under - (m == 0 ? 1e-5 : 3.0 * u(rng)));
+            if (double(below) >= under) below = std::nextafter(below, -1e30f);
+            ASSERT_LT(TSA(below, 1000.0f), ow) << os << " " << below;
+        }
+        EXPECT_EQ(TSA(float(under + 1e-3), 1000.0f), ow) << os;
+    }
+    EXPECT_EQ(OS_under_OW(kMissingField), -std::numeric_limits<double>::infinity());
+    EXPECT_EQ(OS_under_OW(TSA(20.0f, 1000.0f) + 0.01f), -std::numeric_limits<double>::infinity());
+    EXPECT_EQ(OS_under_OW(TSA(-160.0f, 1000.0f)), -std::numeric_limits<double>::infinity());
+}
+
+// TSA's vapour pressure of its own result gives the saturated virtual
+// temperature bit for bit as TV works it out, at 1000 hPa and elsewhere,
+// on every kind of adiabat (a missing result has none).
+TEST(SaturatedAdiabat, TsaVapourPressureGivesTheVirtualTemperatureOfTv) {
+    std::mt19937_64 rng(13);
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    for (int k = 0; k < 20000; ++k) {
+        const float os = float(-60 + 220 * u(rng));
+        const float p = k % 10 == 0 ? 1000.0f : float(100 + 1000 * u(rng));
+        double es = 0;
+        const float t = TSA(os, p, es);
+        const float plain = TSA(os, p);
+        ASSERT_EQ(std::memcmp(&t, &plain, sizeof t), 0) << os << " " << p;
+        if (t == kMissingField) continue;
+        const float want = TV(t, t, p), got = TV_of_es(t, t, p, es);
+        ASSERT_EQ(std::memcmp(&want, &got, sizeof got), 0) << os << " " << p;
+    }
+    double es = 0;
+    EXPECT_EQ(TSA(kMissingField, 500.0f, es), kMissingField);
+    EXPECT_EQ(es, double(kMissingField));
+}
+
+// A level's kept virtual temperature is TV's, bit for bit, whether the
+// level is asked for again with the same values, with one of them changed
+// by the least amount, or at another index (and past the kept levels).
+TEST(ThermoMoist, KeptLevelVirtualTemperatureIsTvOfTheValuesAskedFor) {
+    std::mt19937_64 rng(17);
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    for (int k = 0; k < 20000; ++k) {
+        const std::size_t level = k % 9 == 0 ? 500 + std::size_t(k % 3) : std::size_t(u(rng) * 40);
+        const float t = float(-60 + 100 * u(rng)), td = t - float(20 * u(rng) * u(rng));
+        const float p = float(100 + 1000 * u(rng));
+        const float asked[][3] = {{t, td, p},
+                                  {t, td, p},
+                                  {std::nextafter(t, 1e9f), td, p},
+                                  {t, std::nextafter(td, -1e9f), p},
+                                  {t, td, std::nextafter(p, 1e9f)},
+                                  {t, td, p}};
+        for (const auto& a : asked) {
+            const float want = TV(a[0], a[1], a[2]), got = TV_of_level(level, a[0], a[1], a[2]);
+            ASSERT_EQ(std::memcmp(&want, &got, sizeof got), 0) << a[0] << " " << a[1] << " " << a[2];
+        }
+    }
+    EXPECT_EQ(TV_of_level(3, 10.0f, 12.0f, 900.0f), kMissingField);  // dew point above T
+}
+
 TEST(ThermoReference, SaturatedAdiabatsAgreeWithTheIntegratedPseudoAdiabat) {
     const auto rows = reference_rows("ADIABAT");
     ASSERT_EQ(rows.size(), 20u);
