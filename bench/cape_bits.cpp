@@ -26,6 +26,7 @@
 #include "common/blocks.h"
 #include "diagnostics/cape_cin.h"
 #include "diagnostics/column_threads.h"
+#include "fields/sounding_assembly.h"
 #include "platform/window.h"
 
 namespace {
@@ -137,8 +138,9 @@ int main(int argc, char** argv) {
             for (int vt : {0, 1}) {
                 zlv::DIAGSET.IPARCL = parcel;
                 zlv::DIAGSET.LVTMP = vt != 0;
+                const zlv::ParcelSettings settings = zlv::parcel_settings(f.nl);
                 auto one = [&](int iopt, const char* tag) {
-                    zlv::CALCCAPE(out, f.snd, f.nl, f.nx, f.ny, iopt);
+                    zlv::CALCCAPE(out, f.snd, f.nl, f.nx, f.ny, iopt, settings);
                     const uint64_t h = fnv(out);
                     all = all * 31 + h;
                     std::printf("%-9s parcel %d vtmp %d opt %3d %-6s %016llx\n", f.name.c_str(), parcel,
