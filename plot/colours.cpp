@@ -88,6 +88,10 @@ void load_palette(ColourState& st) {
     st.loaded = true;
 }
 
+// The colour code a reader that knows only codes takes for palette SLOT
+// (17 to 22): the code of slot 18 for it, of slot 17 for the others.
+int16_t code_for_old_readers(int slot) { return slot == 18 ? 38 : 39; }
+
 int16_t mask_word(int style) { return static_cast<int16_t>(kLineStyleMasks[std::size_t(style)]); }
 
 }  // namespace
@@ -159,13 +163,43 @@ void SETCOLR(int16_t icolr) {
     if (icolr == 0) slot = 1;
     plat::gfx_set_color_index(pal[std::size_t(slot - 1)]);
 
-    if (c.LSTYLE < 0)
+    if (c.LSTYLE < 0 && slot > 16)
+        PLOTPX(float(slot), float(code_for_old_readers(slot)), kPenColour);
+    else if (c.LSTYLE < 0)
         PLOTPX(0.0f, float(slot), kPenColour);
     else
         PLOTPX(0.0f, float(c.ICLR), int16_t(kPenColour + (c.LSTYLE <= 4 ? c.LSTYLE : 0)));
 }
 
 void CLRNUM(int16_t iclr) { CLRSTY.ICLRN = iclr; }
+
+void set_palette_slot_pen(int16_t slot, int16_t style) {
+    if (slot < 17 || slot > 22) {
+        SETCOLR(slot);
+        return;
+    }
+    auto& st = colour_state();
+    if (!st.loaded) load_palette(st);
+    if (style < 0 || style > 4) style = 0;
+    const uint16_t mask = kLineStyleMasks[std::size_t(style)];
+    if (plat::gfx_get_line_style() != mask) plat::gfx_set_line_style(mask);
+    plat::gfx_set_color_index(st.pal[std::size_t(slot - 1)]);
+    PLOTPX(float(slot), float(code_for_old_readers(slot)), int16_t(kPenColour + style));
+}
+
+void set_map_layer_pen(int layer) {
+    static constexpr std::array<int16_t, 3> kLayerSlots{17, 18, 20};
+    if (layer < 0 || layer > 2) return;
+    auto& st = colour_state();
+    if (!st.loaded) load_palette(st);
+    set_palette_slot_pen(kLayerSlots[std::size_t(layer)], st.map_styles[std::size_t(layer)]);
+}
+
+int16_t line_style_of_mask(uint16_t mask) {
+    for (std::size_t k = 0; k < kLineStyleMasks.size(); ++k)
+        if (kLineStyleMasks[k] == mask) return int16_t(k);
+    return 0;
+}
 
 void CLRBAR() {
     auto& c = CLRSTY;

@@ -29,6 +29,16 @@ inline constexpr int kUnitPalette = 51;
 void SETCOLR(int16_t icolr);
 // One-shot colour override for the next SETCOLR with a code below 36.
 void CLRNUM(int16_t iclr);
+// Sets the drawing colour to palette slot SLOT (17 to 22, the slots the
+// colour codes do not all reach: the map layers') and the line style STYLE
+// (0..4), and records it in the plot page as a colour record that names the
+// slot (see plot_page.h). A slot outside 17..22 is taken as colour code SLOT.
+void set_palette_slot_pen(int16_t slot, int16_t style);
+// The pen of map layer LAYER (0, 1, 2: slots 17, 18, 20, with the layer's
+// line style from the palette file), set and recorded as above.
+void set_map_layer_pen(int layer);
+// The line style (0..4) whose mask is MASK; 0 for a mask of no style.
+int16_t line_style_of_mask(uint16_t mask);
 // The colour strip along the bottom of the window: the codes 1..35 side by
 // side, 2, 4 or 6 pixel rows high by the window height.
 void CLRBAR();

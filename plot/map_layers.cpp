@@ -223,10 +223,15 @@ void XFERMAP() {
         plat::gfx_set_bk_color_rgb(plat::kStandardPalette[std::size_t(c.ICLRBK & 15)]);
         CLRSCRN();
         PLOTPX(0.0f, 0.0f, 18);
+        // Each layer's pen goes into the page too, so that a page recorded
+        // across this redraw replays the outlines in their own colours.
+        set_map_layer_pen(1);
         plat::gfx_set_line_style(uint16_t(c.LSTYM[1]));
         DMPMAP(1, c.ICLRM1);
+        set_map_layer_pen(0);
         plat::gfx_set_line_style(uint16_t(c.LSTYM[0]));
         DMPMAP(0, c.ICLRM0);
+        set_map_layer_pen(2);
         plat::gfx_set_line_style(uint16_t(c.LSTYM[2]));
         DMPMAP(2, c.ICLRM2);
     }

@@ -264,7 +264,10 @@ void SEEPAG(const Text<4>& NAME, int32_t& ISTAT) {
     while (read_pen_record(data, r, ios)) {
         ++PAGREC.NPGREC;
         if (!is_pen_record(data)) continue;  // a label line outside a block
-        if (r.pen >= kPenColour && r.pen <= kPenColour + 4) {
+        if (r.pen >= kPenColour && r.pen <= kPenColour + 4 && r.x >= 17 && r.x <= 22) {
+            // A palette slot the colour codes do not reach (a map layer's).
+            set_palette_slot_pen(r.x, int16_t(r.pen - kPenColour));
+        } else if (r.pen >= kPenColour && r.pen <= kPenColour + 4) {
             // The colour code in force when the record was written.
             CLRNUM(0);
             cs.LSTYLE = int16_t(r.pen - kPenColour);

@@ -10,7 +10,10 @@
 //     line), then 132 characters; only directly behind a pen record with
 //     code 10, as many as that record's x says.
 // Pen codes: 2 draw, 3 move, 4 dot (0, 1 and negative codes too), 5 to 9
-// colour change (style = code - 5), 10 label block, 18 frame marker,
+// colour change (style = code - 5; y the colour code, x 0; or x a palette
+// slot 17 to 22 that the codes do not all reach, the map layers', and y the
+// nearest colour code for a reader that knows only codes), 10 label block,
+// 18 frame marker,
 // 19 digit or marker group bracket, 20 colour strip bracket; 999 writes
 // nothing.
 #pragma once

@@ -158,7 +158,7 @@ void DOQCON(std::span<float> GRID, std::span<float> WORK, int32_t NC, int32_t NR
 
     // Colour: a cross section on its map layers takes the section colour.
     if (MODE == 'X' && SECTN.MAPRDR)
-        plat::gfx_set_color_index(cs.ICLRM0);
+        set_palette_slot_pen(17, line_style_of_mask(plat::gfx_get_line_style()));
     else
         set_plot_colour();
 

@@ -148,5 +148,24 @@ TEST(PagesRealE2E, AStoredPageReplaysWholeUnderEveryOptionAndFromEveryPlace) {
     EXPECT_EQ(differ_below_prompt(orig, pixels(home.read("PRTFIL/CMBR.BMP"))), 0u);
 }
 
+// A page recorded across a map redraw and nothing after it holds the map
+// layers' own strokes: replayed, they come back in their own colours and
+// the picture is the map the redraw left (its background bitmap).
+TEST(PagesRealE2E, APageOfAMapRedrawReplaysTheOutlinesInTheirOwnColours) {
+    REQUIRE_CONVERTER();
+    Home home;
+    if (!fs::exists(home / "DATA/WORLD.MAP")) GTEST_SKIP() << "generated map files missing";
+    ASSERT_TRUE(convert(home, by_name("ETA.GRD")));
+    home.write("MACROS/REC.CMD", "LOOP\nSAVE AR3\nAREA 35 80 20\nENDS\nENDL\n");
+    ASSERT_EQ(run_program(home, {"ETA.GRD", "REC"}, "").exit_code, 0) << home.read("M.OUT");
+    const std::string map = pixels(home.read("PLAN.BMP"));
+    const std::string page = home.read("PRTFIL/AR3.SVG");
+    ASSERT_FALSE(map.empty());
+    ASSERT_GT(page.size(), 10000u);  // the layers' strokes are in it
+    home.write("MACROS/RPL.CMD", "LOOP\nAR3;\nSAVS REPL\nENDL\n");
+    ASSERT_EQ(run_program(home, {"ETA.GRD", "RPL"}, "").exit_code, 0) << home.read("M.OUT");
+    EXPECT_EQ(differ_below_prompt(map, pixels(home.read("PRTFIL/REPL.BMP"))), 0u);
+}
+
 }  // namespace
 }  // namespace zlv::e2e

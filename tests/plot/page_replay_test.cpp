@@ -127,6 +127,49 @@ TEST_F(PageReplayTest, ReplayDrawsTheRecordsAndKeepsTheColourState) {
     EXPECT_EQ(test::console_text().find("GRAPHICS SAVE FILE"), std::string::npos);
 }
 
+// Colour records: the code form (x 0, y the code) as stored pages hold it,
+// and the slot form (x a palette slot 17 to 22, the map layers') that no
+// code reaches: each line lands in the colour its record names.
+TEST_F(PageReplayTest, ColourRecordsOfCodesAndOfMapSlotsReplayTheirColours) {
+    const auto colour_of = [](int slot) {
+        return plat::kStandardPalette[std::size_t(palette_slot(slot) & 15)];
+    };
+    struct Case {
+        const char* what;
+        std::string colour_record;
+        int slot;  // the palette slot the line must be drawn in
+    };
+    const Case cases[] = {
+        {"code 3, solid", pen(0, 3, 0, 5), 3},
+        {"code 38 (slot 18), as old pages hold it", pen(0, 38, 0, 7), 18},
+        {"slot 17, map layer 0", pen(17, 39, 0, 5), 17},
+        {"slot 18, map layer 1", pen(18, 38, 0, 5), 18},
+        {"slot 20, map layer 2", pen(20, 39, 0, 5), 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        plat::gfx_clear_screen();
+        write_page("CLR", pen(0, 1, 0, 5) + c.colour_record + pen(100, 100, 0, 3) +
+                              pen(300, 100, 0, 2));
+        int32_t st = 1;
+        SEEPAG("CLR", st);
+        ASSERT_EQ(st, 0);
+        // Every pixel the line set is of that colour (dotted styles leave gaps).
+        int drawn = 0, other = 0;
+        for (int x = 100; x <= 300; ++x) {
+            const uint32_t px = plat::gfx_get_pixel_rgb(x, 100);
+            if (px == colour_of(c.slot)) ++drawn;
+            else if (px != plat::gfx_get_bk_color_rgb()) ++other;
+        }
+        EXPECT_GT(drawn, 80);
+        EXPECT_EQ(other, 0);
+    }
+    // The built-in palette gives slot 20 a colour of its own (not slot 1's
+    // or slot 17's), so the case above tells the forms apart.
+    EXPECT_NE(colour_of(20), colour_of(1));
+    EXPECT_NE(colour_of(20), colour_of(17));
+}
+
 // Damaged pages: a cut-off record, garbage, a label block that claims more
 // lines than follow or an absurd count: the replay stops or skips, nothing
 // is read past the file and the colour state comes back.

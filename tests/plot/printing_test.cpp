@@ -241,6 +241,30 @@ TEST(PagePostScript, LineStylesBecomeTheirDashPatterns) {
     }
 }
 
+// A map layer's colour record names its palette slot in x: printed like any
+// colour record (black, in the record's line style), the layer's strokes
+// behind it all on the paper.
+TEST(PagePostScript, MapLayerColourRecordsPrintTheirStrokesInTheirStyle) {
+    const std::string page = pen(1024, 768, 0, kPenFrame) + pen(18, 38, 0, kPenColour + 1) +
+                             pen(10, 20, 0, kPenMove) + pen(30, 40, 0, kPenDraw) +
+                             pen(17, 39, 0, kPenColour) + pen(50, 60, 0, kPenMove) +
+                             pen(70, 80, 0, kPenDraw) + pen(20, 39, 0, kPenColour) +
+                             pen(90, 99, 0, kPenDraw);
+    const std::string ps = page_postscript(page, "T");
+    const std::vector<std::string> order{"[4 4] 0 setdash\n10 20 m\n30 40 l\n",
+                                         "S\n[] 0 setdash\n50 60 m\n70 80 l\n90 99 l\n",
+                                         "stroke\n"};
+    std::size_t last = 0;
+    for (const auto& o : order) {
+        const std::size_t p = ps.find(o, last);
+        ASSERT_NE(p, std::string::npos) << o << "\n" << ps;
+        last = p + o.size();
+    }
+    // The slot in x is no point of the picture.
+    EXPECT_EQ(ps.find("18 38"), std::string::npos);
+    EXPECT_EQ(ps.find("17 39"), std::string::npos);
+}
+
 TEST(PagePostScript, ADamagedRecordEndsThePageAndAMissingMarkerMeansTheFullWindow) {
     std::string page = pen(1, 2, 0, kPenMove) + pen(3, 4, 0, kPenDraw);
     std::string bad = pen(5, 6, 0, kPenDraw);
