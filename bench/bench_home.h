@@ -164,6 +164,19 @@ inline gridwrite::FileDesc grid211_file() {
 // A home folder with the written grid file "GRIDDATA/BENCH.GRD" (NCEP grid
 // 211 of grid211_file, or the file given) opened; ok false with why set
 // when something failed.
+// Closes the files a benchmark left open and removes its home folder, kept
+// instead when ZLV_BENCH_KEEP is set (to look at the pictures).
+inline void close_and_remove_home(const fs::path& dir) {
+    io::close_all();
+    if (dir.empty()) return;
+    if (std::getenv("ZLV_BENCH_KEEP") != nullptr) {
+        std::fprintf(stderr, "home folder kept: %s\n", dir.c_str());
+        return;
+    }
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+}
+
 struct PlotHome {
     fs::path dir;
     bool ok = false;
@@ -217,14 +230,7 @@ struct PlotHome {
         ok = true;
     }
     ~PlotHome() {
-        io::close_all();
-        std::error_code ec;
-        if (dir.empty()) return;
-        if (std::getenv("ZLV_BENCH_KEEP") != nullptr) {  // to look at the pictures
-            std::fprintf(stderr, "home folder kept: %s\n", dir.c_str());
-            return;
-        }
-        fs::remove_all(dir, ec);
+        close_and_remove_home(dir);
     }
     PlotHome(const PlotHome&) = delete;
     PlotHome& operator=(const PlotHome&) = delete;

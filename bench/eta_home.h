@@ -139,14 +139,7 @@ struct EtaHome {
         zlv::GRDGEO.ISTRID = display_stride;
     }
     ~EtaHome() {
-        zlv::io::close_all();
-        std::error_code ec;
-        if (dir.empty()) return;
-        if (std::getenv("ZLV_BENCH_KEEP") != nullptr) {  // to look at the pictures
-            std::fprintf(stderr, "home folder kept: %s\n", dir.c_str());
-            return;
-        }
-        fs::remove_all(dir, ec);
+        close_and_remove_home(dir);
     }
     EtaHome(const EtaHome&) = delete;
     EtaHome& operator=(const EtaHome&) = delete;
