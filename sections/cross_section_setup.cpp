@@ -227,7 +227,7 @@ bool inside_grid(float lat, float lon) {
     W3FB04(lat, lon, geo.XMESHF, geo.ORIENF, geo.TRULTF, xi, xj);
     const float x = xi + geo.POLEIF, y = xj + geo.POLEJF;
     const auto& w = geo.IGRWIN;
-    constexpr float e = 1.0e-3f;  // an end on the edge row (a pole row) is inside
+    constexpr float e = kEdgeRowSlack;
     return std::isfinite(x) && std::isfinite(y) && x >= float(w[0]) - e && x <= float(w[1]) + e &&
            y >= float(w[2]) - e && y <= float(w[3]) + e;
 }

@@ -49,6 +49,11 @@ void BILIN(std::span<const float> a, int32_t nx, int32_t ny, float x, float y, f
 // round the seam of such a grid, so that a section may cross it.
 int32_t section_x_period(int32_t nx);
 
+// How far, in grid steps, a point may lie beyond the grid's or the window's
+// edge row and still be inside: the projection puts a point on the edge row
+// (a pole row of a global grid) a thousandth of a step off now and then.
+constexpr float kEdgeRowSlack = 1.0e-3f;
+
 // Does a section point at (X, Y) of the grid in memory (NX by NY) take a
 // value from a field that has one everywhere (XSCOUT's own rule: up to
 // one step beyond the edge is extrapolated, round the seam of a grid that

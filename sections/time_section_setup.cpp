@@ -523,9 +523,7 @@ Checked check_point(TimeSetup& su, bool failed) {
     float x = 0.0f, y = 0.0f;
     full_grid_position(su.lat, su.lon, x, y);
     const auto& w = GRDGEO.IGRWIN;
-    // A point on the edge row (a pole row of a global grid) is inside: the
-    // projection gives it a thousandth of a step off now and then.
-    constexpr float e = 1.0e-3f;
+    constexpr float e = kEdgeRowSlack;
     const bool inside = y <= float(w[3]) + e && std::fabs(y) >= float(w[2]) - e && x <= float(w[1]) + e &&
                         std::fabs(x) >= float(w[0]) - e;
     return inside ? Checked::Go : Checked::Outside;
@@ -645,7 +643,7 @@ bool inside_window(const TimeSetup& su, float& wx, float& wy) {
     line << "XGRDPT,YGRDPT,IXS,IXE,IYS,IYE = " << std::fabs(wx) << std::fabs(wy)
          << int32_t(gf.IXS) << int32_t(gf.IXE) << int32_t(gf.IYS) << int32_t(gf.IYE);
     runlog(line.str());
-    constexpr float e = 1.0e-3f;  // the edge row, as in the grid check
+    constexpr float e = kEdgeRowSlack;
     return std::fabs(wy) <= float(gf.IYE) + e && wy >= float(gf.IYS) - e && wx >= float(gf.IXS) - e &&
            std::fabs(wx) <= float(gf.IXE) + e;
 }
