@@ -37,7 +37,7 @@ void BM_HRLY_FullStack(benchmark::State& state) {
         std::memcpy(g.data(), fresh.data(), g.size() * sizeof(float));
         state.ResumeTiming();
         int32_t nstk = 1, ier = 0;
-        zlv::GCMDS(g, kFullNx, kFullNy, nstk, zlv::Word("HRLY"), ier);
+        zlv::GCMDS(g, kFullNx, kFullNy, nstk, zlv::Word("HRLY"), ier, zlv::STKLBL.CSTKLB);
         benchmark::DoNotOptimize(g.data());
         benchmark::ClobberMemory();
     }
@@ -64,7 +64,7 @@ void BM_SSUM_TwoGridStack(benchmark::State& state) {
     std::memset(g.data() + n, 0, n * sizeof(float));
     for (auto _ : state) {
         int32_t nstk = 2, ier = 0;
-        zlv::GCMDS(g, kHalfNx, kHalfNy, nstk, zlv::Word("SSUM"), ier);
+        zlv::GCMDS(g, kHalfNx, kHalfNy, nstk, zlv::Word("SSUM"), ier, zlv::STKLBL.CSTKLB);
         benchmark::DoNotOptimize(g.data());
         benchmark::ClobberMemory();
     }

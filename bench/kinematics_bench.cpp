@@ -36,8 +36,8 @@ void BM_RVRT_1000x1000(benchmark::State& state) {
     const std::vector<float> d(kN, 20000.0f);
     std::vector<float> out(kN);
     for (auto _ : state) {
-        zlv::KNMTC({.p = d, .u = u, .v = v, .out = out, .d = d, .nx = kNx, .ny = kNy, .i2 = kNx,
-                    .j2 = kNy, .word = zlv::Word("RVRT")});
+        zlv::KNMTC({.p = d, .u = u, .v = v, .out = out, .spacing = {d, 0.0f}, .nx = kNx, .ny = kNy,
+                    .i2 = kNx, .j2 = kNy, .word = zlv::Word("RVRT")});
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }

@@ -33,6 +33,10 @@ struct StkLbl {
 };
 inline StkLbl STKLBL;
 
+// The slot names as the routines that name stack slots take them: the
+// caller hands in STKLBL.CSTKLB (or, in a test, names of its own).
+using StackNames = std::span<Text<4>, kStackLabels>;
+
 // LBLIDS: identifiers of the picture being built, read by the field request
 // for the label log and by the label composition.
 struct LblIds {

@@ -310,7 +310,7 @@ WordOutcome dispatch(Statement& s) {
     if (int32_t more = calculator_push(s.cword); more > 0 && !stack_room(s, more, s.cword.view()))
         return WordOutcome::Fail;
     int32_t calc = 0;
-    GCMDS(s.g, s.nx, s.ny, s.nstk, s.cword, calc);
+    GCMDS(s.g, s.nx, s.ny, s.nstk, s.cword, calc, STKLBL.CSTKLB);
     if (calc == kStatListing) {
         s.ierr = kStatListing;
         return WordOutcome::EndResets;

@@ -48,6 +48,12 @@ void map_grid(Statement& s, const char* code, int32_t n) {
     MPFLTN(s.slot(n), count, code, st);
 }
 
+// The spacing grid "DMAP" into slot n, with the working grid's length.
+GridSpacing spacing_grid(Statement& s, int32_t n) {
+    map_grid(s, "DMAP", n);
+    return grid_spacing(s.slot(n));
+}
+
 // The word needs `grids` grids on the stack and `scratch` slots above it.
 bool needs(Statement& s, int32_t grids, int32_t scratch) {
     if (s.nstk < grids) return false;
@@ -61,9 +67,8 @@ void name_top(Statement& s, const Word& name) {
 // ---- derivatives and kinematics ---------------------------------------------
 
 // "DSDX", "DSDY": the top grid's derivative along x or y.
-void derivative_of(Statement& s, int32_t slot, bool along_x) {
+void derivative_of(Statement& s, int32_t slot, bool along_x, const GridSpacing& d) {
     const int32_t k = s.nstk;
-    auto d = s.slot(k + 2);
     if (along_x)
         DDX(s.slot(slot), s.slot(k + 1), d, s.nx, s.ny, 1, wx(s), 1, wy(s));
     else
@@ -73,8 +78,8 @@ void derivative_of(Statement& s, int32_t slot, bool along_x) {
 
 WordOutcome scalar_derivative(Statement& s) {
     if (!needs(s, 1, 2)) return WordOutcome::Fail;
-    map_grid(s, "DMAP", s.nstk + 2);
-    derivative_of(s, s.nstk, s.cword == "DSDX");
+    const GridSpacing d = spacing_grid(s, s.nstk + 2);
+    derivative_of(s, s.nstk, s.cword == "DSDX", d);
     return WordOutcome::Done;
 }
 
@@ -83,10 +88,10 @@ WordOutcome vector_derivative(Statement& s) {
     if (!needs(s, 2, 2)) return WordOutcome::Fail;
     const int32_t k = s.nstk;
     const bool along_x = s.cword == "DVDX";
-    map_grid(s, "DMAP", k + 2);
-    derivative_of(s, k, along_x);
+    const GridSpacing d = spacing_grid(s, k + 2);
+    derivative_of(s, k, along_x, d);
     SGRSWP(s.slot(k - 1), s.slot(k), s.nx, s.ny);
-    derivative_of(s, k, along_x);
+    derivative_of(s, k, along_x, d);
     SGRSWP(s.slot(k - 1), s.slot(k), s.nx, s.ny);
     return WordOutcome::Done;
 }
@@ -95,9 +100,9 @@ WordOutcome vector_derivative(Statement& s) {
 WordOutcome gradient(Statement& s) {
     if (!needs(s, 1, 3)) return WordOutcome::Fail;
     const int32_t k = s.nstk;
-    map_grid(s, "DMAP", k + 3);
+    const GridSpacing d = spacing_grid(s, k + 3);
     int32_t st = 0;
-    GRAD(s.from(k), s.nx, s.ny, s.nstk, s.slot(k + 3), 1, wx(s), 1, wy(s), st);
+    GRAD(s.from(k), s.nx, s.ny, s.nstk, d, 1, wx(s), 1, wy(s), st);
     return st == 0 ? WordOutcome::Done : WordOutcome::Fail;
 }
 
@@ -105,9 +110,9 @@ WordOutcome gradient(Statement& s) {
 WordOutcome advection(Statement& s) {
     if (!needs(s, 3, 2)) return WordOutcome::Fail;
     const int32_t k = s.nstk;
-    map_grid(s, "DMAP", k + 2);
+    const GridSpacing d = spacing_grid(s, k + 2);
     int32_t st = 0;
-    ADVECT(s.g, s.nx, s.ny, s.slot(k + 2), s.nstk, 1, wx(s), 1, wy(s), st);
+    ADVECT(s.g, s.nx, s.ny, d, s.nstk, 1, wx(s), 1, wy(s), st, STKLBL.CSTKLB);
     return st == 0 ? WordOutcome::Done : WordOutcome::Fail;
 }
 
@@ -116,9 +121,9 @@ WordOutcome advection(Statement& s) {
 WordOutcome kinematics(Statement& s) {
     if (!needs(s, 2, 2)) return WordOutcome::Fail;
     const int32_t k = s.nstk;
-    map_grid(s, "DMAP", k + 2);
+    const GridSpacing d = spacing_grid(s, k + 2);
     int32_t st = 0;
-    KNMTCS(s.g, s.nx, s.ny, s.slot(k + 2), s.nstk, 1, wx(s), 1, wy(s), s.cword, st);
+    KNMTCS(s.g, s.nx, s.ny, d, s.nstk, 1, wx(s), 1, wy(s), s.cword, st);
     return st == 0 ? WordOutcome::Done : WordOutcome::Fail;
 }
 
@@ -128,8 +133,7 @@ WordOutcome kinematics(Statement& s) {
 WordOutcome dilatation_axis(Statement& s) {
     if (!needs(s, 2, 4)) return WordOutcome::Fail;
     const int32_t k = s.nstk;
-    map_grid(s, "DMAP", k + 2);
-    CALGRIDINT(s.slot(k + 2), s.slot(k + 2), s.slot(k + 3), s.nx, s.ny);
+    CALGRIDINT(spacing_grid(s, k + 2), s.slot(k + 2), s.slot(k + 3), s.nx, s.ny);
     G2G13(s.slot(k - 1), s.slot(k), s.slot(k + 4), s.slot(k + 2), s.slot(k + 3), s.nx, s.ny,
           s.slot(k + 1));
     SGRCPY(s.slot(k + 1), s.slot(k - 1), s.nx, s.ny);
@@ -143,10 +147,10 @@ WordOutcome dilatation_axis(Statement& s) {
 // Coriolis grids fetched two and three slots above the vector it makes.
 WordOutcome geostrophic_of_top(Statement& s) {
     const int32_t k = s.nstk;
-    map_grid(s, "DMAP", k + 3);
+    const GridSpacing d = spacing_grid(s, k + 3);
     map_grid(s, "FFFF", k + 4);
     int32_t st = 0;
-    WGEOSX(s.g, s.nx, s.ny, s.nstk, s.slot(k + 3), s.slot(k + 4), 1, wx(s), 1, wy(s), st);
+    WGEOSX(s.g, s.nx, s.ny, s.nstk, d, s.slot(k + 4), 1, wx(s), 1, wy(s), st, STKLBL.CSTKLB);
     return st == 0 ? WordOutcome::Done : WordOutcome::Fail;
 }
 
@@ -188,10 +192,12 @@ WordOutcome geostrophic_of_stack(Statement& s) {
 WordOutcome stored_wind(Statement& s) {
     if (!stack_room(s, 2, s.cword.view())) return WordOutcome::Fail;
     int32_t st = 0;
-    WIND(s.g, s.nx, s.ny, s.nstk, 1, wx(s), 1, wy(s), st,
-         [](const Word& name, std::span<float> grid, int32_t nx, int32_t ny, int32_t& ier) {
-             request_field(name, grid, nx, ny, ier);
-         });
+    WIND(
+        s.g, s.nx, s.ny, s.nstk, 1, wx(s), 1, wy(s), st,
+        [](const Word& name, std::span<float> grid, int32_t nx, int32_t ny, int32_t& ier) {
+            request_field(name, grid, nx, ny, ier);
+        },
+        STKLBL.CSTKLB);
     return st == 0 ? WordOutcome::Done : WordOutcome::Fail;
 }
 
@@ -377,7 +383,7 @@ WordOutcome stability(Statement& s) {
     fs.LVLOP = lvlop_saved;
     if (st != 0) return WordOutcome::Fail;
     s.nstk = k + 2;
-    SMLTDV(s.g, s.nx, s.ny, s.nstk, -1, 1, wx(s), 1, wy(s), st);
+    SMLTDV(s.g, s.nx, s.ny, s.nstk, -1, 1, wx(s), 1, wy(s), st, STKLBL.CSTKLB);
     if (st != 0) return WordOutcome::Fail;
     name_top(s, s.cword);
     if (s.cword == "IMAS") {

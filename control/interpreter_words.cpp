@@ -560,9 +560,9 @@ WordOutcome pair_difference(Statement& s) {
     if (s.nstk < (vector ? 4 : 2)) return WordOutcome::Fail;
     int32_t st = 0;
     if (vector) {
-        VSUMDF(s.g, s.nx, s.ny, s.nstk, -1, 1, win(s.nx), 1, win(s.ny), st);
+        VSUMDF(s.g, s.nx, s.ny, s.nstk, -1, 1, win(s.nx), 1, win(s.ny), st, STKLBL.CSTKLB);
     } else {
-        SSUMDF(s.g, s.nx, s.ny, s.nstk, -1, 1, win(s.nx), 1, win(s.ny), st);
+        SSUMDF(s.g, s.nx, s.ny, s.nstk, -1, 1, win(s.nx), 1, win(s.ny), st, STKLBL.CSTKLB);
     }
     if (st != 0) return WordOutcome::Fail;
     if (w == "VTND" || w == "STND") {
@@ -580,7 +580,7 @@ WordOutcome pair_difference(Statement& s) {
 WordOutcome flux_vector(Statement& s) {
     if (s.nstk < 3) return WordOutcome::Fail;
     int32_t st = 0;
-    SVMLDV(s.g, s.nx, s.ny, s.nstk, 1, win(s.nx), 1, win(s.ny), st);
+    SVMLDV(s.g, s.nx, s.ny, s.nstk, 1, win(s.nx), 1, win(s.ny), st, STKLBL.CSTKLB);
     return st == 0 ? WordOutcome::Done : WordOutcome::Fail;
 }
 

@@ -49,7 +49,7 @@ SectionWordResult chain(Statement& s) {
     const int32_t more = (s.cword == "ZERO" || s.cword == "SCPY") ? 1 : s.cword == "VCPY" ? 2 : 0;
     if (more > 0 && !stack_room(s, more, s.cword.view())) return SectionWordResult::LevelFails;
     int32_t calc = 0;
-    GCMDS(s.g, s.nx, s.ny, s.nstk, s.cword, calc);
+    GCMDS(s.g, s.nx, s.ny, s.nstk, s.cword, calc, STKLBL.CSTKLB);
     if (calc == kCalcListing) return SectionWordResult::StatementEnds;
     if (calc == kCalcDone) return SectionWordResult::Done;
     if (calc == kCalcTooFew) return SectionWordResult::LevelFails;

@@ -56,11 +56,11 @@ struct Gradient {
     std::vector<float> x, y;
 };
 
-Gradient gradient(std::span<const float> a, std::span<const float> d, int32_t nx, int32_t ny) {
+Gradient gradient(std::span<const float> a, const GridSpacing& spacing, int32_t nx, int32_t ny) {
     const std::size_t n = grid_size(nx, ny);
     Gradient g{std::vector<float>(n, kDerivMissing), std::vector<float>(n, kDerivMissing)};
-    DDX(a, g.x, d, nx, ny, 1, int16_t(nx), 1, int16_t(ny));
-    DDY(a, g.y, d, nx, ny, 1, int16_t(nx), 1, int16_t(ny));
+    DDX(a, g.x, spacing, nx, ny, 1, int16_t(nx), 1, int16_t(ny));
+    DDY(a, g.y, spacing, nx, ny, 1, int16_t(nx), 1, int16_t(ny));
     return g;
 }
 
@@ -93,13 +93,12 @@ bool usable(int32_t nx, int32_t ny, std::initializer_list<std::size_t> inputs,
 //     F = -(tx^2 ux + ty^2 vy + tx ty (uy + vx)) / |grad theta|,
 // the rate of change of |grad theta| following the flow, with no angle, no
 // arcsine and no rounding of |sin b| past 1. F > 0 is frontogenetic.
-bool frontogenesis(std::span<const float> theta, std::span<const float> u,
-                   std::span<const float> v, std::span<const float> d, int32_t nx, int32_t ny,
-                   std::span<float> out) {
-    if (!usable(nx, ny, {theta.size(), u.size(), v.size(), d.size()}, {out})) return false;
-    const Gradient t = gradient(theta, d, nx, ny);
-    const Gradient gu = gradient(u, d, nx, ny);
-    const Gradient gv = gradient(v, d, nx, ny);
+bool frontogenesis(std::span<const float> theta, std::span<const float> u, std::span<const float> v,
+                   const GridSpacing& spacing, int32_t nx, int32_t ny, std::span<float> out) {
+    if (!usable(nx, ny, {theta.size(), u.size(), v.size(), spacing.d.size()}, {out})) return false;
+    const Gradient t = gradient(theta, spacing, nx, ny);
+    const Gradient gu = gradient(u, spacing, nx, ny);
+    const Gradient gv = gradient(v, spacing, nx, ny);
     for (std::size_t k = 0; k < grid_size(nx, ny); ++k) {
         if (!present({t.x[k], t.y[k], gu.x[k], gu.y[k], gv.x[k], gv.y[k]})) {
             out[k] = kDerivMissing;
@@ -119,12 +118,13 @@ bool frontogenesis(std::span<const float> theta, std::span<const float> u,
 }
 
 bool q_vector(std::span<const float> theta, std::span<const float> u, std::span<const float> v,
-              std::span<const float> d, int32_t nx, int32_t ny, std::span<float> q1,
+              const GridSpacing& spacing, int32_t nx, int32_t ny, std::span<float> q1,
               std::span<float> q2) {
-    if (!usable(nx, ny, {theta.size(), u.size(), v.size(), d.size()}, {q1, q2})) return false;
-    const Gradient t = gradient(theta, d, nx, ny);
-    const Gradient gu = gradient(u, d, nx, ny);
-    const Gradient gv = gradient(v, d, nx, ny);
+    if (!usable(nx, ny, {theta.size(), u.size(), v.size(), spacing.d.size()}, {q1, q2}))
+        return false;
+    const Gradient t = gradient(theta, spacing, nx, ny);
+    const Gradient gu = gradient(u, spacing, nx, ny);
+    const Gradient gv = gradient(v, spacing, nx, ny);
     for (std::size_t k = 0; k < grid_size(nx, ny); ++k) {
         if (!present({t.x[k], t.y[k], gu.x[k], gu.y[k], gv.x[k], gv.y[k]})) {
             q1[k] = q2[k] = kDerivMissing;
@@ -137,11 +137,11 @@ bool q_vector(std::span<const float> theta, std::span<const float> u, std::span<
     return true;
 }
 
-bool jacobian(std::span<const float> a, std::span<const float> b, std::span<const float> d,
+bool jacobian(std::span<const float> a, std::span<const float> b, const GridSpacing& spacing,
               int32_t nx, int32_t ny, std::span<float> out) {
-    if (!usable(nx, ny, {a.size(), b.size(), d.size()}, {out})) return false;
-    const Gradient ga = gradient(a, d, nx, ny);
-    const Gradient gb = gradient(b, d, nx, ny);
+    if (!usable(nx, ny, {a.size(), b.size(), spacing.d.size()}, {out})) return false;
+    const Gradient ga = gradient(a, spacing, nx, ny);
+    const Gradient gb = gradient(b, spacing, nx, ny);
     for (std::size_t k = 0; k < grid_size(nx, ny); ++k) {
         out[k] = present({ga.x[k], ga.y[k], gb.x[k], gb.y[k]})
                      ? result(double(ga.x[k]) * gb.y[k] - double(ga.y[k]) * gb.x[k])
@@ -150,11 +150,11 @@ bool jacobian(std::span<const float> a, std::span<const float> b, std::span<cons
     return true;
 }
 
-bool geostrophic_wind(std::span<const float> z, std::span<const float> d,
+bool geostrophic_wind(std::span<const float> z, const GridSpacing& spacing,
                       std::span<const float> f, int32_t nx, int32_t ny, std::span<float> u,
                       std::span<float> v) {
-    if (!usable(nx, ny, {z.size(), d.size(), f.size()}, {u, v})) return false;
-    const Gradient gz = gradient(z, d, nx, ny);
+    if (!usable(nx, ny, {z.size(), spacing.d.size(), f.size()}, {u, v})) return false;
+    const Gradient gz = gradient(z, spacing, nx, ny);
     for (std::size_t k = 0; k < grid_size(nx, ny); ++k) {
         const double fk = usable_coriolis(f[k]);
         if (fk == 0.0 || !present({gz.x[k], gz.y[k]})) {
@@ -171,9 +171,9 @@ bool geostrophic_wind(std::span<const float> z, std::span<const float> d,
 // does not vary over the difference stencil; f^2 keeps the direction the
 // same in both hemispheres.
 bool isallobaric_wind(std::span<const float> z1, std::span<const float> z2, float seconds,
-                      std::span<const float> d, std::span<const float> f, int32_t nx, int32_t ny,
+                      const GridSpacing& spacing, std::span<const float> f, int32_t nx, int32_t ny,
                       std::span<float> u, std::span<float> v) {
-    if (!usable(nx, ny, {z1.size(), z2.size(), d.size(), f.size()}, {u, v})) return false;
+    if (!usable(nx, ny, {z1.size(), z2.size(), spacing.d.size(), f.size()}, {u, v})) return false;
     const std::size_t n = grid_size(nx, ny);
     if (!(std::fabs(seconds) > 0.0f) || !std::isfinite(seconds)) {
         std::fill_n(u.begin(), n, kDerivMissing);
@@ -187,7 +187,7 @@ bool isallobaric_wind(std::span<const float> z1, std::span<const float> z2, floa
         tendency[k] = present({z1[k], z2[k]})
                           ? result((double(z2[k]) - double(z1[k])) / double(seconds))
                           : kDerivMissing;
-    const Gradient gt = gradient(tendency, d, nx, ny);
+    const Gradient gt = gradient(tendency, spacing, nx, ny);
     for (std::size_t k = 0; k < n; ++k) {
         const double fk = usable_coriolis(f[k]);
         if (fk == 0.0 || !present({gt.x[k], gt.y[k]})) {
@@ -203,12 +203,13 @@ bool isallobaric_wind(std::span<const float> z1, std::span<const float> z2, floa
 
 bool inertial_advective_wind(std::span<const float> u1, std::span<const float> v1,
                              std::span<const float> u2, std::span<const float> v2,
-                             std::span<const float> d, std::span<const float> f, int32_t nx,
+                             const GridSpacing& spacing, std::span<const float> f, int32_t nx,
                              int32_t ny, std::span<float> u, std::span<float> v) {
-    if (!usable(nx, ny, {u1.size(), v1.size(), u2.size(), v2.size(), d.size(), f.size()}, {u, v}))
+    if (!usable(nx, ny, {u1.size(), v1.size(), u2.size(), v2.size(), spacing.d.size(), f.size()},
+                {u, v}))
         return false;
-    const Gradient gu = gradient(u2, d, nx, ny);
-    const Gradient gv = gradient(v2, d, nx, ny);
+    const Gradient gu = gradient(u2, spacing, nx, ny);
+    const Gradient gv = gradient(v2, spacing, nx, ny);
     for (std::size_t k = 0; k < grid_size(nx, ny); ++k) {
         const double fk = usable_coriolis(f[k]);
         const float a = u1[k], b = v1[k];  // read before U or V (which may be U1, V1) is written

@@ -145,8 +145,8 @@ bool statistic_word(std::span<float> top, int32_t nx, int32_t ny, const Word& cm
 
 }  // namespace
 
-void GCMDS(std::span<float> g, int32_t nx, int32_t ny, int32_t& nstk, const Word& cmd,
-           int32_t& ier) {
+void GCMDS(std::span<float> g, int32_t nx, int32_t ny, int32_t& nstk, const Word& cmd, int32_t& ier,
+           StackNames names) {
     ier = kCalcNotMine;
     const std::optional<Entry> found = lookup(cmd);
     if (!found) return;
@@ -266,7 +266,7 @@ void GCMDS(std::span<float> g, int32_t nx, int32_t ny, int32_t& nstk, const Word
             break;
         case Op::VSum:
         case Op::VAvr:
-            VSUMDF(g, nx, ny, nstk, 1, 1, ii, 1, jj, status);
+            VSUMDF(g, nx, ny, nstk, 1, 1, ii, 1, jj, status, names);
             if (e.op == Op::VAvr) {
                 GMULTC(slot(nstk - 1), slot(nstk - 1), 0.5f, nx, ny, 1, ii, 1, jj);
                 GMULTC(slot(nstk), slot(nstk), 0.5f, nx, ny, 1, ii, 1, jj);
@@ -274,15 +274,11 @@ void GCMDS(std::span<float> g, int32_t nx, int32_t ny, int32_t& nstk, const Word
             break;
         case Op::SSum:
         case Op::SAvr:
-            SSUMDF(g, nx, ny, nstk, 1, 1, ii, 1, jj, status);
+            SSUMDF(g, nx, ny, nstk, 1, 1, ii, 1, jj, status, names);
             if (e.op == Op::SAvr) GMULTC(slot(nstk), slot(nstk), 0.5f, nx, ny, 1, ii, 1, jj);
             break;
-        case Op::VMltDv:
-            VMLTDV(g, nx, ny, nstk, e.sign, 1, ii, 1, jj, status);
-            break;
-        case Op::SMltDv:
-            SMLTDV(g, nx, ny, nstk, e.sign, 1, ii, 1, jj, status);
-            break;
+        case Op::VMltDv: VMLTDV(g, nx, ny, nstk, e.sign, 1, ii, 1, jj, status, names); break;
+        case Op::SMltDv: SMLTDV(g, nx, ny, nstk, e.sign, 1, ii, 1, jj, status, names); break;
         case Op::Dot:
             VDOTPR(g.subspan(std::size_t(nstk - 4) * n), nx, ny, nstk, 1, ii, 1, jj, status);
             break;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <span>
 
+#include "common/grid_stack.h"
 #include "common/text.h"
 
 namespace zlv {
@@ -19,7 +20,8 @@ inline constexpr int32_t kCalcNotMine = 0;     // not a calculator word
 // than the stack holds, or that would push the stack past its 20 named
 // slots or past the end of G (with the scratch slots it uses), changes
 // nothing, writes a line to the console and the run log, and gives 1900.
-void GCMDS(std::span<float> g, int32_t nx, int32_t ny, int32_t& nstk, const Word& cmd,
-           int32_t& ier);
+// The words that name slots name them in NAMES.
+void GCMDS(std::span<float> g, int32_t nx, int32_t ny, int32_t& nstk, const Word& cmd, int32_t& ier,
+           StackNames names);
 
 }  // namespace zlv

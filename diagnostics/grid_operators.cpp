@@ -300,17 +300,17 @@ bool on_vector_pair(std::span<float> g, int32_t nx, int32_t ny, int32_t& nstk, F
 
 }  // namespace
 
-void SSUMDF(std::span<float> g, int32_t nx, int32_t ny, int32_t& nstk, int16_t s, int16_t,
-            int16_t, int16_t, int16_t, int32_t& status) {
+void SSUMDF(std::span<float> g, int32_t nx, int32_t ny, int32_t& nstk, int16_t s, int16_t, int16_t,
+            int16_t, int16_t, int32_t& status, StackNames names) {
     status = 11;
     const bool done = on_scalar_pair(g, nx, ny, nstk, [&](auto top, auto second, std::size_t n) {
         sum_diff_loop(top, second, second, n, s);
     });
     if (!done) return;
-    name_slot(nstk, "SSUM");
+    name_slot(names, nstk, "SSUM");
     std::string line(" ");
     line += io::fmt_i(nstk, 4);
-    for (const auto& name : STKLBL.CSTKLB) {
+    for (const auto& name : names) {
         line += ' ';
         for (char ch : name.c) line += ch == '\0' ? ' ' : ch;
     }
@@ -318,43 +318,43 @@ void SSUMDF(std::span<float> g, int32_t nx, int32_t ny, int32_t& nstk, int16_t s
     status = 0;
 }
 
-void VSUMDF(std::span<float> g, int32_t nx, int32_t ny, int32_t& nstk, int16_t s, int16_t,
-            int16_t, int16_t, int16_t, int32_t& status) {
+void VSUMDF(std::span<float> g, int32_t nx, int32_t ny, int32_t& nstk, int16_t s, int16_t, int16_t,
+            int16_t, int16_t, int32_t& status, StackNames names) {
     status = 11;
     const bool done = on_vector_pair(g, nx, ny, nstk, [&](auto top, auto low, std::size_t n) {
         sum_diff_loop(top, low, low, n, s);
     });
     if (!done) return;
-    name_slot(nstk - 1, "USUM");
-    name_slot(nstk, "VSUM");
+    name_slot(names, nstk - 1, "USUM");
+    name_slot(names, nstk, "VSUM");
     status = 0;
 }
 
-void SMLTDV(std::span<float> g, int32_t nx, int32_t ny, int32_t& nstk, int16_t s, int16_t,
-            int16_t, int16_t, int16_t, int32_t& status) {
+void SMLTDV(std::span<float> g, int32_t nx, int32_t ny, int32_t& nstk, int16_t s, int16_t, int16_t,
+            int16_t, int16_t, int32_t& status, StackNames names) {
     status = 11;
     const bool done = on_scalar_pair(g, nx, ny, nstk, [&](auto top, auto second, std::size_t n) {
         over_grid(n, [&](std::size_t k) { second[k] = mult_div(top[k], second[k], s); });
     });
     if (!done) return;
-    name_slot(nstk, "SPDT");
+    name_slot(names, nstk, "SPDT");
     status = 0;
 }
 
-void VMLTDV(std::span<float> g, int32_t nx, int32_t ny, int32_t& nstk, int16_t s, int16_t,
-            int16_t, int16_t, int16_t, int32_t& status) {
+void VMLTDV(std::span<float> g, int32_t nx, int32_t ny, int32_t& nstk, int16_t s, int16_t, int16_t,
+            int16_t, int16_t, int32_t& status, StackNames names) {
     status = 11;
     const bool done = on_vector_pair(g, nx, ny, nstk, [&](auto top, auto low, std::size_t n) {
         over_grid(n, [&](std::size_t k) { low[k] = mult_div(top[k], low[k], s); });
     });
     if (!done) return;
-    name_slot(nstk - 1, "UPDT");
-    name_slot(nstk, "VPDT");
+    name_slot(names, nstk - 1, "UPDT");
+    name_slot(names, nstk, "VPDT");
     status = 0;
 }
 
-void SVMLDV(std::span<float> g, int32_t nx, int32_t ny, int32_t& nstk, int16_t, int16_t,
-            int16_t, int16_t, int32_t& status) {
+void SVMLDV(std::span<float> g, int32_t nx, int32_t ny, int32_t& nstk, int16_t, int16_t, int16_t,
+            int16_t, int32_t& status, StackNames names) {
     status = 11;
     if (!stack_ok(g, nx, ny, nstk, 3)) return;
     const std::size_t n = grid_size(nx, ny);
@@ -366,8 +366,8 @@ void SVMLDV(std::span<float> g, int32_t nx, int32_t ny, int32_t& nstk, int16_t, 
         v[k] = mult_div(top[k], v[k], 1);
     });
     nstk -= 1;
-    name_slot(nstk - 1, "UFLX");
-    name_slot(nstk, "VFLX");
+    name_slot(names, nstk - 1, "UFLX");
+    name_slot(names, nstk, "VFLX");
     status = 0;
 }
 

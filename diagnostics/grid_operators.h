@@ -17,7 +17,7 @@
 //
 // Stack operators take the whole work array G with the depth NSTK (slot k,
 // 1-based, starts at value (k-1)*NX*NY), combine the top slots, lower NSTK
-// and name their result slots in STKLBL. They treat the whole grid whatever
+// and name their result slots in NAMES. They treat the whole grid whatever
 // window they are given; status 0 on success, 11 when the stack holds too
 // few grids (or does not fit in G), in which case nothing changes.
 #pragma once
@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <span>
 
+#include "common/grid_stack.h"
 #include "common/text.h"
 
 namespace zlv {
@@ -94,20 +95,20 @@ void YCMPNT(std::span<const float> uv, std::span<float> out, int32_t nx, int32_t
 // second := top + second (s >= 0) or top - second (s < 0); NSTK - 1; the new
 // top is named "SSUM" and the stack names are written to the run log.
 void SSUMDF(std::span<float> g, int32_t nx, int32_t ny, int32_t& nstk, int16_t s, int16_t i1,
-            int16_t i2, int16_t j1, int16_t j2, int32_t& status);
+            int16_t i2, int16_t j1, int16_t j2, int32_t& status, StackNames names);
 // uL := uT +- uL, vL := vT +- vL; NSTK - 2; names "USUM", "VSUM".
 void VSUMDF(std::span<float> g, int32_t nx, int32_t ny, int32_t& nstk, int16_t s, int16_t i1,
-            int16_t i2, int16_t j1, int16_t j2, int32_t& status);
+            int16_t i2, int16_t j1, int16_t j2, int32_t& status, StackNames names);
 // second := top * second (s >= 0) or top / second (s < 0); NSTK - 1; "SPDT".
 void SMLTDV(std::span<float> g, int32_t nx, int32_t ny, int32_t& nstk, int16_t s, int16_t i1,
-            int16_t i2, int16_t j1, int16_t j2, int32_t& status);
+            int16_t i2, int16_t j1, int16_t j2, int32_t& status, StackNames names);
 // uL := uT * uL, vL := vT * vL (or the quotients uT / uL, vT / vL); NSTK - 2;
 // names "UPDT", "VPDT".
 void VMLTDV(std::span<float> g, int32_t nx, int32_t ny, int32_t& nstk, int16_t s, int16_t i1,
-            int16_t i2, int16_t j1, int16_t j2, int32_t& status);
+            int16_t i2, int16_t j1, int16_t j2, int32_t& status, StackNames names);
 // The vector below the top scalar multiplied by it; NSTK - 1; "UFLX", "VFLX".
 void SVMLDV(std::span<float> g, int32_t nx, int32_t ny, int32_t& nstk, int16_t i1, int16_t i2,
-            int16_t j1, int16_t j2, int32_t& status);
+            int16_t j1, int16_t j2, int32_t& status, StackNames names);
 // k = 1: drop the top (the u component stays); other k: swap second and top,
 // then drop the top (the v component stays). Fewer than two grids: nothing.
 void UVCOMP(std::span<float> g, int32_t nx, int32_t ny, int32_t& nstk, int32_t k);

@@ -44,9 +44,9 @@ inline bool long_enough(std::size_t n, std::initializer_list<std::size_t> sizes)
     return true;
 }
 
-// Names stack slot K (1-based) in STKLBL; slots beyond the labels stay unnamed.
-inline void name_slot(int32_t k, std::string_view name) {
-    if (k >= 1 && k <= kStackLabels) STKLBL.CSTKLB[std::size_t(k - 1)] = name;
+// Names stack slot K (1-based) in NAMES; slots beyond the labels stay unnamed.
+inline void name_slot(StackNames names, int32_t k, std::string_view name) {
+    if (k >= 1 && k <= kStackLabels) names[std::size_t(k - 1)] = name;
 }
 
 }  // namespace zlv::grid_window

@@ -19,7 +19,6 @@
 #include "common/grid_stack.h"
 #include "diagnostics/grid_operators.h"
 #include "diagnostics/grid_window.h"
-#include "diagnostics/thermo_functions.h"
 
 namespace zlv {
 
@@ -47,9 +46,8 @@ std::span<const float> unaliased(std::span<const float> in, std::span<const floa
 // The constant y spacing: the grid length DXM of the working grid when it is
 // set (latitude-longitude and Mercator grids), else 0, meaning "use D at the
 // point".
-float constant_y_spacing() {
-    const float dxm = YGDIST();
-    return dxm >= kDxmMinimum ? dxm : 0.0f;
+float constant_y_spacing(const GridSpacing& spacing) {
+    return spacing.dxm >= kDxmMinimum ? spacing.dxm : 0.0f;
 }
 
 inline float y_spacing(float dxm, float d) { return dxm > 0.0f ? dxm : d; }
@@ -76,8 +74,9 @@ inline Stencil stencil(std::size_t m, std::size_t first, std::size_t last) {
 
 }  // namespace
 
-void DDX(std::span<const float> a, std::span<float> b, std::span<const float> d, int32_t nx,
+void DDX(std::span<const float> a, std::span<float> b, const GridSpacing& spacing, int32_t nx,
          int32_t ny, int16_t i1, int16_t i2, int16_t j1, int16_t j2) {
+    const std::span<const float> d = spacing.d;
     const std::size_t n = grid_size(nx, ny);
     if (!long_enough(n, {a.size(), b.size(), d.size()})) return;
     const Window w = clip(nx, ny, i1, i2, j1, j2);
@@ -94,15 +93,16 @@ void DDX(std::span<const float> a, std::span<float> b, std::span<const float> d,
     }
 }
 
-void DDY(std::span<const float> a, std::span<float> b, std::span<const float> d, int32_t nx,
+void DDY(std::span<const float> a, std::span<float> b, const GridSpacing& spacing, int32_t nx,
          int32_t ny, int16_t i1, int16_t i2, int16_t j1, int16_t j2) {
+    const std::span<const float> d = spacing.d;
     const std::size_t n = grid_size(nx, ny);
     if (!long_enough(n, {a.size(), b.size(), d.size()})) return;
     const Window w = clip(nx, ny, i1, i2, j1, j2);
     if (w.empty()) return;
     std::vector<float> copy;
     const std::span<const float> src = unaliased(a, b, n, copy);
-    const float dxm = constant_y_spacing();
+    const float dxm = constant_y_spacing(spacing);
     const std::size_t row_len = std::size_t(nx);
     for (std::size_t j = w.j0; j < w.j1; ++j) {
         const Stencil s = stencil(j, w.j0, w.j1 - 1);
@@ -114,16 +114,16 @@ void DDY(std::span<const float> a, std::span<float> b, std::span<const float> d,
     }
 }
 
-void GRAD(std::span<float> a, int32_t nx, int32_t ny, int32_t& nstk, std::span<const float> d,
+void GRAD(std::span<float> a, int32_t nx, int32_t ny, int32_t& nstk, const GridSpacing& spacing,
           int16_t i1, int16_t i2, int16_t j1, int16_t j2, int32_t& status) {
     status = 11;
     const std::size_t n = grid_size(nx, ny);
-    if (n == 0 || a.size() / n < 3 || d.size() < n) return;
+    if (n == 0 || a.size() / n < 3 || spacing.d.size() < n) return;
     const std::span<float> top = a.first(n);
     const std::span<float> dy = a.subspan(n, n);
     const std::span<float> dx = a.subspan(2 * n, n);
-    DDY(top, dy, d, nx, ny, i1, i2, j1, j2);
-    DDX(top, dx, d, nx, ny, i1, i2, j1, j2);
+    DDY(top, dy, spacing, nx, ny, i1, i2, j1, j2);
+    DDX(top, dx, spacing, nx, ny, i1, i2, j1, j2);
     const Window w = clip(nx, ny, i1, i2, j1, j2);
     if (!w.empty()) {
         for (std::size_t j = w.j0; j < w.j1; ++j) {
@@ -137,15 +137,16 @@ void GRAD(std::span<float> a, int32_t nx, int32_t ny, int32_t& nstk, std::span<c
 }
 
 void VDDELS(std::span<const float> s, std::span<const float> u, std::span<const float> v,
-            std::span<float> out, std::span<const float> d, int32_t nx, int32_t ny, int16_t i1,
+            std::span<float> out, const GridSpacing& spacing, int32_t nx, int32_t ny, int16_t i1,
             int16_t i2, int16_t j1, int16_t j2) {
+    const std::span<const float> d = spacing.d;
     const std::size_t n = grid_size(nx, ny);
     if (!long_enough(n, {s.size(), u.size(), v.size(), out.size(), d.size()})) return;
     const Window w = clip(nx, ny, i1, i2, j1, j2);
     if (w.empty()) return;
     std::vector<float> copy;
     const std::span<const float> src = unaliased(s, out, n, copy);
-    const float dxm = constant_y_spacing();
+    const float dxm = constant_y_spacing(spacing);
     const std::size_t row_len = std::size_t(nx);
     const std::size_t last_i = row_len - 1, last_j = std::size_t(ny) - 1;
     for (std::size_t j = w.j0; j < w.j1; ++j) {
@@ -163,16 +164,16 @@ void VDDELS(std::span<const float> s, std::span<const float> u, std::span<const 
     }
 }
 
-void ADVECT(std::span<float> g, int32_t nx, int32_t ny, std::span<const float> d, int32_t& nstk,
-            int16_t i1, int16_t i2, int16_t j1, int16_t j2, int32_t& status) {
+void ADVECT(std::span<float> g, int32_t nx, int32_t ny, const GridSpacing& spacing, int32_t& nstk,
+            int16_t i1, int16_t i2, int16_t j1, int16_t j2, int32_t& status, StackNames names) {
     status = 11;
     const std::size_t n = grid_size(nx, ny);
-    if (n == 0 || nstk < 3 || std::size_t(nstk) + 1 > g.size() / n || d.size() < n) return;
+    if (n == 0 || nstk < 3 || std::size_t(nstk) + 1 > g.size() / n || spacing.d.size() < n) return;
     const std::span<float> u = slot_span(g, nx, ny, nstk - 2);
     const std::span<float> v = slot_span(g, nx, ny, nstk - 1);
     const std::span<float> s = slot_span(g, nx, ny, nstk);
     const std::span<float> out = slot_span(g, nx, ny, nstk + 1);
-    VDDELS(s, u, v, out, d, nx, ny, 1, int16_t(nx), 1, int16_t(ny));
+    VDDELS(s, u, v, out, spacing, nx, ny, 1, int16_t(nx), 1, int16_t(ny));
     nstk -= 2;
     const std::span<float> top = u;
     const Window w = clip(nx, ny, i1, i2, j1, j2);
@@ -185,7 +186,7 @@ void ADVECT(std::span<float> g, int32_t nx, int32_t ny, std::span<const float> d
     }
     // The corner point takes the value of the point above it.
     if (ny >= 2) top[0] = top[std::size_t(nx)];
-    name_slot(nstk, "ADVT");
+    name_slot(names, nstk, "ADVT");
     status = 0;
 }
 
@@ -213,9 +214,9 @@ const Quantity* find_quantity(const Word& word) {
 }  // namespace
 
 void KNMTC(const KinematicsRequest& r) {
-    const auto [p, u, v, out, d, nx, ny, i1, i2, j1, j2, f, word] = r;
+    const auto [p, u, v, out, spacing, nx, ny, i1, i2, j1, j2, f, word] = r;
     const std::size_t n = grid_size(nx, ny);
-    if (!long_enough(n, {u.size(), v.size(), out.size(), d.size()})) return;
+    if (!long_enough(n, {u.size(), v.size(), out.size(), spacing.d.size()})) return;
     if (f != 0) {
         if (p.size() < n) return;
         if (f > 0)
@@ -227,36 +228,37 @@ void KNMTC(const KinematicsRequest& r) {
     if (q == nullptr) return;
     std::vector<float> first(n, 0.0f), second(n, 0.0f);
     if (q->of_u_in_x) {
-        DDX(u, first, d, nx, ny, i1, i2, j1, j2);
-        DDY(v, second, d, nx, ny, i1, i2, j1, j2);
+        DDX(u, first, spacing, nx, ny, i1, i2, j1, j2);
+        DDY(v, second, spacing, nx, ny, i1, i2, j1, j2);
     } else {
-        DDX(v, first, d, nx, ny, i1, i2, j1, j2);
-        DDY(u, second, d, nx, ny, i1, i2, j1, j2);
+        DDX(v, first, spacing, nx, ny, i1, i2, j1, j2);
+        DDY(u, second, spacing, nx, ny, i1, i2, j1, j2);
     }
     GSUMDF(first, second, out, q->sign, nx, ny, i1, i2, j1, j2);
 }
 
-void KNMTCS(std::span<float> g, int32_t nx, int32_t ny, std::span<const float> d, int32_t& nstk,
+void KNMTCS(std::span<float> g, int32_t nx, int32_t ny, const GridSpacing& spacing, int32_t& nstk,
             int16_t, int16_t, int16_t, int16_t, const Word& word, int32_t& status) {
     status = 11;
     const std::size_t n = grid_size(nx, ny);
-    if (n == 0 || nstk < 2 || std::size_t(nstk) + 1 > g.size() / n || d.size() < n) return;
+    if (n == 0 || nstk < 2 || std::size_t(nstk) + 1 > g.size() / n || spacing.d.size() < n) return;
     status = 0;
     if (find_quantity(word) == nullptr) return;
     const std::span<float> u = slot_span(g, nx, ny, nstk - 1);
     const std::span<float> v = slot_span(g, nx, ny, nstk);
     const std::span<float> out = slot_span(g, nx, ny, nstk + 1);
-    KNMTC({.u = u, .v = v, .out = out, .d = d, .nx = nx, .ny = ny, .i2 = int16_t(nx),
+    KNMTC({.u = u, .v = v, .out = out, .spacing = spacing, .nx = nx, .ny = ny, .i2 = int16_t(nx),
            .j2 = int16_t(ny), .word = word});
     nstk -= 1;
     GCOPY(slot_span(g, nx, ny, nstk + 2), slot_span(g, nx, ny, nstk), nx, ny, 0);
 }
 
-void CALGRIDINT(std::span<const float> d, std::span<float> dxi, std::span<float> dyi, int32_t nx,
+void CALGRIDINT(const GridSpacing& spacing, std::span<float> dxi, std::span<float> dyi, int32_t nx,
                 int32_t ny) {
+    const std::span<const float> d = spacing.d;
     const std::size_t n = grid_size(nx, ny);
     if (!long_enough(n, {d.size(), dxi.size(), dyi.size()})) return;
-    const float dxm = constant_y_spacing();
+    const float dxm = constant_y_spacing(spacing);
     const std::size_t last_i = std::size_t(nx) - 1, last_j = std::size_t(ny) - 1;
     for (std::size_t j = 0; j <= last_j; ++j) {
         const float fy = (j == 0 || j == last_j) ? 1.0f : 2.0f;

@@ -14,7 +14,6 @@
 
 #include <cmath>
 
-#include "common/blocks_grid.h"
 #include "diagnostics/float_memo.h"
 #include "diagnostics/thermo_checks.h"
 #include "support/plot_lists.h"
@@ -58,11 +57,6 @@ using thermo::result;
 bool bad_celsius(double t, double offset) { return missing(t) || !(t + offset > 0); }
 
 }  // namespace
-
-float YGDIST() {
-    const auto& geo = GRDGEO;
-    return geo.DXM;
-}
 
 float THETAK(float t, float p) {
     if (p != thetak_kept.p) {

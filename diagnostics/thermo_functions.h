@@ -1,6 +1,6 @@
 // Thermodynamic point functions on single values: dry adiabats, unit
-// conversions, a real power, the grid's y spacing and the vertical-motion
-// scale factor of the level list. The moist functions are in
+// conversions, a real power and the vertical-motion scale factor of the
+// level list. The moist functions are in
 // thermo_moist.h and thermo_adiabats.h, the sounding helpers in
 // thermo_sounding.h.
 //
@@ -45,10 +45,6 @@ inline constexpr float kCelsiusToKelvin = 273.15f;
 // Dry-adiabat exponent of Stipanuk (1973), used by O, TDA and the moist
 // functions that follow that report (OS, TSA, TW, EMPL).
 inline constexpr float kKappaStipanuk = 0.286f;
-
-// The grid length in metres of the working grid (GRDGEO.DXM): set for
-// latitude-longitude and Mercator grids, 0 for the other projections.
-float YGDIST();
 
 // Potential temperature in K of temperature T (kelvin, or Celsius below 120)
 // at pressure P: TK * (1000/P)^0.2857143.

@@ -43,23 +43,23 @@ constexpr float kMinLineLength = 1.0e-25f;
 
 }  // namespace
 
-void WGEOSX(std::span<float> g, int32_t nx, int32_t ny, int32_t& nstk, std::span<const float> d,
+void WGEOSX(std::span<float> g, int32_t nx, int32_t ny, int32_t& nstk, const GridSpacing& spacing,
             std::span<const float> f, int16_t i1, int16_t i2, int16_t j1, int16_t j2,
-            int32_t& status) {
+            int32_t& status, StackNames names) {
     if (nstk < 1) {
         status = 99;
         return;
     }
     status = 11;
     const std::size_t n = grid_size(nx, ny);
-    if (!long_enough(n, {d.size(), f.size()}) || slot_count(g, nx, ny) < nstk + 2) return;
+    if (!long_enough(n, {spacing.d.size(), f.size()}) || slot_count(g, nx, ny) < nstk + 2) return;
     const std::span<float> top = slot_span(g, nx, ny, nstk);
     const std::span<float> dzdy = slot_span(g, nx, ny, nstk + 1);
     const std::span<float> dzdx = slot_span(g, nx, ny, nstk + 2);
-    DDY(top, dzdy, d, nx, ny, i1, i2, j1, j2);
-    name_slot(nstk + 1, "DDY ");
-    DDX(top, dzdx, d, nx, ny, i1, i2, j1, j2);
-    name_slot(nstk + 2, "DDX ");
+    DDY(top, dzdy, spacing, nx, ny, i1, i2, j1, j2);
+    name_slot(names, nstk + 1, "DDY ");
+    DDX(top, dzdx, spacing, nx, ny, i1, i2, j1, j2);
+    name_slot(names, nstk + 2, "DDX ");
     const Window w = clip(nx, ny, i1, i2, j1, j2);
     if (!w.empty()) {
         for (std::size_t j = w.j0; j < w.j1; ++j)
@@ -70,23 +70,23 @@ void WGEOSX(std::span<float> g, int32_t nx, int32_t ny, int32_t& nstk, std::span
                 dzdy[k] = geostrophic(dzdx[k], f[k]);  // v, over dZ/dy already used
             }
     }
-    name_slot(nstk, "UGEO");
-    name_slot(nstk + 1, "VGEO");
+    name_slot(names, nstk, "UGEO");
+    name_slot(names, nstk + 1, "VGEO");
     nstk += 1;
     status = 0;
 }
 
 void WIND(std::span<float> g, int32_t nx, int32_t ny, int32_t& nstk, int16_t, int16_t, int16_t,
-          int16_t, int32_t& status, const FieldFetch& fetch) {
+          int16_t, int32_t& status, const FieldFetch& fetch, StackNames names) {
     status = 11;
     if (nstk < 0 || slot_count(g, nx, ny) < nstk + 2 || !fetch) return;
     status = 0;
     fetch("UGRD", slots_from(g, nx, ny, nstk + 1), nx, ny, status);
     if (status != 0) return;
-    name_slot(nstk + 1, "UGRD");
+    name_slot(names, nstk + 1, "UGRD");
     fetch("VGRD", slots_from(g, nx, ny, nstk + 2), nx, ny, status);
     if (status != 0) return;
-    name_slot(nstk + 2, "VGRD");
+    name_slot(names, nstk + 2, "VGRD");
     nstk += 2;
 }
 

@@ -19,7 +19,9 @@
 #include <functional>
 #include <span>
 
+#include "common/grid_stack.h"
 #include "common/text.h"
+#include "diagnostics/kinematics.h"
 
 namespace zlv {
 
@@ -45,20 +47,20 @@ using FieldFetch =
 
 // Top grid Z (geopotential height, m) replaced over the window by the
 // geostrophic wind: u = -g*(dZ/dy)/F in the top slot, v = g*(dZ/dx)/F pushed
-// above it; NSTK + 1; names "UGEO", "VGEO". D is the spacing grid, F the
+// above it; NSTK + 1; names "UGEO", "VGEO". SPACING as for DDX and DDY, F the
 // Coriolis parameter. Points where |F| < kMinCoriolis, F is missing or a
 // derivative is missing get kDerivMissing (9.9E31). Slot NSTK+2 is scratch.
 // Status 0, 99 on an empty stack, 11 when G cannot hold NSTK+2 slots (nothing
 // changes in either case).
-void WGEOSX(std::span<float> g, int32_t nx, int32_t ny, int32_t& nstk, std::span<const float> d,
+void WGEOSX(std::span<float> g, int32_t nx, int32_t ny, int32_t& nstk, const GridSpacing& spacing,
             std::span<const float> f, int16_t i1, int16_t i2, int16_t j1, int16_t j2,
-            int32_t& status);
+            int32_t& status, StackNames names);
 
 // Pushes the stored wind "UGRD", "VGRD" fetched by FETCH (named likewise);
 // NSTK + 2. A failing fetch leaves NSTK as it was with its status in STATUS;
 // 11 when G cannot hold the two slots. The window is not used.
 void WIND(std::span<float> g, int32_t nx, int32_t ny, int32_t& nstk, int16_t i1, int16_t i2,
-          int16_t j1, int16_t j2, int32_t& status, const FieldFetch& fetch);
+          int16_t j1, int16_t j2, int32_t& status, const FieldFetch& fetch, StackNames names);
 
 // OUT := the direction of the wind (U, V) over the window, 0 to 360; calm
 // gives 0, wind along an axis 90, 180, 270 or 360 exactly; otherwise the

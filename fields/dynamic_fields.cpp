@@ -183,7 +183,7 @@ void CALCFRTG(std::span<const float> U, std::span<const float> V, std::span<floa
     const std::vector<float> theta = fetch.field("THTA", NSTK + 2);
     IER = fetch.status();
     if (IER != 0) return;
-    frontogenesis(theta, U.first(n), V.first(n), d, NX, NY, OUT.first(n));
+    frontogenesis(theta, U.first(n), V.first(n), grid_spacing(d), NX, NY, OUT.first(n));
 }
 
 void CALCISAL(std::span<float> G, int32_t NX, int32_t NY, int32_t& NSTK, int32_t& IER,
@@ -213,10 +213,10 @@ void CALCISAL(std::span<float> G, int32_t NX, int32_t NY, int32_t& NSTK, int32_t
     }
     IER = fetch.status();
     if (IER != 0) return;
-    isallobaric_wind(z1, z2, seconds, d, f, NX, NY, slot_span(G, NX, NY, n0),
+    isallobaric_wind(z1, z2, seconds, grid_spacing(d), f, NX, NY, slot_span(G, NX, NY, n0),
                      slot_span(G, NX, NY, n0 + 1));
-    name_slot(n0, "UGEO");
-    name_slot(n0 + 1, "VGEO");
+    name_slot(STKLBL.CSTKLB, n0, "UGEO");
+    name_slot(STKLBL.CSTKLB, n0 + 1, "VGEO");
     NSTK = n0 + 1;
 }
 
@@ -243,7 +243,7 @@ void CALCINAD(std::span<float> G, int32_t NX, int32_t NY, int32_t& NSTK, int32_t
     }
     IER = fetch.status();
     if (IER != 0) return;
-    inertial_advective_wind(u1, v1, u2, v2, d, f, NX, NY, slot_span(G, NX, NY, n0),
+    inertial_advective_wind(u1, v1, u2, v2, grid_spacing(d), f, NX, NY, slot_span(G, NX, NY, n0),
                             slot_span(G, NX, NY, n0 + 1));
     NSTK = n0 + 1;
 }
@@ -265,7 +265,7 @@ void CALCJCBN(std::span<float> G, int32_t NX, int32_t NY, int32_t& NSTK, int32_t
         return;
     }
     const std::span<float> a = slot_span(G, NX, NY, n0 - 1);
-    jacobian(a, slot_span(G, NX, NY, n0), work, NX, NY, a);
+    jacobian(a, slot_span(G, NX, NY, n0), grid_spacing(work), NX, NY, a);
     NSTK = n0 - 1;
 }
 
@@ -294,12 +294,13 @@ void QFVECTOR(std::span<float> B, int32_t NX, int32_t NY, int32_t CHOICE, int32_
         if (fetch.status() == 0) {
             u.assign(z.size(), 0.0f);
             v.assign(z.size(), 0.0f);
-            geostrophic_wind(z, d, f, NX, NY, u, v);
+            geostrophic_wind(z, grid_spacing(d), f, NX, NY, u, v);
         }
     }
     IER = fetch.status();
     if (IER != 0) return;
-    q_vector(theta, u, v, d, NX, NY, slot_span(B, NX, NY, k), slot_span(B, NX, NY, k + 1));
+    q_vector(theta, u, v, grid_spacing(d), NX, NY, slot_span(B, NX, NY, k),
+             slot_span(B, NX, NY, k + 1));
 }
 
 }  // namespace zlv

@@ -311,6 +311,8 @@ std::string not_found_line(const Word& code, const Word& level, int32_t hour) {
     return s;
 }
 
+float YGDIST() { return GRDGEO.DXM; }
+
 void reset_field_request() { g_label_memory = LabelMemory{}; }
 
 void GETLVL(const Word& NAME, std::span<float> GRID, int32_t NX, int32_t NY, const Word& LEVEL,

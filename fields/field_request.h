@@ -23,6 +23,7 @@
 #include <string>
 
 #include "common/text.h"
+#include "diagnostics/kinematics.h"
 
 namespace zlv {
 
@@ -49,6 +50,15 @@ std::string label_log_line(int32_t hour1, int32_t hour2, const Word& level1, con
 
 // The report line of a failed request: " ---- CODE LEVL HHH NOT FOUND - TRY AGAIN  ----  ".
 std::string not_found_line(const Word& code, const Word& level, int32_t hour);
+
+// The grid length DXM in metres of the working grid (GRDGEO), which MPFLTN
+// sets with each map grid it hands out: set for latitude-longitude and
+// Mercator grids, 0 for the other projections.
+float YGDIST();
+
+// The spacing of the differences over the grid: D the map grid "DMAP" just
+// fetched, with the working grid's length (YGDIST) as the y spacing.
+inline GridSpacing grid_spacing(std::span<const float> d) { return {d, YGDIST()}; }
 
 // Forgets the remembered label identifiers (as at program start).
 void reset_field_request();

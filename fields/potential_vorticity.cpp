@@ -23,6 +23,7 @@
 #include "common/blocks.h"
 #include "diagnostics/kinematics.h"
 #include "fields/derived_fields.h"
+#include "fields/field_request.h"
 #include "fields/isentropic_interp.h"
 #include "platform/listio.h"
 
@@ -53,15 +54,15 @@ bool near_missing(const Grid& g, const std::vector<float>& a, int32_t i, int32_t
     return false;
 }
 
-// zeta + f of the wind (U, V) with the spacing D and the Coriolis grid F;
+// zeta + f of the wind (U, V) with the spacing and the Coriolis grid F;
 // missing where a wind value it differences is missing.
 std::vector<float> absolute_vorticity(const Grid& g, const std::vector<float>& u,
                                       const std::vector<float>& v, std::span<const float> f,
-                                      std::span<const float> d) {
+                                      const GridSpacing& spacing) {
     std::vector<float> uu = u, out(g.n, kPvMissing);
     const int16_t i2 = int16_t(std::min(g.nx, 32767)), j2 = int16_t(std::min(g.ny, 32767));
-    KNMTC({.p = d, .u = uu, .v = v, .out = out, .d = d, .nx = g.nx, .ny = g.ny, .i2 = i2, .j2 = j2,
-           .word = Word("RVRT")});
+    KNMTC({.p = spacing.d, .u = uu, .v = v, .out = out, .spacing = spacing, .nx = g.nx, .ny = g.ny,
+           .i2 = i2, .j2 = j2, .word = Word("RVRT")});
     for (int32_t j = 0; j < g.ny; ++j)
         for (int32_t i = 0; i < g.nx; ++i) {
             const std::size_t p = g.at(i, j);
@@ -76,9 +77,9 @@ std::vector<float> absolute_vorticity(const Grid& g, const std::vector<float>& u
 // The advection of PV by (UM, VM) at interior points; 1E37 on the border
 // and where a value it uses is missing.
 void advect(const Grid& g, std::span<float> pv, const std::vector<float>& um,
-            const std::vector<float>& vm, std::span<const float> d) {
+            const std::vector<float>& vm, const GridSpacing& spacing) {
     std::vector<float> dxi(g.n), dyi(g.n), out(g.n, kPvMissing);
-    CALGRIDINT(d, dxi, dyi, g.nx, g.ny);
+    CALGRIDINT(spacing, dxi, dyi, g.nx, g.ny);
     for (int32_t j = 1; j + 1 < g.ny; ++j)
         for (int32_t i = 1; i + 1 < g.nx; ++i) {
             const std::size_t p = g.at(i, j);
@@ -172,13 +173,14 @@ void CALCPV(std::span<float> G, int32_t NSTK, int32_t NX, int32_t NY, const Word
     fs.LVLOP = saved_op;
     const std::vector<float> f = map_grid(src, "FFFF", buf, g);
     const std::vector<float> d = map_grid(src, "DMAP", buf, g);
+    const GridSpacing spacing = grid_spacing(d);
 
     const std::vector<float> thm = mean_of(th1, th2), um = mean_of(u1, u2), vm = mean_of(v1, v2);
-    const std::vector<float> za = absolute_vorticity(g, um, vm, f, d);
+    const std::vector<float> za = absolute_vorticity(g, um, vm, f, spacing);
     std::vector<float> thx(g.n), thy(g.n);
     const int16_t i2 = int16_t(std::min(NX, 32767)), j2 = int16_t(std::min(NY, 32767));
-    DDX(thm, thx, d, NX, NY, 1, i2, 1, j2);
-    DDY(thm, thy, d, NX, NY, 1, i2, 1, j2);
+    DDX(thm, thx, spacing, NX, NY, 1, i2, 1, j2);
+    DDY(thm, thy, spacing, NX, NY, 1, i2, 1, j2);
 
     const double c = kPvuPerHpa / double(p1 - p2);
     for (int32_t j = 0; j < NY; ++j)
@@ -192,7 +194,7 @@ void CALCPV(std::span<float> G, int32_t NSTK, int32_t NX, int32_t NY, const Word
                                (double(u2[p]) - u1[p]) * thy[p] - (double(v2[p]) - v1[p]) * thx[p];
             result[p] = float(c * sum);
         }
-    if (advection) advect(g, result, um, vm, d);
+    if (advection) advect(g, result, um, vm, spacing);
 }
 
 void CALCIPV(std::span<float> G, int32_t NX, int32_t NY, int32_t NSTK, const Word& CLVL1,
@@ -227,9 +229,10 @@ void CALCIPV(std::span<float> G, int32_t NX, int32_t NY, int32_t NSTK, const Wor
     FLDSPEC.LVLOP = saved_op;
     const std::vector<float> f = map_grid(src, "FFFF", buf, g);
     const std::vector<float> d = map_grid(src, "DMAP", buf, g);
+    const GridSpacing spacing = grid_spacing(d);
 
     const std::vector<float> um = mean_of(u1, u2), vm = mean_of(v1, v2);
-    const std::vector<float> za = absolute_vorticity(g, um, vm, f, d);
+    const std::vector<float> za = absolute_vorticity(g, um, vm, f, spacing);
     for (std::size_t p = 0; p < g.n; ++p) {
         // No value for a layer of no depth (both surfaces below the ground
         // are capped at one pressure) or one that reaches the ground.
@@ -237,7 +240,7 @@ void CALCIPV(std::span<float> G, int32_t NX, int32_t NY, int32_t NSTK, const Wor
         if (!bad(ps[p]) && std::max(p1[p], p2[p]) >= ps[p] - kAtTheGround) continue;
         result[p] = float(kPvuPerHpa * za[p] * double(t2 - t1) / (double(p1[p]) - p2[p]));
     }
-    if (WORD == "IPVA") advect(g, result, um, vm, d);
+    if (WORD == "IPVA") advect(g, result, um, vm, spacing);
 }
 
 }  // namespace zlv

@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "common/blocks_grid.h"
 #include "diagnostics/dynamics.h"
 #include "diagnostics/kinematics.h"
 #include "diagnostics/wind_operators.h"
@@ -23,7 +22,6 @@
 namespace zlv {
 namespace {
 
-using test::DxmGuard;
 using test::expect_values;
 using test::filled;
 
@@ -65,7 +63,6 @@ struct FlowCase {
 };
 
 TEST(Dynamics, FrontogenesisAndQVectorOfLinearFlows) {
-    DxmGuard dxm(0);
     const Field ty = [](double, double y) { return 300 + kA * y; };  // isentropes along x
     const Field tx = [](double x, double) { return 300 + kA * x; };  // isentropes along y
     const double r2 = std::sqrt(2.0);
@@ -101,8 +98,8 @@ TEST(Dynamics, FrontogenesisAndQVectorOfLinearFlows) {
         const std::vector<float> th = grid(c.theta), u = grid(c.u), v = grid(c.v);
         const std::vector<float> d = filled(kNx, kNy, kD);
         std::vector<float> f(kN, kOld), q1(kN, kOld), q2(kN, kOld);
-        ASSERT_TRUE(frontogenesis(th, u, v, d, kNx, kNy, f)) << c.what;
-        ASSERT_TRUE(q_vector(th, u, v, d, kNx, kNy, q1, q2)) << c.what;
+        ASSERT_TRUE(frontogenesis(th, u, v, {d, 0}, kNx, kNy, f)) << c.what;
+        ASSERT_TRUE(q_vector(th, u, v, {d, 0}, kNx, kNy, q1, q2)) << c.what;
         const float fs = float(c.frontogenesis * kFrontogenesisScale);
         expect_values(f, filled(kNx, kNy, fs), 1e-4f, std::string(c.what) + " F");
         expect_values(q1, filled(kNx, kNy, float(c.q1)), 1e-14f, std::string(c.what) + " Q1");
@@ -156,12 +153,11 @@ TEST(Dynamics, FrontogenesisAndQVectorMatchTheTextbookFormulas) {
     const Reference r = read_reference();
     ASSERT_EQ(r.nx * r.ny, 42);
     ASSERT_EQ(r.theta.size(), std::size_t(r.nx * r.ny));
-    DxmGuard dxm(r.dy);
     const std::vector<float> d = filled(r.nx, r.ny, r.dx);
     const std::size_t n = r.theta.size();
     std::vector<float> f(n), q1(n), q2(n);
-    ASSERT_TRUE(frontogenesis(r.theta, r.u, r.v, d, r.nx, r.ny, f));
-    ASSERT_TRUE(q_vector(r.theta, r.u, r.v, d, r.nx, r.ny, q1, q2));
+    ASSERT_TRUE(frontogenesis(r.theta, r.u, r.v, {d, r.dy}, r.nx, r.ny, f));
+    ASSERT_TRUE(q_vector(r.theta, r.u, r.v, {d, r.dy}, r.nx, r.ny, q1, q2));
     // The same single-precision inputs on both sides: what is left is
     // rounding (about 1E-7); a wrong term or sign is off by order 1.
     EXPECT_LT(worst_relative(f, r.f), 1e-5);
@@ -189,28 +185,25 @@ TEST(Dynamics, JacobianOfCoordinateGrids) {
          [](double, double ym) { return 3 * ym; }, 0, 6},
     };
     for (const Case& c : cases) {
-        DxmGuard dxm(c.dxm);
         const std::vector<float> a = grid(c.a), b = grid(c.b);
         std::vector<float> out(kN, kOld);
-        ASSERT_TRUE(jacobian(a, b, filled(kNx, kNy, kD), kNx, kNy, out)) << c.what;
+        ASSERT_TRUE(jacobian(a, b, {filled(kNx, kNy, kD), c.dxm}, kNx, kNy, out)) << c.what;
         expect_values(out, filled(kNx, kNy, c.want), 2e-6f, c.what);
     }
     // With the constant y spacing DXM: the y coordinate of row j is (j-1)*DXM.
-    DxmGuard dxm(40000);
     std::vector<float> a = grid(x), b(kN), out(kN, kOld);
     for (int j = 0; j < kNy; ++j)
         for (int i = 0; i < kNx; ++i) b[std::size_t(j * kNx + i)] = float(j) * 40000.0f;
-    ASSERT_TRUE(jacobian(a, b, filled(kNx, kNy, kD), kNx, kNy, out));
+    ASSERT_TRUE(jacobian(a, b, {filled(kNx, kNy, kD), 40000}, kNx, kNy, out));
     expect_values(out, filled(kNx, kNy, 1), 2e-6f, "J(x, y) with DXM");
     // The output may be one of the inputs, as the stack use has it.
-    ASSERT_TRUE(jacobian(a, b, filled(kNx, kNy, kD), kNx, kNy, a));
+    ASSERT_TRUE(jacobian(a, b, {filled(kNx, kNy, kD), 40000}, kNx, kNy, a));
     expect_values(a, filled(kNx, kNy, 1), 2e-6f, "in place");
 }
 
 // ---- geostrophic, isallobaric and inertial-advective winds ----------------------------
 
 TEST(Dynamics, IsallobaricWindOfUniformTendencies) {
-    DxmGuard dxm(0);
     constexpr double kRise = 1e-4;      // 10 m per 100 km more after the interval
     constexpr float kSeconds = 43200;   // 12 hours
     const double tendency = kRise / kSeconds;  // gradient of dZ/dt, 1/s
@@ -238,7 +231,7 @@ TEST(Dynamics, IsallobaricWindOfUniformTendencies) {
     for (const Case& c : cases) {
         const std::vector<float> z1 = grid(constant(5500)), z2 = grid(c.z2);
         std::vector<float> u(kN, kOld), v(kN, kOld);
-        ASSERT_TRUE(isallobaric_wind(z1, z2, c.seconds, filled(kNx, kNy, kD),
+        ASSERT_TRUE(isallobaric_wind(z1, z2, c.seconds, {filled(kNx, kNy, kD), 0},
                                      filled(kNx, kNy, c.f), kNx, kNy, u, v))
             << c.what;
         expect_values(u, filled(kNx, kNy, c.u), 1e-5f, std::string(c.what) + " u");
@@ -246,8 +239,9 @@ TEST(Dynamics, IsallobaricWindOfUniformTendencies) {
     }
     // No interval: nothing can be formed.
     std::vector<float> u(kN, kOld), v(kN, kOld);
-    EXPECT_FALSE(isallobaric_wind(grid(constant(1)), grid(constant(2)), 0.0f, filled(kNx, kNy, kD),
-                                  filled(kNx, kNy, 1e-4f), kNx, kNy, u, v));
+    EXPECT_FALSE(isallobaric_wind(grid(constant(1)), grid(constant(2)), 0.0f,
+                                  {filled(kNx, kNy, kD), 0}, filled(kNx, kNy, 1e-4f), kNx, kNy, u,
+                                  v));
     expect_values(u, filled(kNx, kNy, kM), 0, "no interval u");
     expect_values(v, filled(kNx, kNy, kM), 0, "no interval v");
 }
@@ -255,18 +249,17 @@ TEST(Dynamics, IsallobaricWindOfUniformTendencies) {
 TEST(Dynamics, IsallobaricWindIsTheTurnedGeostrophicTendency) {
     // -(g/f^2) grad(dZ/dt) = (1/f) k x (Vg2 - Vg1)/dt with f constant, the
     // geostrophic winds from WGEOSX: checked on curved height fields.
-    DxmGuard dxm(0);
     const float f = 8e-5f, seconds = 21600;
     const Field z1 = [](double x, double y) { return 5600 + 3e-10 * x * x - 2e-10 * x * y; };
     const Field z2 = [](double x, double y) { return 5580 + 1e-10 * y * y + 4e-10 * x * y; };
     const std::vector<float> d = filled(kNx, kNy, kD), ff = filled(kNx, kNy, f);
     std::vector<float> u(kN), v(kN);
-    ASSERT_TRUE(isallobaric_wind(grid(z1), grid(z2), seconds, d, ff, kNx, kNy, u, v));
+    ASSERT_TRUE(isallobaric_wind(grid(z1), grid(z2), seconds, {d, 0}, ff, kNx, kNy, u, v));
     auto geostrophic = [&](const Field& z) {
         std::vector<float> stack = grid(z);
         stack.resize(3 * kN);
         int32_t nstk = 1, status = -1;
-        WGEOSX(stack, kNx, kNy, nstk, d, ff, 1, kNx, 1, kNy, status);
+        WGEOSX(stack, kNx, kNy, nstk, {d, 0}, ff, 1, kNx, 1, kNy, status, STKLBL.CSTKLB);
         EXPECT_EQ(status, 0);
         return stack;
     };
@@ -281,14 +274,13 @@ TEST(Dynamics, IsallobaricWindIsTheTurnedGeostrophicTendency) {
     EXPECT_LT(worst_relative(v, want_v), 1e-5);
     // And the geostrophic helper is WGEOSX's wind.
     std::vector<float> gu(kN), gv(kN);
-    ASSERT_TRUE(geostrophic_wind(grid(z1), d, ff, kNx, kNy, gu, gv));
+    ASSERT_TRUE(geostrophic_wind(grid(z1), {d, 0}, ff, kNx, kNy, gu, gv));
     expect_values(gu, std::vector<float>(g1.begin(), g1.begin() + kN), 1e-4f, "geostrophic u");
     expect_values(gv, std::vector<float>(g1.begin() + kN, g1.begin() + 2 * kN), 1e-4f,
                   "geostrophic v");
 }
 
 TEST(Dynamics, InertialAdvectiveWindOfLinearWinds) {
-    DxmGuard dxm(0);
     struct Case {
         const char* what;
         Field u1, v1, u2, v2;
@@ -312,7 +304,7 @@ TEST(Dynamics, InertialAdvectiveWindOfLinearWinds) {
     for (const Case& c : cases) {
         std::vector<float> u(kN, kOld), v(kN, kOld);
         ASSERT_TRUE(inertial_advective_wind(grid(c.u1), grid(c.v1), grid(c.u2), grid(c.v2),
-                                            filled(kNx, kNy, kD), filled(kNx, kNy, c.f), kNx,
+                                            {filled(kNx, kNy, kD), 0}, filled(kNx, kNy, c.f), kNx,
                                             kNy, u, v))
             << c.what;
         expect_values(u, filled(kNx, kNy, c.u), 1e-5f, std::string(c.what) + " u");
@@ -335,17 +327,16 @@ AllOutputs run_all(int32_t nx, int32_t ny, const std::vector<float>& theta,
     AllOutputs r;
     r.grids.assign(10, std::vector<float>(n, kOld));
     auto& g = r.grids;
-    r.formed.push_back(frontogenesis(theta, u, v, d, nx, ny, g[0]));
-    r.formed.push_back(q_vector(theta, u, v, d, nx, ny, g[1], g[2]));
-    r.formed.push_back(jacobian(u, v, d, nx, ny, g[3]));
-    r.formed.push_back(geostrophic_wind(u, d, f, nx, ny, g[4], g[5]));  // u as a height
-    r.formed.push_back(isallobaric_wind(theta, u, 3600.0f, d, f, nx, ny, g[6], g[7]));
-    r.formed.push_back(inertial_advective_wind(u, v, u, v, d, f, nx, ny, g[8], g[9]));
+    r.formed.push_back(frontogenesis(theta, u, v, {d, 0}, nx, ny, g[0]));
+    r.formed.push_back(q_vector(theta, u, v, {d, 0}, nx, ny, g[1], g[2]));
+    r.formed.push_back(jacobian(u, v, {d, 0}, nx, ny, g[3]));
+    r.formed.push_back(geostrophic_wind(u, {d, 0}, f, nx, ny, g[4], g[5]));  // u as a height
+    r.formed.push_back(isallobaric_wind(theta, u, 3600.0f, {d, 0}, f, nx, ny, g[6], g[7]));
+    r.formed.push_back(inertial_advective_wind(u, v, u, v, {d, 0}, f, nx, ny, g[8], g[9]));
     return r;
 }
 
 TEST(Dynamics, BadInputGivesMissingValuesNeverNaN) {
-    DxmGuard dxm(0);
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const std::vector<float> theta =
         grid([](double x, double y) { return 300 + kA * (x - 2 * y); });
@@ -402,7 +393,7 @@ TEST(Dynamics, BadInputGivesMissingValuesNeverNaN) {
     // Uniform theta: no gradient, so no frontogenesis (missing, not 0/0).
     {
         std::vector<float> out(kN, kOld);
-        ASSERT_TRUE(frontogenesis(filled(kNx, kNy, 290), wind, wind, filled(kNx, kNy, kD), kNx,
+        ASSERT_TRUE(frontogenesis(filled(kNx, kNy, 290), wind, wind, {filled(kNx, kNy, kD), 0}, kNx,
                                   kNy, out));
         expect_values(out, filled(kNx, kNy, kM), 0, "no theta gradient");
     }
@@ -412,7 +403,7 @@ TEST(Dynamics, BadInputGivesMissingValuesNeverNaN) {
         std::vector<float> t = theta, out(kN, kOld);
         const std::size_t centre = 2 * kNx + 2;
         t[centre] = 1e30f;
-        ASSERT_TRUE(frontogenesis(t, wind, wind, filled(kNx, kNy, kD), kNx, kNy, out));
+        ASSERT_TRUE(frontogenesis(t, wind, wind, {filled(kNx, kNy, kD), 0}, kNx, kNy, out));
         for (std::size_t k = 0; k < kN; ++k) {
             const bool neighbour = k == centre - 1 || k == centre + 1 || k == centre - kNx ||
                                    k == centre + kNx;
@@ -423,9 +414,11 @@ TEST(Dynamics, BadInputGivesMissingValuesNeverNaN) {
     {
         const std::vector<float> short_grid(kN - 1, 1.0f);
         std::vector<float> out(kN, kOld), out2(kN, kOld);
-        EXPECT_FALSE(frontogenesis(short_grid, wind, wind, filled(kNx, kNy, kD), kNx, kNy, out));
-        EXPECT_FALSE(q_vector(theta, short_grid, wind, filled(kNx, kNy, kD), kNx, kNy, out, out2));
-        EXPECT_FALSE(jacobian(theta, wind, short_grid, kNx, kNy, out));
+        EXPECT_FALSE(
+            frontogenesis(short_grid, wind, wind, {filled(kNx, kNy, kD), 0}, kNx, kNy, out));
+        EXPECT_FALSE(
+            q_vector(theta, short_grid, wind, {filled(kNx, kNy, kD), 0}, kNx, kNy, out, out2));
+        EXPECT_FALSE(jacobian(theta, wind, {short_grid, 0}, kNx, kNy, out));
         expect_values(out, filled(kNx, kNy, kOld), 0, "short grid");
         expect_values(out2, filled(kNx, kNy, kOld), 0, "short grid");
     }

@@ -35,7 +35,7 @@ Outcome run(const Grids& before, const char* word, int32_t nx = 2, int32_t ny = 
     for (std::size_t k = 0; k < before.size(); ++k)
         std::copy(before[k].begin(), before[k].end(), r.g.begin() + std::ptrdiff_t(k * n));
     r.nstk = int32_t(before.size());
-    GCMDS(r.g, nx, ny, r.nstk, Word(word), r.ier);
+    GCMDS(r.g, nx, ny, r.nstk, Word(word), r.ier, STKLBL.CSTKLB);
     for (int32_t k = 0; k < r.nstk; ++k)
         r.after.emplace_back(r.g.begin() + std::ptrdiff_t(std::size_t(k) * n),
                              r.g.begin() + std::ptrdiff_t(std::size_t(k + 1) * n));
@@ -224,15 +224,15 @@ TEST_F(Calculator, NamesAreLeftAsTheyAre) {
     STKLBL.CSTKLB[0] = "UGRD";
     STKLBL.CSTKLB[1] = "VGRD";
     r.nstk = 2;
-    GCMDS(r.g, 2, 1, r.nstk, Word("SSWP"), r.ier);
+    GCMDS(r.g, 2, 1, r.nstk, Word("SSWP"), r.ier, STKLBL.CSTKLB);
     EXPECT_EQ(STKLBL.CSTKLB[0], "UGRD");  // swaps do not swap names
     EXPECT_EQ(STKLBL.CSTKLB[1], "VGRD");
-    GCMDS(r.g, 2, 1, r.nstk, Word("SCPY"), r.ier);
+    GCMDS(r.g, 2, 1, r.nstk, Word("SCPY"), r.ier, STKLBL.CSTKLB);
     EXPECT_EQ(STKLBL.CSTKLB[2].blank(), true);  // a copy keeps the slot's name
-    GCMDS(r.g, 2, 1, r.nstk, Word("VCMP"), r.ier);  // slot 2 now holds slot 3's grid
+    GCMDS(r.g, 2, 1, r.nstk, Word("VCMP"), r.ier, STKLBL.CSTKLB);  // slot 2 now holds slot 3's grid
     EXPECT_EQ(r.nstk, 2);
     EXPECT_EQ(STKLBL.CSTKLB[1], "VGRD");
-    GCMDS(r.g, 2, 1, r.nstk, Word("SSUM"), r.ier);
+    GCMDS(r.g, 2, 1, r.nstk, Word("SSUM"), r.ier, STKLBL.CSTKLB);
     EXPECT_EQ(r.nstk, 1);
     EXPECT_EQ(STKLBL.CSTKLB[0], "SSUM");
 }
@@ -273,13 +273,13 @@ TEST_F(Calculator, FullStackIsRefused) {
     Outcome bad;
     bad.g.assign(4, 1.0f);
     bad.nstk = 5;
-    GCMDS(bad.g, 2, 1, bad.nstk, Word("SSUM"), bad.ier);
+    GCMDS(bad.g, 2, 1, bad.nstk, Word("SSUM"), bad.ier, STKLBL.CSTKLB);
     EXPECT_EQ(bad.ier, 1900);
     EXPECT_EQ(bad.nstk, 5);
     // No grid dimensions.
     Outcome none;
     none.g.assign(4, 1.0f);
-    GCMDS(none.g, 0, 0, none.nstk, Word("ZERO"), none.ier);
+    GCMDS(none.g, 0, 0, none.nstk, Word("ZERO"), none.ier, STKLBL.CSTKLB);
     EXPECT_EQ(none.ier, 1900);
     EXPECT_EQ(none.nstk, 0);
     const auto lines = log_.lines();

@@ -12,7 +12,6 @@
 #include <unistd.h>
 #include <vector>
 
-#include "common/blocks_grid.h"
 #include "control/run_state.h"
 #include "platform/paths.h"
 #include "platform/units.h"
@@ -93,18 +92,6 @@ public:
 
 private:
     std::filesystem::path dir_, old_cwd_;
-};
-
-// Sets the grid length DXM of the working grid for one test and restores it.
-class DxmGuard {
-public:
-    explicit DxmGuard(float dxm) : saved_(GRDGEO.DXM) { GRDGEO.DXM = dxm; }
-    ~DxmGuard() { GRDGEO.DXM = saved_; }
-    DxmGuard(const DxmGuard&) = delete;
-    DxmGuard& operator=(const DxmGuard&) = delete;
-
-private:
-    float saved_;
 };
 
 // A grid of NX x NY values C.

@@ -324,7 +324,7 @@ TEST(StackOperators, ScalarSumDifferenceNamesAndLogsTheStack) {
     STKLBL.CSTKLB[0] = "HGHT";
     Stack st({{1, 2}, {10, 20}, {100, 200}});
     int32_t status = -1;
-    SSUMDF(st.g, 2, 1, st.nstk, 1, 0, 0, 0, 0, status);  // the window is ignored
+    SSUMDF(st.g, 2, 1, st.nstk, 1, 0, 0, 0, 0, status, STKLBL.CSTKLB);  // the window is ignored
     EXPECT_EQ(status, 0);
     EXPECT_EQ(st.nstk, 2);
     expect_grid(st.slot(2), {110, 220});
@@ -332,12 +332,12 @@ TEST(StackOperators, ScalarSumDifferenceNamesAndLogsTheStack) {
     EXPECT_EQ(name(2), "SSUM");
     EXPECT_EQ(name(1), "HGHT");
 
-    SSUMDF(st.g, 2, 1, st.nstk, -1, 1, 2, 1, 1, status);  // top - second
+    SSUMDF(st.g, 2, 1, st.nstk, -1, 1, 2, 1, 1, status, STKLBL.CSTKLB);  // top - second
     EXPECT_EQ(st.nstk, 1);
     expect_grid(st.slot(1), {109, 218});
 
     // One grid left: too few, nothing changes and nothing is logged.
-    SSUMDF(st.g, 2, 1, st.nstk, 1, 1, 2, 1, 1, status);
+    SSUMDF(st.g, 2, 1, st.nstk, 1, 1, 2, 1, 1, status, STKLBL.CSTKLB);
     EXPECT_EQ(status, 11);
     EXPECT_EQ(st.nstk, 1);
     expect_grid(st.slot(1), {109, 218});
@@ -359,7 +359,7 @@ TEST(StackOperators, VectorSumsProductsAndFlux) {
     int32_t status = -1;
     {
         Stack st({{1, 2}, {3, 4}, {5, 6}, {7, 8}});
-        VSUMDF(st.g, 2, 1, st.nstk, 1, 1, 2, 1, 1, status);
+        VSUMDF(st.g, 2, 1, st.nstk, 1, 1, 2, 1, 1, status, STKLBL.CSTKLB);
         EXPECT_EQ(status, 0);
         EXPECT_EQ(st.nstk, 2);
         expect_grid(st.slot(1), {6, 8});
@@ -369,13 +369,13 @@ TEST(StackOperators, VectorSumsProductsAndFlux) {
     }
     {
         Stack st({{1, 2}, {3, 4}, {5, 6}, {7, 8}});
-        VSUMDF(st.g, 2, 1, st.nstk, -1, 1, 2, 1, 1, status);  // top - lower
+        VSUMDF(st.g, 2, 1, st.nstk, -1, 1, 2, 1, 1, status, STKLBL.CSTKLB);  // top - lower
         expect_grid(st.slot(1), {4, 4});
         expect_grid(st.slot(2), {4, 4});
     }
     {
         Stack st({{1, 2}, {4, 0}, {5, 6}, {8, 3}});
-        VMLTDV(st.g, 2, 1, st.nstk, -1, 1, 2, 1, 1, status);  // uT / uL, vT / vL
+        VMLTDV(st.g, 2, 1, st.nstk, -1, 1, 2, 1, 1, status, STKLBL.CSTKLB);  // uT / uL, vT / vL
         EXPECT_EQ(st.nstk, 2);
         expect_grid(st.slot(1), {5, 3});
         expect_grid(st.slot(2), {2, 3.0e25f});
@@ -384,14 +384,14 @@ TEST(StackOperators, VectorSumsProductsAndFlux) {
     }
     {
         Stack st({{2, 3}, {4, 5}});
-        SMLTDV(st.g, 2, 1, st.nstk, -1, 1, 2, 1, 1, status);  // top / second
+        SMLTDV(st.g, 2, 1, st.nstk, -1, 1, 2, 1, 1, status, STKLBL.CSTKLB);  // top / second
         EXPECT_EQ(st.nstk, 1);
         expect_grid(st.slot(1), {2, 5.0f / 3.0f});
         EXPECT_EQ(name(1), "SPDT");
     }
     {
         Stack st({{9, 9}, {1, 2}, {3, kM}, {10, 100}});
-        SVMLDV(st.g, 2, 1, st.nstk, 1, 2, 1, 1, status);
+        SVMLDV(st.g, 2, 1, st.nstk, 1, 2, 1, 1, status, STKLBL.CSTKLB);
         EXPECT_EQ(status, 0);
         EXPECT_EQ(st.nstk, 3);
         expect_grid(st.slot(1), {9, 9});
@@ -403,12 +403,12 @@ TEST(StackOperators, VectorSumsProductsAndFlux) {
     // Too short stacks change nothing.
     Stack three({{1, 1}, {2, 2}, {3, 3}});
     const auto before = three.g;
-    VSUMDF(three.g, 2, 1, three.nstk, 1, 1, 2, 1, 1, status);
+    VSUMDF(three.g, 2, 1, three.nstk, 1, 1, 2, 1, 1, status, STKLBL.CSTKLB);
     EXPECT_EQ(status, 11);
-    VMLTDV(three.g, 2, 1, three.nstk, 1, 1, 2, 1, 1, status);
+    VMLTDV(three.g, 2, 1, three.nstk, 1, 1, 2, 1, 1, status, STKLBL.CSTKLB);
     EXPECT_EQ(status, 11);
     Stack two({{1, 1}, {2, 2}});
-    SVMLDV(two.g, 2, 1, two.nstk, 1, 2, 1, 1, status);
+    SVMLDV(two.g, 2, 1, two.nstk, 1, 2, 1, 1, status, STKLBL.CSTKLB);
     EXPECT_EQ(status, 11);
     EXPECT_EQ(three.g, before);
     EXPECT_EQ(three.nstk, 3);
@@ -420,7 +420,7 @@ TEST(StackOperators, StackThatDoesNotFitInTheArrayIsRefused) {
     std::vector<float> g{1, 2, 3, 4};  // room for two grids of two values
     int32_t nstk = 3;
     int32_t status = -1;
-    SSUMDF(g, 2, 1, nstk, 1, 1, 2, 1, 1, status);
+    SSUMDF(g, 2, 1, nstk, 1, 1, 2, 1, 1, status, STKLBL.CSTKLB);
     EXPECT_EQ(status, 11);
     EXPECT_EQ(nstk, 3);
     EXPECT_EQ(g, (std::vector<float>{1, 2, 3, 4}));

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "common/blocks_grid.h"
 #include "common/grid_stack.h"
 #include "diagnostics/kinematics.h"
 #include "tests/diagnostics/grid_fixture.h"
@@ -18,7 +17,6 @@ namespace {
 
 using test::draw;
 using test::Drawn;
-using test::DxmGuard;
 using test::expect_values;
 using test::filled;
 
@@ -51,14 +49,13 @@ void run_diff(const DiffCase& c, bool along_x) {
     std::vector<float> b = filled(a.nx, a.ny, kOld);
     const std::vector<float> d = filled(a.nx, a.ny, c.d);
     if (along_x)
-        DDX(a.v, b, d, a.nx, a.ny, c.i1, c.i2, c.j1, c.j2);
+        DDX(a.v, b, {d, 0}, a.nx, a.ny, c.i1, c.i2, c.j1, c.j2);
     else
-        DDY(a.v, b, d, a.nx, a.ny, c.i1, c.i2, c.j1, c.j2);
+        DDY(a.v, b, {d, 0}, a.nx, a.ny, c.i1, c.i2, c.j1, c.j2);
     expect_values(b, want.v, 1e-9f, c.what);
 }
 
 TEST(Kinematics, DdxCentredInsideOneSidedAtWindowEdges) {
-    DxmGuard dxm(0);
     const DiffCase cases[] = {
         // 3*i over 1000 m: 0.003 everywhere, the edge columns over one interval.
         {"linear", {"3 6 9 12", "3 6 9 12"}, 1000, 1, 4, 1, 2,
@@ -84,13 +81,12 @@ TEST(Kinematics, DdxCentredInsideOneSidedAtWindowEdges) {
 
     // Just above 1E29 is missing.
     std::vector<float> b{kOld, kOld};
-    DDX(std::vector<float>{kJustAbove29, 0}, b, std::vector<float>{1, 1}, 2, 1, 1, 2, 1, 1);
+    DDX(std::vector<float>{kJustAbove29, 0}, b, {std::vector<float>{1, 1}, 0}, 2, 1, 1, 2, 1, 1);
     EXPECT_FLOAT_EQ(b[0], kM);
     EXPECT_FLOAT_EQ(b[1], kM);
 }
 
 TEST(Kinematics, DdyAlongRowsWithItsMissingPreset) {
-    DxmGuard dxm(0);
     const DiffCase cases[] = {
         {"linear", {"15 15", "10 10", "5 5"}, 1000, 1, 2, 1, 3,
          {"0.005 0.005", "0.005 0.005", "0.005 0.005"}},
@@ -118,41 +114,38 @@ TEST(Kinematics, DdyUsesTheGridLengthWhenSet) {
         {9.0e-21f, {"9.9E31 1", "2 9.9E31", "9.9E31 3"}},
     };
     for (const Case& c : cases) {
-        DxmGuard dxm(c.dxm);
         std::vector<float> b = filled(2, 3, kOld);
-        DDY(a.v, b, d, 2, 3, 1, 2, 1, 3);
+        DDY(a.v, b, {d, c.dxm}, 2, 3, 1, 2, 1, 3);
         const Drawn want = draw(c.want);
         for (std::size_t k = 0; k < b.size(); ++k)
             EXPECT_FLOAT_EQ(b[k], want.v[k]) << "DXM " << c.dxm << " at value " << k;
     }
     // x differences never use DXM.
-    DxmGuard dxm(500);
     std::vector<float> b = filled(3, 1, kOld);
-    DDX(std::vector<float>{0, 1, 2}, b, filled(3, 1, 1000), 3, 1, 1, 3, 1, 1);
+    DDX(std::vector<float>{0, 1, 2}, b, {filled(3, 1, 1000), 500}, 3, 1, 1, 3, 1, 1);
     expect_values(b, {0.001f, 0.001f, 0.001f}, 1e-9f, "DDX with DXM");
 }
 
 TEST(Kinematics, DifferencesInPlaceAndOnShortGrids) {
-    DxmGuard dxm(0);
     const Drawn a = draw({"1 4 9 16", "2 3 5 8"});
     const std::vector<float> d = filled(4, 2, 1000);
     for (bool along_x : {true, false}) {
         std::vector<float> separate = filled(4, 2, kOld);
         std::vector<float> in_place = a.v;
         if (along_x) {
-            DDX(a.v, separate, d, 4, 2, 1, 4, 1, 2);
-            DDX(in_place, in_place, d, 4, 2, 1, 4, 1, 2);
+            DDX(a.v, separate, {d, 0}, 4, 2, 1, 4, 1, 2);
+            DDX(in_place, in_place, {d, 0}, 4, 2, 1, 4, 1, 2);
         } else {
-            DDY(a.v, separate, d, 4, 2, 1, 4, 1, 2);
-            DDY(in_place, in_place, d, 4, 2, 1, 4, 1, 2);
+            DDY(a.v, separate, {d, 0}, 4, 2, 1, 4, 1, 2);
+            DDY(in_place, in_place, {d, 0}, 4, 2, 1, 4, 1, 2);
         }
         expect_values(in_place, separate, 0, along_x ? "DDX in place" : "DDY in place");
     }
     // Grids shorter than NX*NY: nothing is written.
     std::vector<float> b = filled(4, 2, kOld);
-    DDX(std::vector<float>(7, 1), b, d, 4, 2, 1, 4, 1, 2);
-    DDY(a.v, b, std::vector<float>(3, 1000), 4, 2, 1, 4, 1, 2);
-    DDX(a.v, b, d, 0, 2, 1, 4, 1, 2);
+    DDX(std::vector<float>(7, 1), b, {d, 0}, 4, 2, 1, 4, 1, 2);
+    DDY(a.v, b, {std::vector<float>(3, 1000), 0}, 4, 2, 1, 4, 1, 2);
+    DDX(a.v, b, {d, 0}, 0, 2, 1, 4, 1, 2);
     expect_values(b, filled(4, 2, kOld), 0, "short grids");
 }
 
@@ -168,23 +161,21 @@ TEST(Kinematics, IntervalGrids) {
     const Drawn want_dxi =
         draw({"1000 2000 2000 1000", "1000 2000 2000 1000", "1000 2000 2000 1000"});
     for (const Case& c : cases) {
-        DxmGuard dxm(c.dxm);
         std::vector<float> dxi = filled(4, 3, kOld), dyi = filled(4, 3, kOld);
-        CALGRIDINT(d, dxi, dyi, 4, 3);
+        CALGRIDINT({d, c.dxm}, dxi, dyi, 4, 3);
         expect_values(dxi, want_dxi.v, 0, "DXI");
         expect_values(dyi, draw(c.dyi).v, 0, "DYI");
 
         // D may be the DXI array itself: the y intervals still come from D.
         std::vector<float> shared = d;
         std::vector<float> dyi2 = filled(4, 3, kOld);
-        CALGRIDINT(shared, shared, dyi2, 4, 3);
+        CALGRIDINT({shared, c.dxm}, shared, dyi2, 4, 3);
         expect_values(shared, want_dxi.v, 0, "DXI over D");
         expect_values(dyi2, draw(c.dyi).v, 0, "DYI with D shared");
     }
     // One column and one row: both ends at once, a single interval.
-    DxmGuard dxm(0);
     std::vector<float> dxi{kOld}, dyi{kOld};
-    CALGRIDINT(std::vector<float>{1000}, dxi, dyi, 1, 1);
+    CALGRIDINT({std::vector<float>{1000}, 0}, dxi, dyi, 1, 1);
     EXPECT_FLOAT_EQ(dxi[0], 1000);
     EXPECT_FLOAT_EQ(dyi[0], 1000);
 }
@@ -222,7 +213,6 @@ const std::vector<WindCase>& wind_cases() {
 }
 
 TEST(Kinematics, QuantitiesOfLinearWinds) {
-    DxmGuard dxm(0);
     constexpr int32_t nx = 4, ny = 3;
     const std::vector<float> d = filled(nx, ny, 1000);
     for (const WindCase& c : wind_cases()) {
@@ -232,8 +222,8 @@ TEST(Kinematics, QuantitiesOfLinearWinds) {
             std::vector<float> u = field(nx, ny, c.u);
             const std::vector<float> v = field(nx, ny, c.v);
             std::vector<float> out = filled(nx, ny, kOld);
-            KNMTC({.u = u, .v = v, .out = out, .d = d, .nx = nx, .ny = ny, .i2 = nx, .j2 = ny,
-                   .word = Word(word)});
+            KNMTC({.u = u, .v = v, .out = out, .spacing = {d, 0}, .nx = nx, .ny = ny, .i2 = nx,
+                   .j2 = ny, .word = Word(word)});
             expect_values(out, filled(nx, ny, want), kTol, std::string(c.what) + " " + word);
             expect_values(u, field(nx, ny, c.u), 0, "U unchanged with f = 0");
         }
@@ -241,7 +231,6 @@ TEST(Kinematics, QuantitiesOfLinearWinds) {
 }
 
 TEST(Kinematics, FactorSwitchScalesUInPlace) {
-    DxmGuard dxm(0);
     constexpr int32_t nx = 3, ny = 3;
     const std::vector<float> d = filled(nx, ny, 1000);
     const std::vector<float> p = field(nx, ny, [](int i, int) { return 0.1f * float(i); });
@@ -255,15 +244,14 @@ TEST(Kinematics, FactorSwitchScalesUInPlace) {
         std::vector<float> u = filled(nx, ny, c.u0);
         const std::vector<float> v = filled(nx, ny, 0);
         std::vector<float> out = filled(nx, ny, kOld);
-        KNMTC({.p = p, .u = u, .v = v, .out = out, .d = d, .nx = nx, .ny = ny, .i2 = nx, .j2 = ny,
-               .f = c.f, .word = Word("DVRG")});
+        KNMTC({.p = p, .u = u, .v = v, .out = out, .spacing = {d, 0}, .nx = nx, .ny = ny, .i2 = nx,
+               .j2 = ny, .f = c.f, .word = Word("DVRG")});
         expect_values(out, filled(nx, ny, c.want_dvrg), kTol, "f = " + std::to_string(c.f));
         EXPECT_NEAR(u[0], c.want_u_at_i1, 1e-7f) << "f = " << c.f;
     }
 }
 
 TEST(Kinematics, SkippedDifferencesBecomeMissingNotGarbage) {
-    DxmGuard dxm(0);
     // u = c*x with one missing value; v = 0. Its x neighbours lose du/dx and
     // get 1E30 from the sum; the point itself keeps its divergence, as the
     // value at a point does not enter its own centred difference.
@@ -272,39 +260,37 @@ TEST(Kinematics, SkippedDifferencesBecomeMissingNotGarbage) {
     std::vector<float> u = u0.v;
     const std::vector<float> v = filled(4, 3, 0);
     std::vector<float> out = filled(4, 3, kOld);
-    KNMTC({.u = u, .v = v, .out = out, .d = filled(4, 3, 1000), .nx = 4, .ny = 3, .i2 = 4, .j2 = 3,
-           .word = Word("DVRG")});
+    KNMTC({.u = u, .v = v, .out = out, .spacing = {filled(4, 3, 1000), 0}, .nx = 4, .ny = 3,
+           .i2 = 4, .j2 = 3, .word = Word("DVRG")});
     expect_values(out, want.v, kTol, "DVRG with a missing u");
 
     // A missing v on the middle row spoils dv/dy above and below it.
     std::vector<float> u2 = filled(3, 3, 0);
     const Drawn v2 = draw({"0 0 0", "0 1E30 0", "0 0 0"});
     std::vector<float> out2 = filled(3, 3, kOld);
-    KNMTC({.u = u2, .v = v2.v, .out = out2, .d = filled(3, 3, 1000), .nx = 3, .ny = 3, .i2 = 3,
-           .j2 = 3, .word = Word("STDF")});
+    KNMTC({.u = u2, .v = v2.v, .out = out2, .spacing = {filled(3, 3, 1000), 0}, .nx = 3, .ny = 3,
+           .i2 = 3, .j2 = 3, .word = Word("STDF")});
     expect_values(out2, draw({"0 1E30 0", "0 0 0", "0 1E30 0"}).v, kTol, "STDF with a missing v");
 }
 
 TEST(Kinematics, UnknownWordAndWindowLeaveTheRestAlone) {
-    DxmGuard dxm(0);
     const WindCase& rot = wind_cases()[0];
     std::vector<float> u = field(4, 3, rot.u);
     const std::vector<float> v = field(4, 3, rot.v);
     std::vector<float> out = filled(4, 3, kOld);
-    KNMTC({.u = u, .v = v, .out = out, .d = filled(4, 3, 1000), .nx = 4, .ny = 3, .i2 = 4, .j2 = 3,
-           .word = Word("VORT")});
+    KNMTC({.u = u, .v = v, .out = out, .spacing = {filled(4, 3, 1000), 0}, .nx = 4, .ny = 3,
+           .i2 = 4, .j2 = 3, .word = Word("VORT")});
     expect_values(out, filled(4, 3, kOld), 0, "unknown word");
 
     // A window of columns 2..3, rows 1..2: computed there only (the window
     // edges differenced one-sidedly, exact on a linear wind).
-    KNMTC({.u = u, .v = v, .out = out, .d = filled(4, 3, 1000), .nx = 4, .ny = 3, .i1 = 2, .i2 = 3,
-           .j2 = 2, .word = Word("RVRT")});
+    KNMTC({.u = u, .v = v, .out = out, .spacing = {filled(4, 3, 1000), 0}, .nx = 4, .ny = 3,
+           .i1 = 2, .i2 = 3, .j2 = 2, .word = Word("RVRT")});
     expect_values(out, draw({"-7 -7 -7 -7", "-7 2E-4 2E-4 -7", "-7 2E-4 2E-4 -7"}).v, kTol,
                   "window");
 }
 
 TEST(Kinematics, KnmtcsReplacesTheWindByItsQuantity) {
-    DxmGuard dxm(0);
     constexpr int32_t nx = 4, ny = 3;
     constexpr std::size_t n = nx * ny;
     const std::vector<float> d = filled(nx, ny, 1000);
@@ -319,7 +305,7 @@ TEST(Kinematics, KnmtcsReplacesTheWindByItsQuantity) {
 
     std::vector<float> g = stack();
     int32_t nstk = 2, status = -1;
-    KNMTCS(g, nx, ny, d, nstk, 1, nx, 1, ny, Word("RVRT"), status);
+    KNMTCS(g, nx, ny, {d, 0}, nstk, 1, nx, 1, ny, Word("RVRT"), status);
     EXPECT_EQ(status, 0);
     EXPECT_EQ(nstk, 1);
     expect_values({g.begin(), g.begin() + n}, filled(nx, ny, 2 * kC), kTol, "new top");
@@ -335,7 +321,7 @@ TEST(Kinematics, KnmtcsReplacesTheWindByItsQuantity) {
         h.resize(r.slots * n);
         const std::vector<float> before = h;
         int32_t depth = r.nstk, st = -1;
-        KNMTCS(h, nx, ny, d, depth, 1, nx, 1, ny, Word(r.word), st);
+        KNMTCS(h, nx, ny, {d, 0}, depth, 1, nx, 1, ny, Word(r.word), st);
         EXPECT_EQ(st, r.status) << r.what;
         EXPECT_EQ(depth, r.nstk) << r.what;
         EXPECT_EQ(h, before) << r.what;
@@ -345,7 +331,6 @@ TEST(Kinematics, KnmtcsReplacesTheWindByItsQuantity) {
 // ---- GRAD, VDDELS and ADVECT -------------------------------------------------------------
 
 TEST(Kinematics, GradPushesTheYDerivativeAboveTheXDerivative) {
-    DxmGuard dxm(0);
     constexpr int32_t nx = 3, ny = 3;
     constexpr std::size_t n = nx * ny;
     const std::vector<float> a = field(nx, ny, [](int i, int j) { return 3.0f * float(i) + 5.0f * float(j); });
@@ -365,7 +350,7 @@ TEST(Kinematics, GradPushesTheYDerivativeAboveTheXDerivative) {
         std::vector<float> g = a;
         g.resize(4 * n, kOld);
         int32_t nstk = 1, status = -1;
-        GRAD(slots_from(g, nx, ny, nstk), nx, ny, nstk, d, c.i1, c.i2, c.j1, c.j2, status);
+        GRAD(slots_from(g, nx, ny, nstk), nx, ny, nstk, {d, 0}, c.i1, c.i2, c.j1, c.j2, status);
         EXPECT_EQ(status, 0) << c.what;
         EXPECT_EQ(nstk, 2) << c.what;
         expect_values({g.begin(), g.begin() + n}, draw(c.u).v, kTol, std::string(c.what) + " u");
@@ -377,25 +362,24 @@ TEST(Kinematics, GradPushesTheYDerivativeAboveTheXDerivative) {
     g.resize(2 * n, kOld);
     const std::vector<float> before = g;
     int32_t nstk = 1, status = -1;
-    GRAD(slots_from(g, nx, ny, nstk), nx, ny, nstk, d, 1, nx, 1, ny, status);
+    GRAD(slots_from(g, nx, ny, nstk), nx, ny, nstk, {d, 0}, 1, nx, 1, ny, status);
     EXPECT_EQ(status, 11);
     EXPECT_EQ(nstk, 1);
     EXPECT_EQ(g, before);
 }
 
 TEST(Kinematics, VddelsDifferencesAtTheGridBorderNotTheWindow) {
-    DxmGuard dxm(0);
     // S = i^2 + j^2, U = 1, V = 2; only the middle point (2, 2) is in the
     // window, and it is differenced centrally: (9-1)/2000 + 2*(9-1)/2000.
     const std::vector<float> s = field(3, 3, [](int i, int j) { return float(i * i + j * j); });
     std::vector<float> out = filled(3, 3, kOld);
-    VDDELS(s, filled(3, 3, 1), filled(3, 3, 2), out, filled(3, 3, 1000), 3, 3, 2, 2, 2, 2);
+    VDDELS(s, filled(3, 3, 1), filled(3, 3, 2), out, {filled(3, 3, 1000), 0}, 3, 3, 2, 2, 2, 2);
     expect_values(out, draw({"-7 -7 -7", "-7 0.012 -7", "-7 -7 -7"}).v, kTol, "middle point");
 
     // The whole grid, border one-sided: x term (S(2)-S(1))/1000 = 0.003 on
     // column 1, 0.004 on column 2, 0.005 on column 3; y term twice that by row.
     std::vector<float> all = filled(3, 3, kOld);
-    VDDELS(s, filled(3, 3, 1), filled(3, 3, 2), all, filled(3, 3, 1000), 3, 3, 1, 3, 1, 3);
+    VDDELS(s, filled(3, 3, 1), filled(3, 3, 2), all, {filled(3, 3, 1000), 0}, 3, 3, 1, 3, 1, 3);
     expect_values(all, draw({"0.013 0.014 0.015", "0.011 0.012 0.013", "0.009 0.010 0.011"}).v,
                   kTol, "whole grid");
 
@@ -403,16 +387,15 @@ TEST(Kinematics, VddelsDifferencesAtTheGridBorderNotTheWindow) {
     // and one row give 0 derivatives.
     std::vector<float> z{kOld, kOld};
     VDDELS(std::vector<float>{0, 1}, std::vector<float>{1, 1}, std::vector<float>{0, 0}, z,
-           std::vector<float>{0, 0}, 2, 1, 1, 2, 1, 1);
+           {std::vector<float>{0, 0}, 0}, 2, 1, 1, 2, 1, 1);
     EXPECT_FLOAT_EQ(z[0], 1.0e30f);
     std::vector<float> one{kOld};
     VDDELS(std::vector<float>{5}, std::vector<float>{1}, std::vector<float>{1}, one,
-           std::vector<float>{1000}, 1, 1, 1, 1, 1, 1);
+           {std::vector<float>{1000}, 0}, 1, 1, 1, 1, 1, 1);
     EXPECT_FLOAT_EQ(one[0], 0);
 }
 
 TEST(Kinematics, AdvectionOfAScalarByTheStackWind) {
-    DxmGuard dxm(0);
     constexpr int32_t nx = 3, ny = 3;
     constexpr std::size_t n = nx * ny;
     const std::vector<float> d = filled(nx, ny, 1000);
@@ -445,7 +428,7 @@ TEST(Kinematics, AdvectionOfAScalarByTheStackWind) {
         STKLBL = StkLbl{};
         std::vector<float> g = stack(c.s);
         int32_t nstk = 3, status = -1;
-        ADVECT(g, nx, ny, d, nstk, c.i1, c.i2, c.j1, c.j2, status);
+        ADVECT(g, nx, ny, {d, 0}, nstk, c.i1, c.i2, c.j1, c.j2, status, STKLBL.CSTKLB);
         EXPECT_EQ(status, 0) << c.what;
         EXPECT_EQ(nstk, 1) << c.what;
         EXPECT_EQ(STKLBL.CSTKLB[0], "ADVT") << c.what;
@@ -460,7 +443,7 @@ TEST(Kinematics, AdvectionOfAScalarByTheStackWind) {
         g.resize(r.slots * n);
         const std::vector<float> before = g;
         int32_t nstk = r.nstk, status = -1;
-        ADVECT(g, nx, ny, d, nstk, 1, nx, 1, ny, status);
+        ADVECT(g, nx, ny, {d, 0}, nstk, 1, nx, 1, ny, status, STKLBL.CSTKLB);
         EXPECT_EQ(status, 11) << r.what;
         EXPECT_EQ(nstk, r.nstk) << r.what;
         EXPECT_EQ(g, before) << r.what;
@@ -533,10 +516,9 @@ TEST(Kinematics, AxisOfDilatation) {
 
     // With the interval grids of CALGRIDINT, P^2 + C^2 is the squared half
     // total deformation; a rotation has none.
-    DxmGuard dxm(0);
     constexpr int32_t mx = 4, my = 4;
     std::vector<float> ix(mx * my), iy(mx * my);
-    CALGRIDINT(filled(mx, my, 1000), ix, iy, mx, my);
+    CALGRIDINT({filled(mx, my, 1000), 0}, ix, iy, mx, my);
     for (const WindCase& w : wind_cases()) {
         std::vector<float> p = filled(mx, my, kOld), c = filled(mx, my, kOld);
         G2G13(field(mx, my, w.u), field(mx, my, w.v), c, ix, iy, mx, my, p);

@@ -1,6 +1,5 @@
 // THETAK, TEMPK: Poisson's equation and its inverse with kappa 0.2857143,
 // the Celsius rule (below 120 add 273.16) and the kept power factor.
-// YGDIST: the y grid length of the active geometry.
 // TH2PRS, THTA, O, TDA, the unit conversions, POW, VV2CMS: Poisson's
 // equation in its other forms, the Fahrenheit and Celsius scales, the
 // vertical-motion scale of the level list.
@@ -17,7 +16,6 @@
 #include <vector>
 
 #include "common/blocks.h"
-#include "common/blocks_grid.h"
 #include "common/constants.h"
 #include "common/text.h"
 
@@ -120,16 +118,6 @@ TEST(ThetakTempk, MissingTemperatureStaysMissing) {
     }
     EXPECT_EQ(THETAK(kMissingField, 1000), kMissingField);
     EXPECT_EQ(TEMPK(kMissingField, 1000), kMissingField);
-}
-
-TEST(Ygdist, ReturnsTheActiveGridLength) {
-    const float saved = GRDGEO.DXM;
-    const float lengths[] = {0.0f, 111'195.0f, 55'597.5f};  // not set; 1 and 0.5 degree
-    for (float dxm : lengths) {
-        GRDGEO.DXM = dxm;
-        EXPECT_EQ(YGDIST(), dxm);
-    }
-    GRDGEO.DXM = saved;
 }
 
 TEST(DryAdiabats, OtherFormsOfPoissonsEquation) {

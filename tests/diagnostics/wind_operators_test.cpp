@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "common/blocks_grid.h"
 #include "common/grid_stack.h"
 #include "diagnostics/kinematics.h"
 #include "diagnostics/wind_operators.h"
@@ -22,7 +21,6 @@ namespace {
 
 using test::draw;
 using test::Drawn;
-using test::DxmGuard;
 using test::expect_values;
 using test::filled;
 
@@ -43,7 +41,6 @@ struct GeoCase {
 };
 
 TEST(WindOperators, GeostrophicWindOfKnownHeightFields) {
-    DxmGuard dxm(0);
     const std::string m = "9.9E31";
     const GeoCase cases[] = {
         // 10 m per 100 km northward, f = 1E-4: u = -g*1E-4/1E-4 = -9.80616, v = 0.
@@ -78,8 +75,8 @@ TEST(WindOperators, GeostrophicWindOfKnownHeightFields) {
         std::vector<float> stack = filled(z.nx, z.ny * 4, kOld);  // below, Z, 2 scratch
         std::copy(z.v.begin(), z.v.end(), stack.begin() + std::ptrdiff_t(n));
         int32_t nstk = 2, status = -1;
-        WGEOSX(stack, z.nx, z.ny, nstk, filled(z.nx, z.ny, c.d), filled(z.nx, z.ny, c.f), 1,
-               int16_t(z.nx), 1, int16_t(z.ny), status);
+        WGEOSX(stack, z.nx, z.ny, nstk, {filled(z.nx, z.ny, c.d), 0}, filled(z.nx, z.ny, c.f), 1,
+               int16_t(z.nx), 1, int16_t(z.ny), status, STKLBL.CSTKLB);
         EXPECT_EQ(status, 0) << c.what;
         EXPECT_EQ(nstk, 3) << c.what;
         expect_values(slot(stack, n, 2), draw(c.u).v, 1e-4f, std::string(c.what) + " u");
@@ -95,7 +92,6 @@ TEST(WindOperators, GeostrophicWindOfKnownHeightFields) {
 TEST(WindOperators, GeostrophicWindNearTheEquatorStaysBounded) {
     // f = 2*Omega*sin(lat) on rows from 10S to 10N: wherever a wind is formed
     // it is at most g*dZ/dy/kMinCoriolis; elsewhere it is missing.
-    DxmGuard dxm(0);
     const int32_t ny = 21;
     std::vector<float> stack(std::size_t(ny) * 3, 0.0f);
     std::vector<float> f(static_cast<std::size_t>(ny));
@@ -104,7 +100,8 @@ TEST(WindOperators, GeostrophicWindNearTheEquatorStaysBounded) {
         f[std::size_t(j)] = float(2 * 7.292e-5 * std::sin((j - 10) * std::numbers::pi / 180));
     }
     int32_t nstk = 1, status = -1;
-    WGEOSX(stack, 1, ny, nstk, filled(1, ny, 100000), f, 1, 1, 1, int16_t(ny), status);
+    WGEOSX(stack, 1, ny, nstk, {filled(1, ny, 100000), 0}, f, 1, 1, 1, int16_t(ny), status,
+           STKLBL.CSTKLB);
     ASSERT_EQ(status, 0);
     const float bound = kGravity * 1e-4f / kMinCoriolis * 1.0001f;
     int formed = 0;
@@ -121,14 +118,14 @@ TEST(WindOperators, GeostrophicWindNearTheEquatorStaysBounded) {
 }
 
 TEST(WindOperators, GeostrophicWindWindowAndStack) {
-    DxmGuard dxm(0);
     const Drawn z = draw({"20 20 20", "10 10 10", "0 0 0"});
     const std::size_t n = z.v.size();
     // The window covers column 2 only: columns 1 and 3 of the top keep Z.
     std::vector<float> stack(n * 3, kOld);
     std::copy(z.v.begin(), z.v.end(), stack.begin());
     int32_t nstk = 1, status = -1;
-    WGEOSX(stack, 3, 3, nstk, filled(3, 3, 100000), filled(3, 3, 1e-4f), 2, 2, 1, 3, status);
+    WGEOSX(stack, 3, 3, nstk, {filled(3, 3, 100000), 0}, filled(3, 3, 1e-4f), 2, 2, 1, 3, status,
+           STKLBL.CSTKLB);
     EXPECT_EQ(status, 0);
     expect_values(slot(stack, n, 1),
                   draw({"20 -9.80616 20", "10 -9.80616 10", "0 -9.80616 0"}).v, 1e-4f, "window");
@@ -142,7 +139,8 @@ TEST(WindOperators, GeostrophicWindWindowAndStack) {
     for (const Case& c : cases) {
         std::vector<float> g(n * c.slots, 5.0f);
         int32_t depth = c.nstk, st = -1;
-        WGEOSX(g, 3, 3, depth, filled(3, 3, 100000), filled(3, 3, 1e-4f), 1, 3, 1, 3, st);
+        WGEOSX(g, 3, 3, depth, {filled(3, 3, 100000), 0}, filled(3, 3, 1e-4f), 1, 3, 1, 3, st,
+               STKLBL.CSTKLB);
         EXPECT_EQ(st, c.status) << c.what;
         EXPECT_EQ(depth, c.nstk) << c.what;
         expect_values(g, std::vector<float>(n * c.slots, 5.0f), 0, c.what);
@@ -176,7 +174,7 @@ TEST(WindOperators, StoredWindPushesTheFetchedPair) {
             ier = u ? c.fail_u : c.fail_v;
         };
         int32_t nstk = 1, status = -1;
-        WIND(g, 2, 2, nstk, 1, 2, 1, 2, status, fetch);
+        WIND(g, 2, 2, nstk, 1, 2, 1, 2, status, fetch, STKLBL.CSTKLB);
         EXPECT_EQ(nstk, c.nstk_after) << c.what;
         EXPECT_EQ(status, c.status) << c.what;
         EXPECT_EQ(STKLBL.CSTKLB[1].view() == "UGRD", c.u_named) << c.what;
@@ -195,11 +193,11 @@ TEST(WindOperators, StoredWindPushesTheFetchedPair) {
         ier = 0;
     };
     int32_t nstk = 2, status = -1;
-    WIND(g, 2, 2, nstk, 1, 2, 1, 2, status, counting);
+    WIND(g, 2, 2, nstk, 1, 2, 1, 2, status, counting, STKLBL.CSTKLB);
     EXPECT_EQ(status, 11);
     EXPECT_EQ(nstk, 2);
     nstk = 0;
-    WIND(g, 2, 2, nstk, 1, 2, 1, 2, status, FieldFetch{});
+    WIND(g, 2, 2, nstk, 1, 2, 1, 2, status, FieldFetch{}, STKLBL.CSTKLB);
     EXPECT_EQ(status, 11);
     EXPECT_EQ(calls, 0);
 }

@@ -390,10 +390,10 @@ TEST_F(DynamicFieldsTest, QVectorOfTheStoredAndTheGeostrophicWindAgree) {
     const std::vector<float> theta =
         grid([](double x, double y) { return 290 + 1e-5 * x - 2e-5 * y + 1e-10 * x * y; });
     std::vector<float> ug(kN), vg(kN);
-    ASSERT_TRUE(geostrophic_wind(z, uniform(kD), uniform(kF), kNx, kNy, ug, vg));
+    ASSERT_TRUE(geostrophic_wind(z, grid_spacing(uniform(kD)), uniform(kF), kNx, kNy, ug, vg));
     src_.fields = {{{"THTA", 0}, theta}, {{"HGHT", 0}, z}, {{"UGRD", 0}, ug}, {{"VGRD", 0}, vg}};
     std::vector<float> q1(kN), q2(kN);
-    ASSERT_TRUE(q_vector(theta, ug, vg, uniform(kD), kNx, kNy, q1, q2));
+    ASSERT_TRUE(q_vector(theta, ug, vg, grid_spacing(uniform(kD)), kNx, kNy, q1, q2));
     double largest = 0;
     for (float q : q1) largest = std::max(largest, std::fabs(double(q)));
     ASSERT_GT(largest, 1e-10);  // a vector worth comparing
@@ -531,7 +531,8 @@ TEST_F(DynamicFieldsFileTest, FrontDoorsComputeFromTheFilesFields) {
     ASSERT_EQ(nstk, 2);
     EXPECT_EQ(FLDSPEC.IFHR, 12);
     auto isal = want_two([&](auto& u, auto& v) {
-        isallobaric_wind(decoded("HGHT", 12), decoded("HGHT", 24), 43200.0f, d, f, kNx, kNy, u, v);
+        isallobaric_wind(decoded("HGHT", 12), decoded("HGHT", 24), 43200.0f, grid_spacing(d), f,
+                         kNx, kNy, u, v);
     });
     expect_near(slot(g, 1), isal.first, 1e-6f, "isallobaric u");
     expect_near(slot(g, 2), isal.second, 1e-6f, "isallobaric v");
@@ -543,7 +544,7 @@ TEST_F(DynamicFieldsFileTest, FrontDoorsComputeFromTheFilesFields) {
     ASSERT_EQ(nstk, 4);
     auto inad = want_two([&](auto& u, auto& v) {
         inertial_advective_wind(decoded("UGRD", 12), decoded("VGRD", 12), decoded("UGRD", 24),
-                                decoded("VGRD", 24), d, f, kNx, kNy, u, v);
+                                decoded("VGRD", 24), grid_spacing(d), f, kNx, kNy, u, v);
     });
     expect_near(slot(g, 3), inad.first, 1e-6f, "inertial-advective u");
     expect_near(slot(g, 4), inad.second, 1e-6f, "inertial-advective v");
@@ -552,8 +553,8 @@ TEST_F(DynamicFieldsFileTest, FrontDoorsComputeFromTheFilesFields) {
     QFVECTOR(g, kNx, kNy, 1, 4, {}, {}, ier);
     ASSERT_EQ(ier, 0);
     auto q = want_two([&](auto& q1, auto& q2) {
-        q_vector(decoded("THTA", 12), decoded("UGRD", 12), decoded("VGRD", 12), d, kNx, kNy, q1,
-                 q2);
+        q_vector(decoded("THTA", 12), decoded("UGRD", 12), decoded("VGRD", 12), grid_spacing(d),
+                 kNx, kNy, q1, q2);
     });
     expect_near(slot(g, 5), q.first, 1e-15f, "Q1");
     expect_near(slot(g, 6), q.second, 1e-15f, "Q2");
@@ -565,7 +566,8 @@ TEST_F(DynamicFieldsFileTest, FrontDoorsComputeFromTheFilesFields) {
              slots_from(g, kNx, kNy, 8), kNx, kNy, {}, 8, ier);
     ASSERT_EQ(ier, 0);
     std::vector<float> fr(n);
-    frontogenesis(decoded("THTA", 12), decoded("UGRD", 12), decoded("VGRD", 12), d, kNx, kNy, fr);
+    frontogenesis(decoded("THTA", 12), decoded("UGRD", 12), decoded("VGRD", 12), grid_spacing(d),
+                  kNx, kNy, fr);
     expect_near(slot(g, 7), fr, 1e-5f, "frontogenesis");
 }
 

@@ -151,6 +151,21 @@ protected:
     std::vector<float> grid_;
 };
 
+TEST(Ygdist, TheSpacingCarriesTheActiveGridLength) {
+    const float saved = GRDGEO.DXM;
+    const std::vector<float> d(4, 20000.0f);
+    const float lengths[] = {0.0f, 111'195.0f, 55'597.5f};  // not set; 1 and 0.5 degree
+    for (float dxm : lengths) {
+        GRDGEO.DXM = dxm;
+        EXPECT_EQ(YGDIST(), dxm);
+        const GridSpacing spacing = grid_spacing(d);
+        EXPECT_EQ(spacing.dxm, dxm);
+        EXPECT_EQ(spacing.d.data(), d.data());
+        EXPECT_EQ(spacing.d.size(), d.size());
+    }
+    GRDGEO.DXM = saved;
+}
+
 TEST_F(FieldRequestTest, StoredFieldAtTheCurrentLevelAndHour) {
     FLDSPEC.CLVL = " 850";
     FLDSPEC.IFHR = 12;
