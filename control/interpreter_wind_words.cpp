@@ -28,6 +28,7 @@
 #include "fields/potential_vorticity.h"
 #include "gridfile/level_order.h"
 #include "gridfile/map_aux_grids.h"
+#include "sections/section_grid.h"
 #include "support/console.h"
 #include "support/runlog.h"
 
@@ -45,7 +46,7 @@ int16_t wy(const Statement& s) { return whole_window(s.ny); }
 void map_grid(Statement& s, const char* code, int32_t n) {
     int32_t count = s.nx * s.ny;
     int32_t st = 0;
-    MPFLTN(s.slot(n), count, code, st);
+    section_map_grid(s.slot(n), count, code, st);
 }
 
 // The spacing grid "DMAP" into slot n, with the working grid's length.

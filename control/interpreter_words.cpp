@@ -23,7 +23,6 @@
 #include "fields/derived_fields.h"
 #include "fields/field_request.h"
 #include "gridfile/level_hour_lists.h"
-#include "gridfile/map_aux_grids.h"
 #include "menus/grid_file_switch.h"
 #include "platform/listio.h"
 #include "platform/units.h"
@@ -32,6 +31,7 @@
 #include "plot/map_background.h"
 #include "plot/map_layers.h"
 #include "plot/pen.h"
+#include "sections/section_grid.h"
 #include "support/console.h"
 #include "support/messages.h"
 #include "support/runlog.h"
@@ -457,7 +457,7 @@ WordOutcome map_grid_fetch(Statement& s) {
     if (!stack_room(s, 1, w.view())) return WordOutcome::Fail;
     int32_t n = s.nx * s.ny;
     int32_t st = 0;
-    MPFLTN(s.slot(s.nstk + 1), n, w, st);
+    section_map_grid(s.slot(s.nstk + 1), n, w, st);
     if (st != 0 && w != "MSG0") {
         const std::string text = not_found_line(w, " SFC", 0);
         WTZLVLN(0, text);

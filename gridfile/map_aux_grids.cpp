@@ -9,8 +9,7 @@
 // field leaves the caller's grid as it was.
 //
 // Blocks: GRDGEO (PROJ, ISTRID, XMESHF, IRDWIN, IGRWIN, working-grid
-// geometry read; DXM written), GRDFILE (NX, NY, IRECL), SECTN (NLEV,
-// NTIMES, XSDEF, XLON1, XLON2: the longitudes along a cross section).
+// geometry read; DXM written), GRDFILE (NX, NY, IRECL).
 #include "gridfile/map_aux_grids.h"
 
 #include <algorithm>
@@ -19,7 +18,6 @@
 #include <string>
 #include <vector>
 
-#include "common/blocks.h"
 #include "common/blocks_grid.h"
 #include "common/constants.h"
 #include "common/little_endian.h"
@@ -118,21 +116,6 @@ void mask_below_0_2(std::span<float> g) {
     for (float& v : g) v = v < 0.2f ? 1.0f : 0.0f;
 }
 
-// While a cross section is shown the longitudes (west positive, one turn)
-// are taken within half a turn of the section's middle, the short way
-// between its ends: interpolated to the section points they then run on
-// smoothly also where the section crosses the seam of the field.
-void longitudes_along_section(std::span<float> g) {
-    const auto& sec = SECTN;
-    if (sec.NLEV == 1 || sec.NTIMES != 1 || !sec.XSDEF) return;
-    const float half = std::remainder(sec.XLON2 - sec.XLON1, 360.0f) * 0.5f;
-    const float middle = std::remainder(sec.XLON1 + half, 360.0f);
-    for (float& v : g) {
-        if (!(std::fabs(v) <= 1000.0f)) continue;  // missing
-        v = middle + std::remainder(v - middle, 360.0f);
-    }
-}
-
 bool one_of(const Word& w, std::initializer_list<const char*> list) {
     for (const char* x : list)
         if (w == x) return true;
@@ -177,7 +160,15 @@ void MPFLTN(std::span<float> G, int32_t& /*N*/, const Word& NAME, int32_t& IER) 
                   ? static_cast<float>(geo.ISTRID) * geo.XMESHF * 1000.0f
                   : 0.0f;
     map_field(G, NAME, IER);
-    if (IER == 0 && NAME == "ALON") longitudes_along_section(G.first(read_points(G)));
+}
+
+void longitudes_along_section(std::span<float> G, float XLON1, float XLON2) {
+    const float half = std::remainder(XLON2 - XLON1, 360.0f) * 0.5f;
+    const float middle = std::remainder(XLON1 + half, 360.0f);
+    for (float& v : G.first(read_points(G))) {
+        if (!(std::fabs(v) <= 1000.0f)) continue;  // missing
+        v = middle + std::remainder(v - middle, 360.0f);
+    }
 }
 
 int32_t map_record_slot(int32_t nlev, int32_t ntimes) { return ntimes != 1 ? 3 : nlev != 1 ? 2 : 1; }

@@ -16,6 +16,12 @@ namespace zlv {
 // reader's status otherwise; an unknown code leaves G and IER untouched.
 // Sets DXM of GRDGEO. N is not changed.
 void MPFLTN(std::span<float> G, int32_t& N, const Word& NAME, int32_t& IER);
+// The longitudes "ALON" in G, as MPFLTN hands them out (west positive, one
+// turn), taken within half a turn of the middle of a cross section from
+// XLON1 to XLON2, the short way between its ends: interpolated to the
+// section points they then run on smoothly also where the section crosses
+// the seam of the field. Missing values (beyond 1000) stay.
+void longitudes_along_section(std::span<float> G, float XLON1, float XLON2);
 // The record slot of a display mode: 3 while a time section of NTIMES
 // times is shown, 2 while a cross section of NLEV levels is, else 1 (the
 // plan view).

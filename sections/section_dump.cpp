@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "common/blocks.h"
-#include "gridfile/map_aux_grids.h"
 #include "plot/grid_dump.h"
 #include "sections/section_grid.h"
 
@@ -49,7 +48,7 @@ std::vector<float> along_section(const char* name, const SectionGridSize& n, int
     if (nx < 1 || ny < 1) return out;
     std::vector<float> grid(std::size_t(nx) * std::size_t(ny));
     int32_t count = nx * ny, st = 0;
-    MPFLTN(grid, count, Word(name), st);
+    section_map_grid(grid, count, Word(name), st);
     if (st != 0) return out;
     for (int32_t p = 0; p < n.xsnuse && p < kMaxSectionPoints; ++p)
         BILIN(grid, nx, ny, XSCOM.XSPTX[std::size_t(p)], XSCOM.XSPTY[std::size_t(p)],

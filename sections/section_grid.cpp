@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "common/blocks_grid.h"
+#include "gridfile/map_aux_grids.h"
 #include "support/console.h"
 
 namespace zlv {
@@ -83,6 +84,13 @@ void combine_rows(std::array<float, 4> r, float fy, float& v) {
 }
 
 }  // namespace
+
+void section_map_grid(std::span<float> G, int32_t& N, const Word& NAME, int32_t& IER) {
+    MPFLTN(G, N, NAME, IER);
+    const auto& sec = SECTN;
+    if (IER != 0 || NAME != "ALON" || sec.NLEV == 1 || sec.NTIMES != 1 || !sec.XSDEF) return;
+    longitudes_along_section(G, sec.XLON1, sec.XLON2);
+}
 
 std::span<float> section_half(int half) {
     std::span<float> all(XSCOM.XSDAT);

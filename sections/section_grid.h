@@ -29,6 +29,11 @@ inline constexpr float kSectionMissing = 9.9e31f;  // missing value of the secti
 inline constexpr float kSectionLabelTest = 1.0e25f;  // above: missing for the label grids
 inline constexpr float kSectionInterpTest = 1.0e20f; // above: missing for the interpolation
 
+// MPFLTN for the display mode shown: while a cross section is shown (SECTN:
+// defined, NLEV levels, no time section) the longitudes "ALON" are taken
+// along it (longitudes_along_section, gridfile/map_aux_grids.h).
+void section_map_grid(std::span<float> G, int32_t& N, const Word& NAME, int32_t& IER);
+
 // The first (half 1) or second (half 2) half of XSDAT.
 std::span<float> section_half(int half);
 // Both halves of XSDAT filled with the missing value.

@@ -232,6 +232,35 @@ TEST_F(MapAuxTest, AbsentFieldsFallBackOrLeaveTheGrid) {
     }
 }
 
+TEST_F(MapAuxTest, LongitudesTurnWithinHalfATurnOfTheSectionsMiddle) {
+    activate(map_desc(21, 13));  // longitudes -120 .. 71.1, west positive
+    std::vector<float> stored_lon;
+    ASSERT_EQ(map("ALON", stored_lon), 0);
+    stored_lon[5] = 1e30f;  // a missing value stays as it is
+    struct Case {
+        float xlon1, xlon2, middle;
+    };
+    const Case cases[] = {
+        {170.0f, -170.0f, 180.0f},  // 170W to 170E across the seam: 0 .. 360
+        {-100.0f, -60.0f, -80.0f},  // 100E to 60E: -260 .. 100, nothing moves
+        {80.0f, 120.0f, 100.0f},    // 80W to 120W: -80 .. 280, the east part moves
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.middle);
+        std::vector<float> g = stored_lon;
+        longitudes_along_section(g, c.xlon1, c.xlon2);
+        for (std::size_t p = 0; p < points(); ++p) {
+            if (p == 5) {
+                EXPECT_EQ(g[p], 1e30f);
+                continue;
+            }
+            EXPECT_LE(std::fabs(g[p] - c.middle), 180.0f) << p;
+            EXPECT_NEAR(std::remainder(g[p] - stored_lon[p], 360.0f), 0.0f, 1e-3f) << p;
+        }
+        for (std::size_t p = points(); p < g.size(); ++p) EXPECT_EQ(g[p], -7.0f) << p;
+    }
+}
+
 TEST_F(MapAuxTest, GridLengthByProjectionAndUnknownCodes) {
     activate(map_desc(9, 7));
     struct Row {
