@@ -25,6 +25,7 @@
 #include "common/blocks_grid.h"
 #include "control/run_state.h"
 #include "control/startup.h"
+#include "fields/display_state.h"
 #include "gridfile/field_read.h"
 #include "gridfile/field_search.h"
 #include "gridfile/grid_cache.h"

@@ -24,6 +24,7 @@
 #include "common/constants.h"
 #include "control/interpreter.h"
 #include "control/run_state.h"
+#include "fields/display_state.h"
 #include "gridfile/field_read.h"
 #include "gridfile/field_search.h"
 #include "gridfile/grid_cache.h"

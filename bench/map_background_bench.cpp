@@ -27,6 +27,7 @@
 #include "common/blocks.h"
 #include "common/blocks_grid.h"
 #include "common/blocks_plot.h"
+#include "fields/display_state.h"
 #include "plot/display_area.h"
 #include "plot/map_background.h"
 #include "plot/map_cache.h"

@@ -19,6 +19,7 @@
 #include "control/main_program.h"
 #include "control/statement_refusals.h"
 #include "control/word_rules.h"
+#include "fields/display_state.h"
 #include "gridfile/field_listing.h"
 #include "gridfile/level_hour_lists.h"
 #include "gridfile/map_aux_grids.h"

@@ -7,6 +7,7 @@
 #include "common/blocks.h"
 #include "common/blocks_grid.h"
 #include "control/display_mode.h"
+#include "fields/display_state.h"
 #include "platform/listio.h"
 #include "support/messages.h"
 #include "support/plot_lists.h"

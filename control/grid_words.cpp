@@ -4,6 +4,7 @@
 
 #include "common/blocks.h"
 #include "control/map_word.h"
+#include "fields/display_state.h"
 #include "gridfile/field_listing.h"
 #include "gridfile/grid_open.h"
 #include "gridfile/level_hour_lists.h"

@@ -21,6 +21,7 @@
 #include "diagnostics/grid_operators.h"
 #include "diagnostics/thermo_parcel.h"
 #include "fields/derived_fields.h"
+#include "fields/display_state.h"
 #include "fields/field_request.h"
 #include "gridfile/level_hour_lists.h"
 #include "menus/grid_file_switch.h"

@@ -1,6 +1,5 @@
 #include "control/run_state.h"
 
-
 #include "common/blocks.h"
 #include "common/blocks_grid.h"
 #include "common/blocks_plot.h"
@@ -10,6 +9,7 @@
 #include "control/interpreter.h"
 #include "control/program_hooks.h"
 #include "control/settings_words.h"
+#include "fields/display_state.h"
 #include "fields/field_request.h"
 #include "gridfile/field_read.h"
 #include "gridfile/field_search.h"
@@ -34,9 +34,9 @@
 #include "sections/time_section_overlays.h"
 #include "sections/time_section_setup.h"
 #include "support/lost_writes.h"
-#include "support/refused_statements.h"
 #include "support/peek_keys.h"
 #include "support/plot_lists.h"
+#include "support/refused_statements.h"
 
 namespace zlv {
 

@@ -11,6 +11,7 @@
 
 #include "common/blocks.h"
 #include "control/settings_words_internal.h"
+#include "fields/display_state.h"
 #include "platform/listio.h"
 #include "platform/paths.h"
 #include "platform/units.h"

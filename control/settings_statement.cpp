@@ -18,6 +18,7 @@
 #include "common/blocks_plot.h"
 #include "control/display_mode.h"
 #include "control/settings_words_internal.h"
+#include "fields/display_state.h"
 #include "gridfile/map_aux_grids.h"
 #include "platform/listio.h"
 #include "plot/colours.h"

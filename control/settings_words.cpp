@@ -25,6 +25,7 @@
 #include "common/blocks_plot.h"
 #include "control/settings_words_internal.h"
 #include "control/word_rules.h"
+#include "fields/display_state.h"
 #include "gridfile/field_listing.h"
 #include "gridfile/level_hour_lists.h"
 #include "platform/listio.h"

@@ -18,6 +18,7 @@
 #include "control/program_hooks.h"
 #include "control/startup.h"
 #include "control/user_settings.h"
+#include "fields/display_state.h"
 #include "platform/keyboard.h"
 #include "platform/listio.h"
 #include "platform/paths.h"

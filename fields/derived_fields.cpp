@@ -24,6 +24,7 @@
 #include "diagnostics/thermo_adiabats.h"
 #include "diagnostics/thermo_functions.h"
 #include "diagnostics/thermo_moist.h"
+#include "fields/display_state.h"
 #include "fields/field_request.h"
 #include "gridfile/field_read.h"
 #include "gridfile/level_hour_lists.h"

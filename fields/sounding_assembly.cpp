@@ -19,6 +19,7 @@
 #include "common/blocks_grid.h"
 #include "common/constants.h"
 #include "diagnostics/thermo_moist.h"
+#include "fields/display_state.h"
 #include "fields/field_request.h"
 #include "gridfile/field_read.h"
 #include "gridfile/level_hour_lists.h"

@@ -8,6 +8,7 @@
 
 #include "common/blocks.h"
 #include "common/unit_numbers.h"
+#include "fields/display_state.h"
 #include "menus/display_form_loop.h"
 #include "menus/menu_screen.h"
 #include "platform/listio.h"

@@ -7,6 +7,7 @@
 #include <span>
 
 #include "common/text.h"
+#include "fields/display_state.h"
 #include "menus/form_fields.h"
 
 namespace zlv {

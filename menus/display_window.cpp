@@ -10,6 +10,7 @@
 
 #include "common/blocks.h"
 #include "common/unit_numbers.h"
+#include "fields/display_state.h"
 #include "menus/cross_section_form.h"
 #include "menus/menu_hooks.h"
 #include "menus/menu_screen.h"

@@ -18,6 +18,7 @@
 #include "common/blocks.h"
 #include "common/blocks_grid.h"
 #include "common/unit_numbers.h"
+#include "fields/display_state.h"
 #include "gridfile/field_listing.h"
 #include "gridfile/grid_cache.h"
 #include "menus/grid_file_switch.h"

@@ -1,6 +1,7 @@
 #include "menus/grid_file_switch.h"
 
 #include "common/blocks.h"
+#include "fields/display_state.h"
 #include "gridfile/file_switch.h"
 #include "menus/status_line.h"
 #include "plot/open_display.h"

@@ -15,6 +15,7 @@
 #include "common/blocks.h"
 #include "common/blocks_plot.h"
 #include "diagnostics/grid_statistics.h"
+#include "fields/display_state.h"
 #include "platform/listio.h"
 #include "plot/stroke_glyphs.h"
 #include "support/runlog.h"

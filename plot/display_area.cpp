@@ -20,6 +20,7 @@
 #include "common/blocks_grid.h"
 #include "common/blocks_plot.h"
 #include "common/unit_numbers.h"
+#include "fields/display_state.h"
 #include "gridfile/map_aux_grids.h"
 #include "gridfile/projections.h"
 #include "platform/listio.h"

@@ -28,6 +28,7 @@
 #include "common/blocks.h"
 #include "common/blocks_grid.h"
 #include "common/blocks_plot.h"
+#include "fields/display_state.h"
 #include "gridfile/grid_cache.h"
 #include "gridfile/grid_geometry.h"
 #include "platform/listio.h"

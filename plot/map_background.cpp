@@ -14,6 +14,7 @@
 #include "common/blocks.h"
 #include "common/blocks_grid.h"
 #include "common/blocks_plot.h"
+#include "fields/display_state.h"
 #include "gridfile/projections.h"
 #include "plot/colours.h"
 #include "plot/display_area.h"

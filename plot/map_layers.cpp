@@ -14,6 +14,7 @@
 #include "common/blocks_plot.h"
 #include "common/little_endian.h"
 #include "common/unit_numbers.h"
+#include "fields/display_state.h"
 #include "platform/paths.h"
 #include "platform/units.h"
 #include "platform/window.h"

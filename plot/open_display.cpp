@@ -1,6 +1,7 @@
 #include "plot/open_display.h"
 
 #include "common/blocks.h"
+#include "fields/display_state.h"
 #include "gridfile/map_aux_grids.h"
 #include "plot/display_area.h"
 #include "plot/display_window.h"

@@ -18,6 +18,7 @@
 #include "common/blocks_grid.h"
 #include "common/blocks_plot.h"
 #include "diagnostics/vertical_interp.h"
+#include "fields/display_state.h"
 #include "platform/window.h"
 #include "plot/colours.h"
 #include "plot/contour.h"

@@ -23,6 +23,7 @@
 #include "common/blocks_plot.h"
 #include "common/grid_stack.h"
 #include "diagnostics/wind_operators.h"
+#include "fields/display_state.h"
 #include "gridfile/map_aux_grids.h"
 #include "plot/label_composition.h"
 #include "plot/labels.h"

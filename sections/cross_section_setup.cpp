@@ -20,6 +20,7 @@
 #include "common/blocks.h"
 #include "common/blocks_grid.h"
 #include "common/blocks_plot.h"
+#include "fields/display_state.h"
 #include "gridfile/level_hour_lists.h"
 #include "gridfile/level_order.h"
 #include "gridfile/projections.h"

@@ -11,6 +11,7 @@
 #include "common/blocks_plot.h"
 #include "common/grid_stack.h"
 #include "common/unit_numbers.h"
+#include "fields/display_state.h"
 #include "platform/listio.h"
 #include "platform/units.h"
 #include "plot/labels.h"

@@ -10,6 +10,7 @@
 #include "common/blocks.h"
 #include "common/grid_stack.h"
 #include "diagnostics/wind_operators.h"
+#include "fields/display_state.h"
 #include "gridfile/map_aux_grids.h"
 #include "plot/contour.h"
 #include "plot/grid_values.h"

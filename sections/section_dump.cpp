@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/blocks.h"
+#include "fields/display_state.h"
 #include "plot/grid_dump.h"
 #include "sections/section_grid.h"
 

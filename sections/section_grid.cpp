@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "common/blocks_grid.h"
+#include "fields/display_state.h"
 #include "gridfile/map_aux_grids.h"
 #include "support/console.h"
 

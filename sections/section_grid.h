@@ -2,7 +2,7 @@
 // is drawn from, and the routines that fill it from model-grid fields and
 // turn it into axis-label grids.
 //
-// Notation: each half of XSDAT (XSCOM, common/blocks.h) holds XSNCOL by
+// Notation: each half of XSDAT (XSCOM, fields/display_state.h) holds XSNCOL by
 // XSNROW values, first index along the columns: cell (c, r) is value
 // c + (r - 1) * XSNCOL of the half, 1-based (index (c-1) + (r-1)*XSNCOL
 // here). Row 1 is the bottom axis row; level k lies in row k + 1. Points are
@@ -18,6 +18,7 @@
 #include <span>
 
 #include "common/blocks.h"
+#include "fields/display_state.h"
 
 namespace zlv {
 

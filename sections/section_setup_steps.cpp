@@ -11,6 +11,7 @@
 #include "common/blocks.h"
 #include "common/blocks_grid.h"
 #include "common/blocks_plot.h"
+#include "fields/display_state.h"
 #include "platform/keyboard.h"
 #include "platform/listio.h"
 #include "platform/window.h"

@@ -11,6 +11,7 @@
 
 #include "common/blocks.h"
 #include "common/unit_numbers.h"
+#include "fields/display_state.h"
 #include "gridfile/level_hour_lists.h"
 #include "gridfile/level_order.h"
 #include "platform/listio.h"

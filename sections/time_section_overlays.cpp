@@ -27,6 +27,7 @@
 #include "common/grid_stack.h"
 #include "diagnostics/grid_operators.h"
 #include "diagnostics/wind_operators.h"
+#include "fields/display_state.h"
 #include "fields/field_request.h"
 #include "plot/labels.h"
 #include "sections/overlay_statement.h"

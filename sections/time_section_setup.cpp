@@ -24,6 +24,7 @@
 #include "common/blocks.h"
 #include "common/blocks_grid.h"
 #include "common/blocks_plot.h"
+#include "fields/display_state.h"
 #include "gridfile/level_hour_lists.h"
 #include "platform/listio.h"
 #include "platform/units.h"

@@ -14,6 +14,7 @@
 #include "control/interpreter.h"
 #include "control/interpreter_internal.h"
 #include "control/run_state.h"
+#include "fields/display_state.h"
 #include "gridfile/field_read.h"
 #include "gridfile/field_search.h"
 #include "gridwrite/grid_file_writer.h"

@@ -21,6 +21,7 @@
 #include "control/interpreter.h"
 #include "control/interpreter_internal.h"
 #include "control/settings_words.h"
+#include "fields/display_state.h"
 #include "platform/units.h"
 #include "platform/window.h"
 #include "platform/window_internal.h"

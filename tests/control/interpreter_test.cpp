@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "common/blocks.h"
-#include "diagnostics/thermo_functions.h"
 #include "common/blocks_grid.h"
 #include "common/blocks_plot.h"
 #include "common/constants.h"
@@ -22,6 +21,8 @@
 #include "control/interpreter_internal.h"
 #include "control/run_state.h"
 #include "control/settings_words.h"
+#include "diagnostics/thermo_functions.h"
+#include "fields/display_state.h"
 #include "platform/units.h"
 #include "platform/window_internal.h"
 #include "plot/grid_dump.h"

@@ -16,6 +16,7 @@
 #include "common/blocks_plot.h"
 #include "control/display_mode.h"
 #include "control/run_state.h"
+#include "fields/display_state.h"
 #include "platform/keyboard.h"
 #include "platform/units.h"
 #include "platform/window_internal.h"

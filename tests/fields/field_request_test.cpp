@@ -16,6 +16,7 @@
 #include "common/blocks_grid.h"
 #include "common/blocks_plot.h"
 #include "control/run_state.h"
+#include "fields/display_state.h"
 #include "fields/field_request.h"
 #include "gridfile/field_read.h"
 #include "gridfile/field_search.h"
@@ -25,9 +26,9 @@
 #include "plot/grid_dump.h"
 #include "plot/open_display.h"
 #include "support/runlog.h"
+#include "tests/fields/request_fixture.h"
 #include "tests/gridfile/grid_fixture.h"
 #include "tests/gridfile/open_env.h"
-#include "tests/fields/request_fixture.h"
 #include "tests/support/console_fixture.h"
 
 namespace zlv {

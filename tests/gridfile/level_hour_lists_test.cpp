@@ -8,6 +8,7 @@
 
 #include "common/blocks.h"
 #include "common/blocks_grid.h"
+#include "fields/display_state.h"
 #include "gridfile/level_hour_lists.h"
 #include "inventory_fixture.h"
 #include "platform/keyboard.h"

@@ -6,6 +6,7 @@
 
 #include "common/blocks.h"
 #include "control/run_state.h"
+#include "fields/display_state.h"
 #include "gridfile/level_order.h"
 
 namespace zlv {

@@ -13,6 +13,7 @@
 
 #include "common/little_endian.h"
 #include "common/unit_numbers.h"
+#include "fields/display_state.h"
 #include "platform/listio.h"
 #include "reader_env.h"
 

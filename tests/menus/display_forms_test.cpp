@@ -9,6 +9,7 @@
 
 #include "common/blocks.h"
 #include "common/blocks_plot.h"
+#include "fields/display_state.h"
 #include "menus/cross_section_form.h"
 #include "menus/menu_screen.h"
 #include "menus/plan_form.h"

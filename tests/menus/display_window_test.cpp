@@ -10,6 +10,7 @@
 
 #include "common/blocks.h"
 #include "common/blocks_plot.h"
+#include "fields/display_state.h"
 #include "menus/display_window.h"
 #include "menus/menu_hooks.h"
 #include "tests/menus/forms_fixture.h"

@@ -10,6 +10,7 @@
 #include "common/blocks.h"
 #include "common/blocks_grid.h"
 #include "common/unit_numbers.h"
+#include "fields/display_state.h"
 #include "gridfile/grid_cache.h"
 #include "menus/file_window.h"
 #include "menus/menu_hooks.h"

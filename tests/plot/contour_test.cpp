@@ -20,6 +20,7 @@
 #include "common/blocks.h"
 #include "common/blocks_plot.h"
 #include "control/run_state.h"
+#include "fields/display_state.h"
 #include "platform/paths.h"
 #include "platform/units.h"
 #include "plot/contour.h"

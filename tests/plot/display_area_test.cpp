@@ -17,6 +17,7 @@
 #include "common/blocks_grid.h"
 #include "common/blocks_plot.h"
 #include "control/run_state.h"
+#include "fields/display_state.h"
 #include "gridfile/proj_lambert.h"
 #include "gridfile/projections.h"
 #include "platform/keyboard.h"

@@ -18,6 +18,7 @@
 #include "common/blocks.h"
 #include "common/blocks_plot.h"
 #include "control/run_state.h"
+#include "fields/display_state.h"
 #include "platform/units.h"
 #include "platform/window.h"
 #include "plot/colours.h"

@@ -12,6 +12,7 @@
 #include "common/blocks.h"
 #include "common/blocks_grid.h"
 #include "common/blocks_plot.h"
+#include "fields/display_state.h"
 #include "fields/field_request.h"
 #include "gridfile/grid_cache.h"
 #include "platform/keyboard.h"

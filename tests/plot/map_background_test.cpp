@@ -20,6 +20,7 @@
 #include "common/blocks_plot.h"
 #include "common/little_endian.h"
 #include "control/run_state.h"
+#include "fields/display_state.h"
 #include "platform/units.h"
 #include "platform/window.h"
 #include "plot/map_background.h"

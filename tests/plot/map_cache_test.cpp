@@ -17,6 +17,7 @@
 #include "common/blocks_grid.h"
 #include "common/blocks_plot.h"
 #include "common/little_endian.h"
+#include "fields/display_state.h"
 #include "platform/listio.h"
 #include "platform/units.h"
 #include "plot/map_background.h"

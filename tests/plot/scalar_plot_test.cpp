@@ -26,6 +26,7 @@
 #include "common/blocks_grid.h"
 #include "common/blocks_plot.h"
 #include "control/run_state.h"
+#include "fields/display_state.h"
 #include "platform/paths.h"
 #include "platform/system.h"
 #include "platform/units.h"

@@ -11,6 +11,7 @@
 #include "common/blocks_plot.h"
 #include "common/grid_stack.h"
 #include "control/section_overlays.h"
+#include "fields/display_state.h"
 #include "sections/cross_section_overlays.h"
 #include "sections/section_grid.h"
 #include "support/runlog.h"

@@ -8,6 +8,7 @@
 
 #include "common/blocks.h"
 #include "control/section_overlays.h"
+#include "fields/display_state.h"
 #include "sections/cross_section_info.h"
 #include "sections/cross_section_setup.h"
 #include "sections/section_grid.h"

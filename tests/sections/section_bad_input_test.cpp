@@ -10,6 +10,7 @@
 
 #include "common/blocks.h"
 #include "control/section_overlays.h"
+#include "fields/display_state.h"
 #include "sections/cross_section_info.h"
 #include "sections/cross_section_setup.h"
 #include "sections/station_table.h"

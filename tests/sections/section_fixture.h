@@ -11,6 +11,7 @@
 
 #include "common/blocks.h"
 #include "common/text.h"
+#include "fields/display_state.h"
 #include "platform/units.h"
 #include "support/runlog.h"
 #include "tests/support/console_fixture.h"

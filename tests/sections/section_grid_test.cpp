@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "fields/display_state.h"
 #include "sections/section_grid.h"
 
 namespace zlv {

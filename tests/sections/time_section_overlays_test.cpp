@@ -13,6 +13,7 @@
 #include "common/blocks_plot.h"
 #include "common/grid_stack.h"
 #include "control/section_overlays.h"
+#include "fields/display_state.h"
 #include "sections/section_grid.h"
 #include "sections/time_section_overlays.h"
 #include "support/runlog.h"

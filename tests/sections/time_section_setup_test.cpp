@@ -9,6 +9,7 @@
 
 #include "common/blocks.h"
 #include "control/section_overlays.h"
+#include "fields/display_state.h"
 #include "sections/time_section_info.h"
 #include "sections/time_section_setup.h"
 #include "support/runlog.h"
