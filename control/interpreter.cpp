@@ -390,9 +390,35 @@ void plan_end_stage(Statement& s) {
     tail();
 }
 
+// A section statement whose fields were found at one level of the section
+// only, or (time section) at one of its hours only, would draw one row or
+// column of values on the whole frame, that is no contour: it is refused
+// with the level or hour (the run log's NOT FOUND lines name the others).
+bool found_at_one_level_or_hour(Statement& s) {
+    const auto& rs = RUNSET;
+    if (s.first() == "XLBL" || s.first() == "XLBB") return false;
+    std::string why;
+    if (SECTN.NLEV >= 2 && s.levels_done != 0 && (s.levels_done & (s.levels_done - 1)) == 0) {
+        const int32_t k = std::clamp<int32_t>(s.last_level_done, 1, int32_t(rs.PLVL.size()));
+        std::string level = rs.PLVL[std::size_t(k - 1)].trimmed();
+        level.erase(0, std::min(level.find_first_not_of(' '), level.size()));
+        why = "A SECTION NEEDS ITS FIELDS AT TWO LEVELS OR MORE - THE FIELDS WERE FOUND AT LEVEL " + level + " ONLY";
+    } else if (SECTN.NTIMES != 1 && rs.NTIM >= 2 && s.times_done == 1) {
+        const int32_t t = std::clamp<int32_t>(s.last_time_done, 1, int32_t(rs.TIM.size()));
+        why = "A TIME SECTION NEEDS AT LEAST TWO FORECAST HOURS - THE FIELDS WERE FOUND AT HOUR " +
+              std::to_string(rs.TIM[std::size_t(t - 1)]) + " ONLY";
+    } else {
+        return false;
+    }
+    const std::string text = " ---- " + why + " ----";
+    WTZLVLN(0, text);
+    runlog(text);
+    return true;
+}
+
 void section_end_stage(Statement& s) {
     if (!s.last_used) {
-        if (s.passes_done == 0) {
+        if (s.passes_done == 0 || found_at_one_level_or_hour(s)) {
             failure_path(s);
             return;
         }
@@ -524,6 +550,12 @@ bool run_passes(Statement& s) {
                     section_pass_out(s);
                     ++s.passes_done;
                     s.pass_depth = s.nstk;
+                    if (s.t != s.last_time_done) {
+                        ++s.times_done;
+                        s.last_time_done = s.t;
+                    }
+                    if (s.k >= 1 && s.k <= 32) s.levels_done |= uint32_t(1) << (s.k - 1);
+                    s.last_level_done = s.k;
                     if (w1 == "XLBB") {
                         s.k = nlev;  // the remaining levels of this time step are skipped
                         continue;
@@ -680,6 +712,11 @@ bool is_section_pv_word(const Word& w) {
     return is_one_of(w, {"PVSA", "PVEA", "PVAA", "PVTS", "PVTE", "PVTA", "IPVO", "IPVA"});
 }
 
+bool carried_out_without_section(const Word& w1) {
+    if (w1.starts_with("FIL") || w1.starts_with("FI+") || w1.starts_with("FI-") || w1 == "SFIL") return true;
+    return is_one_of(w1, {"XLVL", "THRS", "ULVL", "UTIM", "ALVL", "ATIM"});
+}
+
 void reset_interpreter_state() { DOITSV = DoitSaved{}; }
 
 // ---- DOIT -----------------------------------------------------------------------
@@ -768,11 +805,13 @@ void DOIT(std::span<Word> cmdgrp, std::span<Delim> dlmgrp, int32_t ncmgrp,
     }
 
     // After a section refused in a batch run, the statements meant for it
-    // are not drawn as plan views: the run log says so.
+    // are not drawn as plan views: the run log says so. A file switch and
+    // the level and hour list words draw nothing and hold for what comes
+    // after the way back: they are carried out.
     if (section_refusal_pending()) {
         if (is_cross_word(w1) || is_time_word(w1) || w1 == "PLAN" || w1 == "AREA") {
             clear_section_refusal();
-        } else {
+        } else if (!carried_out_without_section(w1)) {
             std::string text = " STATEMENT NOT EVALUATED - NO SECTION (REFUSED ABOVE):";
             for (int32_t i = 1; i <= s.nw; ++i) text += " " + std::string(s.word(i).view());
             runlog(text);
