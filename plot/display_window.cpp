@@ -112,6 +112,7 @@ void SUBSET() {
     const PoleOffset pole = pole_offset();
     double e = 0.0;    // estimated points of the unthinned window
     int64_t kx = 0;    // cross section: largest thinned extent
+    int64_t seam_columns = 0;  // cross section across the seam: its columns the short way
     if (plan) {
         const auto& mc = MAPCTR;
         float lon = mc.CENLON;
@@ -144,6 +145,16 @@ void SUBSET() {
         st.IXEST = trunc_i2(double(trunc_i2(std::fmax(x1, x2))) + 3);
         st.IYSTH = trunc_i2(double(trunc_i2(std::fmin(y1, y2))) - 2);
         st.IYNTH = trunc_i2(double(trunc_i2(std::fmax(y1, y2))) + 3);
+        // On a grid round the globe a section whose ends lie more than half
+        // a turn apart takes the short way across the seam: every column is
+        // read, so that its points are read round the seam, and the stride
+        // follows the columns of the short way.
+        if (const float turn = display_detail::columns_per_turn();
+            turn > 0.0f && std::fabs(x2 - x1) > 0.5f * turn) {
+            st.IXWST = to_i2(is);
+            st.IXEST = to_i2(ie);
+            seam_columns = int64_t(turn - std::fabs(x2 - x1)) + 6;
+        }
         e = double(int64_t(st.IXEST) - st.IXWST + 1) * double(int64_t(st.IYNTH) - st.IYSTH + 1);
         kx = int64_t(2.25 * sec.NLEV + 6.0);
     }
@@ -181,7 +192,10 @@ void SUBSET() {
     // stride beyond the grid's extent on the window holds one point, and
     // kMaxStride stops the loop in any case.
     Lattice l = lattice(s, ixs, ixe, iys, iye, g);
-    while ((l.nxt * l.nyt > maxgp || (kx > 0 && std::max(l.nxt, l.nyt) > kx)) && s < kMaxStride) {
+    auto section_extent = [&](const Lattice& t) {
+        return std::max(seam_columns > 0 ? (seam_columns - 1) / s + 1 : t.nxt, t.nyt);
+    };
+    while ((l.nxt * l.nyt > maxgp || (kx > 0 && section_extent(l) > kx)) && s < kMaxStride) {
         s *= 2;
         l = lattice(s, ixs, ixe, iys, iye, g);
     }
