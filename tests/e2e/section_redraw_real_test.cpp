@@ -105,16 +105,21 @@ TEST(SectionRedrawReal, GlobalSectionTakesTheShortWay) {
         double first, last;  // longitudes of the ends, west positive, one turn from the middle
     };
     for (const Row& row : {Row{"50N 10W 50N 10E", 10.0, -10.0},
-                           Row{"50N 160E 50N 160W", -160.0, -200.0}}) {
+                           Row{"50N 160E 50N 160W", -160.0, -200.0},
+                           // An end on the seam column: the read window
+                           // stopped one column short of the whole width.
+                           Row{"45N 0E 45N 20E", 0.0, -20.0},
+                           Row{"45N 20E 45N 0E", -20.0, 0.0}}) {
         SCOPED_TRACE(row.ends);
         const std::vector<double> lon = section_longitudes(row.ends);
         ASSERT_GE(lon.size(), 3u);
         EXPECT_NEAR(lon.front(), row.first, 0.1);
         EXPECT_NEAR(lon.back(), row.last, 0.1);
         // The points run from one end to the other without a jump.
+        const double way = row.last < row.first ? 1.0 : -1.0;
         for (std::size_t i = 1; i < lon.size(); ++i) {
-            EXPECT_LT(lon[i], lon[i - 1]) << i;
-            EXPECT_LT(lon[i - 1] - lon[i], 12.0) << i;
+            EXPECT_GT(way * (lon[i - 1] - lon[i]), 0.0) << i;
+            EXPECT_LT(way * (lon[i - 1] - lon[i]), 12.0) << i;
         }
     }
 }
