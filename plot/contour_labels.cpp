@@ -71,8 +71,9 @@ bool overlaps_a_label(const LabelBox& b) {
 // sides of them, as the hour lines of a time section are): its label would
 // stand in the same column within the spacing of a line's own two labels.
 // It takes none, so that the labels of a set of such lines stand in the
-// same rows.
+// same rows. Sections only: the plan view keeps its labels as they were.
 bool repeats_a_label(const LabelBox& b, float spacing_pixels) {
+    if (SECTN.NLEV <= 1 && SECTN.NTIMES <= 1) return false;
     const float cx = 0.5f * (b.x0 + b.x1), cy = 0.5f * (b.y0 + b.y1);
     for (const LabelBox& o : label_places()) {
         if (o.value != b.value || same_label(b, o)) continue;
