@@ -10,8 +10,10 @@
 #include "control/interpreter.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <string>
+#include <vector>
 
 #include "common/blocks.h"
 #include "common/blocks_grid.h"
@@ -172,6 +174,47 @@ void help_words(Statement& s, const Word& w1, const Word& w2) {
     if (at >= 0 && at < int64_t(s.g.size())) MGRDLST(s.g.subspan(std::size_t(at)), ier);
 }
 
+// ---- the statements of a section frame ------------------------------------------
+
+// A statement drawn on the section frame, as it was given, so that the
+// frame can be drawn again lower when its label lines reach the section.
+struct FrameStatement {
+    std::vector<Word> words, lwords;
+    std::vector<Delim> delims, ldelims;
+    int32_t nw = 0;
+    int32_t ierr_entry = 0;
+};
+struct SectionFrame {
+    std::vector<FrameStatement> drawn;  // since the frame started
+    int32_t rows_due = 0;               // text rows the labels need, above the frame's
+    bool again = false;                 // the frame is being drawn again
+};
+SectionFrame& section_frame() {
+    static SectionFrame f;
+    return f;
+}
+
+// After a statement drawn in a section: kept with the frame's statements
+// (a new frame starts them anew), and the label rows it left in use.
+void note_frame_statement(const Statement& s) {
+    SectionFrame& f = section_frame();
+    if (f.again) return;
+    if (PLTSTAT.NPLOT <= 1) f.drawn.clear();  // the statement started a new frame
+    FrameStatement k;
+    k.words.assign(s.words.begin(), s.words.end());
+    k.delims.assign(s.delims.begin(), s.delims.end());
+    k.lwords.assign(s.lwords.begin(), s.lwords.end());
+    k.ldelims.assign(s.ldelims.begin(), s.ldelims.end());
+    k.nw = s.nw;
+    k.ierr_entry = s.ierr_entry;
+    f.drawn.push_back(std::move(k));
+    // Label lines beyond the rows the frame lies below: drawn again lower,
+    // unless the frame lies low enough already.
+    const int32_t rows = next_label_row();
+    if (rows > section_text_rows() && section_frame_lower_below(rows, DOITSV.XSNCOL, DOITSV.XSNROW))
+        f.rows_due = rows;
+}
+
 // ---- statement set-up -------------------------------------------------------
 
 // The plan switch: back from a section (or staying) in the plan view.
@@ -198,6 +241,8 @@ void plan_switch(Statement& s, bool area) {
         s.ny = GRDFILE.NY;
     }
     sec.AREACH = false;
+    section_frame().drawn.clear();
+    section_frame().rows_due = 0;
 }
 
 // The time and layer operators: "TMAV HGHT" becomes
@@ -451,6 +496,7 @@ void section_end_stage(Statement& s) {
         WRTLBL(s.lblsw, s.lwords, s.ldelims, kLabelCommandWords, sec.XLAT1, sec.XLON1,
                sec.XLAT2, sec.XLON2);
     }
+    note_frame_statement(s);
     DOITSV.CDLMCN = Delim::blanks();
     DOITSV.NSTKSV = s.nstk;
     resets();
@@ -603,6 +649,13 @@ bool display_mode(Statement& s) {
     int32_t status = 0;
     if (is_cross_word(s.first()) || is_time_word(s.first())) {
         const bool cross = is_cross_word(s.first());
+        // A new frame: laid out for one statement's label lines, unless it
+        // is the frame drawn again lower for the lines in use.
+        if (!section_frame().again) {
+            reset_section_text_rows();
+            section_frame().drawn.clear();
+            section_frame().rows_due = 0;
+        }
         if (cross) {
             auto& sv = DOITSV;
             const CrossSectionRequest r{.words = s.words, .delims = s.delims, .nwords = s.nw,
@@ -717,7 +770,42 @@ bool carried_out_without_section(const Word& w1) {
     return is_one_of(w1, {"XLVL", "THRS", "ULVL", "UTIM", "ALVL", "ATIM"});
 }
 
-void reset_interpreter_state() { DOITSV = DoitSaved{}; }
+void reset_interpreter_state() {
+    DOITSV = DoitSaved{};
+    section_frame() = SectionFrame{};
+}
+
+void draw_section_again_below_its_labels(std::span<float> g, int32_t& nx, int32_t& ny) {
+    SectionFrame& f = section_frame();
+    if (f.rows_due == 0 || f.again) return;
+    const int32_t rows = f.rows_due;
+    f.rows_due = 0;
+    if (SECTN.NLEV == 1 && SECTN.NTIMES == 1) return;
+    const std::vector<FrameStatement> drawn = f.drawn;
+    set_section_text_rows(rows);
+    runlog(" ---- THE SECTION IS DRAWN AGAIN BELOW ITS " + std::to_string(rows - 1) +
+           " LABEL LINES ----");
+    f.again = true;
+    hold_section_dumps(true);
+    // The background anew ("CROS" or "TIME" on the section's own
+    // definition), then the frame's statements in their order.
+    std::array<Word, kMaxStatementWords> words{};
+    std::array<Delim, kMaxStatementWords> delims{};
+    words.fill(Word::blanks());
+    delims.fill(Delim::blanks());
+    words[0] = SECTN.NTIMES != 1 ? "TIME" : "CROS";
+    std::array<Word, kMaxStatementWords> lwords = words;
+    std::array<Delim, kMaxStatementWords> ldelims = delims;
+    int32_t ierr = 0;
+    DOIT(words, delims, 1, lwords, ldelims, g, nx, ny, ierr);
+    for (FrameStatement k : drawn) {
+        ierr = k.ierr_entry;
+        DOIT(k.words, k.delims, k.nw, k.lwords, k.ldelims, g, nx, ny, ierr);
+    }
+    hold_section_dumps(false);
+    f.again = false;
+    f.drawn = drawn;
+}
 
 // ---- DOIT -----------------------------------------------------------------------
 

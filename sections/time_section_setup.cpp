@@ -31,6 +31,7 @@
 #include "platform/window.h"
 #include "plot/colours.h"
 #include "plot/display_area.h"
+#include "plot/display_window.h"
 #include "plot/display_area_internal.h"
 #include "plot/map_layers.h"
 #include "plot/pen.h"
@@ -108,6 +109,7 @@ struct BackgroundKey {
     std::array<float, 2> point{};
     std::vector<Text<4>> levels;
     std::vector<int16_t> hours;
+    int32_t text_rows = 0;            // label rows the frame lies below
     bool operator==(const BackgroundKey&) const = default;
 };
 BackgroundKey g_background;
@@ -122,6 +124,7 @@ BackgroundKey background_key() {
                     rs.PLVL.begin() + std::clamp<int32_t>(rs.NPLVL, 0, kMaxTimeSectionLevels));
     k.hours.assign(rs.TIM.begin(),
                    rs.TIM.begin() + std::clamp<int32_t>(rs.NTIM, 0, kMaxSectionPoints));
+    k.text_rows = section_text_rows();
     return k;
 }
 
