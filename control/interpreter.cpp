@@ -183,6 +183,7 @@ struct FrameStatement {
     std::vector<Delim> delims, ldelims;
     int32_t nw = 0;
     int32_t ierr_entry = 0;
+    int16_t icolor_entry = 0;  // its colour as it began (statements between may have moved it)
 };
 struct SectionFrame {
     std::vector<FrameStatement> drawn;  // since the frame started
@@ -207,6 +208,7 @@ void note_frame_statement(const Statement& s) {
     k.ldelims.assign(s.ldelims.begin(), s.ldelims.end());
     k.nw = s.nw;
     k.ierr_entry = s.ierr_entry;
+    k.icolor_entry = s.icolor_entry;
     f.drawn.push_back(std::move(k));
     // Label lines beyond the rows the frame lies below: drawn again lower,
     // unless the frame lies low enough already.
@@ -800,6 +802,7 @@ void draw_section_again_below_its_labels(std::span<float> g, int32_t& nx, int32_
     DOIT(words, delims, 1, lwords, ldelims, g, nx, ny, ierr);
     for (FrameStatement k : drawn) {
         ierr = k.ierr_entry;
+        PLTSTAT.ICOLOR = k.icolor_entry;
         DOIT(k.words, k.delims, k.nw, k.lwords, k.ldelims, g, nx, ny, ierr);
     }
     hold_section_dumps(false);
