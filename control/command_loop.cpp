@@ -290,6 +290,7 @@ void run_statements(LoopState& s, std::span<float> g) {
         DOIT(s.CMDGRP, s.DLMGRP, s.NCMGRP, s.CMDLIN, s.DLMLIN, g, s.NXM, s.NYM, s.IERRM);
         report_lost_writes();  // files the statement could not write, the run log's too
         count_failed_statement(text, mark, s.IERRM);
+        if (s.IERRM == 0) draw_section_again_below_its_labels(g, s.NXM, s.NYM);
         if (s.IERRM != 0) return false;
         CLRCMD(std::span<Word>(s.CMDGRP).first(std::size_t(std::max<int32_t>(s.NCMGRP, 0))),
                std::span<Delim>(s.DLMGRP).first(std::size_t(std::max<int32_t>(s.NCMGRP, 0))),

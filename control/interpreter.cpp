@@ -10,8 +10,10 @@
 #include "control/interpreter.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <string>
+#include <vector>
 
 #include "common/blocks.h"
 #include "common/blocks_grid.h"
@@ -173,6 +175,49 @@ void help_words(Statement& s, const Word& w1, const Word& w2) {
     if (at >= 0 && at < int64_t(s.g.size())) MGRDLST(s.g.subspan(std::size_t(at)), ier);
 }
 
+// ---- the statements of a section frame ------------------------------------------
+
+// A statement drawn on the section frame, as it was given, so that the
+// frame can be drawn again lower when its label lines reach the section.
+struct FrameStatement {
+    std::vector<Word> words, lwords;
+    std::vector<Delim> delims, ldelims;
+    int32_t nw = 0;
+    int32_t ierr_entry = 0;
+    int16_t icolor_entry = 0;  // its colour as it began (statements between may have moved it)
+};
+struct SectionFrame {
+    std::vector<FrameStatement> drawn;  // since the frame started
+    int32_t rows_due = 0;               // text rows the labels need, above the frame's
+    bool again = false;                 // the frame is being drawn again
+};
+SectionFrame& section_frame() {
+    static SectionFrame f;
+    return f;
+}
+
+// After a statement drawn in a section: kept with the frame's statements
+// (a new frame starts them anew), and the label rows it left in use.
+void note_frame_statement(const Statement& s) {
+    SectionFrame& f = section_frame();
+    if (f.again) return;
+    if (PLTSTAT.NPLOT <= 1) f.drawn.clear();  // the statement started a new frame
+    FrameStatement k;
+    k.words.assign(s.words.begin(), s.words.end());
+    k.delims.assign(s.delims.begin(), s.delims.end());
+    k.lwords.assign(s.lwords.begin(), s.lwords.end());
+    k.ldelims.assign(s.ldelims.begin(), s.ldelims.end());
+    k.nw = s.nw;
+    k.ierr_entry = s.ierr_entry;
+    k.icolor_entry = s.icolor_entry;
+    f.drawn.push_back(std::move(k));
+    // Label lines beyond the rows the frame lies below: drawn again lower,
+    // unless the frame lies low enough already.
+    const int32_t rows = next_label_row();
+    if (rows > section_text_rows() && section_frame_lower_below(rows, DOITSV.XSNCOL, DOITSV.XSNROW))
+        f.rows_due = rows;
+}
+
 // ---- statement set-up -------------------------------------------------------
 
 // The plan switch: back from a section (or staying) in the plan view.
@@ -199,6 +244,8 @@ void plan_switch(Statement& s, bool area) {
         s.ny = GRDFILE.NY;
     }
     sec.AREACH = false;
+    section_frame().drawn.clear();
+    section_frame().rows_due = 0;
 }
 
 // The time and layer operators: "TMAV HGHT" becomes
@@ -391,9 +438,35 @@ void plan_end_stage(Statement& s) {
     tail();
 }
 
+// A section statement whose fields were found at one level of the section
+// only, or (time section) at one of its hours only, would draw one row or
+// column of values on the whole frame, that is no contour: it is refused
+// with the level or hour (the run log's NOT FOUND lines name the others).
+bool found_at_one_level_or_hour(Statement& s) {
+    const auto& rs = RUNSET;
+    if (s.first() == "XLBL" || s.first() == "XLBB") return false;
+    std::string why;
+    if (SECTN.NLEV >= 2 && s.levels_done != 0 && (s.levels_done & (s.levels_done - 1)) == 0) {
+        const int32_t k = std::clamp<int32_t>(s.last_level_done, 1, int32_t(rs.PLVL.size()));
+        std::string level = rs.PLVL[std::size_t(k - 1)].trimmed();
+        level.erase(0, std::min(level.find_first_not_of(' '), level.size()));
+        why = "A SECTION NEEDS ITS FIELDS AT TWO LEVELS OR MORE - THE FIELDS WERE FOUND AT LEVEL " + level + " ONLY";
+    } else if (SECTN.NTIMES != 1 && rs.NTIM >= 2 && s.times_done == 1) {
+        const int32_t t = std::clamp<int32_t>(s.last_time_done, 1, int32_t(rs.TIM.size()));
+        why = "A TIME SECTION NEEDS AT LEAST TWO FORECAST HOURS - THE FIELDS WERE FOUND AT HOUR " +
+              std::to_string(rs.TIM[std::size_t(t - 1)]) + " ONLY";
+    } else {
+        return false;
+    }
+    const std::string text = " ---- " + why + " ----";
+    WTZLVLN(0, text);
+    runlog(text);
+    return true;
+}
+
 void section_end_stage(Statement& s) {
     if (!s.last_used) {
-        if (s.passes_done == 0) {
+        if (s.passes_done == 0 || found_at_one_level_or_hour(s)) {
             failure_path(s);
             return;
         }
@@ -426,6 +499,7 @@ void section_end_stage(Statement& s) {
         WRTLBL(s.lblsw, s.lwords, s.ldelims, kLabelCommandWords, sec.XLAT1, sec.XLON1,
                sec.XLAT2, sec.XLON2);
     }
+    note_frame_statement(s);
     DOITSV.CDLMCN = Delim::blanks();
     DOITSV.NSTKSV = s.nstk;
     resets();
@@ -525,6 +599,12 @@ bool run_passes(Statement& s) {
                     section_pass_out(s);
                     ++s.passes_done;
                     s.pass_depth = s.nstk;
+                    if (s.t != s.last_time_done) {
+                        ++s.times_done;
+                        s.last_time_done = s.t;
+                    }
+                    if (s.k >= 1 && s.k <= 32) s.levels_done |= uint32_t(1) << (s.k - 1);
+                    s.last_level_done = s.k;
                     if (w1 == "XLBB") {
                         s.k = nlev;  // the remaining levels of this time step are skipped
                         continue;
@@ -572,6 +652,13 @@ bool display_mode(Statement& s) {
     int32_t status = 0;
     if (is_cross_word(s.first()) || is_time_word(s.first())) {
         const bool cross = is_cross_word(s.first());
+        // A new frame: laid out for one statement's label lines, unless it
+        // is the frame drawn again lower for the lines in use.
+        if (!section_frame().again) {
+            reset_section_text_rows();
+            section_frame().drawn.clear();
+            section_frame().rows_due = 0;
+        }
         if (cross) {
             auto& sv = DOITSV;
             const CrossSectionRequest r{.words = s.words, .delims = s.delims, .nwords = s.nw,
@@ -681,7 +768,48 @@ bool is_section_pv_word(const Word& w) {
     return is_one_of(w, {"PVSA", "PVEA", "PVAA", "PVTS", "PVTE", "PVTA", "IPVO", "IPVA"});
 }
 
-void reset_interpreter_state() { DOITSV = DoitSaved{}; }
+bool carried_out_without_section(const Word& w1) {
+    if (w1.starts_with("FIL") || w1.starts_with("FI+") || w1.starts_with("FI-") || w1 == "SFIL") return true;
+    return is_one_of(w1, {"XLVL", "THRS", "ULVL", "UTIM", "ALVL", "ATIM"});
+}
+
+void reset_interpreter_state() {
+    DOITSV = DoitSaved{};
+    section_frame() = SectionFrame{};
+}
+
+void draw_section_again_below_its_labels(std::span<float> g, int32_t& nx, int32_t& ny) {
+    SectionFrame& f = section_frame();
+    if (f.rows_due == 0 || f.again) return;
+    const int32_t rows = f.rows_due;
+    f.rows_due = 0;
+    if (SECTN.NLEV == 1 && SECTN.NTIMES == 1) return;
+    const std::vector<FrameStatement> drawn = f.drawn;
+    set_section_text_rows(rows);
+    runlog(" ---- THE SECTION IS DRAWN AGAIN BELOW ITS " + std::to_string(rows - 1) +
+           " LABEL LINES ----");
+    f.again = true;
+    hold_section_dumps(true);
+    // The background anew ("CROS" or "TIME" on the section's own
+    // definition), then the frame's statements in their order.
+    std::array<Word, kMaxStatementWords> words{};
+    std::array<Delim, kMaxStatementWords> delims{};
+    words.fill(Word::blanks());
+    delims.fill(Delim::blanks());
+    words[0] = SECTN.NTIMES != 1 ? "TIME" : "CROS";
+    std::array<Word, kMaxStatementWords> lwords = words;
+    std::array<Delim, kMaxStatementWords> ldelims = delims;
+    int32_t ierr = 0;
+    DOIT(words, delims, 1, lwords, ldelims, g, nx, ny, ierr);
+    for (FrameStatement k : drawn) {
+        ierr = k.ierr_entry;
+        PLTSTAT.ICOLOR = k.icolor_entry;
+        DOIT(k.words, k.delims, k.nw, k.lwords, k.ldelims, g, nx, ny, ierr);
+    }
+    hold_section_dumps(false);
+    f.again = false;
+    f.drawn = drawn;
+}
 
 // ---- DOIT -----------------------------------------------------------------------
 
@@ -769,11 +897,13 @@ void DOIT(std::span<Word> cmdgrp, std::span<Delim> dlmgrp, int32_t ncmgrp,
     }
 
     // After a section refused in a batch run, the statements meant for it
-    // are not drawn as plan views: the run log says so.
+    // are not drawn as plan views: the run log says so. A file switch and
+    // the level and hour list words draw nothing and hold for what comes
+    // after the way back: they are carried out.
     if (section_refusal_pending()) {
         if (is_cross_word(w1) || is_time_word(w1) || w1 == "PLAN" || w1 == "AREA") {
             clear_section_refusal();
-        } else {
+        } else if (!carried_out_without_section(w1)) {
             std::string text = " STATEMENT NOT EVALUATED - NO SECTION (REFUSED ABOVE):";
             for (int32_t i = 1; i <= s.nw; ++i) text += " " + std::string(s.word(i).view());
             runlog(text);

@@ -48,6 +48,10 @@ inline DoitSaved DOITSV;
 // Restores DOIT's saved state as at program start (the grid scratch file
 // is opened again by the next call).
 void reset_interpreter_state();
+// When the label lines of the statements drawn on a section frame reach
+// the section, the section is drawn again below them: its background and
+// those statements once more (their dumps are not written again).
+void draw_section_again_below_its_labels(std::span<float> g, int32_t& nx, int32_t& ny);
 
 // Largest statement after the time and layer operators are expanded.
 inline constexpr int32_t kMaxStatementWords = 150;

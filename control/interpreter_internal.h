@@ -57,6 +57,10 @@ struct Statement {
     bool last_used = false;     // "LAST" or "LST" + digit occurred
     int32_t passes_done = 0;    // completed section passes
     int32_t pass_depth = 0;     // depth at the last completed pass
+    int32_t times_done = 0;     // times of a time section with a completed pass
+    int32_t last_time_done = 0; // the last of them (index into TIM)
+    uint32_t levels_done = 0;   // bit k-1: level k of the section had a completed pass
+    int32_t last_level_done = 0;  // the last such level (index into PLVL)
     Word start_level;           // CLVL at the start of the pass
 
     int32_t& ierr;              // the caller's status
@@ -87,6 +91,9 @@ bool scratch_room(Statement& s, int32_t n);
 // The index window 1..n of the element operators, n at most 32767.
 int16_t whole_window(int32_t n);
 bool is_section_pv_word(const Word& w);
+// The first words of the statements carried out while a section refused
+// in a batch run is pending: file switches and the level and hour lists.
+bool carried_out_without_section(const Word& w1);
 
 // ---- word stages (interpreter_words.cpp) --------------------
 // DOIT's early words: labels, operator conversion, colours, display

@@ -23,6 +23,7 @@
 #include "plot/grid_dump.h"
 #include "plot/grid_values.h"
 #include "plot/label_composition.h"
+#include "plot/display_window.h"
 #include "plot/map_background.h"
 #include "plot/page_replay.h"
 #include "plot/pen.h"
@@ -88,6 +89,7 @@ void reset_run_state() {
     reset_plot_page_state();
     reset_colour_state();
     reset_map_background_state();
+    reset_section_text_rows();
     reset_scalar_plot_state();
     reset_grid_values_state();
     reset_map_aux_state();

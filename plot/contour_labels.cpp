@@ -11,6 +11,7 @@
 
 #include "common/blocks.h"
 #include "common/blocks_plot.h"
+#include "fields/display_state.h"
 
 #include "plot/display_area.h"
 #include "plot/display_window.h"
@@ -62,6 +63,23 @@ bool overlaps_a_label(const LabelBox& b) {
     for (const LabelBox& o : label_places()) {
         if (same_label(b, o)) return false;
         if (b.x0 < o.x1 && o.x0 < b.x1 && b.y0 < o.y1 && o.y0 < b.y1) return true;
+    }
+    return false;
+}
+
+// A line lying along a line already labelled with the same number (a
+// contour through grid values that equal its level is traced on both
+// sides of them, as the hour lines of a time section are): its label would
+// stand in the same column within the spacing of a line's own two labels.
+// It takes none, so that the labels of a set of such lines stand in the
+// same rows. Sections only: the plan view keeps its labels as they were.
+bool repeats_a_label(const LabelBox& b, float spacing_pixels) {
+    if (SECTN.NLEV <= 1 && SECTN.NTIMES <= 1) return false;
+    const float cx = 0.5f * (b.x0 + b.x1), cy = 0.5f * (b.y0 + b.y1);
+    for (const LabelBox& o : label_places()) {
+        if (o.value != b.value || same_label(b, o)) continue;
+        const float dx = std::fabs(0.5f * (o.x0 + o.x1) - cx), dy = std::fabs(0.5f * (o.y0 + o.y1) - cy);
+        if (dx < 1.0f && dy < spacing_pixels) return true;
     }
     return false;
 }
@@ -248,8 +266,10 @@ void draw_contour_line(std::span<float> x, std::span<float> y, bool from_scan, i
         // then every point in turn), or is left out. A moved label stands
         // alone on its line.
         auto free_at = [&](float ax, float ay) { return !overlaps_a_label(label_box(ax, ay, label.width, label.value)); };
-        bool placed = free_at(l1x, l1y);
-        if (!placed) {
+        const float spacing = kLabelSpacing * label.ht * float(std::max<int>(SCRNGEO.IYMAX, 1));
+        const bool repeated = repeats_a_label(label_box(l1x, l1y, label.width, label.value), spacing);
+        bool placed = !repeated && free_at(l1x, l1y);
+        if (!placed && !repeated) {
             has2 = false;
             std::vector<int32_t> order{n / 2 + 1, n / 4 + 1, (3 * n) / 4 + 1};
             for (int32_t c = 2; c <= n; ++c) order.push_back(c);

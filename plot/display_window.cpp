@@ -113,6 +113,7 @@ void SUBSET() {
     const PoleOffset pole = pole_offset();
     double e = 0.0;    // estimated points of the unthinned window
     int64_t kx = 0;    // cross section: largest thinned extent
+    int64_t seam_columns = 0;  // cross section across the seam: its columns the short way
     if (plan) {
         const auto& mc = MAPCTR;
         float lon = mc.CENLON;
@@ -145,6 +146,16 @@ void SUBSET() {
         st.IXEST = trunc_i2(double(trunc_i2(std::fmax(x1, x2))) + 3);
         st.IYSTH = trunc_i2(double(trunc_i2(std::fmin(y1, y2))) - 2);
         st.IYNTH = trunc_i2(double(trunc_i2(std::fmax(y1, y2))) + 3);
+        // On a grid round the globe a section whose ends lie more than half
+        // a turn apart takes the short way across the seam: every column is
+        // read, so that its points are read round the seam, and the stride
+        // follows the columns of the short way.
+        if (const float turn = display_detail::columns_per_turn();
+            turn > 0.0f && std::fabs(x2 - x1) > 0.5f * turn) {
+            st.IXWST = to_i2(is);
+            st.IXEST = to_i2(ie);
+            seam_columns = int64_t(turn - std::fabs(x2 - x1)) + 6;
+        }
         e = double(int64_t(st.IXEST) - st.IXWST + 1) * double(int64_t(st.IYNTH) - st.IYSTH + 1);
         kx = int64_t(2.25 * sec.NLEV + 6.0);
     }
@@ -182,7 +193,10 @@ void SUBSET() {
     // stride beyond the grid's extent on the window holds one point, and
     // kMaxStride stops the loop in any case.
     Lattice l = lattice(s, ixs, ixe, iys, iye, g);
-    while ((l.nxt * l.nyt > maxgp || (kx > 0 && std::max(l.nxt, l.nyt) > kx)) && s < kMaxStride) {
+    auto section_extent = [&](const Lattice& t) {
+        return std::max(seam_columns > 0 ? (seam_columns - 1) / s + 1 : t.nxt, t.nyt);
+    };
+    while ((l.nxt * l.nyt > maxgp || (kx > 0 && section_extent(l) > kx)) && s < kMaxStride) {
         s *= 2;
         l = lattice(s, ixs, ixe, iys, iye, g);
     }
@@ -255,20 +269,43 @@ namespace {
 
 // A section's label lines stand on the text rows at the top of the window:
 // row 0 (the console line) and below it the label lines of the pictures of
-// a frame, two for each statement (a section has no statistics line), three
-// statements' worth. The section's top row is kept below them, with room
-// above it for what is drawn there: half a label digit, and a wind barb's
-// staff and feathers (up to 23 pixels).
-constexpr int kSectionTextRows = 1 + 6;
+// a frame, two for each statement (a section has no statistics line). The
+// section's top row is kept below the rows in use, with room above it for
+// what is drawn there: half a label digit, and a wind barb's staff and
+// feathers (up to 23 pixels). A frame is laid out for one statement's
+// lines; when more come, the section is drawn again lower.
+constexpr int kSectionTextRows = 1 + 2;
+constexpr int kMostSectionTextRows = 30;
 constexpr float kSectionTopMarginPixels = 24.0f;
+int g_section_text_rows = kSectionTextRows;
 
 }  // namespace
+
+void set_section_text_rows(int32_t rows) {
+    g_section_text_rows = std::clamp<int32_t>(rows, kSectionTextRows, kMostSectionTextRows);
+}
+
+void reset_section_text_rows() { g_section_text_rows = kSectionTextRows; }
+
+int32_t section_text_rows() { return g_section_text_rows; }
+
+bool section_frame_lower_below(int32_t rows, int32_t nc, int32_t nr) {
+    const float c = float(std::max<int32_t>(nc, 1));
+    const float r = float(std::max<int32_t>(nr, 1));
+    const float plain = std::max(r, 0.667f * c);
+    const float now = std::max(plain, section_frame_height(r));
+    const int32_t kept = g_section_text_rows;
+    g_section_text_rows = std::clamp<int32_t>(rows, kSectionTextRows, kMostSectionTextRows);
+    const float then = std::max(plain, section_frame_height(r));
+    g_section_text_rows = kept;
+    return then > now * (1.0f + 1.0e-6f);
+}
 
 float section_frame_height(float nr) {
     const auto& geo = SCRNGEO;
     if (SECTN.NLEV <= 1 && SECTN.NTIMES <= 1) return 0.0f;  // no section shown
     if (geo.IYMAX <= 0) return 0.0f;
-    const float top = float(kSectionTextRows * plat::kCellH) + kSectionTopMarginPixels;
+    const float top = float(g_section_text_rows * plat::kCellH) + kSectionTopMarginPixels;
     const float free = 1.0f - top / float(geo.IYMAX);  // the top row's highest place
     if (!(free > 0.1f)) return 0.0f;
     return (nr - 0.5f) / free;

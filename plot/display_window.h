@@ -31,6 +31,15 @@ void CTRANS(std::span<float> XA, std::span<float> YA, int32_t N, int32_t NC, int
 // lines; 0 outside the section modes or without a window. The default
 // frame of CTRANS is never lower than this; its width is decided before.
 float section_frame_height(float nr);
+// The text rows (row 0 and the label lines) the section frame is laid out
+// below: one statement's two label lines unless set higher for the label
+// lines in use (at most 30 rows); reset for a new section.
+void set_section_text_rows(int32_t rows);
+void reset_section_text_rows();
+int32_t section_text_rows();
+// True when the default frame of a section grid of NC by NR would lie lower
+// below ROWS text rows than below those it is laid out for now.
+bool section_frame_lower_below(int32_t rows, int32_t nc, int32_t nr);
 
 // Read window and stride for the display mode, from MAPCTR in the plan view
 // and from the section ends or point otherwise.

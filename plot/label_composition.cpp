@@ -386,6 +386,8 @@ void LBLCMD(std::string_view CODE, int32_t NUM) {
     lbl.NLREQ = int16_t(k + 1);
 }
 
+int32_t next_label_row() { return default_label_row(); }
+
 // ---- WRTLBL --------------------------------------------------------------------------
 
 void WRTLBL(int32_t IWRT, std::span<const Word> LWORDS, std::span<const Delim> LDELIMS,

@@ -70,4 +70,8 @@ std::string statistics_value(float v);
 // at program start.
 void reset_label_composition();
 
+// The text row the next picture's label lines of the frame start on (the
+// rows above it are in use): 1 for the first picture of a frame.
+int32_t next_label_row();
+
 }  // namespace zlv

@@ -29,6 +29,7 @@
 #include "platform/window.h"
 #include "plot/colours.h"
 #include "plot/display_area.h"
+#include "plot/display_window.h"
 #include "plot/map_layers.h"
 #include "plot/pen.h"
 #include "plot/plot_page.h"
@@ -383,6 +384,7 @@ struct BackgroundKey {
     std::vector<Word> levels;
     std::array<int32_t, 3> layout{};  // XSNPT, XSNCOL, XSNROW
     std::array<float, 4> ends{};      // XLAT1 .. XLON2
+    int32_t text_rows = 0;            // label rows the frame lies below
     bool operator==(const BackgroundKey&) const = default;
 };
 BackgroundKey& saved_background() {
@@ -398,6 +400,7 @@ BackgroundKey background_key(const SectionLayout& lay) {
     k.levels.assign(RUNSET.PLVL.begin(), RUNSET.PLVL.begin() + std::clamp<int32_t>(RUNSET.NPLVL, 0, kMaxSectionLevels));
     k.layout = {lay.xsnpt, lay.xsncol, lay.xsnrow};
     k.ends = {sec.XLAT1, sec.XLON1, sec.XLAT2, sec.XLON2};
+    k.text_rows = section_text_rows();
     return k;
 }
 

@@ -59,8 +59,15 @@ std::vector<float> along_section(const char* name, const SectionGridSize& n, int
 
 }  // namespace
 
+namespace {
+bool g_dumps_held = false;
+}  // namespace
+
+void hold_section_dumps(bool held) { g_dumps_held = held; }
+
 void dump_section(std::span<const Word> words, std::span<const Delim> delims, int32_t nw,
                   int32_t ngrids, const SectionGridSize& n, char mode, int32_t nx, int32_t ny) {
+    if (g_dumps_held) return;
     nw = std::clamp<int32_t>(nw, 0, int32_t(words.size()));
     int32_t k = 0;
     for (int32_t i = 1; i <= nw && k == 0; ++i)

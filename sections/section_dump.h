@@ -25,4 +25,8 @@ namespace zlv {
 void dump_section(std::span<const Word> words, std::span<const Delim> delims, int32_t nw,
                   int32_t ngrids, const SectionGridSize& n, char mode, int32_t nx, int32_t ny);
 
+// While held (a section drawn again), dump_section writes nothing: the
+// statements' dumps were written when they first ran.
+void hold_section_dumps(bool held);
+
 }  // namespace zlv

@@ -31,6 +31,16 @@ constexpr float kDegreesPerKm = 0.009f;
 // The remainder x - y * trunc(x / y).
 float fortran_mod(float x, float y) { return x - y * std::trunc(x / y); }
 
+// The fraction of position P within the cell CELL = int(P), as MOD(P + 1000,
+// 1). For P within 3E-5 below a whole number, P + 1000 rounds up to the
+// next whole number in single precision: the fraction 0 would then be
+// taken in the cell below, a whole row (or column) off; it is P - CELL.
+float cell_fraction(float p, int32_t cell) {
+    const float f = fortran_mod(p + 1000.0f, 1.0f);
+    if (f == 0.0f && p > float(cell)) return p - float(cell);
+    return f;
+}
+
 // Twice the Catmull-Rom cubic through a, b, c, d at the fraction f of the
 // interval b .. c.
 float twice_cubic(float a, float b, float c, float d, float f) {
@@ -132,7 +142,7 @@ void cyclic_bilin(std::span<const float> a, int32_t nx, int32_t ny, int32_t peri
     const int32_t i = int32_t(x);
     const int32_t j = int32_t(y);
     const float fx = x - float(i);
-    const float fy = fortran_mod(y + 1000.0f, 1.0f);
+    const float fy = cell_fraction(y, j);
     std::array<float, 4> r{};
     for (int k = 0; k < 4; ++k) r[std::size_t(k)] = row_value(a, nx, ny, i, j - 1 + k, fx, period);
     combine_rows(r, fy, v);
@@ -153,8 +163,8 @@ void BILIN(std::span<const float> a, int32_t nx, int32_t ny, float x, float y, f
     // 2. The cell and the fractions within it.
     const int32_t i = int32_t(x);
     const int32_t j = int32_t(y);
-    const float fx = fortran_mod(x + 1000.0f, 1.0f);
-    const float fy = fortran_mod(y + 1000.0f, 1.0f);
+    const float fx = cell_fraction(x, i);
+    const float fy = cell_fraction(y, j);
     // 3. Row values of rows j-1 .. j+2.
     std::array<float, 4> r{};
     for (int k = 0; k < 4; ++k) r[std::size_t(k)] = row_value(a, nx, ny, i, j - 1 + k, fx);

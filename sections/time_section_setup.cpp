@@ -25,12 +25,14 @@
 #include "common/blocks_grid.h"
 #include "common/blocks_plot.h"
 #include "fields/display_state.h"
+#include "gridfile/field_search.h"
 #include "gridfile/level_hour_lists.h"
 #include "platform/listio.h"
 #include "platform/units.h"
 #include "platform/window.h"
 #include "plot/colours.h"
 #include "plot/display_area.h"
+#include "plot/display_window.h"
 #include "plot/display_area_internal.h"
 #include "plot/map_layers.h"
 #include "plot/pen.h"
@@ -108,6 +110,7 @@ struct BackgroundKey {
     std::array<float, 2> point{};
     std::vector<Text<4>> levels;
     std::vector<int16_t> hours;
+    int32_t text_rows = 0;            // label rows the frame lies below
     bool operator==(const BackgroundKey&) const = default;
 };
 BackgroundKey g_background;
@@ -122,6 +125,7 @@ BackgroundKey background_key() {
                     rs.PLVL.begin() + std::clamp<int32_t>(rs.NPLVL, 0, kMaxTimeSectionLevels));
     k.hours.assign(rs.TIM.begin(),
                    rs.TIM.begin() + std::clamp<int32_t>(rs.NTIM, 0, kMaxSectionPoints));
+    k.text_rows = section_text_rows();
     return k;
 }
 
@@ -288,28 +292,40 @@ bool build_times(const std::vector<int16_t>& s) {
     return true;
 }
 
-// The hours of the time list at which the open file holds fields: levels
-// aloft, where it has them at any hour (an hour with the surface fields
-// alone, as an analysis hour with the map grids only, holds none of the
-// section's levels), else the surface. A time section with fewer than two
-// of them would draw one column of values, or none, on the whole frame.
+// The map fields a grid file keeps at hour 0 (latitude, longitude,
+// Coriolis parameter, map factor, ...): no field a section draws.
+bool map_field(const Word& name) {
+    for (const char* m : {"ALAT", "ALON", "FFFF", "DMAP", "EDIR", "CSLT", "GRDX", "GRDY", "MSG0", "MSG1"})
+        if (name == m) return true;
+    return false;
+}
+
+// The hours of the time list at which the open file holds a field other
+// than the map fields (an analysis hour with the map fields alone holds
+// nothing a section draws). A time section with fewer than two of them
+// would draw one column of values, or none, on the whole frame. Whether
+// the fields of each statement exist at two hours is the statement's
+// check (the section's statements come after the set-up).
 std::vector<int16_t> hours_with_levels() {
     const auto& rs = RUNSET;
-    std::vector<std::size_t> count(std::size_t(std::max<int16_t>(rs.NTIM, 0)), 0);
-    std::vector<Word> codes;
-    std::size_t most = 0;
-    for (std::size_t t = 0; t < count.size(); ++t) {
-        codes.clear();
-        if (read_level_list(rs.TIM[t], codes) == io::kOk && !(codes.size() == 1 && codes[0] == "????"))
-            count[t] = codes.size();
-        most = std::max(most, count[t]);
-    }
+    const auto& inv = INVCOM;
     std::vector<int16_t> found;
-    for (std::size_t t = 0; t < count.size(); ++t)
-        if (count[t] > 0 && count[t] >= std::min<std::size_t>(2, most)) found.push_back(rs.TIM[t]);
-    // The lists of the hour in force, as they were.
-    codes.clear();
-    read_level_list(FLDSPEC.IFHR, codes);
+    std::vector<int16_t> hours(std::size_t(std::max<int32_t>(inv.NFHR, 1)));
+    std::vector<Word> names(std::size_t(std::max<int32_t>(inv.NPRM, 1)));
+    int32_t hst = 0, pst = 0;
+    GDFHRS(hours, int32_t(hours.size()), hst);
+    GDPRMS(names, int32_t(names.size()), pst);
+    if (hst != 0 || pst != 0) return found;
+    std::array<int16_t, 64> ptrs{};
+    for (int32_t t = 0; t < std::max<int16_t>(rs.NTIM, 0) && std::size_t(t) < rs.TIM.size(); ++t) {
+        const int32_t pos = hour_position(hours, inv.NFHR, rs.TIM[std::size_t(t)]);
+        if (pos == 0) continue;
+        bool held = false;
+        walk_hour_pointers(pos, inv.NLVL, inv.NPRM, ptrs, [&](int32_t, int32_t n, int16_t) {
+            held = held || !map_field(names[std::size_t(n - 1)]);
+        });
+            if (held) found.push_back(rs.TIM[std::size_t(t)]);
+    }
     return found;
 }
 

@@ -54,10 +54,13 @@ TEST_F(CrossSectionReal, DefinitionBackgroundAndTrack) {
     const std::string all = home.read("M.OUT");
     EXPECT_EQ(all.find("NOT FOUND"), std::string::npos);
     EXPECT_EQ(all.find("NOT BUILT YET"), std::string::npos);
-    // The overlay sets ran twice before the background was saved.
+    // The overlay sets ran twice before the background was saved (and
+    // again when the section is drawn lower for its label lines).
     std::size_t sets = 0;
-    for (std::size_t i = 1; i < log.size(); ++i)
+    for (std::size_t i = 1; i < log.size(); ++i) {
+        if (log[i].rfind(" ---- THE SECTION IS DRAWN AGAIN", 0) == 0) break;
         if (log[i - 1] == " WRITE COMMAND SET" && log[i].rfind(" NCLB NLBL PRES", 0) == 0) ++sets;
+    }
     EXPECT_EQ(sets, 2u);
 }
 

@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -102,18 +105,39 @@ TEST(SectionRedrawReal, GlobalSectionTakesTheShortWay) {
         double first, last;  // longitudes of the ends, west positive, one turn from the middle
     };
     for (const Row& row : {Row{"50N 10W 50N 10E", 10.0, -10.0},
-                           Row{"50N 160E 50N 160W", -160.0, -200.0}}) {
+                           Row{"50N 160E 50N 160W", -160.0, -200.0},
+                           // An end on the seam column: the read window
+                           // stopped one column short of the whole width.
+                           Row{"45N 0E 45N 20E", 0.0, -20.0},
+                           Row{"45N 20E 45N 0E", -20.0, 0.0}}) {
         SCOPED_TRACE(row.ends);
         const std::vector<double> lon = section_longitudes(row.ends);
         ASSERT_GE(lon.size(), 3u);
         EXPECT_NEAR(lon.front(), row.first, 0.1);
         EXPECT_NEAR(lon.back(), row.last, 0.1);
         // The points run from one end to the other without a jump.
+        const double way = row.last < row.first ? 1.0 : -1.0;
         for (std::size_t i = 1; i < lon.size(); ++i) {
-            EXPECT_LT(lon[i], lon[i - 1]) << i;
-            EXPECT_LT(lon[i - 1] - lon[i], 12.0) << i;
+            EXPECT_GT(way * (lon[i - 1] - lon[i]), 0.0) << i;
+            EXPECT_LT(way * (lon[i - 1] - lon[i]), 12.0) << i;
         }
     }
+}
+
+// Along the parallel 50N across the seam of the global run every point of
+// the section reads latitude 50: the point at 0E, a hair below a grid
+// column, read 40 (a row off) and drew a bump into every field there.
+TEST(SectionRedrawReal, PointsAtTheSeamTakeTheirOwnRow) {
+    REQUIRE_CONVERTER();
+    Home home;
+    ASSERT_TRUE(convert(home, by_name("GFS.GRD")));
+    const RunResult r =
+        run_macro(home, "GFS.GRD", "XG", "LOOP\nXSCT 50N 10W 50N 10E\nDUMP ALAT F72\nENDL\n", "", 120);
+    ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
+    const std::vector<Dump> d = parse_dumps(home.lines("GRIDS.OUT"));
+    ASSERT_FALSE(d.empty());
+    ASSERT_GE(d[0].values.size(), 30u);
+    for (std::size_t i = 0; i < d[0].values.size(); ++i) EXPECT_NEAR(d[0].values[i], 50.0, 0.05) << i;
 }
 
 // Statements that would draw a picture its axis does not describe are
@@ -151,6 +175,14 @@ TEST(SectionRedrawReal, RefusedWithTheirReasonOrLogged) {
          1},
         // A surface field over the hours of a run with the surface alone.
         {"SAF.GRD", "ATIM\nTSCT 26S 28E\nPWAT SFC C002\n", " TSCT LT/LN=  -26.0000000      -28.0000000    ", 0},
+        // The 300 hPa run: a field at one level of a cross section makes no
+        // contour.
+        {"CMCPS.GRD", "XSCT 50N 100W 50N 80E\nSPED 300 F12 C005\n",
+         " STATEMENT REFUSED: SPED 300 F12 C005 - ---- A SECTION NEEDS ITS FIELDS AT TWO LEVELS OR MORE - "
+         "THE FIELDS WERE FOUND AT LEVEL 300 ONLY ----",
+         1},
+        {"CMCPS.GRD", "XSCT 50N 100W 50N 80E\nSPED 300 F12 C005\n",
+         " ---- THE CROSS SECTION LEAVES THE GRID AT 81.3N 100.0W - THE PART BEYOND IS BLANK ----", 1},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.macro);
@@ -251,6 +283,109 @@ TEST(SectionRedrawReal, PolesSeamsCornersAndFileSwitches) {
         EXPECT_EQ(log.find(row.absent), std::string::npos) << log;
         EXPECT_EQ(r.exit_code, row.exit_code) << log;
     }
+}
+
+// The southern Africa run (precipitable water at its 25 hours) with
+// temperatures at 500 and 700 hPa at hour 24 only: copies of its hour-24
+// precipitable-water message whose section 4 names the temperature on a
+// pressure level. A run with the surface at every hour and levels aloft at
+// one hour.
+bool convert_with_levels_at_one_hour(const Home& home) {
+    std::ifstream in(kSamples + "/safrica.grib2", std::ios::binary);
+    const std::string d((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto be = [](const std::string& m, std::size_t at, int bytes) {
+        uint64_t v = 0;
+        for (int b = 0; b < bytes; ++b) v = (v << 8) | uint8_t(m[at + std::size_t(b)]);
+        return v;
+    };
+    std::string out = d;
+    for (std::size_t i = d.find("GRIB"); i != std::string::npos && i + 16 <= d.size();) {
+        const std::size_t len = std::size_t(be(d, i + 8, 8));
+        if (len < 16 || i + len > d.size()) return false;
+        const std::string m = d.substr(i, len);
+        std::size_t p = 16;  // section 4: product (category, number), hour, level
+        while (p + 5 <= m.size() && m[p + 4] != 4) p += std::size_t(be(m, p, 4));
+        if (p + 28 <= m.size() && m[p + 9] == 1 && m[p + 10] == 3 && be(m, p + 18, 4) == 24) {
+            for (uint32_t pa : {50000u, 70000u}) {
+                std::string t = m;
+                t[p + 9] = 0;    // temperature
+                t[p + 10] = 0;
+                t[p + 22] = 100; // isobaric surface, in Pa
+                t[p + 23] = 0;
+                for (int b = 0; b < 4; ++b) t[p + 24 + std::size_t(b)] = char((pa >> (24 - 8 * b)) & 0xff);
+                out += t;
+            }
+        }
+        i = d.find("GRIB", i + len);
+    }
+    const fs::path grib = home / "GRIB/ALOFT.GRB";
+    std::ofstream(grib, std::ios::binary) << out;
+    return run_quiet({std::string(ZLV_TOOLS_DIR) + "/zlvgrib2grid", "--quiet", "--version", "2", "--id",
+                      "255C", grib.string(), (home / "GRIDDATA/ALOFT.GRD").string()});
+}
+
+// A time section is judged by the hours its statement's fields exist at,
+// not by the hours the file holds levels at: on a run with the surface at
+// every hour and levels aloft at one, a surface field draws over the
+// hours and a field aloft is refused with the hour it was found at.
+TEST(SectionRedrawReal, TimeSectionStatementsNeedTheirFieldsAtTwoHours) {
+    REQUIRE_CONVERTER();
+    struct Row {
+        const char* macro;
+        const char* line;    // a run-log line that must be there ("" none)
+        const char* absent;  // a text that must not be in the run log
+        int exit_code;
+    };
+    const std::vector<Row> rows = {
+        {"ATIM\nTSCT 26S 28E\nPWAT SFC C002\n", "", "REFUSED", 0},
+        {"ATIM\nTSCT 26S 28E\nTEMP C002\n",
+         " STATEMENT REFUSED: TEMP C002 - ---- A TIME SECTION NEEDS AT LEAST TWO FORECAST HOURS - THE "
+         "FIELDS WERE FOUND AT HOUR 24 ONLY ----",
+         "TSCT 26S 28E -", 1},
+        {"ATIM\nTSCT 26S 28E\nTEMP C002\nPWAT SFC C004\n", "TEMP C002 - ---- A TIME SECTION", "PWAT SFC C004 -", 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.macro);
+        Home home;
+        ASSERT_TRUE(convert_with_levels_at_one_hour(home));
+        const RunResult r =
+            run_macro(home, "ALOFT.GRD", "XH", std::string("LOOP\n") + row.macro + "ENDL\n", "", 180);
+        const std::string log = home.read("M.OUT");
+        ASSERT_NE(log.find(" OPENED - 255C"), std::string::npos) << log;
+        if (*row.line) EXPECT_NE(log.find(row.line), std::string::npos) << log;
+        EXPECT_EQ(log.find(row.absent), std::string::npos) << log;
+        EXPECT_EQ(r.exit_code, row.exit_code);
+    }
+}
+
+// After a section refused in a batch run, the statements meant for it are
+// not drawn (nor saved) as plan views, but a file switch and a level list
+// are carried out: the plan view after the way back is on the file
+// switched to, and the next section has the list's levels.
+TEST(SectionRedrawReal, AfterARefusedSectionFileSwitchesAndListsHold) {
+    REQUIRE_CONVERTER();
+    Home home;
+    for (const char* n : {"ETA.GRD", "GFS.GRD"}) ASSERT_TRUE(convert(home, by_name(n)));
+    home.write("MACROS/XS.CMD",
+               "LOOP\nFIL1\nTSTN DEN\nTEMP F24 C002\nFIL2\nXLVL UPPR\nSAVS XA\nPLAN\n"
+               "HGHT 500 F72 C060\nSAVS XB\nXSTN INL BRO\nDUMP TEMP F72 C005\nENDL\n");
+    const RunResult r = run_program(home, {"ETA.GRD", "GFS.GRD", "XS"}, "", 180);
+    EXPECT_EQ(r.exit_code, 1);
+    const std::string log = home.read("M.OUT");
+    EXPECT_NE(log.find(" STATEMENT REFUSED: TSTN  DEN - A TIME SECTION NEEDS AT LEAST TWO FORECAST HOURS"),
+              std::string::npos) << log;
+    EXPECT_NE(log.find(" STATEMENT NOT EVALUATED - NO SECTION (REFUSED ABOVE): TEMP  F24 C002"),
+              std::string::npos) << log;
+    EXPECT_NE(log.find(" STATEMENT NOT EVALUATED - NO SECTION (REFUSED ABOVE): SAVS   XA"),
+              std::string::npos) << log;
+    EXPECT_EQ(log.find("NO SECTION (REFUSED ABOVE): FIL2"), std::string::npos) << log;
+    EXPECT_EQ(log.find("NOT FOUND"), std::string::npos) << log;
+    EXPECT_FALSE(fs::exists(home / "PRTFIL/XA.BMP"));
+    EXPECT_TRUE(fs::exists(home / "PRTFIL/XB.BMP"));
+    const std::vector<std::string> lv = dump_levels(home);
+    ASSERT_FALSE(lv.empty()) << log;
+    for (const std::string& l : lv) EXPECT_EQ(l, " 500- 100");
+    EXPECT_NE(home.read("GRIDS.OUT").find("FIL2=GFS.GRD"), std::string::npos);
 }
 
 }  // namespace

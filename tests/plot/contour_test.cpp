@@ -549,6 +549,55 @@ TEST_F(CtourTest, SectionLabelsCarryTheirPointAndRealLongitudes) {
     SECTN.NLEV = 1;
 }
 
+// A field constant along each column whose values are the contour levels
+// (the hours of a time section's hour lines): each level's line is traced
+// on both sides of its column. In a section the second trace takes no
+// label of its own, so that the labels of all the lines stand in the same
+// rows (two: a long line's two labels), not in four; the plan view keeps
+// its labels as they were.
+TEST_F(CtourTest, LinesAlongALabelledLineTakeNoLabelOfTheirOwn) {
+    Grid g{12, 20, {}};
+    for (int32_t j = 0; j < g.nr; ++j)
+        for (int32_t i = 0; i < g.nc; ++i) g.a.push_back(3.0f * float(g.nc - 1 - i));
+    struct Placed {
+        float x, y, v;
+    };
+    SCRNGEO.IXMAX = 1023;
+    SCRNGEO.IYMAX = 767;
+    for (const bool section : {true, false}) {
+        SCOPED_TRACE(section ? "section" : "plan view");
+        SECTN.NLEV = section ? 10 : 1;
+        std::vector<Placed> placed;
+        Recorder rec;
+        ContourDrawing d = rec.sink(g.nc, g.nr);
+        d.pltdig = [&](float x, float y, float v, float) { placed.push_back({x, y, v}); };
+        forget_contour_label_places();
+        set_contour_drawing(d);
+        float cint = 3;
+        run(g, cint);
+        ASSERT_FALSE(placed.empty());
+        std::map<float, int> per_value;
+        std::vector<int> rows;
+        for (const Placed& p : placed) {
+            ++per_value[p.v];
+            const int row = int(std::lround(p.y * 767.0f));
+            if (std::find(rows.begin(), rows.end(), row) == rows.end()) rows.push_back(row);
+        }
+        // The inner lines (not the ones on the first and last column) are
+        // labelled; in a section each at most twice, all in the same two rows.
+        for (int v = 3; v <= 30; v += 3) EXPECT_GE(per_value[float(v)], 1) << v;
+        int most = 0;
+        for (const auto& [v, n] : per_value) most = std::max(most, n);
+        if (section) {
+            EXPECT_LE(most, 2);
+            EXPECT_LE(rows.size(), 3u);  // two rows, and the middle of the edge lines
+        } else {
+            EXPECT_GT(most, 2);  // both traces labelled
+        }
+    }
+    SECTN.NLEV = 1;
+}
+
 TEST_F(CtourTest, LabelsOffAndOpenLinesEndOnTheirLastPoint) {
     Grid g{10, 6, {}};
     for (int32_t j = 0; j < 6; ++j)

@@ -288,7 +288,7 @@ TEST_F(DisplayAreaTest, CtransSectionFrameStartsBelowTheLabelRows) {
         const char* what;
         int16_t nlev, ntimes;
         int32_t nc, nr;
-        bool pressed;  // the section mapping differs from the plain rule
+        bool pressed;  // below six label lines, the section mapping differs from the plain rule
     };
     const Row rows[] = {
         {"GFS all levels, 27 rows", 26, 1, 40, 27, true},
@@ -297,28 +297,42 @@ TEST_F(DisplayAreaTest, CtransSectionFrameStartsBelowTheLabelRows) {
         {"wide section: top row already low", 19, 1, 60, 20, false},
         {"plan view, tall grid", 1, 1, 10, 20, false},
     };
-    for (const Row& r : rows) {
-        SCOPED_TRACE(r.what);
-        SECTN.NLEV = r.nlev;
-        SECTN.NTIMES = r.ntimes;
-        std::array<float, 2> x{0.0f, float(r.nc - 1)}, y{0.0f, float(r.nr - 1)};
-        CTRANS(x, y, 2, r.nc, r.nr);
-        // The plain rule of the default frame.
-        float h = float(r.nr);
-        if (h / float(r.nc) < 0.667f) h = 0.667f * float(r.nc);
-        float w = float(r.nc);
-        if (w / h < 1.5f) w = 1.5f * h;
-        EXPECT_NEAR(x[0], 0.5f / w, 1e-6);  // the width never changes
-        EXPECT_NEAR(x[1], (float(r.nc) - 0.5f) / w, 1e-6);
-        const float top_pixel = 767.0f - 767.0f * y[1];
-        if (r.pressed) {
-            EXPECT_GE(top_pixel, 7.0f * 14.0f + 23.0f);  // a barb above the row
-            EXPECT_LT(top_pixel, 7.0f * 14.0f + 28.0f);  // no lower than needed
-            EXPECT_GT(y[0], 0.0f);
-        } else {
-            EXPECT_NEAR(y[1], (float(r.nr) - 0.5f) / h, 1e-6);
+    // The frame lies below the text rows in use: row 0 and one statement's
+    // two label lines at first, more once set for the lines in use.
+    for (const int32_t text_rows : {3, 7, 9}) {
+        if (text_rows == 3)
+            reset_section_text_rows();
+        else
+            set_section_text_rows(text_rows);
+        ASSERT_EQ(section_text_rows(), text_rows);
+        for (const Row& r : rows) {
+            SCOPED_TRACE(std::string(r.what) + ", text rows " + std::to_string(text_rows));
+            SECTN.NLEV = r.nlev;
+            SECTN.NTIMES = r.ntimes;
+            std::array<float, 2> x{0.0f, float(r.nc - 1)}, y{0.0f, float(r.nr - 1)};
+            CTRANS(x, y, 2, r.nc, r.nr);
+            // The plain rule of the default frame.
+            float h = float(r.nr);
+            if (h / float(r.nc) < 0.667f) h = 0.667f * float(r.nc);
+            float w = float(r.nc);
+            if (w / h < 1.5f) w = 1.5f * h;
+            EXPECT_NEAR(x[0], 0.5f / w, 1e-6);  // the width never changes
+            EXPECT_NEAR(x[1], (float(r.nc) - 0.5f) / w, 1e-6);
+            const float top_pixel = 767.0f - 767.0f * y[1];
+            const float plain_top = 767.0f - 767.0f * (float(r.nr) - 0.5f) / h;
+            const float room = float(text_rows) * 14.0f + 23.0f;  // a barb above the row
+            const bool section = r.nlev != 1 || r.ntimes != 1;
+            if (text_rows == 7) EXPECT_EQ(section && plain_top < room, r.pressed);
+            if (section && plain_top < room) {
+                EXPECT_GE(top_pixel, room);
+                EXPECT_LT(top_pixel, room + 5.0f);  // no lower than needed
+                EXPECT_GT(y[0], 0.0f);
+            } else {
+                EXPECT_NEAR(y[1], (float(r.nr) - 0.5f) / h, 1e-6);
+            }
         }
     }
+    reset_section_text_rows();
     SECTN.NLEV = 1;
     SECTN.NTIMES = 1;
 }

@@ -87,6 +87,21 @@ TEST(SectionInterpolation, PositionJustBelowTheFirstColumnIsColumnOne) {
     EXPECT_NEAR(bilin(a, nx, ny, x, 3.0f), lin(1.0f, 3.0f), 1e-4f);
 }
 
+// Positions less than 3E-5 below a whole row or column: the position plus
+// 1000 rounds up to the next whole number in single precision, and the
+// value of the cell below was taken with the fraction 0, a whole row off
+// (the global run's section across 0E read latitude 40 instead of 50 at
+// the seam). Every case, on the grid and round the seam.
+TEST(SectionInterpolation, PositionsJustBelowAWholeRowOrColumnStayInTheirCell) {
+    const int nx = 8, ny = 6;
+    auto lin = [](float x, float y) { return 2.0f * x + 10.0f * y; };
+    const auto a = field(nx, ny, lin);
+    for (float p : {1.9999696f, 2.99998f, 4.99997f}) {
+        EXPECT_NEAR(bilin(a, nx, ny, 4.25f, p), lin(4.25f, p), 1e-3f) << "row " << p;
+        EXPECT_NEAR(bilin(a, nx, ny, p, 3.5f), lin(p, 3.5f), 1e-3f) << "column " << p;
+    }
+}
+
 TEST(SectionGrid, LevelRowsAndCentredPoints) {
     // 10 levels, 20 points: XSNCOL = max(17, 20) + 1 = 21, no offset,
     // points in columns 2 .. 21, the axis column 1 left missing.
