@@ -23,6 +23,7 @@
 #include <numbers>
 
 #include "common/constants.h"
+#include "diagnostics/bounded_math.h"
 #include "diagnostics/float_memo.h"
 #include "diagnostics/thermo_checks.h"
 #include "diagnostics/thermo_functions.h"
@@ -453,6 +454,132 @@ float tw_lcl_os(float t, float td, float p) {
     return os_checked(ti, pf, /*keep=*/false);
 }
 
+// tw_lcl_os's own floats, worked out with the bounded exp and log
+// (bounded_math.h) instead of the library's: each double that tw_lcl_os
+// rounds to a float, or whose logarithm or power it takes, is known here
+// within a proven distance of the value tw_lcl_os computes (the library's
+// log10, pow and exp are within 2 ulp of the true values; the bounded
+// ones within their bounds, thermo_moist.h for es and the mixing-ratio
+// fit). Where the widened value rounds to one float, that float is
+// tw_lcl_os's; every test it makes (|X| < 0.01) then sees the very floats
+// tw_lcl_os sees, so it decides alike. Where a rounding is not decided,
+// or a value leaves the ranges the bounds are proven on, false: the caller
+// runs tw_lcl_os.
+//
+// The pass pressures' logarithms are followed instead of taken: ln PI
+// grows by X ln 2 each pass (PI is multiplied by 2^X), and the float Q of
+// PI is PI (1 + d) with |d| below 1E-7, ln Q = ln PI + d - d^2/2 within
+// d^3/3. Each logarithm carries its distance from the true one; the powers
+// of Q that TDA, TMR and OS take follow from it (their exponents scale it
+// by 0.286 and 1/ln 10), as below.
+constexpr double kLn10 = std::numbers::ln10;
+constexpr double kLnThousand = 0x1.ba18a998fffa0p+2;   // ln 1000
+constexpr double kLnMilliF = -0x1.ba18a965fffa2p+2;    // ln of the float 0.001f, as TDA takes it
+constexpr double kLnError = 1e-15;       // the rounding of one constant or sum of logarithms
+constexpr double kPassLnError = 4e-15;   // ln PI per pass: the exp's 2E-15 and the roundings
+constexpr double kPassFactorError = 1e-14;  // PI per pass, relative: 2^X's 2.3E-15, two roundings
+constexpr double kPowerError = 3e-15;    // relative, of exp(k ln B) beyond k times ln B's distance
+constexpr double kRoundSlack = 4e-16;    // relative, the products' and sums' own roundings
+constexpr double kFitSlope = 70.0;       // K per unit of log10: TMR's fit at most 60 steep
+
+// The float that every double within ERR of V rounds to; false where two do.
+bool one_float(double v, double err, float& out) {
+    const auto lo = static_cast<float>(v - err), hi = static_cast<float>(v + err);
+    if (lo != hi || !std::isfinite(lo)) return false;
+    out = lo;
+    return true;
+}
+
+// THK B^0.286 - 273.16 (TDA, O) from ln B within LN_ERR: a float, or false.
+bool dry_adiabat_bounded(double thk, double ln_b, double ln_err, float& out) {
+    const double k = double(kKappaStipanuk);
+    const double v = thk * bounded::exp(k * ln_b);
+    const double err = v * (k * ln_err + kPowerError + bounded::kExpError + 2 * kRoundSlack);
+    return one_float(v - kC16, err, out);
+}
+
+// Nordquist's vapour pressure over P, as W and OS take it: the relative
+// distance of EPS ES / (P - ES) from tw_lcl_os's for ES within
+// kEsBoundedError of its, or NaN where ES is not below P / 2.
+double ratio_error(double es, double p) {
+    if (!(es > 0 && es < 0.5 * p)) return std::numeric_limits<double>::quiet_NaN();
+    return thermo::kEsBoundedError * p / (p - es) + 4 * kRoundSlack;
+}
+
+}  // namespace
+
+bool condensation_os_bounded(float t, float td, float p, float& os) {
+    if (!(t >= -100.0f && t <= 60.0f && td >= -120.0f && td <= t && p >= 100.0f && p <= 1100.0f))
+        return false;
+    // W(TD, P): the mixing ratio of the dew point.
+    const double es_d = thermo::es_nordquist_bounded(td + kC16);
+    const double rel_w = ratio_error(es_d, p);
+    if (!(rel_w < 1e-9)) return false;
+    const double w = kEpsStipanuk * es_d / (p - es_d);
+    float aw;
+    if (!one_float(w, w * rel_w, aw)) return false;
+    const double ln_p = bounded::log(double(p));
+    const double ln_p_err = bounded::log_error(ln_p);
+    // O(T, P): TK (1000/P)^0.286 - 273.16, the quotient F a float as O
+    // takes it: F = (1000/P)(1 + d), d = F P / 1000 - 1 (F P exact).
+    const float f = 1000.0f / p;
+    const double d_f = double(f) * p / 1000.0 - 1;
+    float ao;
+    if (!dry_adiabat_bounded(t + kC16, kLnThousand - ln_p + (d_f - 0.5 * d_f * d_f),
+                             ln_p_err + 2 * kLnError, ao))
+        return false;
+    // TMR's argument AW Q / (622 + AW): ln(AW / (622 + AW)) + ln Q, within
+    // the two roundings of the quotient.
+    const double ln_w = bounded::log(double(aw) / (kEpsStipanuk + aw));
+    const double ln_w_err = bounded::log_error(ln_w) + 2 * kLnError;
+    // The passes: PI within REL of tw_lcl_os's, LN_PI within LN_PI_ERR of ln PI.
+    double pi = p, rel = 0, ln_pi = ln_p, ln_pi_err = ln_p_err;
+    float ti = kMissingField, pf = p;
+    double ln_q = ln_p, ln_q_err = ln_p_err;
+    for (int pass = 0; pass < kTwPasses; ++pass) {
+        float q;
+        if (!one_float(pi, pi * rel, q) || !(q >= 60.0f && q <= 1100.0f)) return false;
+        const double d = (double(q) - pi) / pi;  // Q - PI exact: both within a factor 2
+        ln_q = ln_pi + (d - 0.5 * d * d), ln_q_err = ln_pi_err + std::fabs(d * d * d) + kLnError;
+        // TMR(AW, Q): the fit of log10 of the argument.
+        const double x10 = (ln_w + ln_q) * (1 / kLn10);
+        const double x10_err = (ln_w_err + ln_q_err + kLnError) / kLn10 + 4 * kRoundSlack;
+        float tm, ta;
+        if (!one_float(thermo::tmr_fit_bounded(x10), thermo::kTmrBoundedError + kFitSlope * x10_err,
+                       tm))
+            return false;
+        // TDA(AO, Q): (0.001f Q)^0.286, the product exact.
+        if (!dry_adiabat_bounded(ao + kC16, kLnMilliF + ln_q, ln_q_err + kLnError, ta)) return false;
+        const double x = kTwScale * (double(tm) - ta);  // tw_lcl_os's own X
+        if (std::fabs(x) < kTwStop) {
+            ti = ta, pf = q;
+            break;
+        }
+        const double step = x * std::numbers::ln2;
+        pi *= bounded::exp(step);
+        rel += kPassFactorError;
+        ln_pi += step, ln_pi_err += kPassLnError;
+    }
+    if (ti == kMissingField) return false;  // ten passes: left to tw_lcl_os
+    // OS(TI, PF): TK (1000/PF)^0.286 exp(L ws / cp TK) - 273.16.
+    const double tk = ti + kC16;
+    const double es = thermo::es_nordquist_bounded(tk);
+    const double rel_ws = ratio_error(es, pf);
+    if (!(rel_ws < 1e-9)) return false;
+    const double ws = kEpsStipanuk * es / (pf - es);
+    const double u = kLcp * ws / tk;
+    const double k = double(kKappaStipanuk);
+    const double exn = bounded::exp(k * (kLnThousand - ln_q));
+    const double prod = tk * exn * bounded::exp(u);
+    const double rel_os = u * rel_ws + 2 * bounded::kExpError + k * (ln_q_err + 2 * kLnError) +
+                          kPowerError + 8 * kRoundSlack;
+    return one_float(prod - kC16, prod * rel_os + 1e-13, os);
+}
+
+float condensation_os(float t, float td, float p) { return tw_lcl_os(t, td, p); }
+
+namespace {
+
 // TW, with the node where its last search ended.
 float tw_search(float t, float td, float p, std::size_t& end) {
     end = 0;
@@ -678,7 +805,8 @@ double OS_below_OW(float ow) { return os_below_leaf(ow, false); }
 double OS_under_OW(float ow) { return os_below_leaf(ow, true); }
 
 float OW_above(float t, float td, float p, double& bound) {
-    const float os_lcl = tw_lcl_os(t, td, p);
+    float os_lcl;
+    if (!condensation_os_bounded(t, td, p, os_lcl)) os_lcl = tw_lcl_os(t, td, p);
     if (os_lcl == kMissingField) return kMissingField;
     if (wet_bulb_os_at_most(os_lcl, t, p, bound)) return kMissingField;
     std::size_t end = 0;
