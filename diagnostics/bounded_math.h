@@ -3,8 +3,8 @@
 // library's functions only where a float rounding or a test decides
 // something: they work the value out here, widen it by the bound (plus
 // the library's own error) and take the library's path only where the
-// widened value does not decide. About a fifth of the instructions of
-// the library's exp, log and pow, and no call.
+// widened value does not decide. Inlined, and a power exp(k log x) takes
+// about two thirds of the instructions of the library's pow.
 //
 // exp(x), |x| <= 700: x = (32 m + j) ln2/32 + r, |r| <= ln2/64 + 1E-16,
 // exp(x) = 2^m 2^(j/32) exp(r). The table holds 2^(j/32) correctly rounded

@@ -665,8 +665,12 @@ bool wet_bulb_rise(double os_lcl, float t, float p_lo, float p_hi, double& rise)
         const float a_high = high[m], a_low = low[m], b_low = low[m + 1];
         if (a_high == kMissingField || a_low == kMissingField || b_low == kMissingField)
             return false;
+        // The secant's sign is its rise's (C2 lies above C1); and where
+        // A_HIGH less the margin is below OS_LCL, A_HIGH less the margin
+        // and a positive step is too: the next node, without the division.
+        if (!(double(b_low) - a_low > 0)) return false;
+        if (double(a_high) - kBoundMargin < os_lcl) continue;
         const double slope = (double(b_low) - a_low) / (double(c2) - c1);
-        if (!(slope > 0)) return false;
         if (double(a_high) - kLastStep * slope - kBoundMargin >= os_lcl) {
             rise = kLastStep * slope + kBoundMargin;
             return true;
@@ -676,6 +680,7 @@ bool wet_bulb_rise(double os_lcl, float t, float p_lo, float p_hi, double& rise)
 }
 
 bool wet_bulb_os_at_most(float os_lcl, float t, float p, double bound) {
+    if (double(os_lcl) > bound) return false;  // the rise is positive
     // T* at least the tree's coldest end plus D: OS there is about its dry part.
     if (!(os_lcl + kC16 >= kTreeFloor * exn286(p))) return false;
     double rise = 0;
