@@ -6,15 +6,15 @@
 // widened value does not decide. Inlined, and a power exp(k log x) takes
 // about two thirds of the instructions of the library's pow.
 //
-// exp(x), |x| <= 700: x = (32 m + j) ln2/32 + r, |r| <= ln2/64 + 1E-16,
-// exp(x) = 2^m 2^(j/32) exp(r). The table holds 2^(j/32) correctly rounded
-// (relative error <= 2^-53); m ln2/32 is split in a part exact in the
+// exp(x), |x| <= 700: x = (64 m + j) ln2/64 + r, |r| <= ln2/128 + 1E-16,
+// exp(x) = 2^m 2^(j/64) exp(r). The table holds 2^(j/64) correctly rounded
+// (relative error <= 2^-53); k ln2/64 is split in a part exact in the
 // product (36 bits times at most 16) and a rest, so r is within 2^-52 |r|
-// + 1E-20 of x - (32 m + j) ln2/32. exp(r) is its Taylor polynomial of
-// degree 6: the remainder is below e^0.011 r^7/5040 < 4E-18, the Horner
-// sums round by at most 2^-53 each (7 of them, relative to values within
-// [0.98, 1.02] of 1), the product with the table value by 2^-53 more.
-// In all below 1.2E-15 relative: kExpError = 2E-15 is taken.
+// + 1E-20 of x - (64 m + j) ln2/64. exp(r) is its Taylor polynomial of
+// degree 5: the remainder is below e^0.0055 r^6/720 < 4E-17, the Horner
+// sums round by at most 2^-53 each (6 of them, relative to values within
+// [0.99, 1.01] of 1), the product with the table value by 2^-53 more.
+// In all below 1.1E-15 relative: kExpError = 2E-15 is taken.
 //
 // log(x), x a positive normal double: x = 2^e m, m in [1, 2), c the middle
 // of the 64th of [1, 2) that holds m, m = c (1 + s): m - c is exact
@@ -40,15 +40,24 @@ namespace zlv::bounded {
 inline constexpr double kExpError = 2e-15;  // relative
 inline constexpr double kLogError = 1e-15;  // per unit of |log x| + 1
 
-inline constexpr std::array<double, 32> kExp2Table = {
-    0x1.0000000000000p+0, 0x1.059b0d3158574p+0, 0x1.0b5586cf9890fp+0, 0x1.11301d0125b51p+0,
-    0x1.172b83c7d517bp+0, 0x1.1d4873168b9aap+0, 0x1.2387a6e756238p+0, 0x1.29e9df51fdee1p+0,
-    0x1.306fe0a31b715p+0, 0x1.371a7373aa9cbp+0, 0x1.3dea64c123422p+0, 0x1.44e086061892dp+0,
-    0x1.4bfdad5362a27p+0, 0x1.5342b569d4f82p+0, 0x1.5ab07dd485429p+0, 0x1.6247eb03a5585p+0,
-    0x1.6a09e667f3bcdp+0, 0x1.71f75e8ec5f74p+0, 0x1.7a11473eb0187p+0, 0x1.82589994cce13p+0,
-    0x1.8ace5422aa0dbp+0, 0x1.93737b0cdc5e5p+0, 0x1.9c49182a3f090p+0, 0x1.a5503b23e255dp+0,
-    0x1.ae89f995ad3adp+0, 0x1.b7f76f2fb5e47p+0, 0x1.c199bdd85529cp+0, 0x1.cb720dcef9069p+0,
-    0x1.d5818dcfba487p+0, 0x1.dfc97337b9b5fp+0, 0x1.ea4afa2a490dap+0, 0x1.f50765b6e4540p+0,};
+inline constexpr std::array<double, 64> kExp2Table = {
+    0x1.0000000000000p+0, 0x1.02c9a3e778061p+0, 0x1.059b0d3158574p+0, 0x1.0874518759bc8p+0,
+    0x1.0b5586cf9890fp+0, 0x1.0e3ec32d3d1a2p+0, 0x1.11301d0125b51p+0, 0x1.1429aaea92de0p+0,
+    0x1.172b83c7d517bp+0, 0x1.1a35beb6fcb75p+0, 0x1.1d4873168b9aap+0, 0x1.2063b88628cd6p+0,
+    0x1.2387a6e756238p+0, 0x1.26b4565e27cddp+0, 0x1.29e9df51fdee1p+0, 0x1.2d285a6e4030bp+0,
+    0x1.306fe0a31b715p+0, 0x1.33c08b26416ffp+0, 0x1.371a7373aa9cbp+0, 0x1.3a7db34e59ff7p+0,
+    0x1.3dea64c123422p+0, 0x1.4160a21f72e2ap+0, 0x1.44e086061892dp+0, 0x1.486a2b5c13cd0p+0,
+    0x1.4bfdad5362a27p+0, 0x1.4f9b2769d2ca7p+0, 0x1.5342b569d4f82p+0, 0x1.56f4736b527dap+0,
+    0x1.5ab07dd485429p+0, 0x1.5e76f15ad2148p+0, 0x1.6247eb03a5585p+0, 0x1.6623882552225p+0,
+    0x1.6a09e667f3bcdp+0, 0x1.6dfb23c651a2fp+0, 0x1.71f75e8ec5f74p+0, 0x1.75feb564267c9p+0,
+    0x1.7a11473eb0187p+0, 0x1.7e2f336cf4e62p+0, 0x1.82589994cce13p+0, 0x1.868d99b4492edp+0,
+    0x1.8ace5422aa0dbp+0, 0x1.8f1ae99157736p+0, 0x1.93737b0cdc5e5p+0, 0x1.97d829fde4e50p+0,
+    0x1.9c49182a3f090p+0, 0x1.a0c667b5de565p+0, 0x1.a5503b23e255dp+0, 0x1.a9e6b5579fdbfp+0,
+    0x1.ae89f995ad3adp+0, 0x1.b33a2b84f15fbp+0, 0x1.b7f76f2fb5e47p+0, 0x1.bcc1e904bc1d2p+0,
+    0x1.c199bdd85529cp+0, 0x1.c67f12e57d14bp+0, 0x1.cb720dcef9069p+0, 0x1.d072d4a07897cp+0,
+    0x1.d5818dcfba487p+0, 0x1.da9e603db3285p+0, 0x1.dfc97337b9b5fp+0, 0x1.e502ee78b3ff6p+0,
+    0x1.ea4afa2a490dap+0, 0x1.efa1bee615a27p+0, 0x1.f50765b6e4540p+0, 0x1.fa7c1819e90d8p+0,
+};
 inline constexpr std::array<double, 64> kLogCTable = {
     0x1.fe02a6b106789p-8, 0x1.7b91b07d5b11bp-6, 0x1.39e87b9febd60p-5, 0x1.b42dd711971bfp-5,
     0x1.16536eea37ae1p-4, 0x1.51b073f06183fp-4, 0x1.8c345d6319b21p-4, 0x1.c5e548f5bc743p-4,
@@ -84,20 +93,25 @@ inline constexpr std::array<double, 64> kInvCTable = {
     0x1.0fef010fef011p-1, 0x1.0db20a88f4696p-1, 0x1.0b7e6ec259dc8p-1, 0x1.0953f39010954p-1,
     0x1.073260a47f7c6p-1, 0x1.05197f7d73404p-1, 0x1.03091b51f5e1ap-1, 0x1.0101010101010p-1,};
 
-// exp(X) within kExpError of it relative, for |X| <= 700 (else std::exp).
-inline double exp(double x) {
-    if (!(std::fabs(x) <= 700.0)) return std::exp(x);
-    constexpr double kPer = 0x1.71547652b82fep+5;  // 32 / ln 2
-    constexpr double kHi = 0x1.62e42fefa0000p-6, kLo = 0x1.cf79abc9e3b3ap-45;  // ln2 / 32
+// exp(X) within kExpError of it relative, for |X| <= 700 (the callers'
+// arguments are proven to lie there).
+inline double exp_near(double x) {
+    constexpr double kPer = 0x1.71547652b82fep+6;  // 64 / ln 2
+    constexpr double kHi = 0x1.62e42fefa0000p-7, kLo = 0x1.cf79abc9e3b3ap-46;  // ln2 / 64
     constexpr double kShift = 0x1.8p52;  // rounds to the nearest integer
     const double kd = (x * kPer + kShift) - kShift;
     const auto k = static_cast<int64_t>(kd);
     const double r = (x - kd * kHi) - kd * kLo;
-    const double poly =
-        1 + r * (1 + r * (0.5 + r * (1.0 / 6 + r * (1.0 / 24 + r * (1.0 / 120 + r * (1.0 / 720))))));
-    const int64_t j = k & 31, m = (k - j) / 32;
-    const double scale = std::bit_cast<double>(uint64_t(m + 1023) << 52);
-    return kExp2Table[std::size_t(j)] * poly * scale;
+    const double poly = 1 + r * (1 + r * (0.5 + r * (1.0 / 6 + r * (1.0 / 24 + r * (1.0 / 120)))));
+    const double scale = std::bit_cast<double>(uint64_t((k >> 6) + 1023) << 52);
+    return kExp2Table[std::size_t(k & 63)] * poly * scale;
+}
+
+// exp(X) within kExpError of it relative, for |X| <= 700 (else std::exp).
+inline double exp(double x) {
+    if (!(std::fabs(x) <= 700.0)) [[unlikely]]
+        return std::exp(x);
+    return exp_near(x);
 }
 
 // log(X) within kLogError (|log X| + 1) of it, for X a positive normal

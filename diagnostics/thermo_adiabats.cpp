@@ -254,7 +254,7 @@ float tsa_halving(double a, double exn, float p, const TsaTree& tree, std::size_
             // (|X| is at least TQ exn |g| / (1 + |g|)).
             const float ws = thermo::w_of_es(tree.es[node], p);
             if (ws != kMissingField) {
-                if (!(ln_ratio < kNoLog)) ln_ratio = std::log(a / exn);
+                if (!(ln_ratio < kNoLog)) ln_ratio = bounded::log(a / exn);
                 const double g = ln_ratio - tree.ln_tq[node] - tree.lcp_tq[node] * ws;
                 const double ag = std::fabs(g);
                 if (tq * exn * ag > (kTsaTiny + kLogMargin) * (1 + ag)) x = g > 0 ? 1.0 : -1.0, decided = true;
@@ -339,17 +339,18 @@ double tsa_guessed(double a, double exn) {
 }
 
 // ln A and ln exn286(P) (EXN) for the steps' test, the difference of the two
-// within the rounding of ln(A / exn286) (far inside its margin). A parcel's
+// within 2E-14 of ln(A / exn286) (the bounded log's error, far inside the
+// test's margin of 1E-9 K over TQ exn286 |g|). A parcel's
 // path asks for one A at many pressures, so the last one's is kept.
 double ln_of_a(double a) {
     thread_local double last_a = 0, last_ln = 0;
-    if (a != last_a) last_a = a, last_ln = std::log(a);
+    if (a != last_a) last_a = a, last_ln = bounded::log(a);
     return last_ln;
 }
 
 double ln_exn286(float p, double exn) {
     thread_local FloatMemo<9> memo;
-    return memo.get(p, [exn](float) { return std::log(exn); });
+    return memo.get(p, [exn](float) { return bounded::log(exn); });
 }
 
 // The search's step at NODE: 1 up, -1 down, 0 where it is not shown to be
@@ -471,7 +472,9 @@ float tw_lcl_os(float t, float td, float p) {
 // PI is PI (1 + d) with |d| below 1E-7, ln Q = ln PI + d - d^2/2 within
 // d^3/3. Each logarithm carries its distance from the true one; the powers
 // of Q that TDA, TMR and OS take follow from it (their exponents scale it
-// by 0.286 and 1/ln 10), as below.
+// by 0.286 and 1/ln 10), as below. Every exponent taken here lies within
+// [-12, 12] (pressures of 60-1100 hPa, mixing ratios below 622 g/kg at
+// 150 K or more, steps of at most 6 ln 2), inside exp_near's range.
 constexpr double kLn10 = std::numbers::ln10;
 constexpr double kLnThousand = 0x1.ba18a998fffa0p+2;   // ln 1000
 constexpr double kLnMilliF = -0x1.ba18a965fffa2p+2;    // ln of the float 0.001f, as TDA takes it
@@ -493,7 +496,7 @@ bool one_float(double v, double err, float& out) {
 // THK B^0.286 - 273.16 (TDA, O) from ln B within LN_ERR: a float, or false.
 bool dry_adiabat_bounded(double thk, double ln_b, double ln_err, float& out) {
     const double k = double(kKappaStipanuk);
-    const double v = thk * bounded::exp(k * ln_b);
+    const double v = thk * bounded::exp_near(k * ln_b);
     const double err = v * (k * ln_err + kPowerError + bounded::kExpError + 2 * kRoundSlack);
     return one_float(v - kC16, err, out);
 }
@@ -556,7 +559,7 @@ bool condensation_os_bounded(float t, float td, float p, float& os) {
             break;
         }
         const double step = x * std::numbers::ln2;
-        pi *= bounded::exp(step);
+        pi *= bounded::exp_near(step);
         rel += kPassFactorError;
         ln_pi += step, ln_pi_err += kPassLnError;
     }
@@ -569,8 +572,8 @@ bool condensation_os_bounded(float t, float td, float p, float& os) {
     const double ws = kEpsStipanuk * es / (pf - es);
     const double u = kLcp * ws / tk;
     const double k = double(kKappaStipanuk);
-    const double exn = bounded::exp(k * (kLnThousand - ln_q));
-    const double prod = tk * exn * bounded::exp(u);
+    const double exn = bounded::exp_near(k * (kLnThousand - ln_q));
+    const double prod = tk * exn * bounded::exp_near(u);
     const double rel_os = u * rel_ws + 2 * bounded::kExpError + k * (ln_q_err + 2 * kLnError) +
                           kPowerError + 8 * kRoundSlack;
     return one_float(prod - kC16, prod * rel_os + 1e-13, os);
@@ -844,7 +847,9 @@ namespace {
 // wet bulb's OS exceeds it by at most TSA's last step times the slope of
 // OS (wet_bulb_os_at_most), the slope largest at the block's lowest
 // pressure; TSA at 1000 hPa keeps the order. The margins cover the
-// rounding of the floats between, far below the gaps they guard.
+// rounding of the floats between, far below the gaps they guard, and the
+// bounded exp and log (bounded_math.h, within 2E-15 of the true values)
+// the bound takes instead of the library's.
 constexpr float kBlockColdest = -90.0f, kBlockWarmest = 50.0f;  // Celsius
 constexpr float kBlockDepression = 50.0f;                       // K
 constexpr float kBlockPLow = 100.0f, kBlockPHigh = 1100.0f;     // hPa
@@ -901,7 +906,7 @@ double tmr_at_least(double x, double& slope) {
 // dD/du, TK TDA (K), TMR_SLOPE about dTMR/d log10(w p / (622 + w)).
 double lcl_gap(double theta, double lw, double u, double& slope, double& tk,
                double& tmr_slope) {
-    tk = theta * std::exp(double(kKappaStipanuk) * (std::log(double(0.001f)) + u));
+    tk = theta * bounded::exp(double(kKappaStipanuk) * (kLnMilliF + u));
     const double tmr = tmr_at_least(lw + u * (1 / std::numbers::ln10), tmr_slope);
     slope = double(kKappaStipanuk) * tk - tmr_slope * (1 / std::numbers::ln10);
     return (tk - kC16) - tmr;
@@ -917,13 +922,13 @@ namespace {
 // at most GAP (K; kMeetGap at most).
 float os_bound(double theta, double w, float t_hi, float p_lo, float p_hi,
                LayerBoundHint* hint, double gap) {
-    const double lw = std::log10(w / (kEpsStipanuk + w));
+    const double lw = bounded::log(w / (kEpsStipanuk + w)) * (1 / std::numbers::ln10);
     const double floor = gap + kGapFloor, aim = gap + kGapAim, ceiling = gap + kGapCeiling;
     // P*: Newton steps on D in ln P to a pressure where D is a little over
     // GAP, from the block's top or from the last search's end, moved by
     // D's change there with this block's lines (TDA grows as theta, TMR as
     // its argument).
-    double u = std::log(double(p_lo));
+    double u = bounded::log(double(p_lo));
     if (hint != nullptr && std::isfinite(hint->u) && hint->slope > 0) {
         const double d = hint->d + hint->tk / hint->theta * (theta - hint->theta) -
                          hint->tmr_slope * (lw - hint->lw);
@@ -942,11 +947,11 @@ float os_bound(double theta, double w, float t_hi, float p_lo, float p_hi,
     }
     if (!met) return kMissingField;
     if (hint != nullptr) *hint = {u, theta, lw, d, slope, tk, tmr_slope};
-    const double pu = std::exp(u);
+    const double pu = bounded::exp(u);
     const double es_u = es_at_most(tk);
     if (missing(es_u) || !(pu - es_u > 0)) return kMissingField;
     const double ws = kEpsStipanuk * es_u / (pu - es_u);
-    const double os_lcl = theta * (1 + kRelMargin) * std::exp(kLcp * ws / tk) - kC16 + kAbsMargin;
+    const double os_lcl = theta * (1 + kRelMargin) * bounded::exp(kLcp * ws / tk) - kC16 + kAbsMargin;
     // The wet bulb's step back to OS, over the block's points.
     double rise = 0;
     if (!wet_bulb_rise(os_lcl, t_hi, p_lo, p_hi, rise)) return kMissingField;
@@ -1049,8 +1054,14 @@ float OS_layer_bound(float t0, float td0, float p0, float t1, float td1, float p
     if (!(td_lo >= kBlockColdest - kBlockDepression && double(t_hi) - td_lo <= kBlockDepression))
         return kMissingField;
     if (!(p_lo >= kBlockPLow && p_hi <= kBlockPHigh)) return kMissingField;
-    const double theta_lo = (t_lo + kC16) * exn286(p_hi) * (1 - kRelMargin) - kAbsMargin;
-    if (!(theta_lo - kAbsMargin >= kTreeFloor * exn286(p_lo) * (1 + kRelMargin)))
+    // (1000/P)^0.286 of the two ends, with the bounded exp and log.
+    const auto exn_of = [](float q) {
+        return bounded::exp_near(double(kKappaStipanuk) * (kLnThousand - bounded::log(double(q))));
+    };
+    const double exn_lo = exn_of(p_lo), exn_hi = p_hi == p_lo ? exn_lo : exn_of(p_hi);
+    const double exn0 = p0 == p_lo ? exn_lo : exn_hi, exn1 = p1 == p_lo ? exn_lo : exn_hi;
+    const double theta_lo = (t_lo + kC16) * exn_hi * (1 - kRelMargin) - kAbsMargin;
+    if (!(theta_lo - kAbsMargin >= kTreeFloor * exn_lo * (1 + kRelMargin)))
         return kMissingField;
     // The warmest potential temperature: T (K) straight in p times
     // (1000/p)^kappa is convex in p unless dT/dp exceeds (kappa + 1) T / 2p
@@ -1059,8 +1070,8 @@ float OS_layer_bound(float t0, float td0, float p0, float t1, float td1, float p
     const double lapse = p0 == p1 ? 0.0 : (double(t0) - t1) / (double(p0) - p1);
     const double convex_below = kConvexShare * (1 + double(kKappaStipanuk)) * (t_lo + kC16) / (2 * p_hi);
     const double theta_max =
-        lapse <= convex_below ? std::max((t0 + kC16) * exn286(p0), (t1 + kC16) * exn286(p1))
-                              : (t_hi + kC16) * exn286(p_lo);
+        lapse <= convex_below ? std::max((t0 + kC16) * exn0, (t1 + kC16) * exn1)
+                              : (t_hi + kC16) * exn_lo;
     const double theta = theta_max * (1 + kRelMargin) + kAbsMargin;
     // The largest mixing ratio: es(TD)/p with TD straight in p, and so the
     // mixing ratio, is convex in p (d2 ln es/dT2 is far below (d ln es/dT)^2 / 2),

@@ -72,10 +72,11 @@ double es_nordquist(double tk) {
 double es_nordquist_bounded(double tk) {
     if (!(tk >= kEsBoundedLow && tk <= kEsBoundedHigh)) return std::numeric_limits<double>::quiet_NaN();
     constexpr double kLn10 = std::numbers::ln10, kPerLn10 = 1 / std::numbers::ln10;
+    // Every exponent lies within [-35, 36] there, far inside exp_near's range.
     const double s = kNqA - kNqB * (bounded::log(tk) * kPerLn10) -
-                     kNqC * bounded::exp(kLn10 * (kNqD - kNqE * tk)) +
-                     kNqF * bounded::exp(kLn10 * (kNqG - kNqH / tk)) - kNqI / tk;
-    return bounded::exp(kLn10 * s);
+                     kNqC * bounded::exp_near(kLn10 * (kNqD - kNqE * tk)) +
+                     kNqF * bounded::exp_near(kLn10 * (kNqG - kNqH / tk)) - kNqI / tk;
+    return bounded::exp_near(kLn10 * s);
 }
 
 double es_tetens(double t) {
@@ -270,9 +271,9 @@ double thermo::tmr_fit(double x, double* slope) {
 double thermo::tmr_fit_bounded(double x) {
     if (!(x >= -8.0 && x <= 2.5)) return std::numeric_limits<double>::quiet_NaN();
     constexpr double kLn10 = std::numbers::ln10;
-    const double e = bounded::exp(kLn10 * (kTmrE * x));
+    const double e = bounded::exp_near(kLn10 * (kTmrE * x));  // exponents within [-2, 6]
     const double c = e - kTmrF;
-    const double a = bounded::exp(kLn10 * (kTmrA * x + kTmrB));
+    const double a = bounded::exp_near(kLn10 * (kTmrA * x + kTmrB));
     return a - kTmrC + kTmrD * c * c;
 }
 

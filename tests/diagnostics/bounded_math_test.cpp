@@ -1,6 +1,6 @@
 // The bounded exp and log against long double: the error each claims must
 // hold with room over the whole range the callers use and beyond, at the
-// table's seams (j/32 for exp, the 64ths of [1, 2) for log) and at random.
+// table's seams (j/64 for exp, the 64ths of [1, 2) for log) and at random.
 #include "diagnostics/bounded_math.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +18,7 @@ TEST(BoundedMath, ExpStaysWithinItsBound) {
     auto check = [&](double x) {
         const long double want = expl(static_cast<long double>(x));
         const double got = bounded::exp(x);
+        ASSERT_EQ(got, bounded::exp_near(x));
         const double rel = double(fabsl((static_cast<long double>(got) - want) / want));
         worst = std::max(worst, rel);
         ASSERT_LE(rel, bounded::kExpError) << x;
@@ -27,8 +28,8 @@ TEST(BoundedMath, ExpStaysWithinItsBound) {
         check(near(rng));
     }
     // Where the reduction changes its table entry or its power of two.
-    for (int k = -2000; k <= 2000; ++k) {
-        const double x = k * std::log(2.0) / 32;
+    for (int k = -4000; k <= 4000; ++k) {
+        const double x = k * std::log(2.0) / 64;
         for (double d : {-1e-12, -1e-16, 0.0, 1e-16, 1e-12}) check(x + d);
     }
     EXPECT_LT(worst, bounded::kExpError / 4);  // the proof's bound is about 1.2E-15
