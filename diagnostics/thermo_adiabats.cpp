@@ -150,15 +150,19 @@ void fill_tsa_tree(TsaTree& tree, std::size_t node, double tq, double d) {
     fill_tsa_tree(tree, 2 * node + 1, tq + d, d / 2);
 }
 
-const TsaTree& tsa_tree() {
-    static const TsaTree tree = [] {
-        TsaTree t;
-        fill_tsa_tree(t, 1, kTsaStart, kTsaSpan / 2);
-        for (std::size_t r = 0; r < kRungs; ++r)
-            for (std::size_t k = 1; k < kBracketNodes; ++k)
-                t.rung[r * kBracketNodes + k] = tsa_moist(t.es[k], t.tq[k], kRungHpa * float(r));
-        return t;
-    }();
+[[gnu::noinline]] TsaTree built_tsa_tree() {
+    TsaTree t;
+    fill_tsa_tree(t, 1, kTsaStart, kTsaSpan / 2);
+    for (std::size_t r = 0; r < kRungs; ++r)
+        for (std::size_t k = 1; k < kBracketNodes; ++k)
+            t.rung[r * kBracketNodes + k] = tsa_moist(t.es[k], t.tq[k], kRungHpa * float(r));
+    return t;
+}
+
+// The tables are built at their first use; their accessors are asked for
+// them at every step, so they are inlined (the test of the guard only).
+[[gnu::always_inline]] inline const TsaTree& tsa_tree() {
+    static const TsaTree tree = built_tsa_tree();
     return tree;
 }
 
@@ -305,24 +309,26 @@ struct TsaGuess {
     std::array<float, kGuessRows * kGuessCols> t{};  // K
 };
 
-const TsaGuess& tsa_guess() {
-    static const TsaGuess guess = [] {
-        TsaGuess g;
-        const TsaTree& tree = tsa_tree();
-        for (std::size_t j = 0; j < kGuessRows; ++j) {
-            const double y = kGuessY0 + kGuessDy * double(j);
-            const auto p = static_cast<float>(1000.0 * std::pow(y, 1.0 / double(kKappaStipanuk)));
-            const double exn = exn286(p, /*keep=*/false);
-            for (std::size_t i = 0; i < kGuessCols; ++i) {
-                std::size_t end = 0;
-                const double a = kGuessA0 + kGuessDa * double(i);
-                const float t = p == kTsaTablePressure ? tsa_search_1000(a, exn, tree, end)
-                                                       : tsa_halving(a, exn, p, tree, end);
-                g.t[j * kGuessCols + i] = static_cast<float>(t + kC16);
-            }
+[[gnu::noinline]] TsaGuess built_tsa_guess() {
+    TsaGuess g;
+    const TsaTree& tree = tsa_tree();
+    for (std::size_t j = 0; j < kGuessRows; ++j) {
+        const double y = kGuessY0 + kGuessDy * double(j);
+        const auto p = static_cast<float>(1000.0 * std::pow(y, 1.0 / double(kKappaStipanuk)));
+        const double exn = exn286(p, /*keep=*/false);
+        for (std::size_t i = 0; i < kGuessCols; ++i) {
+            std::size_t end = 0;
+            const double a = kGuessA0 + kGuessDa * double(i);
+            const float t = p == kTsaTablePressure ? tsa_search_1000(a, exn, tree, end)
+                                                   : tsa_halving(a, exn, p, tree, end);
+            g.t[j * kGuessCols + i] = static_cast<float>(t + kC16);
         }
-        return g;
-    }();
+    }
+    return g;
+}
+
+[[gnu::always_inline]] inline const TsaGuess& tsa_guess() {
+    static const TsaGuess guess = built_tsa_guess();
     return guess;
 }
 
@@ -633,20 +639,22 @@ struct RiseTable {
     std::array<float, kRungs * kRiseNodes> os{};  // rung r, node m: r * kRiseNodes + m
 };
 
-const RiseTable& rise_table() {
-    static const RiseTable table = [] {
-        RiseTable r;
-        const TsaTree& tree = tsa_tree();
-        for (std::size_t rung = 1; rung < kRungs; ++rung) {
-            const float p = kRungHpa * float(rung);
-            for (std::size_t m = 0; m < kRiseNodes; ++m) {
-                const std::size_t n = kLeafFirst + kSecantLeaves * m;
-                const float c = static_cast<float>(tree.tq[n] - kC16);
-                r.os[rung * kRiseNodes + m] = os_of(c, p, tree.es[n], /*keep=*/false);
-            }
+[[gnu::noinline]] RiseTable built_rise_table() {
+    RiseTable r;
+    const TsaTree& tree = tsa_tree();
+    for (std::size_t rung = 1; rung < kRungs; ++rung) {
+        const float p = kRungHpa * float(rung);
+        for (std::size_t m = 0; m < kRiseNodes; ++m) {
+            const std::size_t n = kLeafFirst + kSecantLeaves * m;
+            const float c = static_cast<float>(tree.tq[n] - kC16);
+            r.os[rung * kRiseNodes + m] = os_of(c, p, tree.es[n], /*keep=*/false);
         }
-        return r;
-    }();
+    }
+    return r;
+}
+
+[[gnu::always_inline]] inline const RiseTable& rise_table() {
+    static const RiseTable table = built_rise_table();
     return table;
 }
 
