@@ -4,7 +4,7 @@
 // something: they work the value out here, widen it by the bound (plus
 // the library's own error) and take the library's path only where the
 // widened value does not decide. Inlined, and a power exp(k log x) takes
-// about two thirds of the instructions of the library's pow.
+// about half the instructions of the library's pow.
 //
 // exp(x), |x| <= 700: x = (64 m + j) ln2/64 + r, |r| <= ln2/128 + 1E-16,
 // exp(x) = 2^m 2^(j/64) exp(r). The table holds 2^(j/64) correctly rounded
