@@ -282,6 +282,7 @@ struct MostUnstable {
     double bound = -std::numeric_limits<double>::infinity();  // OW_above's, for BEST
     double below = -std::numeric_limits<double>::infinity();  // OS_below_OW(BEST)
     double under = -std::numeric_limits<double>::infinity();  // OS_under_OW(BEST)
+    double under_below = -std::numeric_limits<double>::infinity();  // the double below UNDER
     float pp = kMissingField, tp = kMissingField, tdp = kMissingField;
     LayerBoundHint hint{};  // OS_layer_bound's
 
@@ -321,12 +322,14 @@ struct MostUnstable {
             // only where its wet bulb's OS lies below UNDER (its OW then
             // below BEST), an OS whose OW is at most BEST too.
             const bool ties_win = best_step >= 0 && step < best_step;
-            double kept = ties_win ? std::nextafter(under, -std::numeric_limits<double>::infinity())
-                                   : bound;
+            double kept = ties_win ? under_below : bound;
             const float w = OW_above(tj, tdj, pj, kept);
             if (missing(w)) continue;
             if (w > best || (w == best && ties_win)) {
-                if (w != best) below = OS_below_OW(w), under = OS_under_OW(w);
+                if (w != best) {
+                    below = OS_below_OW(w), under = OS_under_OW(w);
+                    under_below = std::nextafter(under, -std::numeric_limits<double>::infinity());
+                }
                 best = w, best_step = step;
                 pp = pj, tp = tj, tdp = tdj;
             }

@@ -23,6 +23,7 @@
 #include <numbers>
 
 #include "common/constants.h"
+#include "diagnostics/bounded_math.h"
 #include "diagnostics/float_memo.h"
 #include "diagnostics/thermo_checks.h"
 #include "diagnostics/thermo_functions.h"
@@ -149,15 +150,19 @@ void fill_tsa_tree(TsaTree& tree, std::size_t node, double tq, double d) {
     fill_tsa_tree(tree, 2 * node + 1, tq + d, d / 2);
 }
 
-const TsaTree& tsa_tree() {
-    static const TsaTree tree = [] {
-        TsaTree t;
-        fill_tsa_tree(t, 1, kTsaStart, kTsaSpan / 2);
-        for (std::size_t r = 0; r < kRungs; ++r)
-            for (std::size_t k = 1; k < kBracketNodes; ++k)
-                t.rung[r * kBracketNodes + k] = tsa_moist(t.es[k], t.tq[k], kRungHpa * float(r));
-        return t;
-    }();
+[[gnu::noinline]] TsaTree built_tsa_tree() {
+    TsaTree t;
+    fill_tsa_tree(t, 1, kTsaStart, kTsaSpan / 2);
+    for (std::size_t r = 0; r < kRungs; ++r)
+        for (std::size_t k = 1; k < kBracketNodes; ++k)
+            t.rung[r * kBracketNodes + k] = tsa_moist(t.es[k], t.tq[k], kRungHpa * float(r));
+    return t;
+}
+
+// The tables are built at their first use; their accessors are asked for
+// them at every step, so they are inlined (the test of the guard only).
+[[gnu::always_inline]] inline const TsaTree& tsa_tree() {
+    static const TsaTree tree = built_tsa_tree();
     return tree;
 }
 
@@ -253,7 +258,7 @@ float tsa_halving(double a, double exn, float p, const TsaTree& tree, std::size_
             // (|X| is at least TQ exn |g| / (1 + |g|)).
             const float ws = thermo::w_of_es(tree.es[node], p);
             if (ws != kMissingField) {
-                if (!(ln_ratio < kNoLog)) ln_ratio = std::log(a / exn);
+                if (!(ln_ratio < kNoLog)) ln_ratio = bounded::log(a / exn);
                 const double g = ln_ratio - tree.ln_tq[node] - tree.lcp_tq[node] * ws;
                 const double ag = std::fabs(g);
                 if (tq * exn * ag > (kTsaTiny + kLogMargin) * (1 + ag)) x = g > 0 ? 1.0 : -1.0, decided = true;
@@ -304,24 +309,26 @@ struct TsaGuess {
     std::array<float, kGuessRows * kGuessCols> t{};  // K
 };
 
-const TsaGuess& tsa_guess() {
-    static const TsaGuess guess = [] {
-        TsaGuess g;
-        const TsaTree& tree = tsa_tree();
-        for (std::size_t j = 0; j < kGuessRows; ++j) {
-            const double y = kGuessY0 + kGuessDy * double(j);
-            const auto p = static_cast<float>(1000.0 * std::pow(y, 1.0 / double(kKappaStipanuk)));
-            const double exn = exn286(p, /*keep=*/false);
-            for (std::size_t i = 0; i < kGuessCols; ++i) {
-                std::size_t end = 0;
-                const double a = kGuessA0 + kGuessDa * double(i);
-                const float t = p == kTsaTablePressure ? tsa_search_1000(a, exn, tree, end)
-                                                       : tsa_halving(a, exn, p, tree, end);
-                g.t[j * kGuessCols + i] = static_cast<float>(t + kC16);
-            }
+[[gnu::noinline]] TsaGuess built_tsa_guess() {
+    TsaGuess g;
+    const TsaTree& tree = tsa_tree();
+    for (std::size_t j = 0; j < kGuessRows; ++j) {
+        const double y = kGuessY0 + kGuessDy * double(j);
+        const auto p = static_cast<float>(1000.0 * std::pow(y, 1.0 / double(kKappaStipanuk)));
+        const double exn = exn286(p, /*keep=*/false);
+        for (std::size_t i = 0; i < kGuessCols; ++i) {
+            std::size_t end = 0;
+            const double a = kGuessA0 + kGuessDa * double(i);
+            const float t = p == kTsaTablePressure ? tsa_search_1000(a, exn, tree, end)
+                                                   : tsa_halving(a, exn, p, tree, end);
+            g.t[j * kGuessCols + i] = static_cast<float>(t + kC16);
         }
-        return g;
-    }();
+    }
+    return g;
+}
+
+[[gnu::always_inline]] inline const TsaGuess& tsa_guess() {
+    static const TsaGuess guess = built_tsa_guess();
     return guess;
 }
 
@@ -338,17 +345,18 @@ double tsa_guessed(double a, double exn) {
 }
 
 // ln A and ln exn286(P) (EXN) for the steps' test, the difference of the two
-// within the rounding of ln(A / exn286) (far inside its margin). A parcel's
+// within 2E-14 of ln(A / exn286) (the bounded log's error, far inside the
+// test's margin of 1E-9 K over TQ exn286 |g|). A parcel's
 // path asks for one A at many pressures, so the last one's is kept.
 double ln_of_a(double a) {
     thread_local double last_a = 0, last_ln = 0;
-    if (a != last_a) last_a = a, last_ln = std::log(a);
+    if (a != last_a) last_a = a, last_ln = bounded::log(a);
     return last_ln;
 }
 
 double ln_exn286(float p, double exn) {
     thread_local FloatMemo<9> memo;
-    return memo.get(p, [exn](float) { return std::log(exn); });
+    return memo.get(p, [exn](float) { return bounded::log(exn); });
 }
 
 // The search's step at NODE: 1 up, -1 down, 0 where it is not shown to be
@@ -453,6 +461,134 @@ float tw_lcl_os(float t, float td, float p) {
     return os_checked(ti, pf, /*keep=*/false);
 }
 
+// tw_lcl_os's own floats, worked out with the bounded exp and log
+// (bounded_math.h) instead of the library's: each double that tw_lcl_os
+// rounds to a float, or whose logarithm or power it takes, is known here
+// within a proven distance of the value tw_lcl_os computes (the library's
+// log10, pow and exp are within 2 ulp of the true values; the bounded
+// ones within their bounds, thermo_moist.h for es and the mixing-ratio
+// fit). Where the widened value rounds to one float, that float is
+// tw_lcl_os's; every test it makes (|X| < 0.01) then sees the very floats
+// tw_lcl_os sees, so it decides alike. Where a rounding is not decided,
+// or a value leaves the ranges the bounds are proven on, false: the caller
+// runs tw_lcl_os.
+//
+// The pass pressures' logarithms are followed instead of taken: ln PI
+// grows by X ln 2 each pass (PI is multiplied by 2^X), and the float Q of
+// PI is PI (1 + d) with |d| below 1E-7, ln Q = ln PI + d - d^2/2 within
+// d^3/3. Each logarithm carries its distance from the true one; the powers
+// of Q that TDA, TMR and OS take follow from it (their exponents scale it
+// by 0.286 and 1/ln 10), as below. Every exponent taken here lies within
+// [-12, 12] (pressures of 60-1100 hPa, mixing ratios below 622 g/kg at
+// 150 K or more, steps of at most 6 ln 2), inside exp_near's range.
+constexpr double kLn10 = std::numbers::ln10;
+constexpr double kLnThousand = 0x1.ba18a998fffa0p+2;   // ln 1000
+constexpr double kLnMilliF = -0x1.ba18a965fffa2p+2;    // ln of the float 0.001f, as TDA takes it
+constexpr double kLnError = 1e-15;       // the rounding of one constant or sum of logarithms
+constexpr double kPassLnError = 4e-15;   // ln PI per pass: the exp's 2E-15 and the roundings
+constexpr double kPassFactorError = 1e-14;  // PI per pass, relative: 2^X's 2.3E-15, two roundings
+constexpr double kPowerError = 3e-15;    // relative, of exp(k ln B) beyond k times ln B's distance
+constexpr double kRoundSlack = 4e-16;    // relative, the products' and sums' own roundings
+constexpr double kFitSlope = 70.0;       // K per unit of log10: TMR's fit at most 60 steep
+
+// The float that every double within ERR of V rounds to; false where two do.
+bool one_float(double v, double err, float& out) {
+    const auto lo = static_cast<float>(v - err), hi = static_cast<float>(v + err);
+    if (lo != hi || !std::isfinite(lo)) return false;
+    out = lo;
+    return true;
+}
+
+// THK B^0.286 - 273.16 (TDA, O) from ln B within LN_ERR: a float, or false.
+bool dry_adiabat_bounded(double thk, double ln_b, double ln_err, float& out) {
+    const double k = double(kKappaStipanuk);
+    const double v = thk * bounded::exp_near(k * ln_b);
+    const double err = v * (k * ln_err + kPowerError + bounded::kExpError + 2 * kRoundSlack);
+    return one_float(v - kC16, err, out);
+}
+
+// Nordquist's vapour pressure over P, as W and OS take it: the relative
+// distance of EPS ES / (P - ES) from tw_lcl_os's for ES within
+// kEsBoundedError of its, or NaN where ES is not below P / 2.
+double ratio_error(double es, double p) {
+    if (!(es > 0 && es < 0.5 * p)) return std::numeric_limits<double>::quiet_NaN();
+    return thermo::kEsBoundedError * p / (p - es) + 4 * kRoundSlack;
+}
+
+}  // namespace
+
+bool condensation_os_bounded(float t, float td, float p, float& os) {
+    if (!(t >= -100.0f && t <= 60.0f && td >= -120.0f && td <= t && p >= 100.0f && p <= 1100.0f))
+        return false;
+    // W(TD, P): the mixing ratio of the dew point.
+    const double es_d = thermo::es_nordquist_bounded(td + kC16);
+    const double rel_w = ratio_error(es_d, p);
+    if (!(rel_w < 1e-9)) return false;
+    const double w = kEpsStipanuk * es_d / (p - es_d);
+    float aw;
+    if (!one_float(w, w * rel_w, aw)) return false;
+    const double ln_p = bounded::log(double(p));
+    const double ln_p_err = bounded::log_error(ln_p);
+    // O(T, P): TK (1000/P)^0.286 - 273.16, the quotient F a float as O
+    // takes it: F = (1000/P)(1 + d), d = F P / 1000 - 1 (F P exact).
+    const float f = 1000.0f / p;
+    const double d_f = double(f) * p / 1000.0 - 1;
+    float ao;
+    if (!dry_adiabat_bounded(t + kC16, kLnThousand - ln_p + (d_f - 0.5 * d_f * d_f),
+                             ln_p_err + 2 * kLnError, ao))
+        return false;
+    // TMR's argument AW Q / (622 + AW): ln(AW / (622 + AW)) + ln Q, within
+    // the two roundings of the quotient.
+    const double ln_w = bounded::log(double(aw) / (kEpsStipanuk + aw));
+    const double ln_w_err = bounded::log_error(ln_w) + 2 * kLnError;
+    // The passes: PI within REL of tw_lcl_os's, LN_PI within LN_PI_ERR of ln PI.
+    double pi = p, rel = 0, ln_pi = ln_p, ln_pi_err = ln_p_err;
+    float ti = kMissingField, pf = p;
+    double ln_q = ln_p, ln_q_err = ln_p_err;
+    for (int pass = 0; pass < kTwPasses; ++pass) {
+        float q;
+        if (!one_float(pi, pi * rel, q) || !(q >= 60.0f && q <= 1100.0f)) return false;
+        const double d = (double(q) - pi) / pi;  // Q - PI exact: both within a factor 2
+        ln_q = ln_pi + (d - 0.5 * d * d), ln_q_err = ln_pi_err + std::fabs(d * d * d) + kLnError;
+        // TMR(AW, Q): the fit of log10 of the argument.
+        const double x10 = (ln_w + ln_q) * (1 / kLn10);
+        const double x10_err = (ln_w_err + ln_q_err + kLnError) / kLn10 + 4 * kRoundSlack;
+        float tm, ta;
+        if (!one_float(thermo::tmr_fit_bounded(x10), thermo::kTmrBoundedError + kFitSlope * x10_err,
+                       tm))
+            return false;
+        // TDA(AO, Q): (0.001f Q)^0.286, the product exact.
+        if (!dry_adiabat_bounded(ao + kC16, kLnMilliF + ln_q, ln_q_err + kLnError, ta)) return false;
+        const double x = kTwScale * (double(tm) - ta);  // tw_lcl_os's own X
+        if (std::fabs(x) < kTwStop) {
+            ti = ta, pf = q;
+            break;
+        }
+        const double step = x * std::numbers::ln2;
+        pi *= bounded::exp_near(step);
+        rel += kPassFactorError;
+        ln_pi += step, ln_pi_err += kPassLnError;
+    }
+    if (ti == kMissingField) return false;  // ten passes: left to tw_lcl_os
+    // OS(TI, PF): TK (1000/PF)^0.286 exp(L ws / cp TK) - 273.16.
+    const double tk = ti + kC16;
+    const double es = thermo::es_nordquist_bounded(tk);
+    const double rel_ws = ratio_error(es, pf);
+    if (!(rel_ws < 1e-9)) return false;
+    const double ws = kEpsStipanuk * es / (pf - es);
+    const double u = kLcp * ws / tk;
+    const double k = double(kKappaStipanuk);
+    const double exn = bounded::exp_near(k * (kLnThousand - ln_q));
+    const double prod = tk * exn * bounded::exp_near(u);
+    const double rel_os = u * rel_ws + 2 * bounded::kExpError + k * (ln_q_err + 2 * kLnError) +
+                          kPowerError + 8 * kRoundSlack;
+    return one_float(prod - kC16, prod * rel_os + 1e-13, os);
+}
+
+float condensation_os(float t, float td, float p) { return tw_lcl_os(t, td, p); }
+
+namespace {
+
 // TW, with the node where its last search ended.
 float tw_search(float t, float td, float p, std::size_t& end) {
     end = 0;
@@ -503,20 +639,22 @@ struct RiseTable {
     std::array<float, kRungs * kRiseNodes> os{};  // rung r, node m: r * kRiseNodes + m
 };
 
-const RiseTable& rise_table() {
-    static const RiseTable table = [] {
-        RiseTable r;
-        const TsaTree& tree = tsa_tree();
-        for (std::size_t rung = 1; rung < kRungs; ++rung) {
-            const float p = kRungHpa * float(rung);
-            for (std::size_t m = 0; m < kRiseNodes; ++m) {
-                const std::size_t n = kLeafFirst + kSecantLeaves * m;
-                const float c = static_cast<float>(tree.tq[n] - kC16);
-                r.os[rung * kRiseNodes + m] = os_of(c, p, tree.es[n], /*keep=*/false);
-            }
+[[gnu::noinline]] RiseTable built_rise_table() {
+    RiseTable r;
+    const TsaTree& tree = tsa_tree();
+    for (std::size_t rung = 1; rung < kRungs; ++rung) {
+        const float p = kRungHpa * float(rung);
+        for (std::size_t m = 0; m < kRiseNodes; ++m) {
+            const std::size_t n = kLeafFirst + kSecantLeaves * m;
+            const float c = static_cast<float>(tree.tq[n] - kC16);
+            r.os[rung * kRiseNodes + m] = os_of(c, p, tree.es[n], /*keep=*/false);
         }
-        return r;
-    }();
+    }
+    return r;
+}
+
+[[gnu::always_inline]] inline const RiseTable& rise_table() {
+    static const RiseTable table = built_rise_table();
     return table;
 }
 
@@ -538,8 +676,12 @@ bool wet_bulb_rise(double os_lcl, float t, float p_lo, float p_hi, double& rise)
         const float a_high = high[m], a_low = low[m], b_low = low[m + 1];
         if (a_high == kMissingField || a_low == kMissingField || b_low == kMissingField)
             return false;
+        // The secant's sign is its rise's (C2 lies above C1); and where
+        // A_HIGH less the margin is below OS_LCL, A_HIGH less the margin
+        // and a positive step is too: the next node, without the division.
+        if (!(double(b_low) - a_low > 0)) return false;
+        if (double(a_high) - kBoundMargin < os_lcl) continue;
         const double slope = (double(b_low) - a_low) / (double(c2) - c1);
-        if (!(slope > 0)) return false;
         if (double(a_high) - kLastStep * slope - kBoundMargin >= os_lcl) {
             rise = kLastStep * slope + kBoundMargin;
             return true;
@@ -549,6 +691,7 @@ bool wet_bulb_rise(double os_lcl, float t, float p_lo, float p_hi, double& rise)
 }
 
 bool wet_bulb_os_at_most(float os_lcl, float t, float p, double bound) {
+    if (double(os_lcl) > bound) return false;  // the rise is positive
     // T* at least the tree's coldest end plus D: OS there is about its dry part.
     if (!(os_lcl + kC16 >= kTreeFloor * exn286(p))) return false;
     double rise = 0;
@@ -678,7 +821,8 @@ double OS_below_OW(float ow) { return os_below_leaf(ow, false); }
 double OS_under_OW(float ow) { return os_below_leaf(ow, true); }
 
 float OW_above(float t, float td, float p, double& bound) {
-    const float os_lcl = tw_lcl_os(t, td, p);
+    float os_lcl;
+    if (!condensation_os_bounded(t, td, p, os_lcl)) os_lcl = tw_lcl_os(t, td, p);
     if (os_lcl == kMissingField) return kMissingField;
     if (wet_bulb_os_at_most(os_lcl, t, p, bound)) return kMissingField;
     std::size_t end = 0;
@@ -711,7 +855,9 @@ namespace {
 // wet bulb's OS exceeds it by at most TSA's last step times the slope of
 // OS (wet_bulb_os_at_most), the slope largest at the block's lowest
 // pressure; TSA at 1000 hPa keeps the order. The margins cover the
-// rounding of the floats between, far below the gaps they guard.
+// rounding of the floats between, far below the gaps they guard, and the
+// bounded exp and log (bounded_math.h, within 2E-15 of the true values)
+// the bound takes instead of the library's.
 constexpr float kBlockColdest = -90.0f, kBlockWarmest = 50.0f;  // Celsius
 constexpr float kBlockDepression = 50.0f;                       // K
 constexpr float kBlockPLow = 100.0f, kBlockPHigh = 1100.0f;     // hPa
@@ -768,7 +914,7 @@ double tmr_at_least(double x, double& slope) {
 // dD/du, TK TDA (K), TMR_SLOPE about dTMR/d log10(w p / (622 + w)).
 double lcl_gap(double theta, double lw, double u, double& slope, double& tk,
                double& tmr_slope) {
-    tk = theta * std::exp(double(kKappaStipanuk) * (std::log(double(0.001f)) + u));
+    tk = theta * bounded::exp(double(kKappaStipanuk) * (kLnMilliF + u));
     const double tmr = tmr_at_least(lw + u * (1 / std::numbers::ln10), tmr_slope);
     slope = double(kKappaStipanuk) * tk - tmr_slope * (1 / std::numbers::ln10);
     return (tk - kC16) - tmr;
@@ -784,13 +930,13 @@ namespace {
 // at most GAP (K; kMeetGap at most).
 float os_bound(double theta, double w, float t_hi, float p_lo, float p_hi,
                LayerBoundHint* hint, double gap) {
-    const double lw = std::log10(w / (kEpsStipanuk + w));
+    const double lw = bounded::log(w / (kEpsStipanuk + w)) * (1 / std::numbers::ln10);
     const double floor = gap + kGapFloor, aim = gap + kGapAim, ceiling = gap + kGapCeiling;
     // P*: Newton steps on D in ln P to a pressure where D is a little over
     // GAP, from the block's top or from the last search's end, moved by
     // D's change there with this block's lines (TDA grows as theta, TMR as
     // its argument).
-    double u = std::log(double(p_lo));
+    double u = bounded::log(double(p_lo));
     if (hint != nullptr && std::isfinite(hint->u) && hint->slope > 0) {
         const double d = hint->d + hint->tk / hint->theta * (theta - hint->theta) -
                          hint->tmr_slope * (lw - hint->lw);
@@ -809,11 +955,11 @@ float os_bound(double theta, double w, float t_hi, float p_lo, float p_hi,
     }
     if (!met) return kMissingField;
     if (hint != nullptr) *hint = {u, theta, lw, d, slope, tk, tmr_slope};
-    const double pu = std::exp(u);
+    const double pu = bounded::exp(u);
     const double es_u = es_at_most(tk);
     if (missing(es_u) || !(pu - es_u > 0)) return kMissingField;
     const double ws = kEpsStipanuk * es_u / (pu - es_u);
-    const double os_lcl = theta * (1 + kRelMargin) * std::exp(kLcp * ws / tk) - kC16 + kAbsMargin;
+    const double os_lcl = theta * (1 + kRelMargin) * bounded::exp(kLcp * ws / tk) - kC16 + kAbsMargin;
     // The wet bulb's step back to OS, over the block's points.
     double rise = 0;
     if (!wet_bulb_rise(os_lcl, t_hi, p_lo, p_hi, rise)) return kMissingField;
@@ -916,8 +1062,14 @@ float OS_layer_bound(float t0, float td0, float p0, float t1, float td1, float p
     if (!(td_lo >= kBlockColdest - kBlockDepression && double(t_hi) - td_lo <= kBlockDepression))
         return kMissingField;
     if (!(p_lo >= kBlockPLow && p_hi <= kBlockPHigh)) return kMissingField;
-    const double theta_lo = (t_lo + kC16) * exn286(p_hi) * (1 - kRelMargin) - kAbsMargin;
-    if (!(theta_lo - kAbsMargin >= kTreeFloor * exn286(p_lo) * (1 + kRelMargin)))
+    // (1000/P)^0.286 of the two ends, with the bounded exp and log.
+    const auto exn_of = [](float q) {
+        return bounded::exp_near(double(kKappaStipanuk) * (kLnThousand - bounded::log(double(q))));
+    };
+    const double exn_lo = exn_of(p_lo), exn_hi = p_hi == p_lo ? exn_lo : exn_of(p_hi);
+    const double exn0 = p0 == p_lo ? exn_lo : exn_hi, exn1 = p1 == p_lo ? exn_lo : exn_hi;
+    const double theta_lo = (t_lo + kC16) * exn_hi * (1 - kRelMargin) - kAbsMargin;
+    if (!(theta_lo - kAbsMargin >= kTreeFloor * exn_lo * (1 + kRelMargin)))
         return kMissingField;
     // The warmest potential temperature: T (K) straight in p times
     // (1000/p)^kappa is convex in p unless dT/dp exceeds (kappa + 1) T / 2p
@@ -926,8 +1078,8 @@ float OS_layer_bound(float t0, float td0, float p0, float t1, float td1, float p
     const double lapse = p0 == p1 ? 0.0 : (double(t0) - t1) / (double(p0) - p1);
     const double convex_below = kConvexShare * (1 + double(kKappaStipanuk)) * (t_lo + kC16) / (2 * p_hi);
     const double theta_max =
-        lapse <= convex_below ? std::max((t0 + kC16) * exn286(p0), (t1 + kC16) * exn286(p1))
-                              : (t_hi + kC16) * exn286(p_lo);
+        lapse <= convex_below ? std::max((t0 + kC16) * exn0, (t1 + kC16) * exn1)
+                              : (t_hi + kC16) * exn_lo;
     const double theta = theta_max * (1 + kRelMargin) + kAbsMargin;
     // The largest mixing ratio: es(TD)/p with TD straight in p, and so the
     // mixing ratio, is convex in p (d2 ln es/dT2 is far below (d ln es/dT)^2 / 2),

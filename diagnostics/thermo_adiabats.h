@@ -52,6 +52,18 @@ float THOTHE(float p, float the, float g, float tol);
 // the saturated adiabat leads down to P).
 float TW(float t, float td, float p);
 
+// The OS (Celsius) of TW's condensation step for T and TD (Celsius) at P
+// (hPa): the dry adiabat through T followed to where it meets the
+// mixing-ratio line through TD within 0.5 K (at most 10 pressure steps),
+// and OS there. TW follows it down to P.
+float condensation_os(float t, float td, float p);
+
+// condensation_os worked out with exp and log of a proven error
+// (bounded_math.h) where every float it rounds to is decided: true with
+// OS exactly condensation_os(T, TD, P); false where it cannot tell (a
+// rounding not decided, or values outside the ranges it is proven on).
+bool condensation_os_bounded(float t, float td, float p, float& os);
+
 // Wet-bulb potential temperature, Celsius, of T and TD (Celsius) at P (hPa):
 // the saturated adiabat through TW followed to 1000 hPa.
 float OW(float t, float td, float p);

@@ -26,6 +26,7 @@
 
 #include "common/constants.h"
 #include "common/temperature_scale.h"
+#include "diagnostics/bounded_math.h"
 #include "diagnostics/thermo_checks.h"
 #include "diagnostics/thermo_functions.h"
 
@@ -58,6 +59,24 @@ double es_nordquist(double tk) {
                                         kNqC * std::pow(10.0, kNqD - kNqE * tk) +
                                         kNqF * std::pow(10.0, kNqG - kNqH / tk) - kNqI / tk);
     return missing(e) ? kMissingField : e;
+}
+
+// The same sum with the bounded exp and log (bounded_math.h). The
+// library's log10 and pow are within 2 and 1 ulp of the true values; the
+// sums of the two ways differ by their roundings (terms up to 24, five
+// operations each) and by B = 5.03 times the logarithms' errors: below
+// 8E-14 in all over [150, 345] K, where the C term stays below 1 and the F
+// term below 0.004. The exponent 10^S then differs by ln 10 times that,
+// plus the exp's and pow's own errors: below 2E-13 relative, inside
+// kEsBoundedError with a margin of five.
+double es_nordquist_bounded(double tk) {
+    if (!(tk >= kEsBoundedLow && tk <= kEsBoundedHigh)) return std::numeric_limits<double>::quiet_NaN();
+    constexpr double kLn10 = std::numbers::ln10, kPerLn10 = 1 / std::numbers::ln10;
+    // Every exponent lies within [-35, 36] there, far inside exp_near's range.
+    const double s = kNqA - kNqB * (bounded::log(tk) * kPerLn10) -
+                     kNqC * bounded::exp_near(kLn10 * (kNqD - kNqE * tk)) +
+                     kNqF * bounded::exp_near(kLn10 * (kNqG - kNqH / tk)) - kNqI / tk;
+    return bounded::exp_near(kLn10 * s);
 }
 
 double es_tetens(double t) {
@@ -240,6 +259,21 @@ double thermo::tmr_fit(double x, double* slope) {
     const double c = e - kTmrF;
     const double a = std::pow(10.0, kTmrA * x + kTmrB);
     if (slope != nullptr) *slope = std::numbers::ln10 * (kTmrA * a + 2 * kTmrD * kTmrE * c * e);
+    return a - kTmrC + kTmrD * c * c;
+}
+
+// tmr_fit with the bounded exp: the exponents differ from the library's
+// by 0.0915 and 0.0499 times X's difference (at most 1E-14) plus their
+// roundings, so 10^(0.0915 X) differs by at most 6E-15 relative and the
+// first term (at most 331) by 2.1E-12; c^2 times 38.9 by 6.6E-13 and the
+// sums' roundings by 3.4E-13: 3.1E-12 K in all, inside
+// kTmrBoundedError with a margin of six, for X in [-8, 2.5].
+double thermo::tmr_fit_bounded(double x) {
+    if (!(x >= -8.0 && x <= 2.5)) return std::numeric_limits<double>::quiet_NaN();
+    constexpr double kLn10 = std::numbers::ln10;
+    const double e = bounded::exp_near(kLn10 * (kTmrE * x));  // exponents within [-2, 6]
+    const double c = e - kTmrF;
+    const double a = bounded::exp_near(kLn10 * (kTmrA * x + kTmrB));
     return a - kTmrC + kTmrD * c * c;
 }
 

@@ -32,10 +32,21 @@ namespace thermo {
 
 // Nordquist (1973) saturation vapour pressure over water, hPa, of TK (K).
 double es_nordquist(double tk);
+// es_nordquist(TK) worked out with the bounded exp and log
+// (bounded_math.h): within kEsBoundedError of the library's value,
+// relative, for TK in [kEsBoundedLow, kEsBoundedHigh]; NaN outside.
+inline constexpr double kEsBoundedError = 1e-12;
+inline constexpr double kEsBoundedLow = 150.0, kEsBoundedHigh = 345.0;
+double es_nordquist_bounded(double tk);
 // TMR's fit of the mixing-ratio line, Celsius, of x = log10(w p / (622 + w))
 // (w g/kg, p hPa); SLOPE, when given, gets its derivative in x (K per
 // decade).
 double tmr_fit(double x, double* slope = nullptr);
+// tmr_fit(X) worked out with the bounded exp: within kTmrBoundedError
+// (K) of the library's value, for X in [-8, 2.5] (log10 of 1E-8 to 316
+// hPa); NaN outside.
+inline constexpr double kTmrBoundedError = 2e-11;
+double tmr_fit_bounded(double x);
 // W's saturation mixing ratio, g/kg, from the vapour pressure ES (hPa) at
 // P (hPa): eps ES/(P - ES), missing when ES is or reaches P. A caller that
 // holds es_nordquist of a temperature gets W of it.

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -149,6 +150,65 @@ TEST(ParcelChoice, MostUnstableSkipsOnlyStepsThatCannotWin) {
         ASSERT_EQ(best, want) << trial;
     }
     EXPECT_GT(skipped, steps / 3);  // the bound does decide most steps
+}
+
+// The condensation step worked out with the bounded exp and log gives the
+// library's float bit for bit wherever it says it does, and says so almost
+// everywhere in the atmosphere's range: random air from saturated to very
+// dry at 100-1100 hPa, pressures on whole hectopascals as the search's
+// steps are, and air whose first pass meets the 0.5-K test within a few
+// float steps of it (the test then hangs on the last bits of TMR and TDA).
+TEST(ParcelChoice, BoundedCondensationStepIsTheLibrarysBitForBit) {
+    std::mt19937 rng(31);
+    std::uniform_real_distribution<float> u(0.0f, 1.0f);
+    int decided = 0, tried = 0, edge_decided = 0, edge_tried = 0;
+    for (int trial = 0; trial < 100000; ++trial) {
+        float p = 100.0f + 1000.0f * u(rng);
+        if (trial % 2 == 0) p = std::round(p);
+        const float t = -90.0f + 145.0f * u(rng);
+        const int kind = trial % 5;
+        float td = kind == 0   ? t
+                   : kind == 1 ? t - 2.0f * u(rng)
+                   : kind == 2 ? t - 60.0f * u(rng) * u(rng)
+                               : t - 0.5f;
+        if (kind >= 3) {
+            // Near the meeting test at the first pass: move TD by float
+            // steps until the first pass's gap crosses 0.5 K.
+            const float ao = O(t, p), aw0 = W(td, p);
+            if (ao == kM || aw0 == kM) continue;
+            const float d0 = TDA(ao, p) - TMR(aw0, p);
+            const float dir = d0 > 0.5f ? 1.0f : -1.0f;
+            for (int k = 0; k < 400 && (TDA(ao, p) - TMR(W(td, p), p) > 0.5f) == (dir > 0); ++k)
+                td = std::nextafter(td, dir * 1000.0f);
+            td = std::min(td, t);
+            for (int k = int(u(rng) * 6) - 3; k != 0; k += k > 0 ? -1 : 1)
+                td = std::min(t, std::nextafter(td, k > 0 ? 1000.0f : -1000.0f));
+        }
+        const float want = condensation_os(t, td, p);
+        float got = 0;
+        const bool ok = condensation_os_bounded(t, td, p, got);
+        // The atmosphere's range: not below -110 C, and air whose
+        // saturation mixing ratio stays below 200 g/kg.
+        const float ws = W(t, p);
+        const bool inside = t <= 50.0f && t - td < 45.0f && td >= -110.0f && p >= 150.0f &&
+                            ws != kM && ws < 200.0f && want != kM;
+        if (ok) {
+            ASSERT_EQ(std::bit_cast<uint32_t>(got), std::bit_cast<uint32_t>(want))
+                << t << " " << td << " " << p;
+        }
+        if (inside) {
+            (kind >= 3 ? edge_tried : tried) += 1;
+            (kind >= 3 ? edge_decided : decided) += ok;
+        }
+    }
+    EXPECT_GT(decided, tried * 995 / 1000);
+    EXPECT_GT(edge_decided, edge_tried * 95 / 100);
+    // Outside the ranges it is proven on it leaves the work to the library.
+    float os = 0;
+    EXPECT_FALSE(condensation_os_bounded(70.0f, 10.0f, 900.0f, os));
+    EXPECT_FALSE(condensation_os_bounded(20.0f, 21.0f, 900.0f, os));
+    EXPECT_FALSE(condensation_os_bounded(20.0f, 10.0f, 50.0f, os));
+    EXPECT_FALSE(condensation_os_bounded(std::nanf(""), 10.0f, 900.0f, os));
 }
 
 // The layer bound holds at every point of its layer: layers across the
