@@ -153,7 +153,7 @@ struct LayerSpan {
 // temperature) can be at any step between the pressures PA and PB, where
 // its plain temperatures are TA and TB: the parcel is at most kBendLnP W^2/8
 // above its chord in ln p (W the width), and the rise grows with the
-// temperature and falls with the pressure (saturated_virtual_rise_at_most).
+// temperature and falls with the pressure (saturated_virtual_rise_bound).
 // 0 for plain temperatures.
 double parcel_rise(bool virt, float ta, float tb, float pa, float pb) {
     if (!virt) return 0.0;
@@ -161,7 +161,7 @@ double parcel_rise(bool virt, float ta, float tb, float pa, float pb) {
         return std::numeric_limits<double>::infinity();
     const double w = std::log(double(std::max(pa, pb)) / std::min(pa, pb));
     const double t_hi = std::max(ta, tb) + kBendLnP * w * w / 8.0 + kBendSlack;
-    return saturated_virtual_rise_at_most(t_hi, std::min(pa, pb));
+    return saturated_virtual_rise_bound(t_hi, std::min(pa, pb));
 }
 
 // The first buoyant step of layers I0..I1 of SPANS (in the search's order):
@@ -496,18 +496,18 @@ namespace {
 // temperatures: at a step whose plain parcel temperature TP is at most
 // T_HI, the parcel's at the layer's first step, and whose pressure is at
 // least P_LO, the layer's top, the virtual temperature is at most TP plus
-// the bound of its rise (saturated_virtual_rise_at_most), so where that is
+// the bound of its rise (saturated_virtual_rise_bound), so where that is
 // below the environment the step is not buoyant, without its TV.
 class VirtualCap {
 public:
     VirtualCap(bool virt, float os, float p_first, float p_lo)
         : on_(virt), t_hi_(virt ? parcel_temperature(os, p_first, false) : kMissingField),
-          rise_(on_ && !missing(t_hi_) ? saturated_virtual_rise_at_most(t_hi_, p_lo)
+          rise_(on_ && !missing(t_hi_) ? saturated_virtual_rise_bound(t_hi_, p_lo)
                                        : std::numeric_limits<double>::infinity()) {}
-    // Whether the step at P with the environment TE is shown not buoyant.
-    bool colder(float os, float p, float te) const {
+    // Whether the step with the plain parcel temperature TP and the
+    // environment TE is shown not buoyant.
+    bool colder(float tp, float te) const {
         if (!on_ || !(rise_ < std::numeric_limits<double>::infinity()) || missing(te)) return false;
-        const float tp = parcel_temperature(os, p, false);
         return !missing(tp) && tp <= t_hi_ && double(tp) + rise_ < double(te);
     }
 
@@ -516,6 +516,34 @@ private:
     float t_hi_;
     double rise_;
 };
+
+// The first buoyant step of steps Q0..Q1 of one layer in the search's
+// order with virtual temperatures, or -1: first_buoyant's halving, a part
+// passed over when its ends' plain parcel temperatures T0, T1 less the
+// (virtual) environment ENV(q), raised by the most the parcel's virtual
+// rise can be in the part (parcel_rise), stay colder. PLAIN(q) the plain
+// parcel temperature at a step, BUOYANT(q) whether the step is buoyant,
+// PRESSURE(q) its pressure.
+template <class Plain, class Env, class Buoyant, class Pressure>
+int first_buoyant_virtual(int q0, float t0, int q1, float t1, const Plain& plain, const Env& env,
+                          const Buoyant& buoyant, const Pressure& pressure, bool linear_in_lnp) {
+    if (q1 - q0 < kWalkLeaf) {
+        for (int q = q0; q <= q1; ++q)
+            if (buoyant(q)) return q;
+        return -1;
+    }
+    const float pa = std::max(pressure(q0), pressure(q1)), pb = std::min(pressure(q0), pressure(q1));
+    const double rise = parcel_rise(true, t0, t1, pa, pb);
+    if (stays_colder(float(t0 - env(q0) + rise), float(t1 - env(q1) + rise), pa, pb, linear_in_lnp))
+        return -1;
+    const int mid = q0 + (q1 - q0) / 2;
+    const float tm = plain(mid);
+    const int found =
+        first_buoyant_virtual(q0, t0, mid, tm, plain, env, buoyant, pressure, linear_in_lnp);
+    return found >= 0 ? found
+                      : first_buoyant_virtual(mid, tm, q1, t1, plain, env, buoyant, pressure,
+                                              linear_in_lnp);
+}
 
 }  // namespace
 
@@ -536,12 +564,12 @@ bool FREECL(std::span<const float> p, std::span<const float> t, std::span<const 
     const bool virt = settings.lvtmp;
     const LevelEnv env(p, t, td, n, virt);
     const float ptop = p[std::size_t(n - 1)];
-    // The parcel's temperature at the last step worked out, and its
+    // The parcel's plain temperature at the last step worked out, and its
     // pressure. TSA never rises as the pressure falls, so a step at or above
-    // it whose environment is warmer than that is no LFC either and needs no
-    // TSA of its own (plain temperatures only: the virtual one is not known
-    // to keep that order). A layer's first step can lie below the last step
-    // of the layer under it.
+    // it whose environment is warmer than that (with virtual temperatures:
+    // than that plus the most the virtual rise can be) is no LFC either and
+    // needs no TSA of its own. A layer's first step can lie below the last
+    // step of the layer under it.
     float below = kMissingField, p_below = 0.0f;
     const std::size_t first = std::size_t(k - 1);
     auto start_of = [&](std::size_t lo) { return lo == first ? std::min(plcl, p[lo]) : p[lo]; };
@@ -560,16 +588,24 @@ bool FREECL(std::span<const float> p, std::span<const float> t, std::span<const 
             // pressure levels may lie a fraction of a hPa apart).
             const float pj = std::max(start - float(j), p[up]);
             const float te = lerp_ln(l_lo, ea, l_up, eb, ln_step(pj, from_level || pj == p[up]));
-            if (virt ? !cap.colder(os, pj, te)
-                     : missing(below) || !(pj <= p_below) || missing(te) || !(te > below)) {
-                const float tpar = parcel_temperature(os, pj, virt);
+            // At or above the last step worked out the parcel is at most
+            // BELOW, and its virtual temperature at most BELOW plus the
+            // most its rise can be there.
+            const bool passed = !missing(below) && pj <= p_below && !missing(te) && te > below &&
+                                (!virt || double(below) + saturated_virtual_rise_bound(below, pj) <
+                                              double(te));
+            if (!passed) {
+                const float tplain = parcel_temperature(os, pj, false);
+                if (!missing(tplain)) below = tplain, p_below = pj;
+                const float tpar =
+                    !virt ? tplain : cap.colder(tplain, te) ? kMissingField
+                                                            : parcel_temperature(os, pj, true);
                 if (!missing(tpar) && !missing(te) && tpar >= te) {
                     plfc = pj;
                     tlfc = lerp_lnp(p[lo], t[lo], p[up], t[up], pj);
                     tdlfc = lerp_lnp(p[lo], td[lo], p[up], td[up], pj);
                     return 1;
                 }
-                if (!virt && !missing(tpar)) below = tpar, p_below = pj;
             }
             if (std::fabs(ptop - pj) <= kTopMargin) return -1;
             if (pj <= p[up]) break;
@@ -643,24 +679,6 @@ bool EQLEV(std::span<const float> p, std::span<const float> t, std::span<const f
         const float start = start_of(lo);
         return steps_down_to(start, p[lo + 1], kLayerSteps);  // the number of steps in the layer
     };
-    auto walk = [&](std::size_t lo) {
-        const std::size_t up = lo + 1;
-        const float start = start_of(lo);
-        const float ea = env(lo), eb = env(up);
-        const VirtualCap cap(virt, os, start, p[up]);  // the steps lie above p[up]
-        for (int j = steps_of(lo) - 1; j >= 0; --j) {
-            const float pj = start - float(j);
-            const float te = lerp_p(p[lo], ea, p[up], eb, pj);
-            if (cap.colder(os, pj, te)) continue;
-            const float tpar = parcel_temperature(os, pj, virt);
-            if (missing(tpar) || missing(te) || tpar < te) continue;
-            peql = pj;
-            teql = lerp_p(p[lo], t[lo], p[up], t[up], pj);
-            tdeql = lerp_p(p[lo], td[lo], p[up], td[up], pj);
-            return true;
-        }
-        return false;
-    };
     // The layers above the LCL with steps, from the top down. The
     // environment, the plain or virtual temperature, runs straight in p
     // within a layer, so in ln p it bends by at most |dT/dp| p (K per
@@ -687,20 +705,28 @@ bool EQLEV(std::span<const float> p, std::span<const float> t, std::span<const f
     if (spans.empty()) return false;
     const auto parcel = [&](float px) { return parcel_temperature(os, px, false); };
     // A layer's highest buoyant step by halving, from the top down; with
-    // virtual temperatures the layer is passed over when the parcel's ends,
-    // raised by the most its virtual rise can be there, stay colder, and
-    // else walked step by step.
+    // virtual temperatures a part of it is passed over when the parcel's
+    // ends, raised by the most its virtual rise can be there, stay colder.
     const auto walk_span = [&](std::size_t i, float ta, float tb) {
         const LayerSpan& l = spans[i];
-        if (virt) {
-            const double rise = parcel_rise(true, ta, tb, l.p_first, l.p_last);
-            if (stays_colder(float(ta - l.e_first + rise), float(tb - l.e_last + rise), l.p_last,
-                             l.p_first, false))
-                return false;
-            return walk(l.lo);
-        }
         const std::size_t lo = l.lo, up = lo + 1;
         const auto pressure = [&](int q) { return l.p_last - float(l.steps - 1 - q); };
+        if (virt) {
+            const auto walk_env = [&](int q) { return walk_env_at(lo, pressure(q)); };
+            const auto buoyant = [&](int q) {
+                const float px = pressure(q), te = walk_env_at(lo, px);
+                const float tpar = parcel_temperature(os, px, true);
+                return !missing(tpar) && !missing(te) && tpar >= te;
+            };
+            const auto plain = [&](int q) { return parcel(pressure(q)); };
+            const int q = first_buoyant_virtual(0, ta, l.steps - 1, tb, plain, walk_env, buoyant,
+                                                pressure, false);
+            if (q < 0) return false;
+            peql = pressure(q);
+            teql = env_at(lo, peql);
+            tdeql = lerp_p(p[lo], td[lo], p[up], td[up], peql);
+            return true;
+        }
         const auto excess = [&](int q) {
             const float px = pressure(q);
             return parcel(px) - env_at(lo, px);

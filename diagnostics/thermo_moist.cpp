@@ -248,10 +248,57 @@ float TMR(float w, float p) {
     return result(thermo::tmr_fit(std::log10(double(w) * p / (kEpsStipanuk + w))));
 }
 
+namespace {
+
+// es_nordquist through exp and log in place of pow and log10, about half
+// the work: the same expression, and the same value to within
+// kEsNearRel of it for TK in [kEsNearLo, kEsNearHi] K. The libm functions
+// are good to a few units in the last place and the sums lose less than
+// 1E-13 of the result, so the margin is a hundred times what the two ways
+// can differ by.
+constexpr double kLn10 = std::numbers::ln10;
+constexpr double kEsNearRel = 1e-11;
+constexpr double kEsNearLo = 150.0, kEsNearHi = 400.0;
+
+double es_nordquist_near(double tk) {
+    const double y = kNqA - (kNqB / kLn10) * std::log(tk) -
+                     kNqC * std::exp(kLn10 * (kNqD - kNqE * tk)) +
+                     kNqF * std::exp(kLn10 * (kNqG - kNqH / tk)) - kNqI / tk;
+    return std::exp(kLn10 * y);
+}
+
+// TV_of_es's arithmetic after its checks, before the rounding to float:
+// the double value, or kMissingField where the mixing ratio has none.
+double tv_of_es_unrounded(float t, float td, float p, double es) {
+    const double fe = thermo::enhance_nordquist(td, p) * es;
+    const double r = mixing(kEpsKg, fe, p);
+    if (missing(r)) return kMissingField;
+    return (t + kC16) * (1 + kVirtual * r) / (1 + r) - kC16;
+}
+
+// Far above the rounding of tv_of_es_unrounded's few steps (K).
+constexpr double kTvRoundingMargin = 1e-12;
+
+}  // namespace
+
+// TV rises with the vapour pressure (the mixing ratio does, and (1 + r/eps)
+// / (1 + r) with it), so TV of es_nordquist lies between TV of the near
+// value less and plus its margin: where both round to one float, that is
+// TV's, and es_nordquist itself is worked out only where they do not.
 float TV(float t, float td, float p) {
     if (bad_celsius(t, kC16) || bad_celsius(td, kC16) || bad_positive(p) || td > t)
         return kMissingField;
-    return TV_of_es(t, td, p, thermo::es_nordquist(td + kC16));
+    const double tk = td + kC16;
+    if (tk >= kEsNearLo && tk <= kEsNearHi) {
+        const double es = es_nordquist_near(tk);
+        const double lo = tv_of_es_unrounded(t, td, p, es * (1 - kEsNearRel));
+        const double hi = tv_of_es_unrounded(t, td, p, es * (1 + kEsNearRel));
+        if (!missing(lo) && !missing(hi)) {
+            const float a = result(lo - kTvRoundingMargin), b = result(hi + kTvRoundingMargin);
+            if (a == b && !missing(a)) return a;
+        }
+    }
+    return TV_of_es(t, td, p, thermo::es_nordquist(tk));
 }
 
 float TV_of_level(std::size_t k, float t, float td, float p) {
@@ -273,10 +320,7 @@ float TV_of_level(std::size_t k, float t, float td, float p) {
 float TV_of_es(float t, float td, float p, double es) {
     if (bad_celsius(t, kC16) || bad_celsius(td, kC16) || bad_positive(p) || td > t)
         return kMissingField;
-    const double fe = thermo::enhance_nordquist(td, p) * es;
-    const double r = mixing(kEpsKg, fe, p);
-    if (missing(r)) return kMissingField;
-    return result((t + kC16) * (1 + kVirtual * r) / (1 + r) - kC16);
+    return result(tv_of_es_unrounded(t, td, p, es));
 }
 
 // TV(t, t, p) - t = (t + 273.16) r (1/eps - 1) / (1 + r), r = eps fe / (p - fe),
@@ -286,16 +330,56 @@ float TV_of_es(float t, float td, float p, double es) {
 // 1E-12 hPa). It falls as p rises: fe/p does, the enhancement growing by
 // less than 1/p per hPa. So its value at (T_HI, P_LO), with margins for the
 // rounding of the floats, bounds it.
-double saturated_virtual_rise_at_most(double t_hi, double p_lo) {
+namespace {
+
+// The bound's arithmetic from ES, es_nordquist(T_HI + 273.16) or more.
+double rise_at_most_of_es(double t_hi, double p_lo, double es) {
     constexpr double kInf = std::numeric_limits<double>::infinity();
-    constexpr double kWarmest = 60.0, kRelMargin = 1e-6, kAbsMargin = 1e-3;  // C, -, K
-    if (!(t_hi <= kWarmest) || !(p_lo > 0) || !(p_lo < 1e30)) return kInf;
+    constexpr double kRelMargin = 1e-6, kAbsMargin = 1e-3;  // -, K
     const double tk = std::max(t_hi + kC16, 1.0);
-    const double fe = thermo::enhance_nordquist(t_hi, p_lo) * thermo::es_nordquist(tk) *
-                      (1 + kRelMargin);
+    const double fe = thermo::enhance_nordquist(t_hi, p_lo) * es * (1 + kRelMargin);
     if (missing(fe) || !(p_lo - fe > 0)) return kInf;
     const double r = kEpsKg * fe / (p_lo - fe);
     return tk * r * (kVirtual - 1) / (1 + r) * (1 + kRelMargin) + kAbsMargin;
+}
+
+constexpr double kWarmestRise = 60.0;  // C: no bound above
+
+bool rise_unbounded(double t_hi, double p_lo) {
+    return !(t_hi <= kWarmestRise) || !(p_lo > 0) || !(p_lo < 1e30);
+}
+
+// es_nordquist at 1/16 K apart from 173 K to above 60 C. It rises with the
+// temperature below 1350 K (the derivative of its exponent, -5.02808 /
+// (T ln 10) + 2949.076 / T^2 plus two positive terms, is positive there),
+// so its value at the next node up bounds it, and at the first node every
+// colder one's. The nodes and (TK - 173) 16 are exact in double.
+constexpr double kEsNodeFirst = 173.0, kEsNodesPerK = 16.0;
+constexpr std::size_t kEsNodes = std::size_t((kC16 + kWarmestRise - kEsNodeFirst) * kEsNodesPerK) + 3;
+
+double es_at_most_of_table(double tk) {
+    static const std::array<double, kEsNodes> table = [] {
+        std::array<double, kEsNodes> t{};
+        for (std::size_t i = 0; i < kEsNodes; ++i)
+            t[i] = thermo::es_nordquist(kEsNodeFirst + double(i) / kEsNodesPerK);
+        return t;
+    }();
+    if (!(tk > kEsNodeFirst)) return table[0];
+    const double above = std::floor((tk - kEsNodeFirst) * kEsNodesPerK) + 1;
+    if (!(above < double(kEsNodes))) return thermo::es_nordquist(tk);
+    return table[std::size_t(above)];
+}
+
+}  // namespace
+
+double saturated_virtual_rise_at_most(double t_hi, double p_lo) {
+    if (rise_unbounded(t_hi, p_lo)) return std::numeric_limits<double>::infinity();
+    return rise_at_most_of_es(t_hi, p_lo, thermo::es_nordquist(std::max(t_hi + kC16, 1.0)));
+}
+
+double saturated_virtual_rise_bound(double t_hi, double p_lo) {
+    if (rise_unbounded(t_hi, p_lo)) return std::numeric_limits<double>::infinity();
+    return rise_at_most_of_es(t_hi, p_lo, es_at_most_of_table(std::max(t_hi + kC16, 1.0)));
 }
 
 float TVRK(float t, float td, float p) {

@@ -134,6 +134,12 @@ float TV_of_level(std::size_t k, float t, float td, float p);
 // no bound is given (T_HI above 60 C, P_LO not above the vapour pressure).
 double saturated_virtual_rise_at_most(double t_hi, double p_lo);
 
+// At least saturated_virtual_rise_at_most(T_HI, P_LO), from a table of the
+// vapour pressure 1/16 K apart instead of its formula: looser by under
+// 0.5 % of the rise above 0 C and 1.5 % down to -100 C, for the searches
+// that ask for it at every layer and step.
+double saturated_virtual_rise_bound(double t_hi, double p_lo);
+
 // Virtual temperature, K, of T (Celsius), TD (120 rule) at P (hPa); Tetens
 // vapour pressure with its enhancement factor.
 float TVRK(float t, float td, float p);
