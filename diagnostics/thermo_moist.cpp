@@ -250,22 +250,53 @@ float TMR(float w, float p) {
 
 namespace {
 
-// es_nordquist through exp and log in place of pow and log10, about half
-// the work: the same expression, and the same value to within
-// kEsNearRel of it for TK in [kEsNearLo, kEsNearHi] K. The libm functions
-// are good to a few units in the last place and the sums lose less than
-// 1E-13 of the result, so the margin is a hundred times what the two ways
-// can differ by.
+// es_nordquist near its value, without its three powers and logarithm:
+// ln es = ln 10 (A - B log10 T - C 10^(D - E T) + F 10^(G - H/T) - I/T)
+// and its derivative tabled 1/8 K apart from 170 K, between two nodes the
+// cubic that takes both at both ends, then exp. That cubic is off by at
+// most h^4/384 max|f^(4)| (h the node step, f = ln es): the fourth
+// derivative falls from 1.3E-5 at 170 K to 3E-8 at 400 K (worked out in
+// 40-digit arithmetic every 0.5 K), so by under 1E-11, which with the
+// rounding of the table, the cubic and exp lies well inside kEsNearRel.
 constexpr double kLn10 = std::numbers::ln10;
-constexpr double kEsNearRel = 1e-11;
-constexpr double kEsNearLo = 150.0, kEsNearHi = 400.0;
+using thermo::kEsNearRel, thermo::kEsNearLo, thermo::kEsNearHi;
+constexpr double kEsNearPerK = 8.0;
+constexpr std::size_t kEsNearNodes = std::size_t((kEsNearHi - kEsNearLo) * kEsNearPerK) + 2;
 
-double es_nordquist_near(double tk) {
-    const double y = kNqA - (kNqB / kLn10) * std::log(tk) -
-                     kNqC * std::exp(kLn10 * (kNqD - kNqE * tk)) +
-                     kNqF * std::exp(kLn10 * (kNqG - kNqH / tk)) - kNqI / tk;
-    return std::exp(kLn10 * y);
+struct EsNode {
+    double f, slope;  // ln es and its derivative in T, per K
+};
+
+EsNode es_node(double tk) {
+    const double c = kNqC * std::pow(10.0, kNqD - kNqE * tk);
+    const double g = kNqF * std::pow(10.0, kNqG - kNqH / tk);
+    const double y = kNqA - kNqB * std::log10(tk) - c + g - kNqI / tk;
+    const double dy = -kNqB / (kLn10 * tk) + kNqE * kLn10 * c + g * kLn10 * kNqH / (tk * tk) +
+                      kNqI / (tk * tk);
+    return {kLn10 * y, kLn10 * dy};
 }
+
+}  // namespace
+
+double thermo::es_nordquist_near(double tk) {
+    static const std::array<EsNode, kEsNearNodes> nodes = [] {
+        std::array<EsNode, kEsNearNodes> n{};
+        for (std::size_t i = 0; i < kEsNearNodes; ++i)
+            n[i] = es_node(kEsNearLo + double(i) / kEsNearPerK);
+        return n;
+    }();
+    const double x = (tk - kEsNearLo) * kEsNearPerK;
+    const auto i = std::min(std::size_t(x), kEsNearNodes - 2);
+    const double s = x - double(i), h = 1.0 / kEsNearPerK;
+    const EsNode& a = nodes[i];
+    const EsNode& b = nodes[i + 1];
+    const double s2 = s * s, s3 = s2 * s;
+    const double f = a.f * (2 * s3 - 3 * s2 + 1) + h * a.slope * (s3 - 2 * s2 + s) +
+                     b.f * (3 * s2 - 2 * s3) + h * b.slope * (s3 - s2);
+    return std::exp(f);
+}
+
+namespace {
 
 // TV_of_es's arithmetic after its checks, before the rounding to float:
 // the double value, or kMissingField where the mixing ratio has none.
@@ -281,20 +312,27 @@ constexpr double kTvRoundingMargin = 1e-12;
 
 }  // namespace
 
-// TV rises with the vapour pressure (the mixing ratio does, and (1 + r/eps)
-// / (1 + r) with it), so TV of es_nordquist lies between TV of the near
-// value less and plus its margin: where both round to one float, that is
-// TV's, and es_nordquist itself is worked out only where they do not.
+// TV rises with the vapour pressure: with the mixing ratio r, TV + 273.16 is
+// (T + 273.16)(1 + r/eps)/(1 + r), which changes with r by at most
+// (T + 273.16)(1/eps - 1), and r = eps fe/(P - fe) changes by r (1 + r/eps)
+// times the relative change of fe. So TV of es_nordquist lies within that
+// span of TV of the near value: where the whole span rounds to one float,
+// that is TV's, and es_nordquist itself is worked out only where not.
 float TV(float t, float td, float p) {
     if (bad_celsius(t, kC16) || bad_celsius(td, kC16) || bad_positive(p) || td > t)
         return kMissingField;
     const double tk = td + kC16;
     if (tk >= kEsNearLo && tk <= kEsNearHi) {
-        const double es = es_nordquist_near(tk);
-        const double lo = tv_of_es_unrounded(t, td, p, es * (1 - kEsNearRel));
-        const double hi = tv_of_es_unrounded(t, td, p, es * (1 + kEsNearRel));
-        if (!missing(lo) && !missing(hi)) {
-            const float a = result(lo - kTvRoundingMargin), b = result(hi + kTvRoundingMargin);
+        // tv_of_es_unrounded's steps. With r below 1, fe 2 kEsNearRel higher
+        // gives an r less than 1E-9 of itself higher.
+        const double fe = thermo::enhance_nordquist(td, p) * thermo::es_nordquist_near(tk);
+        const double r = mixing(kEpsKg, fe, p);
+        if (!missing(r) && r < 1) {
+            const double tv = (t + kC16) * (1 + kVirtual * r) / (1 + r) - kC16;
+            const double r_top = r * (1 + 1e-9);
+            const double span = (t + kC16) * (kVirtual - 1) * r_top * (1 + kVirtual * r_top) *
+                                    (2 * kEsNearRel) + kTvRoundingMargin;
+            const float a = result(tv - span), b = result(tv + span);
             if (a == b && !missing(a)) return a;
         }
     }

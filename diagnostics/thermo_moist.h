@@ -32,6 +32,11 @@ namespace thermo {
 
 // Nordquist (1973) saturation vapour pressure over water, hPa, of TK (K).
 double es_nordquist(double tk);
+// es_nordquist(TK) to within kEsNearRel of it, for TK in [kEsNearLo,
+// kEsNearHi] K, from a table (no powers or logarithms): for a caller that
+// needs only the float its result rounds to, where the margin decides it.
+inline constexpr double kEsNearRel = 1e-10, kEsNearLo = 170.0, kEsNearHi = 400.0;
+double es_nordquist_near(double tk);
 // TMR's fit of the mixing-ratio line, Celsius, of x = log10(w p / (622 + w))
 // (w g/kg, p hPa); SLOPE, when given, gets its derivative in x (K per
 // decade).

@@ -362,6 +362,23 @@ TEST(ThermoMoist, SaturatedVirtualRiseBoundHoldsInsideItsBox) {
     EXPECT_EQ(saturated_virtual_rise_at_most(std::nan(""), 500.0), inf);
 }
 
+// The near vapour pressure is within far less than its margin of the
+// formula's everywhere in its range (nodes, between them, the ends).
+TEST(ThermoMoist, NearVapourPressureIsWithinItsMargin) {
+    std::mt19937_64 rng(54);
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    double worst = 0;
+    for (int k = 0; k < 400000; ++k) {
+        const double tk = k == 0   ? thermo::kEsNearLo
+                          : k == 1 ? thermo::kEsNearHi
+                          : k % 4 == 0 ? thermo::kEsNearLo + 0.125 * std::floor(1840 * u(rng))
+                                       : thermo::kEsNearLo + 230 * u(rng);
+        const double exact = thermo::es_nordquist(tk), near = thermo::es_nordquist_near(tk);
+        worst = std::max(worst, std::fabs(near / exact - 1));
+    }
+    EXPECT_LT(worst, thermo::kEsNearRel / 10);
+}
+
 // TV takes its vapour pressure through a cheaper near value and works the
 // formula out only where the near value cannot tell the float: the result
 // is the formula's bit for bit, on every kind of air, near 0 C (where the
