@@ -102,6 +102,9 @@ int steps_down_to(float start, float top, int limit) {
 // (0.03 K) at both ends and the rounding. Layers so skipped cannot hold the
 // level, so the search finds what a walk through every step finds.
 constexpr double kBendLnP = 100.0;
+// The LFC and EL searches lay out this many layers first, then groups
+// twice the one before: the level is mostly in the first ones searched.
+constexpr std::size_t kFirstGroup = 4;
 constexpr double kBendP = 250.0;
 constexpr double kBendSlack = 0.1;
 
@@ -523,26 +526,34 @@ private:
 // (virtual) environment ENV(q), raised by the most the parcel's virtual
 // rise can be in the part (parcel_rise), stay colder. PLAIN(q) the plain
 // parcel temperature at a step, BUOYANT(q) whether the step is buoyant,
-// PRESSURE(q) its pressure.
+// PRESSURE(q) its pressure. RISE: a bound of the rise that holds in the
+// whole part (the part it was split from: its parcel is no warmer there, its
+// pressure no lower), tried first; the part's own is worked out only where
+// that cannot pass it over.
 template <class Plain, class Env, class Buoyant, class Pressure>
 int first_buoyant_virtual(int q0, float t0, int q1, float t1, const Plain& plain, const Env& env,
-                          const Buoyant& buoyant, const Pressure& pressure, bool linear_in_lnp) {
+                          const Buoyant& buoyant, const Pressure& pressure, bool linear_in_lnp,
+                          double rise = std::numeric_limits<double>::infinity()) {
     if (q1 - q0 < kWalkLeaf) {
         for (int q = q0; q <= q1; ++q)
             if (buoyant(q)) return q;
         return -1;
     }
     const float pa = std::max(pressure(q0), pressure(q1)), pb = std::min(pressure(q0), pressure(q1));
-    const double rise = parcel_rise(true, t0, t1, pa, pb);
-    if (stays_colder(float(t0 - env(q0) + rise), float(t1 - env(q1) + rise), pa, pb, linear_in_lnp))
-        return -1;
+    const float e0 = env(q0), e1 = env(q1);
+    const auto colder = [&](double r) {
+        return stays_colder(float(t0 - e0 + r), float(t1 - e1 + r), pa, pb, linear_in_lnp);
+    };
+    if (rise < std::numeric_limits<double>::infinity() && colder(rise)) return -1;
+    rise = std::min(rise, parcel_rise(true, t0, t1, pa, pb));
+    if (colder(rise)) return -1;
     const int mid = q0 + (q1 - q0) / 2;
     const float tm = plain(mid);
-    const int found =
-        first_buoyant_virtual(q0, t0, mid, tm, plain, env, buoyant, pressure, linear_in_lnp);
+    const int found = first_buoyant_virtual(q0, t0, mid, tm, plain, env, buoyant, pressure,
+                                            linear_in_lnp, rise);
     return found >= 0 ? found
                       : first_buoyant_virtual(mid, tm, q1, t1, plain, env, buoyant, pressure,
-                                              linear_in_lnp);
+                                              linear_in_lnp, rise);
 }
 
 }  // namespace
@@ -571,6 +582,7 @@ bool FREECL(std::span<const float> p, std::span<const float> t, std::span<const 
     // needs no TSA of its own. A layer's first step can lie below the last
     // step of the layer under it.
     float below = kMissingField, p_below = 0.0f;
+    double rise_below = std::numeric_limits<double>::infinity();
     const std::size_t first = std::size_t(k - 1);
     auto start_of = [&](std::size_t lo) { return lo == first ? std::min(plcl, p[lo]) : p[lo]; };
     // The walk through a layer's steps: 1 at the LFC, -1 where the search
@@ -582,6 +594,8 @@ bool FREECL(std::span<const float> p, std::span<const float> t, std::span<const 
         const double l_lo = ln_step(p[lo], true), l_up = ln_step(p[up], true);
         const bool from_level = start == p[lo];
         const VirtualCap cap(virt, os, start, p[up]);  // the steps lie at p[up] or above
+        rise_below = virt && !missing(below) ? saturated_virtual_rise_bound(below, p[up])
+                                             : std::numeric_limits<double>::infinity();
         for (int j = 0; j < kLayerSteps; ++j) {
             // The last step is the layer's top: one past it would take the
             // environment from beyond the layer (boundary layers and
@@ -591,12 +605,18 @@ bool FREECL(std::span<const float> p, std::span<const float> t, std::span<const 
             // At or above the last step worked out the parcel is at most
             // BELOW, and its virtual temperature at most BELOW plus the
             // most its rise can be there.
-            const bool passed = !missing(below) && pj <= p_below && !missing(te) && te > below &&
-                                (!virt || double(below) + saturated_virtual_rise_bound(below, pj) <
-                                              double(te));
+            // (The bound at the layer's top, kept for BELOW, holds at every
+            // step of the layer and is tried first.)
+            const bool passed =
+                !missing(below) && pj <= p_below && !missing(te) && te > below &&
+                (!virt || double(below) + rise_below < double(te) ||
+                 double(below) + saturated_virtual_rise_bound(below, pj) < double(te));
             if (!passed) {
                 const float tplain = parcel_temperature(os, pj, false);
-                if (!missing(tplain)) below = tplain, p_below = pj;
+                if (!missing(tplain)) {
+                    below = tplain, p_below = pj;
+                    rise_below = virt ? saturated_virtual_rise_bound(below, p[up]) : 0.0;
+                }
                 const float tpar =
                     !virt ? tplain : cap.colder(tplain, te) ? kMissingField
                                                             : parcel_temperature(os, pj, true);
@@ -623,16 +643,25 @@ bool FREECL(std::span<const float> p, std::span<const float> t, std::span<const 
             return lerp_ln(ln_step(p[lo], true), ea, ln_step(p[lo + 1], true), eb,
                            ln_step(px, true));
         };
+        // They are taken in groups from the bottom up, each group searched
+        // before the next is laid out (the LFC mostly lies in the first),
+        // each twice the one before.
         thread_local std::vector<LayerSpan> spans;
-        spans.clear();
-        for (std::size_t l = first; l + 1 < std::size_t(n); ++l) {
-            const float start = start_of(l);
-            const int last = steps_down_to(start, p[l + 1], kLayerSteps - 1);
-            const float plast = std::max(start - float(last), p[l + 1]);
-            if (!(plast > ptop + kTopMargin + 1.0f)) break;
-            spans.push_back({l, last + 1, start, plast, env_at(l, start), env_at(l, plast), 0.0});
-        }
-        if (!spans.empty()) {
+        bool near_top = false;
+        for (std::size_t count = kFirstGroup; !near_top; count *= 2) {
+            spans.clear();
+            for (; lo + 1 < std::size_t(n) && spans.size() < count; ++lo) {
+                const float start = start_of(lo);
+                const int last = steps_down_to(start, p[lo + 1], kLayerSteps - 1);
+                const float plast = std::max(start - float(last), p[lo + 1]);
+                if (!(plast > ptop + kTopMargin + 1.0f)) {
+                    near_top = true;
+                    break;
+                }
+                spans.push_back(
+                    {lo, last + 1, start, plast, env_at(lo, start), env_at(lo, plast), 0.0});
+            }
+            if (spans.empty()) break;
             const auto parcel = [&](float px) { return parcel_temperature(os, px, false); };
             // A layer whose ends stay colder is passed over; the others are
             // walked (the walk passes over steps the parcel cannot reach).
@@ -650,7 +679,6 @@ bool FREECL(std::span<const float> p, std::span<const float> t, std::span<const 
                               parcel(spans.front().p_first), parcel(spans.back().p_last), parcel,
                               walk_span, virt))
                 return true;
-            lo += spans.size();
         }
     }
     for (; lo + 1 < std::size_t(n); ++lo) {
@@ -690,19 +718,25 @@ bool EQLEV(std::span<const float> p, std::span<const float> t, std::span<const f
         return lerp_p(p[lo], env(lo), p[lo + 1], env(lo + 1), px);
     };
     thread_local std::vector<LayerSpan> spans;
-    spans.clear();
-    for (std::size_t up = std::size_t(n - 1); up >= 1 && p[up] < plcl; --up) {
-        const std::size_t lo = up - 1;
-        const int last = steps_of(lo);
-        if (last == 0) continue;
-        const float start = start_of(lo), top = start - float(last - 1);
-        const double gradient = (double(env(lo)) - env(up)) / (double(p[lo]) - p[up]);
-        const double w = std::log(double(start) / top);
-        const double bend = std::fabs(gradient) * start * w * w / 8.0;
-        spans.push_back({lo, last, top, start, walk_env_at(lo, top), walk_env_at(lo, start),
-                         std::isfinite(bend) ? bend : std::numeric_limits<double>::infinity()});
-    }
-    if (spans.empty()) return false;
+    // The next layer's upper level: the layers are taken in groups from the
+    // top down, each group searched before the next is laid out (the EL
+    // mostly lies in the first), each twice the one before.
+    std::size_t next_up = std::size_t(n - 1);
+    const auto lay_out = [&](std::size_t count) {
+        spans.clear();
+        for (; next_up >= 1 && p[next_up] < plcl && spans.size() < count; --next_up) {
+            const std::size_t up = next_up, lo = up - 1;
+            const int last = steps_of(lo);
+            if (last == 0) continue;
+            const float start = start_of(lo), top = start - float(last - 1);
+            const double gradient = (double(env(lo)) - env(up)) / (double(p[lo]) - p[up]);
+            LayerSpan l{lo, last, top, start, walk_env_at(lo, top), walk_env_at(lo, start), 0.0};
+            const double w = l.x_last - l.x_first;  // ln(start / top)
+            const double bend = std::fabs(gradient) * start * w * w / 8.0;
+            l.env_bend = std::isfinite(bend) ? bend : std::numeric_limits<double>::infinity();
+            spans.push_back(l);
+        }
+    };
     const auto parcel = [&](float px) { return parcel_temperature(os, px, false); };
     // A layer's highest buoyant step by halving, from the top down; with
     // virtual temperatures a part of it is passed over when the parcel's
@@ -739,9 +773,14 @@ bool EQLEV(std::span<const float> p, std::span<const float> t, std::span<const f
         tdeql = lerp_p(p[lo], td[lo], p[up], td[up], peql);
         return true;
     };
-    return search_layers(std::span<const LayerSpan>(spans), 0, spans.size() - 1,
-                         parcel(spans.front().p_first), parcel(spans.back().p_last), parcel,
-                         walk_span, virt);
+    for (std::size_t count = kFirstGroup;; count *= 2) {
+        lay_out(count);
+        if (spans.empty()) return false;
+        if (search_layers(std::span<const LayerSpan>(spans), 0, spans.size() - 1,
+                          parcel(spans.front().p_first), parcel(spans.back().p_last), parcel,
+                          walk_span, virt))
+            return true;
+    }
 }
 
 }  // namespace zlv
