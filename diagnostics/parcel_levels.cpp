@@ -468,6 +468,15 @@ bool CCLPAR(float w, std::span<const float> p, std::span<const float> z,
     return false;
 }
 
+float lcl_adiabat(float tlcl, float plcl) {
+    thread_local bool filled = false;
+    thread_local uint64_t key = 0;  // the bits of TLCL and PLCL
+    thread_local float kept = 0;
+    const uint64_t k = uint64_t(std::bit_cast<uint32_t>(tlcl)) << 32 | std::bit_cast<uint32_t>(plcl);
+    if (!filled || k != key) filled = true, key = k, kept = OS(tlcl, plcl);
+    return kept;
+}
+
 float parcel_temperature(float os, float p, bool virtual_t) {
     // The searches and the areas ask for the parcel's temperature at some
     // pressures more than once: the last ones of each thread are kept.
@@ -525,8 +534,9 @@ private:
 // passed over when its ends' plain parcel temperatures T0, T1 less the
 // (virtual) environment ENV(q), raised by the most the parcel's virtual
 // rise can be in the part (parcel_rise), stay colder. PLAIN(q) the plain
-// parcel temperature at a step, BUOYANT(q) whether the step is buoyant,
-// PRESSURE(q) its pressure. RISE: a bound of the rise that holds in the
+// parcel temperature at a step, BUOYANT(q, RISE) whether the step is
+// buoyant (RISE a bound of the virtual rise there), PRESSURE(q) its
+// pressure. RISE: a bound of the rise that holds in the
 // whole part (the part it was split from: its parcel is no warmer there, its
 // pressure no lower), tried first; the part's own is worked out only where
 // that cannot pass it over.
@@ -536,7 +546,7 @@ int first_buoyant_virtual(int q0, float t0, int q1, float t1, const Plain& plain
                           double rise = std::numeric_limits<double>::infinity()) {
     if (q1 - q0 < kWalkLeaf) {
         for (int q = q0; q <= q1; ++q)
-            if (buoyant(q)) return q;
+            if (buoyant(q, rise)) return q;
         return -1;
     }
     const float pa = std::max(pressure(q0), pressure(q1)), pb = std::min(pressure(q0), pressure(q1));
@@ -570,7 +580,7 @@ bool FREECL(std::span<const float> p, std::span<const float> t, std::span<const 
         badsounding = true;
         return false;
     }
-    const float os = OS(tlcl, plcl);
+    const float os = lcl_adiabat(tlcl, plcl);
     if (missing(os)) return false;
     const bool virt = settings.lvtmp;
     const LevelEnv env(p, t, td, n, virt);
@@ -694,7 +704,7 @@ bool EQLEV(std::span<const float> p, std::span<const float> t, std::span<const f
     none(peql, teql, tdeql);
     n = levels(n, p, t, td);
     if (n < 2) return false;
-    const float os = OS(tlcl, plcl);
+    const float os = lcl_adiabat(tlcl, plcl);
     if (missing(os)) return false;
     const bool virt = settings.lvtmp;
     const LevelEnv env(p, t, td, n, virt);
@@ -747,10 +757,14 @@ bool EQLEV(std::span<const float> p, std::span<const float> t, std::span<const f
         const auto pressure = [&](int q) { return l.p_last - float(l.steps - 1 - q); };
         if (virt) {
             const auto walk_env = [&](int q) { return walk_env_at(lo, pressure(q)); };
-            const auto buoyant = [&](int q) {
+            // The virtual temperature is worked out only where the plain
+            // one raised by the bound of its rise reaches the environment.
+            const auto buoyant = [&](int q, double rise) {
                 const float px = pressure(q), te = walk_env_at(lo, px);
+                const float tp = parcel(px);
+                if (missing(te) || missing(tp) || double(tp) + rise < double(te)) return false;
                 const float tpar = parcel_temperature(os, px, true);
-                return !missing(tpar) && !missing(te) && tpar >= te;
+                return !missing(tpar) && tpar >= te;
             };
             const auto plain = [&](int q) { return parcel(pressure(q)); };
             const int q = first_buoyant_virtual(0, ta, l.steps - 1, tb, plain, walk_env, buoyant,
