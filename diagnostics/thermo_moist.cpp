@@ -256,8 +256,9 @@ namespace {
 // cubic that takes both at both ends, then exp. That cubic is off by at
 // most h^4/384 max|f^(4)| (h the node step, f = ln es): the fourth
 // derivative falls from 1.3E-5 at 170 K to 3E-8 at 400 K (worked out in
-// 40-digit arithmetic every 0.5 K), so by under 1E-11, which with the
-// rounding of the table, the cubic and exp lies well inside kEsNearRel.
+// 40-digit arithmetic every 2 K, every 0.5 K below 190 K), so by under
+// 1E-11 (8E-12 at most on a 1E-4 K grid), which with the rounding of the
+// table, the cubic and exp lies well inside kEsNearRel.
 constexpr double kLn10 = std::numbers::ln10;
 using thermo::kEsNearRel, thermo::kEsNearLo, thermo::kEsNearHi;
 constexpr double kEsNearPerK = 8.0;
