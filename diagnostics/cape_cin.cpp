@@ -230,7 +230,7 @@ Energies ENERGY(const ParcelPath& path, const PointSounding& s, int32_t IOPT,
                 const ParcelSettings& settings, std::vector<std::string>* trace) {
     Energies e;
     const int32_t N = std::clamp<int32_t>(s.n, 0, kMaxSoundingLevels);
-    const float osl = OS(path.tlcl, path.plcl);
+    const float osl = lcl_adiabat(path.tlcl, path.plcl);
     if (N < 2 || missing(osl)) return e;
     const std::span<const float> P(s.p.data(), std::size_t(N)), Z(s.z.data(), std::size_t(N));
     // The environment's temperature, virtual with LVTMP: the parcel's then

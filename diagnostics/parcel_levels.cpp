@@ -102,6 +102,9 @@ int steps_down_to(float start, float top, int limit) {
 // (0.03 K) at both ends and the rounding. Layers so skipped cannot hold the
 // level, so the search finds what a walk through every step finds.
 constexpr double kBendLnP = 100.0;
+// The LFC and EL searches lay out this many layers first, then groups
+// twice the one before: the level is mostly in the first ones searched.
+constexpr std::size_t kFirstGroup = 4;
 constexpr double kBendP = 250.0;
 constexpr double kBendSlack = 0.1;
 
@@ -153,7 +156,7 @@ struct LayerSpan {
 // temperature) can be at any step between the pressures PA and PB, where
 // its plain temperatures are TA and TB: the parcel is at most kBendLnP W^2/8
 // above its chord in ln p (W the width), and the rise grows with the
-// temperature and falls with the pressure (saturated_virtual_rise_at_most).
+// temperature and falls with the pressure (saturated_virtual_rise_bound).
 // 0 for plain temperatures.
 double parcel_rise(bool virt, float ta, float tb, float pa, float pb) {
     if (!virt) return 0.0;
@@ -161,7 +164,7 @@ double parcel_rise(bool virt, float ta, float tb, float pa, float pb) {
         return std::numeric_limits<double>::infinity();
     const double w = std::log(double(std::max(pa, pb)) / std::min(pa, pb));
     const double t_hi = std::max(ta, tb) + kBendLnP * w * w / 8.0 + kBendSlack;
-    return saturated_virtual_rise_at_most(t_hi, std::min(pa, pb));
+    return saturated_virtual_rise_bound(t_hi, std::min(pa, pb));
 }
 
 // The first buoyant step of layers I0..I1 of SPANS (in the search's order):
@@ -468,6 +471,15 @@ bool CCLPAR(float w, std::span<const float> p, std::span<const float> z,
     return false;
 }
 
+float lcl_adiabat(float tlcl, float plcl) {
+    thread_local bool filled = false;
+    thread_local uint64_t key = 0;  // the bits of TLCL and PLCL
+    thread_local float kept = 0;
+    const uint64_t k = uint64_t(std::bit_cast<uint32_t>(tlcl)) << 32 | std::bit_cast<uint32_t>(plcl);
+    if (!filled || k != key) filled = true, key = k, kept = OS(tlcl, plcl);
+    return kept;
+}
+
 float parcel_temperature(float os, float p, bool virtual_t) {
     // The searches and the areas ask for the parcel's temperature at some
     // pressures more than once: the last ones of each thread are kept.
@@ -499,18 +511,18 @@ namespace {
 // temperatures: at a step whose plain parcel temperature TP is at most
 // T_HI, the parcel's at the layer's first step, and whose pressure is at
 // least P_LO, the layer's top, the virtual temperature is at most TP plus
-// the bound of its rise (saturated_virtual_rise_at_most), so where that is
+// the bound of its rise (saturated_virtual_rise_bound), so where that is
 // below the environment the step is not buoyant, without its TV.
 class VirtualCap {
 public:
     VirtualCap(bool virt, float os, float p_first, float p_lo)
         : on_(virt), t_hi_(virt ? parcel_temperature(os, p_first, false) : kMissingField),
-          rise_(on_ && !missing(t_hi_) ? saturated_virtual_rise_at_most(t_hi_, p_lo)
+          rise_(on_ && !missing(t_hi_) ? saturated_virtual_rise_bound(t_hi_, p_lo)
                                        : std::numeric_limits<double>::infinity()) {}
-    // Whether the step at P with the environment TE is shown not buoyant.
-    bool colder(float os, float p, float te) const {
+    // Whether the step with the plain parcel temperature TP and the
+    // environment TE is shown not buoyant.
+    bool colder(float tp, float te) const {
         if (!on_ || !(rise_ < std::numeric_limits<double>::infinity()) || missing(te)) return false;
-        const float tp = parcel_temperature(os, p, false);
         return !missing(tp) && tp <= t_hi_ && double(tp) + rise_ < double(te);
     }
 
@@ -519,6 +531,43 @@ private:
     float t_hi_;
     double rise_;
 };
+
+// The first buoyant step of steps Q0..Q1 of one layer in the search's
+// order with virtual temperatures, or -1: first_buoyant's halving, a part
+// passed over when its ends' plain parcel temperatures T0, T1 less the
+// (virtual) environment ENV(q), raised by the most the parcel's virtual
+// rise can be in the part (parcel_rise), stay colder. PLAIN(q) the plain
+// parcel temperature at a step, BUOYANT(q, RISE) whether the step is
+// buoyant (RISE a bound of the virtual rise there), PRESSURE(q) its
+// pressure. RISE: a bound of the rise that holds in the
+// whole part (the part it was split from: its parcel is no warmer there, its
+// pressure no lower), tried first; the part's own is worked out only where
+// that cannot pass it over.
+template <class Plain, class Env, class Buoyant, class Pressure>
+int first_buoyant_virtual(int q0, float t0, int q1, float t1, const Plain& plain, const Env& env,
+                          const Buoyant& buoyant, const Pressure& pressure, bool linear_in_lnp,
+                          double rise = std::numeric_limits<double>::infinity()) {
+    if (q1 - q0 < kWalkLeaf) {
+        for (int q = q0; q <= q1; ++q)
+            if (buoyant(q, rise)) return q;
+        return -1;
+    }
+    const float pa = std::max(pressure(q0), pressure(q1)), pb = std::min(pressure(q0), pressure(q1));
+    const float e0 = env(q0), e1 = env(q1);
+    const auto colder = [&](double r) {
+        return stays_colder(float(t0 - e0 + r), float(t1 - e1 + r), pa, pb, linear_in_lnp);
+    };
+    if (rise < std::numeric_limits<double>::infinity() && colder(rise)) return -1;
+    rise = std::min(rise, parcel_rise(true, t0, t1, pa, pb));
+    if (colder(rise)) return -1;
+    const int mid = q0 + (q1 - q0) / 2;
+    const float tm = plain(mid);
+    const int found = first_buoyant_virtual(q0, t0, mid, tm, plain, env, buoyant, pressure,
+                                            linear_in_lnp, rise);
+    return found >= 0 ? found
+                      : first_buoyant_virtual(mid, tm, q1, t1, plain, env, buoyant, pressure,
+                                              linear_in_lnp, rise);
+}
 
 }  // namespace
 
@@ -534,18 +583,19 @@ bool FREECL(std::span<const float> p, std::span<const float> t, std::span<const 
         badsounding = true;
         return false;
     }
-    const float os = OS(tlcl, plcl);
+    const float os = lcl_adiabat(tlcl, plcl);
     if (missing(os)) return false;
     const bool virt = settings.lvtmp;
     const LevelEnv env(p, t, td, n, virt);
     const float ptop = p[std::size_t(n - 1)];
-    // The parcel's temperature at the last step worked out, and its
+    // The parcel's plain temperature at the last step worked out, and its
     // pressure. TSA never rises as the pressure falls, so a step at or above
-    // it whose environment is warmer than that is no LFC either and needs no
-    // TSA of its own (plain temperatures only: the virtual one is not known
-    // to keep that order). A layer's first step can lie below the last step
-    // of the layer under it.
+    // it whose environment is warmer than that (with virtual temperatures:
+    // than that plus the most the virtual rise can be) is no LFC either and
+    // needs no TSA of its own. A layer's first step can lie below the last
+    // step of the layer under it.
     float below = kMissingField, p_below = 0.0f;
+    double rise_below = std::numeric_limits<double>::infinity();
     const std::size_t first = std::size_t(k - 1);
     auto start_of = [&](std::size_t lo) { return lo == first ? std::min(plcl, p[lo]) : p[lo]; };
     // The walk through a layer's steps: 1 at the LFC, -1 where the search
@@ -557,22 +607,38 @@ bool FREECL(std::span<const float> p, std::span<const float> t, std::span<const 
         const double l_lo = ln_step(p[lo], true), l_up = ln_step(p[up], true);
         const bool from_level = start == p[lo];
         const VirtualCap cap(virt, os, start, p[up]);  // the steps lie at p[up] or above
+        rise_below = virt && !missing(below) ? saturated_virtual_rise_bound(below, p[up])
+                                             : std::numeric_limits<double>::infinity();
         for (int j = 0; j < kLayerSteps; ++j) {
             // The last step is the layer's top: one past it would take the
             // environment from beyond the layer (boundary layers and
             // pressure levels may lie a fraction of a hPa apart).
             const float pj = std::max(start - float(j), p[up]);
             const float te = lerp_ln(l_lo, ea, l_up, eb, ln_step(pj, from_level || pj == p[up]));
-            if (virt ? !cap.colder(os, pj, te)
-                     : missing(below) || !(pj <= p_below) || missing(te) || !(te > below)) {
-                const float tpar = parcel_temperature(os, pj, virt);
+            // At or above the last step worked out the parcel is at most
+            // BELOW, and its virtual temperature at most BELOW plus the
+            // most its rise can be there.
+            // (The bound at the layer's top, kept for BELOW, holds at every
+            // step of the layer and is tried first.)
+            const bool passed =
+                !missing(below) && pj <= p_below && !missing(te) && te > below &&
+                (!virt || double(below) + rise_below < double(te) ||
+                 double(below) + saturated_virtual_rise_bound(below, pj) < double(te));
+            if (!passed) {
+                const float tplain = parcel_temperature(os, pj, false);
+                if (!missing(tplain)) {
+                    below = tplain, p_below = pj;
+                    rise_below = virt ? saturated_virtual_rise_bound(below, p[up]) : 0.0;
+                }
+                const float tpar =
+                    !virt ? tplain : cap.colder(tplain, te) ? kMissingField
+                                                            : parcel_temperature(os, pj, true);
                 if (!missing(tpar) && !missing(te) && tpar >= te) {
                     plfc = pj;
                     tlfc = lerp_lnp(p[lo], t[lo], p[up], t[up], pj);
                     tdlfc = lerp_lnp(p[lo], td[lo], p[up], td[up], pj);
                     return 1;
                 }
-                if (!virt && !missing(tpar)) below = tpar, p_below = pj;
             }
             if (std::fabs(ptop - pj) <= kTopMargin) return -1;
             if (pj <= p[up]) break;
@@ -590,16 +656,25 @@ bool FREECL(std::span<const float> p, std::span<const float> t, std::span<const 
             return lerp_ln(ln_step(p[lo], true), ea, ln_step(p[lo + 1], true), eb,
                            ln_step(px, true));
         };
+        // They are taken in groups from the bottom up, each group searched
+        // before the next is laid out (the LFC mostly lies in the first),
+        // each twice the one before.
         thread_local std::vector<LayerSpan> spans;
-        spans.clear();
-        for (std::size_t l = first; l + 1 < std::size_t(n); ++l) {
-            const float start = start_of(l);
-            const int last = steps_down_to(start, p[l + 1], kLayerSteps - 1);
-            const float plast = std::max(start - float(last), p[l + 1]);
-            if (!(plast > ptop + kTopMargin + 1.0f)) break;
-            spans.push_back({l, last + 1, start, plast, env_at(l, start), env_at(l, plast), 0.0});
-        }
-        if (!spans.empty()) {
+        bool near_top = false;
+        for (std::size_t count = kFirstGroup; !near_top; count *= 2) {
+            spans.clear();
+            for (; lo + 1 < std::size_t(n) && spans.size() < count; ++lo) {
+                const float start = start_of(lo);
+                const int last = steps_down_to(start, p[lo + 1], kLayerSteps - 1);
+                const float plast = std::max(start - float(last), p[lo + 1]);
+                if (!(plast > ptop + kTopMargin + 1.0f)) {
+                    near_top = true;
+                    break;
+                }
+                spans.push_back(
+                    {lo, last + 1, start, plast, env_at(lo, start), env_at(lo, plast), 0.0});
+            }
+            if (spans.empty()) break;
             const auto parcel = [&](float px) { return parcel_temperature(os, px, false); };
             // A layer whose ends stay colder is passed over; the others are
             // walked (the walk passes over steps the parcel cannot reach).
@@ -617,7 +692,6 @@ bool FREECL(std::span<const float> p, std::span<const float> t, std::span<const 
                               parcel(spans.front().p_first), parcel(spans.back().p_last), parcel,
                               walk_span, virt))
                 return true;
-            lo += spans.size();
         }
     }
     for (; lo + 1 < std::size_t(n); ++lo) {
@@ -633,7 +707,7 @@ bool EQLEV(std::span<const float> p, std::span<const float> t, std::span<const f
     none(peql, teql, tdeql);
     n = levels(n, p, t, td);
     if (n < 2) return false;
-    const float os = OS(tlcl, plcl);
+    const float os = lcl_adiabat(tlcl, plcl);
     if (missing(os)) return false;
     const bool virt = settings.lvtmp;
     const LevelEnv env(p, t, td, n, virt);
@@ -646,24 +720,6 @@ bool EQLEV(std::span<const float> p, std::span<const float> t, std::span<const f
         const float start = start_of(lo);
         return steps_down_to(start, p[lo + 1], kLayerSteps);  // the number of steps in the layer
     };
-    auto walk = [&](std::size_t lo) {
-        const std::size_t up = lo + 1;
-        const float start = start_of(lo);
-        const float ea = env(lo), eb = env(up);
-        const VirtualCap cap(virt, os, start, p[up]);  // the steps lie above p[up]
-        for (int j = steps_of(lo) - 1; j >= 0; --j) {
-            const float pj = start - float(j);
-            const float te = lerp_p(p[lo], ea, p[up], eb, pj);
-            if (cap.colder(os, pj, te)) continue;
-            const float tpar = parcel_temperature(os, pj, virt);
-            if (missing(tpar) || missing(te) || tpar < te) continue;
-            peql = pj;
-            teql = lerp_p(p[lo], t[lo], p[up], t[up], pj);
-            tdeql = lerp_p(p[lo], td[lo], p[up], td[up], pj);
-            return true;
-        }
-        return false;
-    };
     // The layers above the LCL with steps, from the top down. The
     // environment, the plain or virtual temperature, runs straight in p
     // within a layer, so in ln p it bends by at most |dT/dp| p (K per
@@ -675,35 +731,53 @@ bool EQLEV(std::span<const float> p, std::span<const float> t, std::span<const f
         return lerp_p(p[lo], env(lo), p[lo + 1], env(lo + 1), px);
     };
     thread_local std::vector<LayerSpan> spans;
-    spans.clear();
-    for (std::size_t up = std::size_t(n - 1); up >= 1 && p[up] < plcl; --up) {
-        const std::size_t lo = up - 1;
-        const int last = steps_of(lo);
-        if (last == 0) continue;
-        const float start = start_of(lo), top = start - float(last - 1);
-        const double gradient = (double(env(lo)) - env(up)) / (double(p[lo]) - p[up]);
-        const double w = std::log(double(start) / top);
-        const double bend = std::fabs(gradient) * start * w * w / 8.0;
-        spans.push_back({lo, last, top, start, walk_env_at(lo, top), walk_env_at(lo, start),
-                         std::isfinite(bend) ? bend : std::numeric_limits<double>::infinity()});
-    }
-    if (spans.empty()) return false;
+    // The next layer's upper level: the layers are taken in groups from the
+    // top down, each group searched before the next is laid out (the EL
+    // mostly lies in the first), each twice the one before.
+    std::size_t next_up = std::size_t(n - 1);
+    const auto lay_out = [&](std::size_t count) {
+        spans.clear();
+        for (; next_up >= 1 && p[next_up] < plcl && spans.size() < count; --next_up) {
+            const std::size_t up = next_up, lo = up - 1;
+            const int last = steps_of(lo);
+            if (last == 0) continue;
+            const float start = start_of(lo), top = start - float(last - 1);
+            const double gradient = (double(env(lo)) - env(up)) / (double(p[lo]) - p[up]);
+            LayerSpan l{lo, last, top, start, walk_env_at(lo, top), walk_env_at(lo, start), 0.0};
+            const double w = l.x_last - l.x_first;  // ln(start / top)
+            const double bend = std::fabs(gradient) * start * w * w / 8.0;
+            l.env_bend = std::isfinite(bend) ? bend : std::numeric_limits<double>::infinity();
+            spans.push_back(l);
+        }
+    };
     const auto parcel = [&](float px) { return parcel_temperature(os, px, false); };
     // A layer's highest buoyant step by halving, from the top down; with
-    // virtual temperatures the layer is passed over when the parcel's ends,
-    // raised by the most its virtual rise can be there, stay colder, and
-    // else walked step by step.
+    // virtual temperatures a part of it is passed over when the parcel's
+    // ends, raised by the most its virtual rise can be there, stay colder.
     const auto walk_span = [&](std::size_t i, float ta, float tb) {
         const LayerSpan& l = spans[i];
-        if (virt) {
-            const double rise = parcel_rise(true, ta, tb, l.p_first, l.p_last);
-            if (stays_colder(float(ta - l.e_first + rise), float(tb - l.e_last + rise), l.p_last,
-                             l.p_first, false))
-                return false;
-            return walk(l.lo);
-        }
         const std::size_t lo = l.lo, up = lo + 1;
         const auto pressure = [&](int q) { return l.p_last - float(l.steps - 1 - q); };
+        if (virt) {
+            const auto walk_env = [&](int q) { return walk_env_at(lo, pressure(q)); };
+            // The virtual temperature is worked out only where the plain
+            // one raised by the bound of its rise reaches the environment.
+            const auto buoyant = [&](int q, double rise) {
+                const float px = pressure(q), te = walk_env_at(lo, px);
+                const float tp = parcel(px);
+                if (missing(te) || missing(tp) || double(tp) + rise < double(te)) return false;
+                const float tpar = parcel_temperature(os, px, true);
+                return !missing(tpar) && tpar >= te;
+            };
+            const auto plain = [&](int q) { return parcel(pressure(q)); };
+            const int q = first_buoyant_virtual(0, ta, l.steps - 1, tb, plain, walk_env, buoyant,
+                                                pressure, false);
+            if (q < 0) return false;
+            peql = pressure(q);
+            teql = env_at(lo, peql);
+            tdeql = lerp_p(p[lo], td[lo], p[up], td[up], peql);
+            return true;
+        }
         const auto excess = [&](int q) {
             const float px = pressure(q);
             return parcel(px) - env_at(lo, px);
@@ -716,9 +790,14 @@ bool EQLEV(std::span<const float> p, std::span<const float> t, std::span<const f
         tdeql = lerp_p(p[lo], td[lo], p[up], td[up], peql);
         return true;
     };
-    return search_layers(std::span<const LayerSpan>(spans), 0, spans.size() - 1,
-                         parcel(spans.front().p_first), parcel(spans.back().p_last), parcel,
-                         walk_span, virt);
+    for (std::size_t count = kFirstGroup;; count *= 2) {
+        lay_out(count);
+        if (spans.empty()) return false;
+        if (search_layers(std::span<const LayerSpan>(spans), 0, spans.size() - 1,
+                          parcel(spans.front().p_first), parcel(spans.back().p_last), parcel,
+                          walk_span, virt))
+            return true;
+    }
 }
 
 }  // namespace zlv

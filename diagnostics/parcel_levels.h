@@ -49,6 +49,11 @@ bool MEAN(std::span<const float> p, std::span<const float> t, std::span<const fl
 bool CCLPAR(float w, std::span<const float> p, std::span<const float> z,
             std::span<const float> t, int32_t n, float& pccl, float& tccl, float& hccl);
 
+// OS(TLCL, PLCL), the saturated adiabat of a parcel from its condensation
+// level: the LFC and EL searches and the areas of one point each ask for
+// the same one, so each thread keeps the last one worked out.
+float lcl_adiabat(float tlcl, float plcl);
+
 // The temperature of the parcel whose condensation level is (PLCL, TLCL)
 // at P at or above it: its saturated adiabat OS(TLCL, PLCL) (Celsius),
 // virtual (TV of saturated air) when VIRTUAL. kMissingField when the

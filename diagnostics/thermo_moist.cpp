@@ -282,10 +282,96 @@ float TMR(float w, float p) {
     return result(thermo::tmr_fit(std::log10(double(w) * p / (kEpsStipanuk + w))));
 }
 
+namespace {
+
+// es_nordquist near its value, without its three powers and logarithm:
+// ln es = ln 10 (A - B log10 T - C 10^(D - E T) + F 10^(G - H/T) - I/T)
+// and its derivative tabled 1/8 K apart from 170 K, between two nodes the
+// cubic that takes both at both ends, then exp. That cubic is off by at
+// most h^4/384 max|f^(4)| (h the node step, f = ln es): the fourth
+// derivative falls from 1.3E-5 at 170 K to 3E-8 at 400 K (worked out in
+// 40-digit arithmetic every 2 K, every 0.5 K below 190 K), so by under
+// 1E-11 (8E-12 at most on a 1E-4 K grid), which with the rounding of the
+// table, the cubic and exp lies well inside kEsNearRel.
+constexpr double kLn10 = std::numbers::ln10;
+using thermo::kEsNearRel, thermo::kEsNearLo, thermo::kEsNearHi;
+constexpr double kEsNearPerK = 8.0;
+constexpr std::size_t kEsNearNodes = std::size_t((kEsNearHi - kEsNearLo) * kEsNearPerK) + 2;
+
+struct EsNode {
+    double f, slope;  // ln es and its derivative in T, per K
+};
+
+EsNode es_node(double tk) {
+    const double c = kNqC * std::pow(10.0, kNqD - kNqE * tk);
+    const double g = kNqF * std::pow(10.0, kNqG - kNqH / tk);
+    const double y = kNqA - kNqB * std::log10(tk) - c + g - kNqI / tk;
+    const double dy = -kNqB / (kLn10 * tk) + kNqE * kLn10 * c + g * kLn10 * kNqH / (tk * tk) +
+                      kNqI / (tk * tk);
+    return {kLn10 * y, kLn10 * dy};
+}
+
+}  // namespace
+
+double thermo::es_nordquist_near(double tk) {
+    static const std::array<EsNode, kEsNearNodes> nodes = [] {
+        std::array<EsNode, kEsNearNodes> n{};
+        for (std::size_t i = 0; i < kEsNearNodes; ++i)
+            n[i] = es_node(kEsNearLo + double(i) / kEsNearPerK);
+        return n;
+    }();
+    const double x = (tk - kEsNearLo) * kEsNearPerK;
+    const auto i = std::min(std::size_t(x), kEsNearNodes - 2);
+    const double s = x - double(i), h = 1.0 / kEsNearPerK;
+    const EsNode& a = nodes[i];
+    const EsNode& b = nodes[i + 1];
+    const double s2 = s * s, s3 = s2 * s;
+    const double f = a.f * (2 * s3 - 3 * s2 + 1) + h * a.slope * (s3 - 2 * s2 + s) +
+                     b.f * (3 * s2 - 2 * s3) + h * b.slope * (s3 - s2);
+    return std::exp(f);
+}
+
+namespace {
+
+// TV_of_es's arithmetic after its checks, before the rounding to float:
+// the double value, or kMissingField where the mixing ratio has none.
+double tv_of_es_unrounded(float t, float td, float p, double es) {
+    const double fe = thermo::enhance_nordquist(td, p) * es;
+    const double r = mixing(kEpsKg, fe, p);
+    if (missing(r)) return kMissingField;
+    return (t + kC16) * (1 + kVirtual * r) / (1 + r) - kC16;
+}
+
+// Far above the rounding of tv_of_es_unrounded's few steps (K).
+constexpr double kTvRoundingMargin = 1e-12;
+
+}  // namespace
+
+// TV rises with the vapour pressure: with the mixing ratio r, TV + 273.16 is
+// (T + 273.16)(1 + r/eps)/(1 + r), which changes with r by at most
+// (T + 273.16)(1/eps - 1), and r = eps fe/(P - fe) changes by r (1 + r/eps)
+// times the relative change of fe. So TV of es_nordquist lies within that
+// span of TV of the near value: where the whole span rounds to one float,
+// that is TV's, and es_nordquist itself is worked out only where not.
 float TV(float t, float td, float p) {
     if (bad_celsius(t, kC16) || bad_celsius(td, kC16) || bad_positive(p) || td > t)
         return kMissingField;
-    return TV_of_es(t, td, p, thermo::es_nordquist(td + kC16));
+    const double tk = td + kC16;
+    if (tk >= kEsNearLo && tk <= kEsNearHi) {
+        // tv_of_es_unrounded's steps. With r below 1, fe 2 kEsNearRel higher
+        // gives an r less than 1E-9 of itself higher.
+        const double fe = thermo::enhance_nordquist(td, p) * thermo::es_nordquist_near(tk);
+        const double r = mixing(kEpsKg, fe, p);
+        if (!missing(r) && r < 1) {
+            const double tv = (t + kC16) * (1 + kVirtual * r) / (1 + r) - kC16;
+            const double r_top = r * (1 + 1e-9);
+            const double span = (t + kC16) * (kVirtual - 1) * r_top * (1 + kVirtual * r_top) *
+                                    (2 * kEsNearRel) + kTvRoundingMargin;
+            const float a = result(tv - span), b = result(tv + span);
+            if (a == b && !missing(a)) return a;
+        }
+    }
+    return TV_of_es(t, td, p, thermo::es_nordquist(tk));
 }
 
 float TV_of_level(std::size_t k, float t, float td, float p) {
@@ -307,10 +393,7 @@ float TV_of_level(std::size_t k, float t, float td, float p) {
 float TV_of_es(float t, float td, float p, double es) {
     if (bad_celsius(t, kC16) || bad_celsius(td, kC16) || bad_positive(p) || td > t)
         return kMissingField;
-    const double fe = thermo::enhance_nordquist(td, p) * es;
-    const double r = mixing(kEpsKg, fe, p);
-    if (missing(r)) return kMissingField;
-    return result((t + kC16) * (1 + kVirtual * r) / (1 + r) - kC16);
+    return result(tv_of_es_unrounded(t, td, p, es));
 }
 
 // TV(t, t, p) - t = (t + 273.16) r (1/eps - 1) / (1 + r), r = eps fe / (p - fe),
@@ -320,16 +403,56 @@ float TV_of_es(float t, float td, float p, double es) {
 // 1E-12 hPa). It falls as p rises: fe/p does, the enhancement growing by
 // less than 1/p per hPa. So its value at (T_HI, P_LO), with margins for the
 // rounding of the floats, bounds it.
-double saturated_virtual_rise_at_most(double t_hi, double p_lo) {
+namespace {
+
+// The bound's arithmetic from ES, es_nordquist(T_HI + 273.16) or more.
+double rise_at_most_of_es(double t_hi, double p_lo, double es) {
     constexpr double kInf = std::numeric_limits<double>::infinity();
-    constexpr double kWarmest = 60.0, kRelMargin = 1e-6, kAbsMargin = 1e-3;  // C, -, K
-    if (!(t_hi <= kWarmest) || !(p_lo > 0) || !(p_lo < 1e30)) return kInf;
+    constexpr double kRelMargin = 1e-6, kAbsMargin = 1e-3;  // -, K
     const double tk = std::max(t_hi + kC16, 1.0);
-    const double fe = thermo::enhance_nordquist(t_hi, p_lo) * thermo::es_nordquist(tk) *
-                      (1 + kRelMargin);
+    const double fe = thermo::enhance_nordquist(t_hi, p_lo) * es * (1 + kRelMargin);
     if (missing(fe) || !(p_lo - fe > 0)) return kInf;
     const double r = kEpsKg * fe / (p_lo - fe);
     return tk * r * (kVirtual - 1) / (1 + r) * (1 + kRelMargin) + kAbsMargin;
+}
+
+constexpr double kWarmestRise = 60.0;  // C: no bound above
+
+bool rise_unbounded(double t_hi, double p_lo) {
+    return !(t_hi <= kWarmestRise) || !(p_lo > 0) || !(p_lo < 1e30);
+}
+
+// es_nordquist at 1/16 K apart from 173 K to above 60 C. It rises with the
+// temperature below 1350 K (the derivative of its exponent, -5.02808 /
+// (T ln 10) + 2949.076 / T^2 plus two positive terms, is positive there),
+// so its value at the next node up bounds it, and at the first node every
+// colder one's. The nodes and (TK - 173) 16 are exact in double.
+constexpr double kEsNodeFirst = 173.0, kEsNodesPerK = 16.0;
+constexpr std::size_t kEsNodes = std::size_t((kC16 + kWarmestRise - kEsNodeFirst) * kEsNodesPerK) + 3;
+
+double es_at_most_of_table(double tk) {
+    static const std::array<double, kEsNodes> table = [] {
+        std::array<double, kEsNodes> t{};
+        for (std::size_t i = 0; i < kEsNodes; ++i)
+            t[i] = thermo::es_nordquist(kEsNodeFirst + double(i) / kEsNodesPerK);
+        return t;
+    }();
+    if (!(tk > kEsNodeFirst)) return table[0];
+    const double above = std::floor((tk - kEsNodeFirst) * kEsNodesPerK) + 1;
+    if (!(above < double(kEsNodes))) return thermo::es_nordquist(tk);
+    return table[std::size_t(above)];
+}
+
+}  // namespace
+
+double saturated_virtual_rise_at_most(double t_hi, double p_lo) {
+    if (rise_unbounded(t_hi, p_lo)) return std::numeric_limits<double>::infinity();
+    return rise_at_most_of_es(t_hi, p_lo, thermo::es_nordquist(std::max(t_hi + kC16, 1.0)));
+}
+
+double saturated_virtual_rise_bound(double t_hi, double p_lo) {
+    if (rise_unbounded(t_hi, p_lo)) return std::numeric_limits<double>::infinity();
+    return rise_at_most_of_es(t_hi, p_lo, es_at_most_of_table(std::max(t_hi + kC16, 1.0)));
 }
 
 float TVRK(float t, float td, float p) {

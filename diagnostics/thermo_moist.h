@@ -38,6 +38,12 @@ double es_nordquist(double tk);
 inline constexpr double kEsBoundedError = 1e-12;
 inline constexpr double kEsBoundedLow = 150.0, kEsBoundedHigh = 345.0;
 double es_nordquist_bounded(double tk);
+
+// es_nordquist(TK) to within kEsNearRel of it, for TK in [kEsNearLo,
+// kEsNearHi] K, from a table (no powers or logarithms): for a caller that
+// needs only the float its result rounds to, where the margin decides it.
+inline constexpr double kEsNearRel = 1e-10, kEsNearLo = 170.0, kEsNearHi = 400.0;
+double es_nordquist_near(double tk);
 // TMR's fit of the mixing-ratio line, Celsius, of x = log10(w p / (622 + w))
 // (w g/kg, p hPa); SLOPE, when given, gets its derivative in x (K per
 // decade).
@@ -144,6 +150,12 @@ float TV_of_level(std::size_t k, float t, float td, float p);
 // T (Celsius) at most T_HI and every P (hPa) at least P_LO; +infinity where
 // no bound is given (T_HI above 60 C, P_LO not above the vapour pressure).
 double saturated_virtual_rise_at_most(double t_hi, double p_lo);
+
+// At least saturated_virtual_rise_at_most(T_HI, P_LO), from a table of the
+// vapour pressure 1/16 K apart instead of its formula: looser by under
+// 0.5 % of the rise above 0 C and 1.5 % down to -100 C, for the searches
+// that ask for it at every layer and step.
+double saturated_virtual_rise_bound(double t_hi, double p_lo);
 
 // Virtual temperature, K, of T (Celsius), TD (120 rule) at P (hPa); Tetens
 // vapour pressure with its enhancement factor.

@@ -100,9 +100,20 @@ void INTPOS(float dz, std::span<float> z, std::span<float> a, std::span<float> b
         }
         ++n;
         const float zl = z[i - 1], zu = z[i + 1];
-        z[i] = 0.5f * (zl + zu);
-        a[i] = INTERP(a[i - 1], a[i + 1], zl, z[i], zu);
-        b[i] = INTERP(b[i - 1], b[i + 1], zl, z[i], zu);
+        const float zm = 0.5f * (zl + zu);
+        z[i] = zm;
+        // INTERP of both, the checks of the heights made once.
+        if (missing(zl) || missing(zm) || missing(zu) || zl == zu) {
+            a[i] = b[i] = kMissingField;
+            continue;
+        }
+        const double w = double(zm) - zl, d = double(zu) - zl;
+        const auto interp = [&](float y1, float y2) {
+            if (missing(y1) || missing(y2)) return kMissingField;
+            return thermo::result(y1 + (double(y2) - y1) * w / d);
+        };
+        a[i] = interp(a[i - 1], a[i + 1]);
+        b[i] = interp(b[i - 1], b[i + 1]);
     }
 }
 

@@ -362,6 +362,67 @@ TEST(ThermoMoist, SaturatedVirtualRiseBoundHoldsInsideItsBox) {
     EXPECT_EQ(saturated_virtual_rise_at_most(std::nan(""), 500.0), inf);
 }
 
+// The near vapour pressure is within far less than its margin of the
+// formula's everywhere in its range (nodes, between them, the ends).
+TEST(ThermoMoist, NearVapourPressureIsWithinItsMargin) {
+    std::mt19937_64 rng(54);
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    double worst = 0;
+    for (int k = 0; k < 400000; ++k) {
+        const double tk = k == 0   ? thermo::kEsNearLo
+                          : k == 1 ? thermo::kEsNearHi
+                          : k % 4 == 0 ? thermo::kEsNearLo + 0.125 * std::floor(1840 * u(rng))
+                                       : thermo::kEsNearLo + 230 * u(rng);
+        const double exact = thermo::es_nordquist(tk), near = thermo::es_nordquist_near(tk);
+        worst = std::max(worst, std::fabs(near / exact - 1));
+    }
+    EXPECT_LT(worst, thermo::kEsNearRel / 10);
+}
+
+// TV takes its vapour pressure through a cheaper near value and works the
+// formula out only where the near value cannot tell the float: the result
+// is the formula's bit for bit, on every kind of air, near 0 C (where the
+// floats are finest), at the ends of the near value's range and beyond.
+TEST(ThermoMoist, VirtualTemperatureIsItsFormulaBitForBit) {
+    std::mt19937_64 rng(53);
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    for (int k = 0; k < 300000; ++k) {
+        float t = 0;
+        switch (k % 5) {
+            case 0: t = float(-0.01 + 0.02 * u(rng)); break;            // near 0 C
+            case 1: t = float(-125 + 2 * u(rng)); break;                 // the near range's cold end
+            case 2: t = float(-180 + 320 * u(rng)); break;               // beyond both ends
+            default: t = float(-80 + 125 * u(rng)); break;
+        }
+        const float td = k % 7 == 0 ? t : t - float(40 * u(rng) * u(rng));
+        const float p = k % 11 == 0 ? float(1 + 30 * u(rng)) : float(50 + 1050 * u(rng));
+        // The offset as TV adds it: the float 273.16 (kCelsiusToKelvinTheta).
+        const float want = TV_of_es(t, td, p, thermo::es_nordquist(td + double(273.16f)));
+        const float got = TV(t, td, p);
+        ASSERT_EQ(std::memcmp(&want, &got, sizeof got), 0) << t << " " << td << " " << p;
+    }
+}
+
+// The table form of the saturated virtual rise bound is never below the
+// formula's and hardly looser: the searches may take either.
+TEST(ThermoMoist, TabledSaturatedVirtualRiseBoundIsAtLeastTheFormulas) {
+    std::mt19937 rng(36);
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    int bounded = 0;
+    for (int k = 0; k < 200000; ++k) {
+        const double t_hi = -290.0 + 360.0 * u(rng), p_lo = k % 9 == 0 ? 5 * u(rng) : 1100 * u(rng);
+        const double exact = saturated_virtual_rise_at_most(t_hi, p_lo);
+        const double tabled = saturated_virtual_rise_bound(t_hi, p_lo);
+        ASSERT_GE(tabled, exact) << t_hi << " " << p_lo;
+        // Colder than the table, every temperature takes its first node.
+        if (!std::isfinite(exact) || exact > 5 || t_hi < -100) continue;
+        ++bounded;
+        ASSERT_LE(tabled, exact * (t_hi > 0 ? 1.005 : 1.015) + 1e-9) << t_hi << " " << p_lo;
+    }
+    EXPECT_GT(bounded, 50000);
+    EXPECT_EQ(saturated_virtual_rise_bound(60.5, 1000.0), std::numeric_limits<double>::infinity());
+}
+
 TEST(ThermoMoist, UnitRulesAndWriteBack) {
     // The 120 rule: a value above 120 is kelvin (minus 273.16).
     EXPECT_FLOAT_EQ(AMIXR(20, 850), AMIXR(293.16f, 850));
