@@ -52,8 +52,8 @@ std::vector<float> along_section(const char* name, const SectionGridSize& n, int
     section_map_grid(grid, count, Word(name), st);
     if (st != 0) return out;
     for (int32_t p = 0; p < n.xsnuse && p < kMaxSectionPoints; ++p)
-        BILIN(grid, nx, ny, XSCOM.XSPTX[std::size_t(p)], XSCOM.XSPTY[std::size_t(p)],
-              out[std::size_t(p)]);
+        section_point_value(grid, nx, ny, XSCOM.XSPTX[std::size_t(p)],
+                            XSCOM.XSPTY[std::size_t(p)], out[std::size_t(p)]);
     return out;
 }
 

@@ -171,15 +171,20 @@ void BILIN(std::span<const float> a, int32_t nx, int32_t ny, float x, float y, f
     combine_rows(r, fy, v);
 }
 
+void section_point_value(std::span<const float> a, int32_t nx, int32_t ny, float x, float y,
+                         float& v) {
+    const int32_t period = section_x_period(nx);
+    if (period > 0 && a.size() >= std::size_t(nx) * std::size_t(ny))
+        cyclic_bilin(a, nx, ny, period, x, y, v);
+    else
+        BILIN(a, nx, ny, x, y, v);
+}
+
 bool section_point_has_value(int32_t nx, int32_t ny, float x, float y) {
     if (nx < 1 || ny < 1) return false;
     const std::vector<float> ones(std::size_t(nx) * std::size_t(ny), 1.0f);
     float v = kSectionMissing;
-    const int32_t period = section_x_period(nx);
-    if (period > 0)
-        cyclic_bilin(ones, nx, ny, period, x, y, v);
-    else
-        BILIN(ones, nx, ny, x, y, v);
+    section_point_value(ones, nx, ny, x, y, v);
     return v < kSectionInterpTest;
 }
 
@@ -190,17 +195,13 @@ void XSCOUT(std::span<const float> a, int32_t nx, int32_t ny, std::span<const fl
     if (xsncol < 1 || k < 0) return;
     const int32_t off = section_axis_column(xsncol, xsnuse) - 1;
     const int32_t npts = int32_t(std::min(xpts.size(), ypts.size()));
-    const int32_t period = section_x_period(nx);
     for (int32_t p = std::max(xspt1, 1); p <= xspt2 && p <= npts; ++p) {
         const int32_t c = p + off + 1;
         if (c > xsncol) continue;
         const std::size_t cell = std::size_t(c - 1) + std::size_t(k) * std::size_t(xsncol);
         if (cell >= out.size()) continue;
-        const float x = xpts[std::size_t(p - 1)], y = ypts[std::size_t(p - 1)];
-        if (period > 0 && a.size() >= std::size_t(nx) * std::size_t(ny))
-            cyclic_bilin(a, nx, ny, period, x, y, out[cell]);
-        else
-            BILIN(a, nx, ny, x, y, out[cell]);
+        section_point_value(a, nx, ny, xpts[std::size_t(p - 1)], ypts[std::size_t(p - 1)],
+                            out[cell]);
     }
 }
 

@@ -60,6 +60,12 @@ int32_t section_x_period(int32_t nx);
 // (a pole row of a global grid) a thousandth of a step off now and then.
 constexpr float kEdgeRowSlack = 1.0e-3f;
 
+// V = A (NX by NY) at the section point (X, Y): BILIN, or on a grid that
+// goes round the globe (section_x_period) with the position and the
+// neighbours taken round the seam.
+void section_point_value(std::span<const float> a, int32_t nx, int32_t ny, float x, float y,
+                         float& v);
+
 // Does a section point at (X, Y) of the grid in memory (NX by NY) take a
 // value from a field that has one everywhere (XSCOUT's own rule: up to
 // one step beyond the edge is extrapolated, round the seam of a grid that

@@ -140,6 +140,30 @@ TEST(SectionRedrawReal, PointsAtTheSeamTakeTheirOwnRow) {
     for (std::size_t i = 0; i < d[0].values.size(); ++i) EXPECT_NEAR(d[0].values[i], 50.0, 0.05) << i;
 }
 
+// The latitude and longitude rows a section DUMP writes after its field
+// take the seam of the global run as the field does: east of 0E they were
+// missing (the map grids were interpolated without the wrap).
+TEST(SectionRedrawReal, TheDumpsPositionRowsCrossTheSeam) {
+    REQUIRE_CONVERTER();
+    Home home;
+    ASSERT_TRUE(convert(home, by_name("GFS.GRD")));
+    const RunResult r = run_macro(home, "GFS.GRD", "XG",
+                                  "LOOP\nXSCT 50N 10W 50N 10E\nDUMP TEMP F72 C005\nENDL\n", "", 120);
+    ASSERT_EQ(r.exit_code, 0) << r.stderr_text;
+    const std::vector<Dump> d = parse_dumps(home.lines("GRIDS.OUT"));
+    ASSERT_EQ(d.size(), 3u);
+    const std::vector<double>& lat = d[1].values;
+    const std::vector<double>& lon = d[2].values;
+    ASSERT_GE(lon.size(), 30u);
+    ASSERT_EQ(lat.size(), lon.size());
+    for (std::size_t i = 0; i < lon.size(); ++i) {
+        EXPECT_NEAR(lat[i], 50.0, 0.05) << i;
+        if (i > 0) EXPECT_LT(lon[i], lon[i - 1]) << i;  // west positive: 10 down to -10
+    }
+    EXPECT_NEAR(lon.front(), 10.0, 0.1);
+    EXPECT_NEAR(lon.back(), -10.0, 0.1);
+}
+
 // Statements that would draw a picture its axis does not describe are
 // refused with their reason in the run log and the exit status; an end off
 // the grid is allowed, and the log says where the section leaves it.
