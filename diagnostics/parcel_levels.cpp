@@ -758,6 +758,14 @@ bool EQLEV(std::span<const float> p, std::span<const float> t, std::span<const f
         const LayerSpan& l = spans[i];
         const std::size_t lo = l.lo, up = lo + 1;
         const auto pressure = [&](int q) { return l.p_last - float(l.steps - 1 - q); };
+        // The EL at step Q of the layer, or none.
+        const auto take = [&](int q) {
+            if (q < 0) return false;
+            peql = pressure(q);
+            teql = env_at(lo, peql);
+            tdeql = lerp_p(p[lo], td[lo], p[up], td[up], peql);
+            return true;
+        };
         if (virt) {
             const auto walk_env = [&](int q) { return walk_env_at(lo, pressure(q)); };
             // The virtual temperature is worked out only where the plain
@@ -770,25 +778,15 @@ bool EQLEV(std::span<const float> p, std::span<const float> t, std::span<const f
                 return !missing(tpar) && tpar >= te;
             };
             const auto plain = [&](int q) { return parcel(pressure(q)); };
-            const int q = first_buoyant_virtual(0, ta, l.steps - 1, tb, plain, walk_env, buoyant,
-                                                pressure, false);
-            if (q < 0) return false;
-            peql = pressure(q);
-            teql = env_at(lo, peql);
-            tdeql = lerp_p(p[lo], td[lo], p[up], td[up], peql);
-            return true;
+            return take(first_buoyant_virtual(0, ta, l.steps - 1, tb, plain, walk_env, buoyant,
+                                              pressure, false));
         }
         const auto excess = [&](int q) {
             const float px = pressure(q);
             return parcel(px) - env_at(lo, px);
         };
-        const int q = first_buoyant(0, ta - l.e_first, l.steps - 1, tb - l.e_last, excess,
-                                    pressure, false);
-        if (q < 0) return false;
-        peql = pressure(q);
-        teql = env_at(lo, peql);
-        tdeql = lerp_p(p[lo], td[lo], p[up], td[up], peql);
-        return true;
+        return take(first_buoyant(0, ta - l.e_first, l.steps - 1, tb - l.e_last, excess,
+                                  pressure, false));
     };
     for (std::size_t count = kFirstGroup;; count *= 2) {
         lay_out(count);
