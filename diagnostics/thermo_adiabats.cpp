@@ -507,12 +507,25 @@ bool dry_adiabat_bounded(double thk, double ln_b, double ln_err, float& out) {
     return one_float(v - kC16, err, out);
 }
 
+// es_nordquist(TK) near the library's value, REL the bound of their
+// relative distance: the table's logarithm (thermo_moist.h) where it
+// holds TK, else the bounded sum; NaN outside both.
+double es_near(double tk, double& rel) {
+    const double ln_es = thermo::ln_es_nordquist_near(tk);
+    if (!std::isnan(ln_es)) {
+        rel = thermo::kLnEsNearError * (1 + 2 * thermo::kLnEsNearError) + bounded::kExpError;
+        return bounded::exp_near(ln_es);  // ln es within [-12, 9] there
+    }
+    rel = thermo::kEsBoundedError;
+    return thermo::es_nordquist_bounded(tk);
+}
+
 // Nordquist's vapour pressure over P, as W and OS take it: the relative
-// distance of EPS ES / (P - ES) from tw_lcl_os's for ES within
-// kEsBoundedError of its, or NaN where ES is not below P / 2.
-double ratio_error(double es, double p) {
+// distance of EPS ES / (P - ES) from tw_lcl_os's for ES within REL_ES of
+// its, or NaN where ES is not below P / 2.
+double ratio_error(double es, double rel_es, double p) {
     if (!(es > 0 && es < 0.5 * p)) return std::numeric_limits<double>::quiet_NaN();
-    return thermo::kEsBoundedError * p / (p - es) + 4 * kRoundSlack;
+    return rel_es * p / (p - es) + 4 * kRoundSlack;
 }
 
 }  // namespace
@@ -521,8 +534,9 @@ bool condensation_os_bounded(float t, float td, float p, float& os) {
     if (!(t >= -100.0f && t <= 60.0f && td >= -120.0f && td <= t && p >= 100.0f && p <= 1100.0f))
         return false;
     // W(TD, P): the mixing ratio of the dew point.
-    const double es_d = thermo::es_nordquist_bounded(td + kC16);
-    const double rel_w = ratio_error(es_d, p);
+    double rel_d = 0;
+    const double es_d = es_near(td + kC16, rel_d);
+    const double rel_w = ratio_error(es_d, rel_d, p);
     if (!(rel_w < 1e-9)) return false;
     const double w = kEpsStipanuk * es_d / (p - es_d);
     float aw;
@@ -572,8 +586,9 @@ bool condensation_os_bounded(float t, float td, float p, float& os) {
     if (ti == kMissingField) return false;  // ten passes: left to tw_lcl_os
     // OS(TI, PF): TK (1000/PF)^0.286 exp(L ws / cp TK) - 273.16.
     const double tk = ti + kC16;
-    const double es = thermo::es_nordquist_bounded(tk);
-    const double rel_ws = ratio_error(es, pf);
+    double rel_es = 0;
+    const double es = es_near(tk, rel_es);
+    const double rel_ws = ratio_error(es, rel_es, pf);
     if (!(rel_ws < 1e-9)) return false;
     const double ws = kEpsStipanuk * es / (pf - es);
     const double u = kLcp * ws / tk;

@@ -79,6 +79,52 @@ double es_nordquist_bounded(double tk) {
     return bounded::exp_near(kLn10 * s);
 }
 
+// The cubic between nodes h apart that takes f and f' at both is off by at
+// most h^4/384 max|f''''| (f = ln es): f'''' falls from 1.26E-5 at 170 K to
+// 1.7E-8 at 390 K (40-digit arithmetic every 0.5 K), so by 8E-12 at most.
+// The nodes hold the library's ln 10 times the sum (within 1E-13 of the
+// logarithm of its es, as es_nordquist_bounded's note shows) and its
+// derivative; the cubic's sums, with terms below 15, round by less than
+// 2E-14 more: 8.2E-12 in all, inside kLnEsNearError.
+namespace {
+
+constexpr double kLnEsNearPerK = 8.0;
+constexpr std::size_t kLnEsNearNodes = std::size_t((kLnEsNearHi - kLnEsNearLo) * kLnEsNearPerK) + 2;
+
+struct LnEsNode {
+    double f, slope;  // ln es and its derivative in TK, per K
+};
+
+LnEsNode ln_es_node(double tk) {
+    constexpr double kLn10 = std::numbers::ln10;
+    const double c = kNqC * std::pow(10.0, kNqD - kNqE * tk);
+    const double g = kNqF * std::pow(10.0, kNqG - kNqH / tk);
+    const double y = kNqA - kNqB * std::log10(tk) - c + g - kNqI / tk;
+    const double dy = -kNqB / (kLn10 * tk) + kNqE * kLn10 * c + g * kLn10 * kNqH / (tk * tk) +
+                      kNqI / (tk * tk);
+    return {kLn10 * y, kLn10 * dy};
+}
+
+}  // namespace
+
+double ln_es_nordquist_near(double tk) {
+    static const std::array<LnEsNode, kLnEsNearNodes> nodes = [] {
+        std::array<LnEsNode, kLnEsNearNodes> n{};
+        for (std::size_t i = 0; i < kLnEsNearNodes; ++i)
+            n[i] = ln_es_node(kLnEsNearLo + double(i) / kLnEsNearPerK);
+        return n;
+    }();
+    if (!(tk >= kLnEsNearLo && tk <= kLnEsNearHi)) return std::numeric_limits<double>::quiet_NaN();
+    const double x = (tk - kLnEsNearLo) * kLnEsNearPerK;
+    const auto i = std::min(std::size_t(x), kLnEsNearNodes - 2);
+    const double s = x - double(i), h = 1.0 / kLnEsNearPerK;
+    const LnEsNode& a = nodes[i];
+    const LnEsNode& b = nodes[i + 1];
+    const double s2 = s * s, s3 = s2 * s;
+    return a.f * (2 * s3 - 3 * s2 + 1) + h * a.slope * (s3 - 2 * s2 + s) +
+           b.f * (3 * s2 - 2 * s3) + h * b.slope * (s3 - s2);
+}
+
 double es_tetens(double t) {
     if (missing(t) || !(t + kTetensB > 0)) return kMissingField;
     return kTetensE0 * std::exp(kTetensA * t / (t + kTetensB));

@@ -38,6 +38,14 @@ double es_nordquist(double tk);
 inline constexpr double kEsBoundedError = 1e-12;
 inline constexpr double kEsBoundedLow = 150.0, kEsBoundedHigh = 345.0;
 double es_nordquist_bounded(double tk);
+// ln es_nordquist(TK) from a table of ln es and its derivative in TK, nodes
+// 1/8 K apart from kLnEsNearLo, between two nodes the cubic that takes both
+// at both ends (no powers or logarithms): within kLnEsNearError of the
+// logarithm of the library's es_nordquist(TK), so its exp within that,
+// relative, of es, for TK in [kLnEsNearLo, kLnEsNearHi]; NaN outside.
+inline constexpr double kLnEsNearError = 2e-11;
+inline constexpr double kLnEsNearLo = 170.0, kLnEsNearHi = 400.0;
+double ln_es_nordquist_near(double tk);
 // TMR's fit of the mixing-ratio line, Celsius, of x = log10(w p / (622 + w))
 // (w g/kg, p hPa); SLOPE, when given, gets its derivative in x (K per
 // decade).

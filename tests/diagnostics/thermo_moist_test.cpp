@@ -134,6 +134,29 @@ TEST(ThermoReference, PointFunctionsAgreeWithPublishedFormulas) {
     }
 }
 
+// The tabled logarithm of the vapour pressure is within the cubic's own
+// error (8E-12, reached between the nodes near the coldest end), under
+// half its bound, of the library's, at the nodes, between them and at both
+// ends; outside its range it gives NaN.
+TEST(ThermoMoist, TabledLogVapourPressureIsWithinItsBound) {
+    std::mt19937_64 rng(35);
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    double worst = 0;
+    for (int k = 0; k < 300000; ++k) {
+        const double span = thermo::kLnEsNearHi - thermo::kLnEsNearLo;
+        const double tk = k == 0       ? thermo::kLnEsNearLo
+                          : k == 1     ? thermo::kLnEsNearHi
+                          : k % 4 == 0 ? thermo::kLnEsNearLo + 0.125 * std::floor(8 * span * u(rng))
+                          : k % 4 == 1 ? thermo::kLnEsNearLo + 10 * u(rng)
+                                       : thermo::kLnEsNearLo + span * u(rng);
+        const double exact = std::log(thermo::es_nordquist(tk));
+        worst = std::max(worst, std::fabs(thermo::ln_es_nordquist_near(tk) - exact));
+    }
+    EXPECT_LT(worst, thermo::kLnEsNearError / 2);
+    EXPECT_TRUE(std::isnan(thermo::ln_es_nordquist_near(thermo::kLnEsNearLo - 1e-9)));
+    EXPECT_TRUE(std::isnan(thermo::ln_es_nordquist_near(thermo::kLnEsNearHi + 1e-9)));
+    EXPECT_TRUE(std::isnan(thermo::ln_es_nordquist_near(std::nan(""))));
+}
 
 // TSA's halving search as written in Stipanuk (1973), with W evaluated at
 // every step: the tables TSA keeps (the factors at every node, at 1000 hPa
