@@ -593,8 +593,10 @@ bool condensation_os_bounded(float t, float td, float p, float& os) {
     const double ws = kEpsStipanuk * es / (pf - es);
     const double u = kLcp * ws / tk;
     const double k = double(kKappaStipanuk);
-    const double exn = bounded::exp_near(k * (kLnThousand - ln_q));
-    const double prod = tk * exn * bounded::exp_near(u);
+    // One exp of the two exponents' sum: its rounding (below 1.4E-15, the
+    // sum under 12 with ES below P / 2) and the one exp's error lie inside
+    // the two exps' errors counted below.
+    const double prod = tk * bounded::exp_near(k * (kLnThousand - ln_q) + u);
     const double rel_os = u * rel_ws + 2 * bounded::kExpError + k * (ln_q_err + 2 * kLnError) +
                           kPowerError + 8 * kRoundSlack;
     return one_float(prod - kC16, prod * rel_os + 1e-13, os);
