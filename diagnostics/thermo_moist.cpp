@@ -314,8 +314,43 @@ double thermo::tmr_fit(double x, double* slope) {
 // first term (at most 331) by 2.1E-12; c^2 times 38.9 by 6.6E-13 and the
 // sums' roundings by 3.4E-13: 3.1E-12 K in all, inside
 // kTmrBoundedError with a margin of six, for X in [-8, 2.5].
+//
+// For X in [-4, 2.5] (vapour pressures of 1E-4 to 316 hPa) from a table
+// instead: the fit and its slope, from the library, at nodes 1/256 apart,
+// between two nodes the cubic that takes both at both ends. That cubic is
+// off by at most h^4/384 max|f''''|, the fourth derivative rising with X to
+// 3.27 at 2.5 (40-digit arithmetic every 0.1): 2.0E-12 K. The nodes are the
+// library's own values and the cubic's sums (terms below 400) round by
+// less than 5E-13: 2.5E-12 K in all, inside kTmrBoundedError.
+namespace {
+
+constexpr double kTmrNearLo = -4.0, kTmrNearHi = 2.5, kTmrNearPerUnit = 256.0;
+constexpr std::size_t kTmrNearNodes = std::size_t((kTmrNearHi - kTmrNearLo) * kTmrNearPerUnit) + 2;
+
+struct TmrNode {
+    double f, slope;  // the fit and its derivative in X
+};
+
+}  // namespace
+
 double thermo::tmr_fit_bounded(double x) {
     if (!(x >= -8.0 && x <= 2.5)) return std::numeric_limits<double>::quiet_NaN();
+    if (x >= kTmrNearLo) {
+        static const std::array<TmrNode, kTmrNearNodes> nodes = [] {
+            std::array<TmrNode, kTmrNearNodes> n{};
+            for (std::size_t i = 0; i < kTmrNearNodes; ++i)
+                n[i].f = tmr_fit(kTmrNearLo + double(i) / kTmrNearPerUnit, &n[i].slope);
+            return n;
+        }();
+        const double v = (x - kTmrNearLo) * kTmrNearPerUnit;
+        const auto i = std::min(std::size_t(v), kTmrNearNodes - 2);
+        const double s = v - double(i), h = 1.0 / kTmrNearPerUnit;
+        const TmrNode& a = nodes[i];
+        const TmrNode& b = nodes[i + 1];
+        const double s2 = s * s, s3 = s2 * s;
+        return a.f * (2 * s3 - 3 * s2 + 1) + h * a.slope * (s3 - 2 * s2 + s) +
+               b.f * (3 * s2 - 2 * s3) + h * b.slope * (s3 - s2);
+    }
     constexpr double kLn10 = std::numbers::ln10;
     const double e = bounded::exp_near(kLn10 * (kTmrE * x));  // exponents within [-2, 6]
     const double c = e - kTmrF;

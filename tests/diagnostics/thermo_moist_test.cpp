@@ -158,6 +158,27 @@ TEST(ThermoMoist, TabledLogVapourPressureIsWithinItsBound) {
     EXPECT_TRUE(std::isnan(thermo::ln_es_nordquist_near(std::nan(""))));
 }
 
+// The bounded fit of the mixing-ratio line (a table above X = -4, the
+// bounded exp below) is within a fifth of its bound of the library's fit
+// over its whole range, at the table's nodes, between them and at its
+// edges; outside the range it gives NaN.
+TEST(ThermoMoist, BoundedMixingRatioFitIsWithinItsBound) {
+    std::mt19937_64 rng(36);
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    double worst = 0;
+    const double edges[] = {-8.0, -4.0, std::nextafter(-4.0, -5.0), 2.5};
+    for (int k = 0; k < 300000; ++k) {
+        const double x = k < 4         ? edges[k]
+                         : k % 4 == 0 ? -4.0 + std::floor(6.5 * 256 * u(rng)) / 256
+                         : k % 4 == 1 ? -8.0 + 4.0 * u(rng)
+                                      : -4.0 + 6.5 * u(rng);
+        worst = std::max(worst, std::fabs(thermo::tmr_fit_bounded(x) - thermo::tmr_fit(x)));
+    }
+    EXPECT_LT(worst, thermo::kTmrBoundedError / 5);
+    EXPECT_TRUE(std::isnan(thermo::tmr_fit_bounded(-8.0001)));
+    EXPECT_TRUE(std::isnan(thermo::tmr_fit_bounded(2.5001)));
+}
+
 // TSA's halving search as written in Stipanuk (1973), with W evaluated at
 // every step: the tables TSA keeps (the factors at every node, at 1000 hPa
 // and on its 5-hPa ladder) must give exactly its result.
