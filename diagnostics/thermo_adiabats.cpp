@@ -508,10 +508,10 @@ bool dry_adiabat_bounded(double thk, double ln_b, double ln_err, float& out) {
 }
 
 // es_nordquist(TK) near the library's value, REL the bound of their
-// relative distance: the table's logarithm (thermo_moist.h) where it
-// holds TK, else the bounded sum; NaN outside both.
-double es_near(double tk, double& rel) {
-    const double ln_es = thermo::ln_es_nordquist_near(tk);
+// relative distance: the table's logarithm LN_ES (thermo_moist.h) where it
+// holds TK, else the bounded sum (LN_ES NaN); NaN outside both.
+double es_near(double tk, double& rel, double& ln_es) {
+    ln_es = thermo::ln_es_nordquist_near(tk);
     if (!std::isnan(ln_es)) {
         rel = thermo::kLnEsNearError * (1 + 2 * thermo::kLnEsNearError) + bounded::kExpError;
         return bounded::exp_near(ln_es);  // ln es within [-12, 9] there
@@ -534,8 +534,8 @@ bool condensation_os_bounded(float t, float td, float p, float& os) {
     if (!(t >= -100.0f && t <= 60.0f && td >= -120.0f && td <= t && p >= 100.0f && p <= 1100.0f))
         return false;
     // W(TD, P): the mixing ratio of the dew point.
-    double rel_d = 0;
-    const double es_d = es_near(td + kC16, rel_d);
+    double rel_d = 0, ln_es_d = 0;
+    const double es_d = es_near(td + kC16, rel_d, ln_es_d);
     const double rel_w = ratio_error(es_d, rel_d, p);
     if (!(rel_w < 1e-9)) return false;
     const double w = kEpsStipanuk * es_d / (p - es_d);
@@ -552,9 +552,21 @@ bool condensation_os_bounded(float t, float td, float p, float& os) {
                              ln_p_err + 2 * kLnError, ao))
         return false;
     // TMR's argument AW Q / (622 + AW): ln(AW / (622 + AW)) + ln Q, within
-    // the two roundings of the quotient.
-    const double ln_w = bounded::log(double(aw) / (kEpsStipanuk + aw));
-    const double ln_w_err = bounded::log_error(ln_w) + 2 * kLnError;
+    // the two roundings of the quotient. W / (622 + W) is ES_D / P, so with
+    // the table's logarithm of ES_D (within the exp's error of ln ES_D) the
+    // logarithm is ln ES_D - ln P + ln(1 + R), R = AW P / ((622 + AW) ES_D)
+    // - 1 the float rounding of W (below 1E-7; AW P and 622 + AW exact, R
+    // within 3E-16), ln(1 + R) = R - R^2/2 within R^3/3; the two sums round
+    // by less than the bounded log's error.
+    double ln_w, ln_w_err;
+    const double r_w = double(aw) * p / ((kEpsStipanuk + aw) * es_d) - 1;
+    if (!std::isnan(ln_es_d) && std::fabs(r_w) < 1e-6) {
+        ln_w = (ln_es_d - ln_p) + (r_w - 0.5 * r_w * r_w);
+        ln_w_err = bounded::kExpError + ln_p_err + bounded::log_error(ln_w) + 2 * kLnError + 1e-18;
+    } else {
+        ln_w = bounded::log(double(aw) / (kEpsStipanuk + aw));
+        ln_w_err = bounded::log_error(ln_w) + 2 * kLnError;
+    }
     // The passes: PI within REL of tw_lcl_os's, LN_PI within LN_PI_ERR of ln PI.
     double pi = p, rel = 0, ln_pi = ln_p, ln_pi_err = ln_p_err;
     float ti = kMissingField, pf = p;
@@ -586,8 +598,8 @@ bool condensation_os_bounded(float t, float td, float p, float& os) {
     if (ti == kMissingField) return false;  // ten passes: left to tw_lcl_os
     // OS(TI, PF): TK (1000/PF)^0.286 exp(L ws / cp TK) - 273.16.
     const double tk = ti + kC16;
-    double rel_es = 0;
-    const double es = es_near(tk, rel_es);
+    double rel_es = 0, ln_es = 0;
+    const double es = es_near(tk, rel_es, ln_es);
     const double rel_ws = ratio_error(es, rel_es, pf);
     if (!(rel_ws < 1e-9)) return false;
     const double ws = kEpsStipanuk * es / (pf - es);
