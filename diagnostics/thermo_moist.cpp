@@ -88,8 +88,20 @@ double es_nordquist_bounded(double tk) {
 // 2E-14 more: 8.2E-12 in all, inside kLnEsNearError.
 namespace {
 
+// The cubic between two nodes H apart that takes the values F0, F1 and the
+// slopes D0, D1 there, by its coefficients in S = (X - X0) / H, for
+// Horner's form; their own roundings are below 1E-15 of the values' size.
+struct Cubic {
+    double c0, c1, c2, c3;
+    double at(double s) const { return c0 + s * (c1 + s * (c2 + s * c3)); }
+};
+
+Cubic hermite_cubic(double f0, double d0, double f1, double d1, double h) {
+    return {f0, h * d0, 3 * (f1 - f0) - h * (2 * d0 + d1), 2 * (f0 - f1) + h * (d0 + d1)};
+}
+
 constexpr double kLnEsNearPerK = 8.0;
-constexpr std::size_t kLnEsNearNodes = std::size_t((kLnEsNearHi - kLnEsNearLo) * kLnEsNearPerK) + 2;
+constexpr int kLnEsNearSpans = int((kLnEsNearHi - kLnEsNearLo) * kLnEsNearPerK) + 1;
 
 struct LnEsNode {
     double f, slope;  // ln es and its derivative in TK, per K
@@ -108,21 +120,20 @@ LnEsNode ln_es_node(double tk) {
 }  // namespace
 
 double ln_es_nordquist_near(double tk) {
-    static const std::array<LnEsNode, kLnEsNearNodes> nodes = [] {
-        std::array<LnEsNode, kLnEsNearNodes> n{};
-        for (std::size_t i = 0; i < kLnEsNearNodes; ++i)
-            n[i] = ln_es_node(kLnEsNearLo + double(i) / kLnEsNearPerK);
-        return n;
+    static const std::array<Cubic, kLnEsNearSpans> spans = [] {
+        std::array<Cubic, kLnEsNearSpans> c{};
+        LnEsNode a = ln_es_node(kLnEsNearLo);
+        for (int i = 0; i < kLnEsNearSpans; ++i) {
+            const LnEsNode b = ln_es_node(kLnEsNearLo + double(i + 1) / kLnEsNearPerK);
+            c[std::size_t(i)] = hermite_cubic(a.f, a.slope, b.f, b.slope, 1.0 / kLnEsNearPerK);
+            a = b;
+        }
+        return c;
     }();
     if (!(tk >= kLnEsNearLo && tk <= kLnEsNearHi)) return std::numeric_limits<double>::quiet_NaN();
     const double x = (tk - kLnEsNearLo) * kLnEsNearPerK;
-    const auto i = std::min(std::size_t(x), kLnEsNearNodes - 2);
-    const double s = x - double(i), h = 1.0 / kLnEsNearPerK;
-    const LnEsNode& a = nodes[i];
-    const LnEsNode& b = nodes[i + 1];
-    const double s2 = s * s, s3 = s2 * s;
-    return a.f * (2 * s3 - 3 * s2 + 1) + h * a.slope * (s3 - 2 * s2 + s) +
-           b.f * (3 * s2 - 2 * s3) + h * b.slope * (s3 - s2);
+    const int i = std::min(int(x), kLnEsNearSpans - 1);
+    return spans[std::size_t(i)].at(x - double(i));
 }
 
 double es_tetens(double t) {
@@ -325,31 +336,27 @@ double thermo::tmr_fit(double x, double* slope) {
 namespace {
 
 constexpr double kTmrNearLo = -4.0, kTmrNearHi = 2.5, kTmrNearPerUnit = 256.0;
-constexpr std::size_t kTmrNearNodes = std::size_t((kTmrNearHi - kTmrNearLo) * kTmrNearPerUnit) + 2;
-
-struct TmrNode {
-    double f, slope;  // the fit and its derivative in X
-};
+constexpr int kTmrNearSpans = int((kTmrNearHi - kTmrNearLo) * kTmrNearPerUnit) + 1;
 
 }  // namespace
 
 double thermo::tmr_fit_bounded(double x) {
     if (!(x >= -8.0 && x <= 2.5)) return std::numeric_limits<double>::quiet_NaN();
     if (x >= kTmrNearLo) {
-        static const std::array<TmrNode, kTmrNearNodes> nodes = [] {
-            std::array<TmrNode, kTmrNearNodes> n{};
-            for (std::size_t i = 0; i < kTmrNearNodes; ++i)
-                n[i].f = tmr_fit(kTmrNearLo + double(i) / kTmrNearPerUnit, &n[i].slope);
-            return n;
+        static const std::array<Cubic, kTmrNearSpans> spans = [] {
+            std::array<Cubic, kTmrNearSpans> c{};
+            double d0 = 0, d1 = 0;
+            double f0 = tmr_fit(kTmrNearLo, &d0);
+            for (int i = 0; i < kTmrNearSpans; ++i) {
+                const double f1 = tmr_fit(kTmrNearLo + double(i + 1) / kTmrNearPerUnit, &d1);
+                c[std::size_t(i)] = hermite_cubic(f0, d0, f1, d1, 1.0 / kTmrNearPerUnit);
+                f0 = f1, d0 = d1;
+            }
+            return c;
         }();
         const double v = (x - kTmrNearLo) * kTmrNearPerUnit;
-        const auto i = std::min(std::size_t(v), kTmrNearNodes - 2);
-        const double s = v - double(i), h = 1.0 / kTmrNearPerUnit;
-        const TmrNode& a = nodes[i];
-        const TmrNode& b = nodes[i + 1];
-        const double s2 = s * s, s3 = s2 * s;
-        return a.f * (2 * s3 - 3 * s2 + 1) + h * a.slope * (s3 - 2 * s2 + s) +
-               b.f * (3 * s2 - 2 * s3) + h * b.slope * (s3 - s2);
+        const int i = std::min(int(v), kTmrNearSpans - 1);
+        return spans[std::size_t(i)].at(v - double(i));
     }
     constexpr double kLn10 = std::numbers::ln10;
     const double e = bounded::exp_near(kLn10 * (kTmrE * x));  // exponents within [-2, 6]
