@@ -722,7 +722,13 @@ bool wet_bulb_rise(double os_lcl, float t, float p_lo, float p_hi, double& rise)
 bool wet_bulb_os_at_most(float os_lcl, float t, float p, double bound) {
     if (double(os_lcl) > bound) return false;  // the rise is positive
     // T* at least the tree's coldest end plus D: OS there is about its dry part.
-    if (!(os_lcl + kC16 >= kTreeFloor * exn286(p))) return false;
+    // At 100 hPa or more exn286 is below 10^0.286 < 1.94, so an OS above
+    // that bound needs no factor.
+    constexpr float kFactorTopP = 100.0f;
+    constexpr double kFactorTop = 1.94;
+    if (!(p >= kFactorTopP && os_lcl + kC16 >= kTreeFloor * kFactorTop) &&
+        !(os_lcl + kC16 >= kTreeFloor * exn286(p)))
+        return false;
     double rise = 0;
     return wet_bulb_rise(os_lcl, t, p, p, rise) && double(os_lcl) + rise <= bound;
 }
