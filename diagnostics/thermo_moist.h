@@ -50,9 +50,9 @@ double ln_es_nordquist_near(double tk);
 // (w g/kg, p hPa); SLOPE, when given, gets its derivative in x (K per
 // decade).
 double tmr_fit(double x, double* slope = nullptr);
-// tmr_fit(X) worked out with the bounded exp: within kTmrBoundedError
-// (K) of the library's value, for X in [-8, 2.5] (log10 of 1E-8 to 316
-// hPa); NaN outside.
+// tmr_fit(X) from a table of cubics above X = -4, with the bounded exp
+// below: within kTmrBoundedError (K) of the library's value, for X in
+// [-8, 2.5] (log10 of 1E-8 to 316 hPa); NaN outside.
 inline constexpr double kTmrBoundedError = 2e-11;
 double tmr_fit_bounded(double x);
 // W's saturation mixing ratio, g/kg, from the vapour pressure ES (hPa) at
