@@ -507,12 +507,25 @@ bool dry_adiabat_bounded(double thk, double ln_b, double ln_err, float& out) {
     return one_float(v - kC16, err, out);
 }
 
+// es_nordquist(TK) near the library's value, REL the bound of their
+// relative distance: the table's logarithm LN_ES (thermo_moist.h) where it
+// holds TK, else the bounded sum (LN_ES NaN); NaN outside both.
+double es_near(double tk, double& rel, double& ln_es) {
+    ln_es = thermo::ln_es_nordquist_near(tk);
+    if (!std::isnan(ln_es)) {
+        rel = thermo::kLnEsNearError * (1 + 2 * thermo::kLnEsNearError) + bounded::kExpError;
+        return bounded::exp_near(ln_es);  // ln es within [-12, 9] there
+    }
+    rel = thermo::kEsBoundedError;
+    return thermo::es_nordquist_bounded(tk);
+}
+
 // Nordquist's vapour pressure over P, as W and OS take it: the relative
-// distance of EPS ES / (P - ES) from tw_lcl_os's for ES within
-// kEsBoundedError of its, or NaN where ES is not below P / 2.
-double ratio_error(double es, double p) {
+// distance of EPS ES / (P - ES) from tw_lcl_os's for ES within REL_ES of
+// its, or NaN where ES is not below P / 2.
+double ratio_error(double es, double rel_es, double p) {
     if (!(es > 0 && es < 0.5 * p)) return std::numeric_limits<double>::quiet_NaN();
-    return thermo::kEsBoundedError * p / (p - es) + 4 * kRoundSlack;
+    return rel_es * p / (p - es) + 4 * kRoundSlack;
 }
 
 }  // namespace
@@ -521,8 +534,9 @@ bool condensation_os_bounded(float t, float td, float p, float& os) {
     if (!(t >= -100.0f && t <= 60.0f && td >= -120.0f && td <= t && p >= 100.0f && p <= 1100.0f))
         return false;
     // W(TD, P): the mixing ratio of the dew point.
-    const double es_d = thermo::es_nordquist_bounded(td + kC16);
-    const double rel_w = ratio_error(es_d, p);
+    double rel_d = 0, ln_es_d = 0;
+    const double es_d = es_near(td + kC16, rel_d, ln_es_d);
+    const double rel_w = ratio_error(es_d, rel_d, p);
     if (!(rel_w < 1e-9)) return false;
     const double w = kEpsStipanuk * es_d / (p - es_d);
     float aw;
@@ -538,9 +552,21 @@ bool condensation_os_bounded(float t, float td, float p, float& os) {
                              ln_p_err + 2 * kLnError, ao))
         return false;
     // TMR's argument AW Q / (622 + AW): ln(AW / (622 + AW)) + ln Q, within
-    // the two roundings of the quotient.
-    const double ln_w = bounded::log(double(aw) / (kEpsStipanuk + aw));
-    const double ln_w_err = bounded::log_error(ln_w) + 2 * kLnError;
+    // the two roundings of the quotient. W / (622 + W) is ES_D / P, so with
+    // the table's logarithm of ES_D (within the exp's error of ln ES_D) the
+    // logarithm is ln ES_D - ln P + ln(1 + R), R = AW P / ((622 + AW) ES_D)
+    // - 1 the float rounding of W (below 1E-7; AW P and 622 + AW exact, R
+    // within 3E-16), ln(1 + R) = R - R^2/2 within R^3/3; the two sums round
+    // by less than the bounded log's error.
+    double ln_w, ln_w_err;
+    const double r_w = double(aw) * p / ((kEpsStipanuk + aw) * es_d) - 1;
+    if (!std::isnan(ln_es_d) && std::fabs(r_w) < 1e-6) {
+        ln_w = (ln_es_d - ln_p) + (r_w - 0.5 * r_w * r_w);
+        ln_w_err = bounded::kExpError + ln_p_err + bounded::log_error(ln_w) + 2 * kLnError + 1e-18;
+    } else {
+        ln_w = bounded::log(double(aw) / (kEpsStipanuk + aw));
+        ln_w_err = bounded::log_error(ln_w) + 2 * kLnError;
+    }
     // The passes: PI within REL of tw_lcl_os's, LN_PI within LN_PI_ERR of ln PI.
     double pi = p, rel = 0, ln_pi = ln_p, ln_pi_err = ln_p_err;
     float ti = kMissingField, pf = p;
@@ -572,14 +598,17 @@ bool condensation_os_bounded(float t, float td, float p, float& os) {
     if (ti == kMissingField) return false;  // ten passes: left to tw_lcl_os
     // OS(TI, PF): TK (1000/PF)^0.286 exp(L ws / cp TK) - 273.16.
     const double tk = ti + kC16;
-    const double es = thermo::es_nordquist_bounded(tk);
-    const double rel_ws = ratio_error(es, pf);
+    double rel_es = 0, ln_es = 0;
+    const double es = es_near(tk, rel_es, ln_es);
+    const double rel_ws = ratio_error(es, rel_es, pf);
     if (!(rel_ws < 1e-9)) return false;
     const double ws = kEpsStipanuk * es / (pf - es);
     const double u = kLcp * ws / tk;
     const double k = double(kKappaStipanuk);
-    const double exn = bounded::exp_near(k * (kLnThousand - ln_q));
-    const double prod = tk * exn * bounded::exp_near(u);
+    // One exp of the two exponents' sum: its rounding (below 1.4E-15, the
+    // sum under 12 with ES below P / 2) and the one exp's error lie inside
+    // the two exps' errors counted below.
+    const double prod = tk * bounded::exp_near(k * (kLnThousand - ln_q) + u);
     const double rel_os = u * rel_ws + 2 * bounded::kExpError + k * (ln_q_err + 2 * kLnError) +
                           kPowerError + 8 * kRoundSlack;
     return one_float(prod - kC16, prod * rel_os + 1e-13, os);
@@ -693,7 +722,13 @@ bool wet_bulb_rise(double os_lcl, float t, float p_lo, float p_hi, double& rise)
 bool wet_bulb_os_at_most(float os_lcl, float t, float p, double bound) {
     if (double(os_lcl) > bound) return false;  // the rise is positive
     // T* at least the tree's coldest end plus D: OS there is about its dry part.
-    if (!(os_lcl + kC16 >= kTreeFloor * exn286(p))) return false;
+    // At 100 hPa or more exn286 is below 10^0.286 < 1.94, so an OS above
+    // that bound needs no factor.
+    constexpr float kFactorTopP = 100.0f;
+    constexpr double kFactorTop = 1.94;
+    if (!(p >= kFactorTopP && os_lcl + kC16 >= kTreeFloor * kFactorTop) &&
+        !(os_lcl + kC16 >= kTreeFloor * exn286(p)))
+        return false;
     double rise = 0;
     return wet_bulb_rise(os_lcl, t, p, p, rise) && double(os_lcl) + rise <= bound;
 }

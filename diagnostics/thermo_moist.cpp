@@ -79,6 +79,63 @@ double es_nordquist_bounded(double tk) {
     return bounded::exp_near(kLn10 * s);
 }
 
+// The cubic between nodes h apart that takes f and f' at both is off by at
+// most h^4/384 max|f''''| (f = ln es): f'''' falls from 1.26E-5 at 170 K to
+// 1.7E-8 at 390 K (40-digit arithmetic every 0.5 K), so by 8E-12 at most.
+// The nodes hold the library's ln 10 times the sum (within 1E-13 of the
+// logarithm of its es, as es_nordquist_bounded's note shows) and its
+// derivative; the cubic's sums, with terms below 15, round by less than
+// 2E-14 more: 8.2E-12 in all, inside kLnEsNearError.
+namespace {
+
+// The cubic between two nodes H apart that takes the values F0, F1 and the
+// slopes D0, D1 there, by its coefficients in S = (X - X0) / H, for
+// Horner's form; their own roundings are below 1E-15 of the values' size.
+struct Cubic {
+    double c0, c1, c2, c3;
+    double at(double s) const { return c0 + s * (c1 + s * (c2 + s * c3)); }
+};
+
+Cubic hermite_cubic(double f0, double d0, double f1, double d1, double h) {
+    return {f0, h * d0, 3 * (f1 - f0) - h * (2 * d0 + d1), 2 * (f0 - f1) + h * (d0 + d1)};
+}
+
+constexpr double kLnEsNearPerK = 8.0;
+constexpr int kLnEsNearSpans = int((kLnEsNearHi - kLnEsNearLo) * kLnEsNearPerK) + 1;
+
+struct LnEsNode {
+    double f, slope;  // ln es and its derivative in TK, per K
+};
+
+LnEsNode ln_es_node(double tk) {
+    constexpr double kLn10 = std::numbers::ln10;
+    const double c = kNqC * std::pow(10.0, kNqD - kNqE * tk);
+    const double g = kNqF * std::pow(10.0, kNqG - kNqH / tk);
+    const double y = kNqA - kNqB * std::log10(tk) - c + g - kNqI / tk;
+    const double dy = -kNqB / (kLn10 * tk) + kNqE * kLn10 * c + g * kLn10 * kNqH / (tk * tk) +
+                      kNqI / (tk * tk);
+    return {kLn10 * y, kLn10 * dy};
+}
+
+}  // namespace
+
+double ln_es_nordquist_near(double tk) {
+    static const std::array<Cubic, kLnEsNearSpans> spans = [] {
+        std::array<Cubic, kLnEsNearSpans> c{};
+        LnEsNode a = ln_es_node(kLnEsNearLo);
+        for (int i = 0; i < kLnEsNearSpans; ++i) {
+            const LnEsNode b = ln_es_node(kLnEsNearLo + double(i + 1) / kLnEsNearPerK);
+            c[std::size_t(i)] = hermite_cubic(a.f, a.slope, b.f, b.slope, 1.0 / kLnEsNearPerK);
+            a = b;
+        }
+        return c;
+    }();
+    if (!(tk >= kLnEsNearLo && tk <= kLnEsNearHi)) return std::numeric_limits<double>::quiet_NaN();
+    const double x = (tk - kLnEsNearLo) * kLnEsNearPerK;
+    const int i = std::min(int(x), kLnEsNearSpans - 1);
+    return spans[std::size_t(i)].at(x - double(i));
+}
+
 double es_tetens(double t) {
     if (missing(t) || !(t + kTetensB > 0)) return kMissingField;
     return kTetensE0 * std::exp(kTetensA * t / (t + kTetensB));
@@ -268,8 +325,39 @@ double thermo::tmr_fit(double x, double* slope) {
 // first term (at most 331) by 2.1E-12; c^2 times 38.9 by 6.6E-13 and the
 // sums' roundings by 3.4E-13: 3.1E-12 K in all, inside
 // kTmrBoundedError with a margin of six, for X in [-8, 2.5].
+//
+// For X in [-4, 2.5] (vapour pressures of 1E-4 to 316 hPa) from a table
+// instead: the fit and its slope, from the library, at nodes 1/256 apart,
+// between two nodes the cubic that takes both at both ends. That cubic is
+// off by at most h^4/384 max|f''''|, the fourth derivative rising with X to
+// 3.27 at 2.5 (40-digit arithmetic every 0.1): 2.0E-12 K. The nodes are the
+// library's own values and the cubic's sums (terms below 400) round by
+// less than 5E-13: 2.5E-12 K in all, inside kTmrBoundedError.
+namespace {
+
+constexpr double kTmrNearLo = -4.0, kTmrNearHi = 2.5, kTmrNearPerUnit = 256.0;
+constexpr int kTmrNearSpans = int((kTmrNearHi - kTmrNearLo) * kTmrNearPerUnit) + 1;
+
+}  // namespace
+
 double thermo::tmr_fit_bounded(double x) {
     if (!(x >= -8.0 && x <= 2.5)) return std::numeric_limits<double>::quiet_NaN();
+    if (x >= kTmrNearLo) {
+        static const std::array<Cubic, kTmrNearSpans> spans = [] {
+            std::array<Cubic, kTmrNearSpans> c{};
+            double d0 = 0, d1 = 0;
+            double f0 = tmr_fit(kTmrNearLo, &d0);
+            for (int i = 0; i < kTmrNearSpans; ++i) {
+                const double f1 = tmr_fit(kTmrNearLo + double(i + 1) / kTmrNearPerUnit, &d1);
+                c[std::size_t(i)] = hermite_cubic(f0, d0, f1, d1, 1.0 / kTmrNearPerUnit);
+                f0 = f1, d0 = d1;
+            }
+            return c;
+        }();
+        const double v = (x - kTmrNearLo) * kTmrNearPerUnit;
+        const int i = std::min(int(v), kTmrNearSpans - 1);
+        return spans[std::size_t(i)].at(v - double(i));
+    }
     constexpr double kLn10 = std::numbers::ln10;
     const double e = bounded::exp_near(kLn10 * (kTmrE * x));  // exponents within [-2, 6]
     const double c = e - kTmrF;
@@ -282,54 +370,11 @@ float TMR(float w, float p) {
     return result(thermo::tmr_fit(std::log10(double(w) * p / (kEpsStipanuk + w))));
 }
 
-namespace {
+// The tabled logarithm is within kLnEsNearError (2E-11) of ln es, so its
+// exp lies within about that, relative, of es: well inside kEsNearRel.
+double thermo::es_nordquist_near(double tk) { return std::exp(ln_es_nordquist_near(tk)); }
 
-// es_nordquist near its value, without its three powers and logarithm:
-// ln es = ln 10 (A - B log10 T - C 10^(D - E T) + F 10^(G - H/T) - I/T)
-// and its derivative tabled 1/8 K apart from 170 K, between two nodes the
-// cubic that takes both at both ends, then exp. That cubic is off by at
-// most h^4/384 max|f^(4)| (h the node step, f = ln es): the fourth
-// derivative falls from 1.3E-5 at 170 K to 3E-8 at 400 K (worked out in
-// 40-digit arithmetic every 2 K, every 0.5 K below 190 K), so by under
-// 1E-11 (8E-12 at most on a 1E-4 K grid), which with the rounding of the
-// table, the cubic and exp lies well inside kEsNearRel.
-constexpr double kLn10 = std::numbers::ln10;
 using thermo::kEsNearRel, thermo::kEsNearLo, thermo::kEsNearHi;
-constexpr double kEsNearPerK = 8.0;
-constexpr std::size_t kEsNearNodes = std::size_t((kEsNearHi - kEsNearLo) * kEsNearPerK) + 2;
-
-struct EsNode {
-    double f, slope;  // ln es and its derivative in T, per K
-};
-
-EsNode es_node(double tk) {
-    const double c = kNqC * std::pow(10.0, kNqD - kNqE * tk);
-    const double g = kNqF * std::pow(10.0, kNqG - kNqH / tk);
-    const double y = kNqA - kNqB * std::log10(tk) - c + g - kNqI / tk;
-    const double dy = -kNqB / (kLn10 * tk) + kNqE * kLn10 * c + g * kLn10 * kNqH / (tk * tk) +
-                      kNqI / (tk * tk);
-    return {kLn10 * y, kLn10 * dy};
-}
-
-}  // namespace
-
-double thermo::es_nordquist_near(double tk) {
-    static const std::array<EsNode, kEsNearNodes> nodes = [] {
-        std::array<EsNode, kEsNearNodes> n{};
-        for (std::size_t i = 0; i < kEsNearNodes; ++i)
-            n[i] = es_node(kEsNearLo + double(i) / kEsNearPerK);
-        return n;
-    }();
-    const double x = (tk - kEsNearLo) * kEsNearPerK;
-    const auto i = std::min(std::size_t(x), kEsNearNodes - 2);
-    const double s = x - double(i), h = 1.0 / kEsNearPerK;
-    const EsNode& a = nodes[i];
-    const EsNode& b = nodes[i + 1];
-    const double s2 = s * s, s3 = s2 * s;
-    const double f = a.f * (2 * s3 - 3 * s2 + 1) + h * a.slope * (s3 - 2 * s2 + s) +
-                     b.f * (3 * s2 - 2 * s3) + h * b.slope * (s3 - s2);
-    return std::exp(f);
-}
 
 namespace {
 

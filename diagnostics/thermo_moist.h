@@ -38,19 +38,28 @@ double es_nordquist(double tk);
 inline constexpr double kEsBoundedError = 1e-12;
 inline constexpr double kEsBoundedLow = 150.0, kEsBoundedHigh = 345.0;
 double es_nordquist_bounded(double tk);
+// ln es_nordquist(TK) from a table of ln es and its derivative in TK, nodes
+// 1/8 K apart from kLnEsNearLo, between two nodes the cubic that takes both
+// at both ends (no powers or logarithms): within kLnEsNearError of the
+// logarithm of the library's es_nordquist(TK), so its exp within that,
+// relative, of es, for TK in [kLnEsNearLo, kLnEsNearHi]; NaN outside.
+inline constexpr double kLnEsNearError = 2e-11;
+inline constexpr double kLnEsNearLo = 170.0, kLnEsNearHi = 400.0;
+double ln_es_nordquist_near(double tk);
 
 // es_nordquist(TK) to within kEsNearRel of it, for TK in [kEsNearLo,
-// kEsNearHi] K, from a table (no powers or logarithms): for a caller that
-// needs only the float its result rounds to, where the margin decides it.
-inline constexpr double kEsNearRel = 1e-10, kEsNearLo = 170.0, kEsNearHi = 400.0;
+// kEsNearHi] K: the exp of ln_es_nordquist_near (no powers or logarithms
+// of the formula), for a caller that needs only the float its result rounds
+// to, where the margin decides it; NaN outside.
+inline constexpr double kEsNearRel = 1e-10, kEsNearLo = kLnEsNearLo, kEsNearHi = kLnEsNearHi;
 double es_nordquist_near(double tk);
 // TMR's fit of the mixing-ratio line, Celsius, of x = log10(w p / (622 + w))
 // (w g/kg, p hPa); SLOPE, when given, gets its derivative in x (K per
 // decade).
 double tmr_fit(double x, double* slope = nullptr);
-// tmr_fit(X) worked out with the bounded exp: within kTmrBoundedError
-// (K) of the library's value, for X in [-8, 2.5] (log10 of 1E-8 to 316
-// hPa); NaN outside.
+// tmr_fit(X) from a table of cubics above X = -4, with the bounded exp
+// below: within kTmrBoundedError (K) of the library's value, for X in
+// [-8, 2.5] (log10 of 1E-8 to 316 hPa); NaN outside.
 inline constexpr double kTmrBoundedError = 2e-11;
 double tmr_fit_bounded(double x);
 // W's saturation mixing ratio, g/kg, from the vapour pressure ES (hPa) at

@@ -134,6 +134,50 @@ TEST(ThermoReference, PointFunctionsAgreeWithPublishedFormulas) {
     }
 }
 
+// The tabled logarithm of the vapour pressure is within the cubic's own
+// error (8E-12, reached between the nodes near the coldest end), under
+// half its bound, of the library's, at the nodes, between them and at both
+// ends; outside its range it gives NaN.
+TEST(ThermoMoist, TabledLogVapourPressureIsWithinItsBound) {
+    std::mt19937_64 rng(35);
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    double worst = 0;
+    for (int k = 0; k < 300000; ++k) {
+        const double span = thermo::kLnEsNearHi - thermo::kLnEsNearLo;
+        const double tk = k == 0       ? thermo::kLnEsNearLo
+                          : k == 1     ? thermo::kLnEsNearHi
+                          : k % 4 == 0 ? thermo::kLnEsNearLo + 0.125 * std::floor(8 * span * u(rng))
+                          : k % 4 == 1 ? thermo::kLnEsNearLo + 10 * u(rng)
+                                       : thermo::kLnEsNearLo + span * u(rng);
+        const double exact = std::log(thermo::es_nordquist(tk));
+        worst = std::max(worst, std::fabs(thermo::ln_es_nordquist_near(tk) - exact));
+    }
+    EXPECT_LT(worst, thermo::kLnEsNearError / 2);
+    EXPECT_TRUE(std::isnan(thermo::ln_es_nordquist_near(thermo::kLnEsNearLo - 1e-9)));
+    EXPECT_TRUE(std::isnan(thermo::ln_es_nordquist_near(thermo::kLnEsNearHi + 1e-9)));
+    EXPECT_TRUE(std::isnan(thermo::ln_es_nordquist_near(std::nan(""))));
+}
+
+// The bounded fit of the mixing-ratio line (a table above X = -4, the
+// bounded exp below) is within a fifth of its bound of the library's fit
+// over its whole range, at the table's nodes, between them and at its
+// edges; outside the range it gives NaN.
+TEST(ThermoMoist, BoundedMixingRatioFitIsWithinItsBound) {
+    std::mt19937_64 rng(36);
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    double worst = 0;
+    const double edges[] = {-8.0, -4.0, std::nextafter(-4.0, -5.0), 2.5};
+    for (int k = 0; k < 300000; ++k) {
+        const double x = k < 4         ? edges[k]
+                         : k % 4 == 0 ? -4.0 + std::floor(6.5 * 256 * u(rng)) / 256
+                         : k % 4 == 1 ? -8.0 + 4.0 * u(rng)
+                                      : -4.0 + 6.5 * u(rng);
+        worst = std::max(worst, std::fabs(thermo::tmr_fit_bounded(x) - thermo::tmr_fit(x)));
+    }
+    EXPECT_LT(worst, thermo::kTmrBoundedError / 5);
+    EXPECT_TRUE(std::isnan(thermo::tmr_fit_bounded(-8.0001)));
+    EXPECT_TRUE(std::isnan(thermo::tmr_fit_bounded(2.5001)));
+}
 
 // TSA's halving search as written in Stipanuk (1973), with W evaluated at
 // every step: the tables TSA keeps (the factors at every node, at 1000 hPa
