@@ -276,7 +276,7 @@ struct StepBlock {
     float w_up = std::numeric_limits<float>::quiet_NaN();  // TSA of OS_UP at 1000 hPa, once needed
 };
 
-constexpr int kBlockLeaf = 6;  // blocks of so many steps are worked out step by step
+constexpr int kBlockLeaf = 12;  // blocks of so many steps are worked out step by step
 
 struct MostUnstable {
     std::span<const float> p, t, td;
@@ -307,37 +307,87 @@ struct MostUnstable {
     // block's steps lose a tie, and one below UNDER whether or not they
     // do; else its OW bound decides.
     bool beaten(StepBlock& b) const {
-        if (missing(b.os_up)) return false;
-        const bool loses_ties = best_step < 0 || b.first > best_step;
-        if (loses_ties && (double(b.os_up) <= bound || double(b.os_up) < below)) return true;
-        if (double(b.os_up) < under) return true;
-        if (std::isnan(b.w_up)) b.w_up = TSA(b.os_up, 1000.0f);
-        if (missing(b.w_up)) return false;
-        return b.w_up < best || (b.w_up == best && loses_ties);
+        return !missing(b.os_up) && beaten(double(b.os_up), b.first, b.w_up);
     }
+    // Whether no step from FIRST on whose wet bulbs' OS is at most UP can
+    // be the one kept; W_UP the TSA of UP at 1000 hPa, worked out here
+    // when needed (NaN: not yet).
+    bool beaten(double up, int32_t first, float& w_up) const {
+        const bool loses_ties = best_step < 0 || first > best_step;
+        if (loses_ties && (up <= bound || up < below)) return true;
+        if (up < under) return true;
+        // Where the thresholds of BEST are known, TSA could show the steps
+        // beaten only within their margins: not worth its work.
+        if (std::isfinite(under) && (!loses_ties || std::isfinite(below))) return false;
+        if (std::isnan(w_up)) w_up = TSA(float(up), 1000.0f);
+        if (missing(w_up)) return false;
+        return w_up < best || (w_up == best && loses_ties);
+    }
+    // beaten's tests that need no TSA.
+    bool cannot_win(double up, int32_t first) const {
+        const bool loses_ties = best_step < 0 || first > best_step;
+        return (loses_ties && (up <= bound || up < below)) || up < under;
+    }
+    // The block's steps. Each step's condensation OS worked out near its
+    // value (condensation_os_near), with the rise of the wet bulb's OS
+    // over it, bounds the OS whose OW the step gives: a step shown unable
+    // to be kept is passed over without its exact condensation step.
     void walk(const StepBlock& b) {
-        for (int j = b.j0; j <= b.j1; ++j) {
-            const int32_t step = b.first + (j - b.j0);
-            const float pj = p[b.a] - float(j);
-            const float tj = t_at(b.a, j), tdj = td_at(b.a, j);
-            // A step below the kept one wins a tie, so its OW is needed
-            // even where it cannot exceed the kept one: it is passed over
-            // only where its wet bulb's OS lies below UNDER (its OW then
-            // below BEST), an OS whose OW is at most BEST too.
-            const bool ties_win = best_step >= 0 && step < best_step;
-            double kept = ties_win ? under_below : bound;
-            const float w = OW_above(tj, tdj, pj, kept);
-            if (missing(w)) continue;
-            if (w > best || (w == best && ties_win)) {
-                if (w != best) {
-                    below = OS_below_OW(w), under = OS_under_OW(w);
-                    under_below = std::nextafter(under, -std::numeric_limits<double>::infinity());
-                }
-                best = w, best_step = step;
-                pp = pj, tp = tj, tdp = tdj;
-            }
-            bound = std::max(bound, kept);  // an OS whose OW is at most BEST
+        std::array<double, kMostUnstableSteps> near;
+        const int m = b.j1 - b.j0 + 1;
+        double os_lo = std::numeric_limits<double>::infinity(), os_hi = -os_lo;
+        float t_hi = -std::numeric_limits<float>::infinity();
+        for (int k = 0; k < m; ++k) {
+            const int j = b.j0 + k;
+            const float tj = t_at(b.a, j);
+            near[std::size_t(k)] = condensation_os_near(tj, td_at(b.a, j), p[b.a] - float(j));
+            if (std::isnan(near[std::size_t(k)])) continue;
+            os_lo = std::min(os_lo, near[std::size_t(k)]);
+            os_hi = std::max(os_hi, near[std::size_t(k)]);
+            t_hi = std::max(t_hi, tj);
         }
+        const double rise = os_lo <= os_hi ? wet_bulb_os_rise(os_lo - kCondensationNearError,
+                                                              os_hi + kCondensationNearError,
+                                                              t_hi, p[b.a] - float(b.j1),
+                                                              p[b.a] - float(b.j0))
+                                           : std::numeric_limits<double>::infinity();
+        for (int k = 0; k < m; ++k) {
+            const int j = b.j0 + k;
+            const int32_t step = b.first + k;
+            const double nk = near[std::size_t(k)];
+            if (!std::isnan(nk) && cannot_win(nk + kCondensationNearError + rise, step)) continue;
+            try_step(step, p[b.a] - float(j), t_at(b.a, j), td_at(b.a, j), nk);
+        }
+    }
+    // NEAR: the step's condensation_os_near, which spares the condensation
+    // step where it decides the wet bulb's OS (NaN: not known).
+    void try_step(int32_t step, float pj, float tj, float tdj,
+                  double near = std::numeric_limits<double>::quiet_NaN()) {
+        // A step below the kept one wins a tie, so its OW is needed
+        // even where it cannot exceed the kept one: it is passed over
+        // only where its wet bulb's OS lies below UNDER (its OW then
+        // below BEST), an OS whose OW is at most BEST too.
+        const bool ties_win = best_step >= 0 && step < best_step;
+        double kept = ties_win ? under_below : bound;
+        float w = kMissingField, os_wb = kMissingField;
+        if (wet_bulb_os_near(near, pj, os_wb)) {
+            // OW_above's outcome: an OS no higher than KEPT gives no OW.
+            if (!(double(os_wb) > kept)) return;
+            w = TSA(os_wb, 1000.0f);
+            if (!missing(w)) kept = os_wb;
+        } else {
+            w = OW_above(tj, tdj, pj, kept);
+        }
+        if (missing(w)) return;
+        if (w > best || (w == best && ties_win)) {
+            if (w != best) {
+                below = OS_below_OW(w), under = OS_under_OW(w);
+                under_below = std::nextafter(under, -std::numeric_limits<double>::infinity());
+            }
+            best = w, best_step = step;
+            pp = pj, tp = tj, tdp = tdj;
+        }
+        bound = std::max(bound, kept);  // an OS whose OW is at most BEST
     }
 };
 

@@ -873,6 +873,145 @@ float OW_above(float t, float td, float p, double& bound) {
     return ow;
 }
 
+// condensation_os_near follows tw_lcl_os's passes in double without its
+// float roundings: the mixing-ratio line's argument at the first pass is
+// the dew point's vapour pressure itself (W / (622 + W) is es / P), each
+// pass moves ln PI by X ln 2, so the line's log10 and the dry adiabat's
+// temperature (THK (PI / P)^0.286) follow without a logarithm, and the OS
+// at the stop is theta exp(L ws / cp T) with theta the dry adiabat's. The
+// floats tw_lcl_os rounds to (W, O, each pass's PI, TMR and TDA, the stop's
+// temperature and pressure, OS) differ from these values by half an ulp
+// each; through the slopes of the passes (TDA 90 K and TMR 30 K per unit
+// of ln PI, X 0.02 per K, OS at most 15 per K and 150 K per unit of ln P
+// for an OS below 200 C) they move OS by under 2E-4 K and X by under 1E-6 (the
+// tables' and bounded exps' errors are below 1E-10 of that). A pass whose
+// X lies within kNearStopMargin of the stop test is left undecided: NaN.
+// Over millions of points the largest distance seen is 2.3E-4 K, against
+// the kCondensationNearError of 2E-3 K.
+constexpr double kNearStopMargin = 1e-5;
+constexpr double kNearHighestOs = 200.0;  // C: the slopes above hold below it
+
+double condensation_os_near(float t, float td, float p) {
+    if (!(t >= -80.0f && t <= 50.0f && td <= t && td >= t - 70.0f && p >= 100.0f && p <= 1100.0f))
+        return std::numeric_limits<double>::quiet_NaN();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double ln_es_d = thermo::ln_es_nordquist_near(td + kC16);
+    const double ln_p = bounded::log(double(p));
+    // The dew point's vapour pressure below half the pressure: W exists.
+    if (!(ln_es_d < ln_p - std::numbers::ln2)) return nan;
+    const double k = double(kKappaStipanuk);
+    const double thk = t + kC16;
+    const double x0 = ln_es_d * (1 / std::numbers::ln10);  // log10 of TMR's argument at PI = P
+    double lnr = 0;  // ln(PI / P)
+    double ta = t;
+    int pass = 0;
+    for (; pass < kTwPasses; ++pass) {
+        const double tm = thermo::tmr_fit_bounded(x0 + lnr * (1 / std::numbers::ln10));
+        if (pass > 0) ta = thk * bounded::exp_near(k * lnr) - kC16;
+        const double x = kTwScale * (tm - ta);
+        const double ax = std::fabs(x);
+        if (ax < kTwStop - kNearStopMargin) break;
+        if (!(ax > kTwStop + kNearStopMargin)) return nan;  // undecided, or NaN
+        lnr += x * std::numbers::ln2;
+    }
+    if (pass == kTwPasses) return nan;  // ten passes: left to tw_lcl_os
+    const double tk = ta + kC16;
+    const double ln_es = thermo::ln_es_nordquist_near(tk);
+    const double ratio = bounded::exp_near(ln_p + lnr - ln_es);  // PF / es
+    if (!(ratio > 2 && ratio < 1e12)) return nan;
+    const double ws = kEpsStipanuk / (ratio - 1);
+    const double os = thk * bounded::exp_near(k * (kLnThousand - ln_p) + kLcp * ws / tk) - kC16;
+    return os < kNearHighestOs ? os : nan;
+}
+
+// The wet bulb's search for any A = OS + 273.16 in [A_LO, A_HI] steps as
+// tsa_step shows for one A, where the test shows the step for both ends
+// (the step goes up as A rises); its leaf as tsa_leaf finds it, from the
+// nodes around the table's T* of the middle. 0 where one of the steps is
+// not shown for the whole range.
+std::size_t tsa_leaf_between(double a_lo, double a_hi, double ln_exn, double exn, float p,
+                             const TsaTree& tree) {
+    const double guess = tsa_guessed(0.5 * (a_lo + a_hi), exn);
+    if (!std::isfinite(guess)) return 0;
+    const double fi = std::floor((guess - kGridZero) * (1 / kGridStep));
+    std::size_t i = fi < 0 ? 0 : fi > double(kGridLast) ? kGridLast : std::size_t(fi);
+    const double ln_lo = bounded::log(a_lo) - ln_exn, ln_hi = bounded::log(a_hi) - ln_exn;
+    auto step_at = [&](std::size_t q) {
+        if (q == 0) return 1;
+        if (q > kGridLast) return -1;
+        const std::size_t node = node_at(q);
+        const float ws = thermo::w_of_es(tree.es[node], p);
+        if (ws == kMissingField) return 0;
+        const double rest = tree.ln_tq[node] + tree.lcp_tq[node] * ws;
+        const double g_lo = ln_lo - rest, g_hi = ln_hi - rest;
+        const double scale = tree.tq[node] * exn;
+        constexpr double kNeed = kTsaTiny + kLogMargin;
+        if (g_lo > 0 && scale * g_lo > kNeed * (1 + g_lo)) return 1;
+        if (g_hi < 0 && scale * -g_hi > kNeed * (1 - g_hi)) return -1;
+        return 0;
+    };
+    int below = step_at(i), above = 2;
+    for (int move = 0; move < kGridMoves; ++move) {
+        if (below == 0) return 0;
+        if (below < 0) {
+            --i;
+            above = -1;
+            below = step_at(i);
+            continue;
+        }
+        if (above == 2) above = step_at(i + 1);
+        if (above == 0) return 0;
+        if (above > 0) {
+            ++i;
+            below = 1;
+            above = step_at(i + 1);
+            continue;
+        }
+        return kTsaNodes + i;
+    }
+    return 0;
+}
+
+bool wet_bulb_os_near(double near, float p, float& os) {
+    if (!std::isfinite(near) || !(p >= 100.0f && p <= 1100.0f)) return false;
+    const TsaTree& tree = tsa_tree();
+    const double ln_p = bounded::log(double(p));
+    const double ln_exn = double(kKappaStipanuk) * (kLnThousand - ln_p);
+    const double exn = bounded::exp_near(ln_exn);
+    // The float of the condensation OS lies within the error of NEAR and
+    // its own rounding (below 1E-5 K for an OS under 200 C).
+    constexpr double kFloatSlack = 1e-5;
+    const double a_lo = near - kCondensationNearError - kFloatSlack + kC16;
+    const double a_hi = near + kCondensationNearError + kFloatSlack + kC16;
+    if (!(a_lo > 0)) return false;
+    const std::size_t leaf = tsa_leaf_between(a_lo, a_hi, ln_exn, exn, p, tree);
+    if (leaf == 0) return false;
+    // os_of(TW, P, es): TK exn286(P) exp(L ws / cp TK) - 273.16, with the
+    // factor and the exp as one bounded exp: within 6E-15 of the value
+    // os_of takes (the library's pow and exp within an ulp, the bounded
+    // log and exp within theirs, a few roundings), so where the widened
+    // value rounds to one float that float is os_of's.
+    const float tw = result(tree.tq[leaf] - kC16);
+    if (tw == kMissingField) return false;
+    const double tk = tw + kC16;
+    const double es = tree.es[leaf];
+    if (missing(es) || !(p - es > 0)) return false;
+    const double ws = kEpsStipanuk * es / (p - es);
+    const double v = tk * bounded::exp_near(ln_exn + kLcp * ws / tk);
+    return one_float(v - kC16, v * 2e-14, os);
+}
+
+double wet_bulb_os_rise(double os_lo, double os_hi, float t_hi, float p_lo, float p_hi) {
+    constexpr double kNone = std::numeric_limits<double>::infinity();
+    if (!(os_lo <= os_hi) || !(p_lo >= 100.0f && p_lo <= p_hi)) return kNone;
+    // T* above the tree's coldest end plus D at every point (as
+    // wet_bulb_os_at_most): the factor is largest at the lowest pressure.
+    if (!(os_lo + kC16 >= kTreeFloor * exn286(p_lo, /*keep=*/false) * (1 + 1e-9))) return kNone;
+    double rise = 0;
+    if (!wet_bulb_rise(os_hi, t_hi, p_lo, p_hi, rise)) return kNone;
+    return rise;
+}
+
 namespace {
 
 // The block bound. For one point the condensation step meets where

@@ -75,6 +75,29 @@ float OW(float t, float td, float p);
 // OW values returned are those OW gives.
 float OW_above(float t, float td, float p, double& bound);
 
+// condensation_os(T, TD, P) within kCondensationNearError (K), worked out
+// in double without the floats it rounds to and without its logarithms
+// and powers: for a search that needs the exact value only where this one
+// does not tell. NaN outside -80 to 50 C, depressions up to 70 K and 100
+// to 1100 hPa, an OS of 200 C or more, or where one of its passes' stop
+// tests is not decided.
+inline constexpr double kCondensationNearError = 2e-3;
+double condensation_os_near(float t, float td, float p);
+
+// The OS of the wet bulb that OW_above works out at P for a point whose
+// condensation OS is NEAR within kCondensationNearError: true where every
+// step of the wet bulb's search and the float of its OS are the same
+// through that range (so OS is OW_above's), false where they are not
+// shown to be.
+bool wet_bulb_os_near(double near, float p, float& os);
+
+// The most the OS of the wet bulb that OW_above works out can exceed the
+// condensation OS at points of a temperature at most T_HI and a pressure
+// within [P_LO, P_HI] (hPa) whose condensation OS lies within [OS_LO,
+// OS_HI]: so OS_HI plus it bounds their OW's argument. +infinity where no
+// bound is shown.
+double wet_bulb_os_rise(double os_lo, double os_hi, float t_hi, float p_lo, float p_hi);
+
 // An OS below which TSA at 1000 hPa gives at most OW (an OW as OW and TSA
 // at 1000 hPa give it); -infinity where none is known.
 double OS_below_OW(float ow);

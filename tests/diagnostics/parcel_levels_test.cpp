@@ -211,6 +211,72 @@ TEST(ParcelChoice, BoundedCondensationStepIsTheLibrarysBitForBit) {
     EXPECT_FALSE(condensation_os_bounded(std::nanf(""), 10.0f, 900.0f, os));
 }
 
+// The condensation step worked out near its value stays within its error
+// of the library's float, the wet bulb's OS found from it is OW_above's
+// bit for bit wherever it says it is, and the rise over a run of steps
+// bounds every step's wet-bulb OS: random runs of steps of 1 hPa (T and
+// TD straight in pressure, as the search's), from saturated to very dry,
+// cold to hot, 100-1100 hPa. Both are found for nearly every point.
+TEST(ParcelChoice, NearCondensationStepBoundsTheWetBulbsOs) {
+    std::mt19937 rng(47);
+    std::uniform_real_distribution<float> u(0.0f, 1.0f);
+    int points = 0, near_known = 0, wet_known = 0, inside = 0;
+    double worst = 0;
+    for (int trial = 0; trial < 4000; ++trial) {
+        const float p0 = std::round(150.0f + 950.0f * u(rng));
+        const float t0 = -70.0f + 115.0f * u(rng);
+        const int kind = trial % 4;
+        const float dep0 = kind == 0 ? 0.0f : kind == 1 ? 2.0f * u(rng) : 40.0f * u(rng) * u(rng);
+        const float dt = -0.3f + 0.4f * u(rng), ddep = -0.2f + 0.4f * u(rng);  // per hPa
+        const int m = 1 + int(20 * u(rng));
+        std::vector<float> ps, ts, tds;
+        std::vector<double> nears;
+        double lo = std::numeric_limits<double>::infinity(), hi = -lo;
+        float t_hi = -1000.0f;
+        for (int j = 0; j < m; ++j) {
+            const float p = p0 - float(j), t = t0 + dt * float(j);
+            const float td = std::min(t, t - std::max(0.0f, dep0 + ddep * float(j)));
+            const double near = condensation_os_near(t, td, p);
+            ps.push_back(p), ts.push_back(t), tds.push_back(td), nears.push_back(near);
+            const float want = condensation_os(t, td, p);
+            const bool in_range = t <= 45.0f && t - td < 40.0f && want != kM && want < 150.0f;
+            inside += in_range;
+            if (std::isnan(near)) continue;
+            near_known += in_range;
+            ASSERT_NE(want, kM) << t << " " << td << " " << p;
+            worst = std::max(worst, std::fabs(near - want));
+            ASSERT_LE(std::fabs(near - want), kCondensationNearError) << t << " " << td << " " << p;
+            lo = std::min(lo, near), hi = std::max(hi, near), t_hi = std::max(t_hi, t);
+        }
+        if (!(lo <= hi)) continue;
+        const double rise = wet_bulb_os_rise(lo - kCondensationNearError,
+                                             hi + kCondensationNearError, t_hi, ps.back(), ps[0]);
+        for (int j = 0; j < m; ++j) {
+            if (std::isnan(nears[std::size_t(j)])) continue;
+            double os_exact = -std::numeric_limits<double>::infinity();
+            const float ow = OW_above(ts[std::size_t(j)], tds[std::size_t(j)], ps[std::size_t(j)],
+                                      os_exact);
+            if (ow == kM) continue;
+            ++points;
+            EXPECT_LE(os_exact, hi + kCondensationNearError + rise);
+            float os = 0;
+            if (!wet_bulb_os_near(nears[std::size_t(j)], ps[std::size_t(j)], os)) continue;
+            ++wet_known;
+            ASSERT_EQ(std::bit_cast<uint32_t>(os), std::bit_cast<uint32_t>(float(os_exact)))
+                << ts[std::size_t(j)] << " " << tds[std::size_t(j)] << " " << ps[std::size_t(j)];
+        }
+    }
+    EXPECT_LT(worst, kCondensationNearError / 4);
+    EXPECT_GT(near_known, inside * 99 / 100);
+    EXPECT_GT(wet_known, points * 9 / 10);
+    EXPECT_TRUE(std::isnan(condensation_os_near(70.0f, 10.0f, 900.0f)));
+    EXPECT_TRUE(std::isnan(condensation_os_near(20.0f, 21.0f, 900.0f)));
+    EXPECT_TRUE(std::isnan(condensation_os_near(20.0f, 10.0f, 50.0f)));
+    EXPECT_TRUE(std::isnan(condensation_os_near(std::nanf(""), 10.0f, 900.0f)));
+    float os = 0;
+    EXPECT_FALSE(wet_bulb_os_near(std::nan(""), 900.0f, os));
+}
+
 // The layer bound holds at every point of its layer: layers across the
 // whole range it takes (hot, cold, saturated, very dry, 100-1100 hPa,
 // inversions and lapse rates far beyond the dry adiabat's), points drawn
