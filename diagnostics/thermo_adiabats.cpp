@@ -44,6 +44,7 @@ constexpr float kTmstFailed = -9999.0f;
 
 // TSA: start 253.16 K, first step 60 K, 12 halvings (last step 0.03 K).
 constexpr double kTsaStart = 253.16, kTsaSpan = 120.0, kTsaTiny = 1e-7;
+constexpr double kLnThousand = 0x1.ba18a998fffa0p+2;  // ln 1000
 constexpr int kTsaPasses = 12;
 // TW: 10 pressure steps, 0.02 per K of the gap, stop below 0.5 K.
 constexpr int kTwPasses = 10;
@@ -360,9 +361,12 @@ double ln_exn286(float p, double exn) {
 }
 
 // The search's step at NODE: 1 up, -1 down, 0 where it is not shown to be
-// beyond 1E-7 K (the search might end there).
-int tsa_step(double a, double exn, float p, bool at_1000, double& ln_ratio, const TsaTree& tree,
-             std::size_t node) {
+// beyond 1E-7 K (the search might end there). LN_EXN: the logarithm of
+// exn286(P) within 4E-15 (NaN: taken from EXN, which is then exn286(P)
+// itself; else EXN is only near it and a step the logarithms leave open
+// is not worked out).
+int tsa_step(double a, double exn, double ln_exn, float p, bool at_1000, double& ln_ratio,
+             const TsaTree& tree, std::size_t node) {
     const double tq = tree.tq[node];
     if (at_1000) {
         const double x = a * tree.moist_1000[node] - tq * exn;
@@ -370,44 +374,46 @@ int tsa_step(double a, double exn, float p, bool at_1000, double& ln_ratio, cons
     }
     const float ws = thermo::w_of_es(tree.es[node], p);
     if (ws != kMissingField) {
-        if (!(ln_ratio < kNoLog)) ln_ratio = ln_of_a(a) - ln_exn286(p, exn);
+        if (!(ln_ratio < kNoLog))
+            ln_ratio = ln_of_a(a) - (std::isnan(ln_exn) ? ln_exn286(p, exn) : ln_exn);
         const double g = ln_ratio - tree.ln_tq[node] - tree.lcp_tq[node] * ws;
         const double ag = std::fabs(g);
         if (tq * exn * ag > (kTsaTiny + kLogMargin) * (1 + ag)) return g > 0 ? 1 : -1;
     }
+    if (!std::isnan(ln_exn)) return 0;
     const double x = a * tsa_moist(tree.es[node], tq, p) - tq * exn;
     return x > kTsaTiny + kBracketMargin ? 1 : x < -(kTsaTiny + kBracketMargin) ? -1 : 0;
 }
 
-// The leaf (4096..8191) the search ends at, from the nodes around the
-// table's T*; 0 where the halving search must run.
-std::size_t tsa_leaf(double a, double exn, float p, bool at_1000, const TsaTree& tree) {
-    const double guess = tsa_guessed(a, exn);
+// The leaf (4096..8191) the search ends at, from the grid point I below
+// the table's T* and STEP_AT(Q), the step at grid point Q (1 up, -1 down,
+// 0 not shown); 0 where a step is not shown.
+template <class StepAt>
+std::size_t leaf_from(double guess, StepAt step_at) {
     if (!std::isfinite(guess)) return 0;
     // Leaf I lies between grid points I and I + 1.
     const double fi = std::floor((guess - kGridZero) * (1 / kGridStep));
     std::size_t i = fi < 0 ? 0 : fi > double(kGridLast) ? kGridLast : std::size_t(fi);
-    double ln_ratio = kNoLog;
-    auto step_at = [&](std::size_t q) {
+    auto at = [&](std::size_t q) {
         if (q == 0) return 1;            // below the tree: T* is above
         if (q > kGridLast) return -1;    // above it
-        return tsa_step(a, exn, p, at_1000, ln_ratio, tree, node_at(q));
+        return step_at(q);
     };
-    int below = step_at(i), above = 2;  // 2: not yet known
+    int below = at(i), above = 2;  // 2: not yet known
     for (int move = 0; move < kGridMoves; ++move) {
         if (below == 0) return 0;
         if (below < 0) {  // T* below grid point I
             --i;
             above = -1;
-            below = step_at(i);
+            below = at(i);
             continue;
         }
-        if (above == 2) above = step_at(i + 1);
+        if (above == 2) above = at(i + 1);
         if (above == 0) return 0;
         if (above > 0) {  // T* above grid point I + 1
             ++i;
             below = 1;
-            above = step_at(i + 1);
+            above = at(i + 1);
             continue;
         }
         return kTsaNodes + i;
@@ -415,18 +421,41 @@ std::size_t tsa_leaf(double a, double exn, float p, bool at_1000, const TsaTree&
     return 0;
 }
 
+// The leaf (4096..8191) the search ends at, from the nodes around the
+// table's T*; 0 where the halving search must run. LN_EXN as tsa_step's.
+std::size_t tsa_leaf(double a, double exn, double ln_exn, float p, bool at_1000,
+                     const TsaTree& tree) {
+    double ln_ratio = kNoLog;
+    return leaf_from(tsa_guessed(a, exn), [&](std::size_t q) {
+        return tsa_step(a, exn, ln_exn, p, at_1000, ln_ratio, tree, node_at(q));
+    });
+}
+
 float tsa_search(float os, float p, std::size_t& end) {
     end = 0;
     if (missing(os) || !(os + kC16 > 0) || bad_positive(p)) return kMissingField;
     const double a = os + kC16;
-    const double exn = exn286(p);
     const TsaTree& tree = tsa_tree();
     const bool at_1000 = p == kTsaTablePressure;
-    const std::size_t leaf = tsa_leaf(a, exn, p, at_1000, tree);
+    std::size_t leaf = 0;
+    if (at_1000) {
+        leaf = tsa_leaf(a, exn286(p), std::numeric_limits<double>::quiet_NaN(), p, true, tree);
+    } else {
+        // The steps' tests take the logarithm of exn286(P), worked out
+        // from ln P (within 4E-15 of the logarithm of the library's
+        // power); the power itself only where they leave a step open.
+        thread_local FloatMemo<9> ln_memo, exn_memo;
+        const double ln_exn = ln_memo.get(p, [](float q) {
+            return double(kKappaStipanuk) * (kLnThousand - bounded::log(double(q)));
+        });
+        const double exn = exn_memo.get(p, [ln_exn](float) { return bounded::exp_near(ln_exn); });
+        leaf = tsa_leaf(a, exn, ln_exn, p, false, tree);
+    }
     if (leaf != 0) {
         end = leaf;
         return result(tree.tq[leaf] - kC16);
     }
+    const double exn = exn286(p);
     return at_1000 ? tsa_search_1000(a, exn, tree, end) : tsa_halving(a, exn, p, tree, end);
 }
 
@@ -482,7 +511,6 @@ float tw_lcl_os(float t, float td, float p) {
 // [-12, 12] (pressures of 60-1100 hPa, mixing ratios below 622 g/kg at
 // 150 K or more, steps of at most 6 ln 2), inside exp_near's range.
 constexpr double kLn10 = std::numbers::ln10;
-constexpr double kLnThousand = 0x1.ba18a998fffa0p+2;   // ln 1000
 constexpr double kLnMilliF = -0x1.ba18a965fffa2p+2;    // ln of the float 0.001f, as TDA takes it
 constexpr double kLnError = 1e-15;       // the rounding of one constant or sum of logarithms
 constexpr double kPassLnError = 4e-15;   // ln PI per pass: the exp's 2E-15 and the roundings
@@ -895,7 +923,14 @@ double condensation_os_near(float t, float td, float p) {
     if (!(t >= -80.0f && t <= 50.0f && td <= t && td >= t - 70.0f && p >= 100.0f && p <= 1100.0f))
         return std::numeric_limits<double>::quiet_NaN();
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    const double ln_es_d = thermo::ln_es_nordquist_near(td + kC16);
+    const thermo::CubicSpans& ln_es_near = thermo::ln_es_near_spans();
+    const thermo::CubicSpans& tmr_near = thermo::tmr_near_spans();
+    // TMR's fit: from its table where it holds X, else the bounded fit.
+    const auto tmr = [&tmr_near](double x) {
+        const double v = tmr_near.at(x);
+        return std::isnan(v) ? thermo::tmr_fit_bounded(x) : v;
+    };
+    const double ln_es_d = ln_es_near.at(td + kC16);
     const double ln_p = bounded::log(double(p));
     // The dew point's vapour pressure below half the pressure: W exists.
     if (!(ln_es_d < ln_p - std::numbers::ln2)) return nan;
@@ -906,7 +941,7 @@ double condensation_os_near(float t, float td, float p) {
     double ta = t;
     int pass = 0;
     for (; pass < kTwPasses; ++pass) {
-        const double tm = thermo::tmr_fit_bounded(x0 + lnr * (1 / std::numbers::ln10));
+        const double tm = tmr(x0 + lnr * (1 / std::numbers::ln10));
         if (pass > 0) ta = thk * bounded::exp_near(k * lnr) - kC16;
         const double x = kTwScale * (tm - ta);
         const double ax = std::fabs(x);
@@ -916,7 +951,7 @@ double condensation_os_near(float t, float td, float p) {
     }
     if (pass == kTwPasses) return nan;  // ten passes: left to tw_lcl_os
     const double tk = ta + kC16;
-    const double ln_es = thermo::ln_es_nordquist_near(tk);
+    const double ln_es = ln_es_near.at(tk);
     const double ratio = bounded::exp_near(ln_p + lnr - ln_es);  // PF / es
     if (!(ratio > 2 && ratio < 1e12)) return nan;
     const double ws = kEpsStipanuk / (ratio - 1);
@@ -931,14 +966,8 @@ double condensation_os_near(float t, float td, float p) {
 // not shown for the whole range.
 std::size_t tsa_leaf_between(double a_lo, double a_hi, double ln_exn, double exn, float p,
                              const TsaTree& tree) {
-    const double guess = tsa_guessed(0.5 * (a_lo + a_hi), exn);
-    if (!std::isfinite(guess)) return 0;
-    const double fi = std::floor((guess - kGridZero) * (1 / kGridStep));
-    std::size_t i = fi < 0 ? 0 : fi > double(kGridLast) ? kGridLast : std::size_t(fi);
     const double ln_lo = bounded::log(a_lo) - ln_exn, ln_hi = bounded::log(a_hi) - ln_exn;
-    auto step_at = [&](std::size_t q) {
-        if (q == 0) return 1;
-        if (q > kGridLast) return -1;
+    return leaf_from(tsa_guessed(0.5 * (a_lo + a_hi), exn), [&](std::size_t q) {
         const std::size_t node = node_at(q);
         const float ws = thermo::w_of_es(tree.es[node], p);
         if (ws == kMissingField) return 0;
@@ -949,27 +978,7 @@ std::size_t tsa_leaf_between(double a_lo, double a_hi, double ln_exn, double exn
         if (g_lo > 0 && scale * g_lo > kNeed * (1 + g_lo)) return 1;
         if (g_hi < 0 && scale * -g_hi > kNeed * (1 - g_hi)) return -1;
         return 0;
-    };
-    int below = step_at(i), above = 2;
-    for (int move = 0; move < kGridMoves; ++move) {
-        if (below == 0) return 0;
-        if (below < 0) {
-            --i;
-            above = -1;
-            below = step_at(i);
-            continue;
-        }
-        if (above == 2) above = step_at(i + 1);
-        if (above == 0) return 0;
-        if (above > 0) {
-            ++i;
-            below = 1;
-            above = step_at(i + 1);
-            continue;
-        }
-        return kTsaNodes + i;
-    }
-    return 0;
+    });
 }
 
 bool wet_bulb_os_near(double near, float p, float& os) {

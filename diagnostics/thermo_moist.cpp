@@ -88,14 +88,11 @@ double es_nordquist_bounded(double tk) {
 // 2E-14 more: 8.2E-12 in all, inside kLnEsNearError.
 namespace {
 
+using thermo::Cubic;
+
 // The cubic between two nodes H apart that takes the values F0, F1 and the
 // slopes D0, D1 there, by its coefficients in S = (X - X0) / H, for
 // Horner's form; their own roundings are below 1E-15 of the values' size.
-struct Cubic {
-    double c0, c1, c2, c3;
-    double at(double s) const { return c0 + s * (c1 + s * (c2 + s * c3)); }
-};
-
 Cubic hermite_cubic(double f0, double d0, double f1, double d1, double h) {
     return {f0, h * d0, 3 * (f1 - f0) - h * (2 * d0 + d1), 2 * (f0 - f1) + h * (d0 + d1)};
 }
@@ -119,7 +116,7 @@ LnEsNode ln_es_node(double tk) {
 
 }  // namespace
 
-double ln_es_nordquist_near(double tk) {
+const CubicSpans& ln_es_near_spans() {
     static const std::array<Cubic, kLnEsNearSpans> spans = [] {
         std::array<Cubic, kLnEsNearSpans> c{};
         LnEsNode a = ln_es_node(kLnEsNearLo);
@@ -130,11 +127,12 @@ double ln_es_nordquist_near(double tk) {
         }
         return c;
     }();
-    if (!(tk >= kLnEsNearLo && tk <= kLnEsNearHi)) return std::numeric_limits<double>::quiet_NaN();
-    const double x = (tk - kLnEsNearLo) * kLnEsNearPerK;
-    const int i = std::min(int(x), kLnEsNearSpans - 1);
-    return spans[std::size_t(i)].at(x - double(i));
+    static const CubicSpans table{spans.data(), kLnEsNearLo, kLnEsNearHi, kLnEsNearPerK,
+                                  kLnEsNearSpans};
+    return table;
 }
+
+double ln_es_nordquist_near(double tk) { return ln_es_near_spans().at(tk); }
 
 double es_tetens(double t) {
     if (missing(t) || !(t + kTetensB > 0)) return kMissingField;
@@ -340,24 +338,26 @@ constexpr int kTmrNearSpans = int((kTmrNearHi - kTmrNearLo) * kTmrNearPerUnit) +
 
 }  // namespace
 
+const thermo::CubicSpans& thermo::tmr_near_spans() {
+    static const std::array<Cubic, kTmrNearSpans> spans = [] {
+        std::array<Cubic, kTmrNearSpans> c{};
+        double d0 = 0, d1 = 0;
+        double f0 = tmr_fit(kTmrNearLo, &d0);
+        for (int i = 0; i < kTmrNearSpans; ++i) {
+            const double f1 = tmr_fit(kTmrNearLo + double(i + 1) / kTmrNearPerUnit, &d1);
+            c[std::size_t(i)] = hermite_cubic(f0, d0, f1, d1, 1.0 / kTmrNearPerUnit);
+            f0 = f1, d0 = d1;
+        }
+        return c;
+    }();
+    static const CubicSpans table{spans.data(), kTmrNearLo, kTmrNearHi, kTmrNearPerUnit,
+                                  kTmrNearSpans};
+    return table;
+}
+
 double thermo::tmr_fit_bounded(double x) {
     if (!(x >= -8.0 && x <= 2.5)) return std::numeric_limits<double>::quiet_NaN();
-    if (x >= kTmrNearLo) {
-        static const std::array<Cubic, kTmrNearSpans> spans = [] {
-            std::array<Cubic, kTmrNearSpans> c{};
-            double d0 = 0, d1 = 0;
-            double f0 = tmr_fit(kTmrNearLo, &d0);
-            for (int i = 0; i < kTmrNearSpans; ++i) {
-                const double f1 = tmr_fit(kTmrNearLo + double(i + 1) / kTmrNearPerUnit, &d1);
-                c[std::size_t(i)] = hermite_cubic(f0, d0, f1, d1, 1.0 / kTmrNearPerUnit);
-                f0 = f1, d0 = d1;
-            }
-            return c;
-        }();
-        const double v = (x - kTmrNearLo) * kTmrNearPerUnit;
-        const int i = std::min(int(v), kTmrNearSpans - 1);
-        return spans[std::size_t(i)].at(v - double(i));
-    }
+    if (x >= kTmrNearLo) return tmr_near_spans().at(x);
     constexpr double kLn10 = std::numbers::ln10;
     const double e = bounded::exp_near(kLn10 * (kTmrE * x));  // exponents within [-2, 6]
     const double c = e - kTmrF;

@@ -21,8 +21,10 @@
 // adiabat functions too (thermo_adiabats.h).
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 
 #include "common/constants.h"
 #include "diagnostics/thermo_checks.h"
@@ -46,6 +48,29 @@ double es_nordquist_bounded(double tk);
 inline constexpr double kLnEsNearError = 2e-11;
 inline constexpr double kLnEsNearLo = 170.0, kLnEsNearHi = 400.0;
 double ln_es_nordquist_near(double tk);
+
+// The tables behind ln_es_nordquist_near and tmr_fit_bounded above X = -4:
+// cubics between nodes 1/PER apart from LO, each by its coefficients in
+// the fraction S of its span (Horner's form). A caller that works out many
+// points fetches a table once; AT gives the function's own value, NaN
+// outside [LO, HI].
+struct Cubic {
+    double c0, c1, c2, c3;
+    double at(double s) const { return c0 + s * (c1 + s * (c2 + s * c3)); }
+};
+struct CubicSpans {
+    const Cubic* spans;
+    double lo, hi, per;
+    int count;
+    double at(double x) const {
+        if (!(x >= lo && x <= hi)) return std::numeric_limits<double>::quiet_NaN();
+        const double v = (x - lo) * per;
+        const int i = std::min(int(v), count - 1);
+        return spans[std::size_t(i)].at(v - double(i));
+    }
+};
+const CubicSpans& ln_es_near_spans();
+const CubicSpans& tmr_near_spans();
 
 // es_nordquist(TK) to within kEsNearRel of it, for TK in [kEsNearLo,
 // kEsNearHi] K: the exp of ln_es_nordquist_near (no powers or logarithms
