@@ -316,8 +316,10 @@ struct MostUnstable {
         const bool loses_ties = best_step < 0 || first > best_step;
         if (loses_ties && (up <= bound || up < below)) return true;
         if (up < under) return true;
-        // Where the thresholds of BEST are known, TSA could show the steps
-        // beaten only within their margins: not worth its work.
+        // Before any step is kept nothing is beaten; where the thresholds of
+        // BEST are known, TSA could show the steps beaten only within their
+        // margins: neither is worth its work.
+        if (best_step < 0) return false;
         if (std::isfinite(under) && (!loses_ties || std::isfinite(below))) return false;
         if (std::isnan(w_up)) w_up = TSA(float(up), 1000.0f);
         if (missing(w_up)) return false;

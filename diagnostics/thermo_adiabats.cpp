@@ -361,12 +361,9 @@ double ln_exn286(float p, double exn) {
 }
 
 // The search's step at NODE: 1 up, -1 down, 0 where it is not shown to be
-// beyond 1E-7 K (the search might end there). LN_EXN: the logarithm of
-// exn286(P) within 4E-15 (NaN: taken from EXN, which is then exn286(P)
-// itself; else EXN is only near it and a step the logarithms leave open
-// is not worked out).
-int tsa_step(double a, double exn, double ln_exn, float p, bool at_1000, double& ln_ratio,
-             const TsaTree& tree, std::size_t node) {
+// beyond 1E-7 K (the search might end there).
+int tsa_step(double a, double exn, float p, bool at_1000, double& ln_ratio, const TsaTree& tree,
+             std::size_t node) {
     const double tq = tree.tq[node];
     if (at_1000) {
         const double x = a * tree.moist_1000[node] - tq * exn;
@@ -374,13 +371,11 @@ int tsa_step(double a, double exn, double ln_exn, float p, bool at_1000, double&
     }
     const float ws = thermo::w_of_es(tree.es[node], p);
     if (ws != kMissingField) {
-        if (!(ln_ratio < kNoLog))
-            ln_ratio = ln_of_a(a) - (std::isnan(ln_exn) ? ln_exn286(p, exn) : ln_exn);
+        if (!(ln_ratio < kNoLog)) ln_ratio = ln_of_a(a) - ln_exn286(p, exn);
         const double g = ln_ratio - tree.ln_tq[node] - tree.lcp_tq[node] * ws;
         const double ag = std::fabs(g);
         if (tq * exn * ag > (kTsaTiny + kLogMargin) * (1 + ag)) return g > 0 ? 1 : -1;
     }
-    if (!std::isnan(ln_exn)) return 0;
     const double x = a * tsa_moist(tree.es[node], tq, p) - tq * exn;
     return x > kTsaTiny + kBracketMargin ? 1 : x < -(kTsaTiny + kBracketMargin) ? -1 : 0;
 }
@@ -422,12 +417,11 @@ std::size_t leaf_from(double guess, StepAt step_at) {
 }
 
 // The leaf (4096..8191) the search ends at, from the nodes around the
-// table's T*; 0 where the halving search must run. LN_EXN as tsa_step's.
-std::size_t tsa_leaf(double a, double exn, double ln_exn, float p, bool at_1000,
-                     const TsaTree& tree) {
+// table's T*; 0 where the halving search must run.
+std::size_t tsa_leaf(double a, double exn, float p, bool at_1000, const TsaTree& tree) {
     double ln_ratio = kNoLog;
     return leaf_from(tsa_guessed(a, exn), [&](std::size_t q) {
-        return tsa_step(a, exn, ln_exn, p, at_1000, ln_ratio, tree, node_at(q));
+        return tsa_step(a, exn, p, at_1000, ln_ratio, tree, node_at(q));
     });
 }
 
@@ -437,25 +431,12 @@ float tsa_search(float os, float p, std::size_t& end) {
     const double a = os + kC16;
     const TsaTree& tree = tsa_tree();
     const bool at_1000 = p == kTsaTablePressure;
-    std::size_t leaf = 0;
-    if (at_1000) {
-        leaf = tsa_leaf(a, exn286(p), std::numeric_limits<double>::quiet_NaN(), p, true, tree);
-    } else {
-        // The steps' tests take the logarithm of exn286(P), worked out
-        // from ln P (within 4E-15 of the logarithm of the library's
-        // power); the power itself only where they leave a step open.
-        thread_local FloatMemo<9> ln_memo, exn_memo;
-        const double ln_exn = ln_memo.get(p, [](float q) {
-            return double(kKappaStipanuk) * (kLnThousand - bounded::log(double(q)));
-        });
-        const double exn = exn_memo.get(p, [ln_exn](float) { return bounded::exp_near(ln_exn); });
-        leaf = tsa_leaf(a, exn, ln_exn, p, false, tree);
-    }
+    const double exn = exn286(p);
+    const std::size_t leaf = tsa_leaf(a, exn, p, at_1000, tree);
     if (leaf != 0) {
         end = leaf;
         return result(tree.tq[leaf] - kC16);
     }
-    const double exn = exn286(p);
     return at_1000 ? tsa_search_1000(a, exn, tree, end) : tsa_halving(a, exn, p, tree, end);
 }
 
