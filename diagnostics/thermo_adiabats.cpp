@@ -996,7 +996,11 @@ double wet_bulb_os_rise(double os_lo, double os_hi, float t_hi, float p_lo, floa
     if (!(os_lo <= os_hi) || !(p_lo >= 100.0f && p_lo <= p_hi)) return kNone;
     // T* above the tree's coldest end plus D at every point (as
     // wet_bulb_os_at_most): the factor is largest at the lowest pressure.
-    if (!(os_lo + kC16 >= kTreeFloor * exn286(p_lo, /*keep=*/false) * (1 + 1e-9))) return kNone;
+    // (exn286 through the bounded log and exp: within 1E-14 of it, far
+    // inside the margin.)
+    const double exn_lo =
+        bounded::exp_near(double(kKappaStipanuk) * (kLnThousand - bounded::log(double(p_lo))));
+    if (!(os_lo + kC16 >= kTreeFloor * exn_lo * (1 + 1e-9))) return kNone;
     double rise = 0;
     if (!wet_bulb_rise(os_hi, t_hi, p_lo, p_hi, rise)) return kNone;
     return rise;
