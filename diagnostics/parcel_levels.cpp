@@ -274,9 +274,31 @@ struct StepBlock {
     int32_t first;      // the number of step j0
     float os_up;        // no wet bulb's OS of the block exceeds it; missing: unknown
     float w_up = std::numeric_limits<float>::quiet_NaN();  // TSA of OS_UP at 1000 hPa, once needed
+    bool leaf_half = false;  // a half of a block split into two blocks to walk
 };
 
 constexpr int kBlockLeaf = 12;  // blocks of so many steps are worked out step by step
+
+// Whether splitting a block into two blocks to walk pays: their two bounds
+// cost about as much as walking a third of their steps, and as measured
+// it pays where more than a quarter of such halves is passed over (soundings
+// whose layer bounds seldom pass over anything, as on a moist boundary
+// layer, lose by it; drier ones gain). Each thread follows
+// the share among the halves it split (neighbouring columns are alike)
+// and splits no such block while the share is lower, but for every 16th,
+// which keeps the share known. The blocks split or walked change only the
+// work, never the step kept.
+struct SplitShare {
+    double passed = 0.5;  // running share of such halves passed over
+    int since = 0;        // such blocks walked unsplit since the last split
+    static constexpr double kPays = 0.25, kWeight = 1.0 / 32;
+    static constexpr int kProbe = 16;
+    bool split() {
+        if (passed >= kPays || ++since >= kProbe) return since = 0, true;
+        return false;
+    }
+    void met(bool beaten) { passed += kWeight * ((beaten ? 1.0 : 0.0) - passed); }
+};
 
 struct MostUnstable {
     std::span<const float> p, t, td;
@@ -430,19 +452,26 @@ bool PMAX(std::span<const float> p, std::span<const float> t, std::span<const fl
         if (x.os_up != y.os_up) return x.os_up > y.os_up;
         return x.first < y.first;
     };
+    thread_local SplitShare share;
     while (!open.empty()) {
         auto it = std::min_element(open.begin(), open.end(), before);
         StepBlock b = *it;
         open.erase(it);
-        if (search.beaten(b)) continue;
-        if (missing(b.os_up) || b.j1 - b.j0 + 1 <= kBlockLeaf) {
+        const bool beaten = search.beaten(b);
+        if (b.leaf_half) share.met(beaten);
+        if (beaten) continue;
+        const int size = b.j1 - b.j0 + 1;
+        if (missing(b.os_up) || size <= kBlockLeaf || (size <= 2 * kBlockLeaf && !share.split())) {
             search.walk(b);
             continue;
         }
         const int mid = b.j0 + (b.j1 - b.j0) / 2;
-        open.push_back({b.a, b.j0, mid, b.first, search.bound_of(b.a, b.j0, mid)});
+        const bool halves = size <= 2 * kBlockLeaf;
+        open.push_back({b.a, b.j0, mid, b.first, search.bound_of(b.a, b.j0, mid),
+                        std::numeric_limits<float>::quiet_NaN(), halves});
         open.push_back({b.a, mid + 1, b.j1, b.first + (mid + 1 - b.j0),
-                        search.bound_of(b.a, mid + 1, b.j1)});
+                        search.bound_of(b.a, mid + 1, b.j1), std::numeric_limits<float>::quiet_NaN(),
+                        halves});
     }
     if (search.best_step < 0) return false;
     pp = search.pp, tp = search.tp, tdp = search.tdp;
