@@ -358,29 +358,31 @@ struct MostUnstable {
     // to be kept is passed over without its exact condensation step.
     void walk(const StepBlock& b) {
         std::array<double, kMostUnstableSteps> near;
-        const int m = b.j1 - b.j0 + 1;
+        std::array<float, kMostUnstableSteps> ts, tds, ps;
+        const auto m = std::size_t(b.j1 - b.j0 + 1);
+        for (std::size_t k = 0; k < m; ++k) {
+            const int j = b.j0 + int(k);
+            ts[k] = t_at(b.a, j), tds[k] = td_at(b.a, j), ps[k] = p[b.a] - float(j);
+        }
+        condensation_os_near(std::span(ts).first(m), std::span(tds).first(m),
+                             std::span(ps).first(m), std::span(near).first(m));
         double os_lo = std::numeric_limits<double>::infinity(), os_hi = -os_lo;
         float t_hi = -std::numeric_limits<float>::infinity();
-        for (int k = 0; k < m; ++k) {
-            const int j = b.j0 + k;
-            const float tj = t_at(b.a, j);
-            near[std::size_t(k)] = condensation_os_near(tj, td_at(b.a, j), p[b.a] - float(j));
-            if (std::isnan(near[std::size_t(k)])) continue;
-            os_lo = std::min(os_lo, near[std::size_t(k)]);
-            os_hi = std::max(os_hi, near[std::size_t(k)]);
-            t_hi = std::max(t_hi, tj);
+        for (std::size_t k = 0; k < m; ++k) {
+            if (std::isnan(near[k])) continue;
+            os_lo = std::min(os_lo, near[k]), os_hi = std::max(os_hi, near[k]);
+            t_hi = std::max(t_hi, ts[k]);
         }
         const double rise = os_lo <= os_hi ? wet_bulb_os_rise(os_lo - kCondensationNearError,
                                                               os_hi + kCondensationNearError,
                                                               t_hi, p[b.a] - float(b.j1),
                                                               p[b.a] - float(b.j0))
                                            : std::numeric_limits<double>::infinity();
-        for (int k = 0; k < m; ++k) {
-            const int j = b.j0 + k;
-            const int32_t step = b.first + k;
-            const double nk = near[std::size_t(k)];
+        for (std::size_t k = 0; k < m; ++k) {
+            const int32_t step = b.first + int32_t(k);
+            const double nk = near[k];
             if (!std::isnan(nk) && cannot_win(nk + kCondensationNearError + rise, step)) continue;
-            try_step(step, p[b.a] - float(j), t_at(b.a, j), td_at(b.a, j), nk);
+            try_step(step, ps[k], ts[k], tds[k], nk);
         }
     }
     // NEAR: the step's condensation_os_near, which spares the condensation

@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <limits>
 #include <numbers>
+#include <span>
 
 #include "common/constants.h"
 #include "diagnostics/bounded_math.h"
@@ -900,12 +901,14 @@ float OW_above(float t, float td, float p, double& bound) {
 constexpr double kNearStopMargin = 1e-5;
 constexpr double kNearHighestOs = 200.0;  // C: the slopes above hold below it
 
-double condensation_os_near(float t, float td, float p) {
+namespace {
+
+// condensation_os_near with its two tables at hand.
+inline double near_condensation(float t, float td, float p, const thermo::CubicSpans& ln_es_near,
+                                const thermo::CubicSpans& tmr_near) {
     if (!(t >= -80.0f && t <= 50.0f && td <= t && td >= t - 70.0f && p >= 100.0f && p <= 1100.0f))
         return std::numeric_limits<double>::quiet_NaN();
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    const thermo::CubicSpans& ln_es_near = thermo::ln_es_near_spans();
-    const thermo::CubicSpans& tmr_near = thermo::tmr_near_spans();
     // TMR's fit: from its table where it holds X, else the bounded fit.
     const auto tmr = [&tmr_near](double x) {
         const double v = tmr_near.at(x);
@@ -938,6 +941,21 @@ double condensation_os_near(float t, float td, float p) {
     const double ws = kEpsStipanuk / (ratio - 1);
     const double os = thk * bounded::exp_near(k * (kLnThousand - ln_p) + kLcp * ws / tk) - kC16;
     return os < kNearHighestOs ? os : nan;
+}
+
+}  // namespace
+
+double condensation_os_near(float t, float td, float p) {
+    return near_condensation(t, td, p, thermo::ln_es_near_spans(), thermo::tmr_near_spans());
+}
+
+void condensation_os_near(std::span<const float> t, std::span<const float> td,
+                          std::span<const float> p, std::span<double> os) {
+    const thermo::CubicSpans& ln_es_near = thermo::ln_es_near_spans();
+    const thermo::CubicSpans& tmr_near = thermo::tmr_near_spans();
+    const std::size_t n = std::min({t.size(), td.size(), p.size(), os.size()});
+    for (std::size_t k = 0; k < n; ++k)
+        os[k] = near_condensation(t[k], td[k], p[k], ln_es_near, tmr_near);
 }
 
 // The wet bulb's search for any A = OS + 273.16 in [A_LO, A_HI] steps as

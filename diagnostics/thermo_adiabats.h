@@ -14,6 +14,7 @@
 #pragma once
 
 #include <limits>
+#include <span>
 
 namespace zlv {
 
@@ -83,6 +84,10 @@ float OW_above(float t, float td, float p, double& bound);
 // tests is not decided.
 inline constexpr double kCondensationNearError = 2e-3;
 double condensation_os_near(float t, float td, float p);
+// The same for the points (T[k], TD[k], P[k]) into OS[k], as many as the
+// shortest of the four spans holds: the tables are fetched once.
+void condensation_os_near(std::span<const float> t, std::span<const float> td,
+                          std::span<const float> p, std::span<double> os);
 
 // The OS of the wet bulb that OW_above works out at P for a point whose
 // condensation OS is NEAR within kCondensationNearError: true where every

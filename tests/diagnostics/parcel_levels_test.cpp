@@ -248,6 +248,11 @@ TEST(ParcelChoice, NearCondensationStepBoundsTheWetBulbsOs) {
             ASSERT_LE(std::fabs(near - want), kCondensationNearError) << t << " " << td << " " << p;
             lo = std::min(lo, near), hi = std::max(hi, near), t_hi = std::max(t_hi, t);
         }
+        // The run at once gives each point's value bit for bit.
+        std::vector<double> batch(ps.size());
+        condensation_os_near(ts, tds, ps, batch);
+        for (std::size_t j = 0; j < batch.size(); ++j)
+            ASSERT_EQ(std::bit_cast<uint64_t>(batch[j]), std::bit_cast<uint64_t>(nears[j]));
         if (!(lo <= hi)) continue;
         const double rise = wet_bulb_os_rise(lo - kCondensationNearError,
                                              hi + kCondensationNearError, t_hi, ps.back(), ps[0]);
