@@ -335,9 +335,8 @@ struct MostUnstable {
     // be the one kept; W_UP the TSA of UP at 1000 hPa, worked out here
     // when needed (NaN: not yet).
     bool beaten(double up, int32_t first, float& w_up) const {
+        if (cannot_win(up, first)) return true;
         const bool loses_ties = best_step < 0 || first > best_step;
-        if (loses_ties && (up <= bound || up < below)) return true;
-        if (up < under) return true;
         // Before any step is kept nothing is beaten; where the thresholds of
         // BEST are known, TSA could show the steps beaten only within their
         // margins: neither is worth its work.
@@ -347,7 +346,8 @@ struct MostUnstable {
         if (missing(w_up)) return false;
         return w_up < best || (w_up == best && loses_ties);
     }
-    // beaten's tests that need no TSA.
+    // Whether no step from FIRST on whose wet bulbs' OS is at most UP can
+    // be the one kept, by the kept OW's thresholds alone (no TSA).
     bool cannot_win(double up, int32_t first) const {
         const bool loses_ties = best_step < 0 || first > best_step;
         return (loses_ties && (up <= bound || up < below)) || up < under;
@@ -387,8 +387,7 @@ struct MostUnstable {
     }
     // NEAR: the step's condensation_os_near, which spares the condensation
     // step where it decides the wet bulb's OS (NaN: not known).
-    void try_step(int32_t step, float pj, float tj, float tdj,
-                  double near = std::numeric_limits<double>::quiet_NaN()) {
+    void try_step(int32_t step, float pj, float tj, float tdj, double near) {
         // A step below the kept one wins a tie, so its OW is needed
         // even where it cannot exceed the kept one: it is passed over
         // only where its wet bulb's OS lies below UNDER (its OW then

@@ -212,6 +212,23 @@ float TSA(float os, float p, double& es) {
 
 namespace {
 
+// ln exn286(P) from the bounded log of P, within 4E-15 of the logarithm of
+// the library's power, and exn286 through it and the bounded exp, within
+// 1E-14 of the library's: for tests whose margins are far wider.
+double ln_exn286_near(float p) {
+    return double(kKappaStipanuk) * (kLnThousand - bounded::log(double(p)));
+}
+double exn286_near(float p) { return bounded::exp_near(ln_exn286_near(p)); }
+
+// Whether G, ln A - ln(TQ exn286) - L ws / cp TQ at a node (SCALE = TQ
+// exn286), puts the halving search's X = SCALE (e^G - 1) beyond its 1E-7 K
+// with room for the rounding: |X| is at least SCALE |G| / (1 + |G|), and
+// X then has the sign of G.
+bool log_step_shown(double scale, double g) {
+    const double ag = std::fabs(g);
+    return scale * ag > (kTsaTiny + kLogMargin) * (1 + ag);
+}
+
 // TSA's search at 1000 hPa (OW's last step), where the tree holds every
 // node's factor: the general search's steps with the factor taken from the
 // tree, nothing else to decide.
@@ -255,15 +272,13 @@ float tsa_halving(double a, double exn, float p, const TsaTree& tree, std::size_
         }
         if (!decided) {
             // X > 0 exactly where ln A - L ws / cp TQ > ln(TQ exn): that
-            // difference decides the step without the exp wherever it puts
-            // |X| beyond the search's 1E-7 K with room for the rounding
-            // (|X| is at least TQ exn |g| / (1 + |g|)).
+            // difference decides the step without the exp wherever
+            // log_step_shown says so.
             const float ws = thermo::w_of_es(tree.es[node], p);
             if (ws != kMissingField) {
                 if (!(ln_ratio < kNoLog)) ln_ratio = bounded::log(a / exn);
                 const double g = ln_ratio - tree.ln_tq[node] - tree.lcp_tq[node] * ws;
-                const double ag = std::fabs(g);
-                if (tq * exn * ag > (kTsaTiny + kLogMargin) * (1 + ag)) x = g > 0 ? 1.0 : -1.0, decided = true;
+                if (log_step_shown(tq * exn, g)) x = g > 0 ? 1.0 : -1.0, decided = true;
             }
         }
         if (!decided) {
@@ -374,8 +389,7 @@ int tsa_step(double a, double exn, float p, bool at_1000, double& ln_ratio, cons
     if (ws != kMissingField) {
         if (!(ln_ratio < kNoLog)) ln_ratio = ln_of_a(a) - ln_exn286(p, exn);
         const double g = ln_ratio - tree.ln_tq[node] - tree.lcp_tq[node] * ws;
-        const double ag = std::fabs(g);
-        if (tq * exn * ag > (kTsaTiny + kLogMargin) * (1 + ag)) return g > 0 ? 1 : -1;
+        if (log_step_shown(tq * exn, g)) return g > 0 ? 1 : -1;
     }
     const double x = a * tsa_moist(tree.es[node], tq, p) - tq * exn;
     return x > kTsaTiny + kBracketMargin ? 1 : x < -(kTsaTiny + kBracketMargin) ? -1 : 0;
@@ -973,9 +987,8 @@ std::size_t tsa_leaf_between(double a_lo, double a_hi, double ln_exn, double exn
         const double rest = tree.ln_tq[node] + tree.lcp_tq[node] * ws;
         const double g_lo = ln_lo - rest, g_hi = ln_hi - rest;
         const double scale = tree.tq[node] * exn;
-        constexpr double kNeed = kTsaTiny + kLogMargin;
-        if (g_lo > 0 && scale * g_lo > kNeed * (1 + g_lo)) return 1;
-        if (g_hi < 0 && scale * -g_hi > kNeed * (1 - g_hi)) return -1;
+        if (g_lo > 0 && log_step_shown(scale, g_lo)) return 1;
+        if (g_hi < 0 && log_step_shown(scale, g_hi)) return -1;
         return 0;
     });
 }
@@ -983,8 +996,7 @@ std::size_t tsa_leaf_between(double a_lo, double a_hi, double ln_exn, double exn
 bool wet_bulb_os_near(double near, float p, float& os) {
     if (!std::isfinite(near) || !(p >= 100.0f && p <= 1100.0f)) return false;
     const TsaTree& tree = tsa_tree();
-    const double ln_p = bounded::log(double(p));
-    const double ln_exn = double(kKappaStipanuk) * (kLnThousand - ln_p);
+    const double ln_exn = ln_exn286_near(p);
     const double exn = bounded::exp_near(ln_exn);
     // The float of the condensation OS lies within the error of NEAR and
     // its own rounding (below 1E-5 K for an OS under 200 C).
@@ -1014,11 +1026,7 @@ double wet_bulb_os_rise(double os_lo, double os_hi, float t_hi, float p_lo, floa
     if (!(os_lo <= os_hi) || !(p_lo >= 100.0f && p_lo <= p_hi)) return kNone;
     // T* above the tree's coldest end plus D at every point (as
     // wet_bulb_os_at_most): the factor is largest at the lowest pressure.
-    // (exn286 through the bounded log and exp: within 1E-14 of it, far
-    // inside the margin.)
-    const double exn_lo =
-        bounded::exp_near(double(kKappaStipanuk) * (kLnThousand - bounded::log(double(p_lo))));
-    if (!(os_lo + kC16 >= kTreeFloor * exn_lo * (1 + 1e-9))) return kNone;
+    if (!(os_lo + kC16 >= kTreeFloor * exn286_near(p_lo) * (1 + 1e-9))) return kNone;
     double rise = 0;
     if (!wet_bulb_rise(os_hi, t_hi, p_lo, p_hi, rise)) return kNone;
     return rise;
@@ -1249,10 +1257,7 @@ float OS_layer_bound(float t0, float td0, float p0, float t1, float td1, float p
         return kMissingField;
     if (!(p_lo >= kBlockPLow && p_hi <= kBlockPHigh)) return kMissingField;
     // (1000/P)^0.286 of the two ends, with the bounded exp and log.
-    const auto exn_of = [](float q) {
-        return bounded::exp_near(double(kKappaStipanuk) * (kLnThousand - bounded::log(double(q))));
-    };
-    const double exn_lo = exn_of(p_lo), exn_hi = p_hi == p_lo ? exn_lo : exn_of(p_hi);
+    const double exn_lo = exn286_near(p_lo), exn_hi = p_hi == p_lo ? exn_lo : exn286_near(p_hi);
     const double exn0 = p0 == p_lo ? exn_lo : exn_hi, exn1 = p1 == p_lo ? exn_lo : exn_hi;
     const double theta_lo = (t_lo + kC16) * exn_hi * (1 - kRelMargin) - kAbsMargin;
     if (!(theta_lo - kAbsMargin >= kTreeFloor * exn_lo * (1 + kRelMargin)))
