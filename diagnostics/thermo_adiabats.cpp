@@ -120,6 +120,18 @@ constexpr double kBracketMargin = 1e-9;     // K, against rounding
 constexpr double kLogMargin = 1e-9;         // K, against the rounding of the logarithms
 constexpr double kNoLog = 1e300;
 
+// The node at grid point Q (1..4095), the Q-th in temperature.
+std::size_t node_at(std::size_t q) {
+    const int t = std::countr_zero(q);
+    return (std::size_t(1) << (kTsaPasses - 1 - t)) + (q >> (t + 1));
+}
+
+// A node of the tree as the leaf search reads it, by its place in
+// temperature (grid point Q, node_at(Q)): neighbours side by side.
+struct GridNode {
+    double tq, es, ln_tq, lcp_tq;
+};
+
 struct TsaTree {
     std::array<double, kTsaEnds> tq{};         // the node's TQ, K
     std::array<double, kTsaEnds> es{};         // es_nordquist at the node's TQ, hPa
@@ -127,6 +139,7 @@ struct TsaTree {
     std::array<double, kTsaNodes> ln_tq{};       // ln TQ
     std::array<double, kTsaNodes> lcp_tq{};      // L / cp TQ, K kg/g per K
     std::array<double, kRungs * kBracketNodes> rung{};  // the factor at rung r, node k: r * 256 + k
+    std::array<GridNode, kTsaNodes> grid{};   // grid points 1..4095
 };
 
 // The factor exp(-L ws / cp TQ) of W's saturation mixing ratio ws at TQ (K)
@@ -155,6 +168,10 @@ void fill_tsa_tree(TsaTree& tree, std::size_t node, double tq, double d) {
 [[gnu::noinline]] TsaTree built_tsa_tree() {
     TsaTree t;
     fill_tsa_tree(t, 1, kTsaStart, kTsaSpan / 2);
+    for (std::size_t q = 1; q < kTsaNodes; ++q) {
+        const std::size_t k = node_at(q);
+        t.grid[q] = {t.tq[k], t.es[k], t.ln_tq[k], t.lcp_tq[k]};
+    }
     for (std::size_t r = 0; r < kRungs; ++r)
         for (std::size_t k = 1; k < kBracketNodes; ++k)
             t.rung[r * kBracketNodes + k] = tsa_moist(t.es[k], t.tq[k], kRungHpa * float(r));
@@ -188,7 +205,7 @@ float os_checked(float t, float p, bool keep) {
 }
 
 // TSA's search; END the node where it ended (its result is that node's TQ).
-float tsa_search(float os, float p, std::size_t& end);
+inline float tsa_search(float os, float p, std::size_t& end);
 
 }  // namespace
 
@@ -310,17 +327,13 @@ constexpr double kGridZero = kTsaStart - kTsaSpan;             // grid point 0, 
 constexpr std::size_t kGridLast = kTsaNodes - 1;               // points 1..4095 are the nodes
 constexpr int kGridMoves = 16;
 
-// The node at grid point Q (1..4095), the Q-th in temperature.
-std::size_t node_at(std::size_t q) {
-    const int t = std::countr_zero(q);
-    return (std::size_t(1) << (kTsaPasses - 1 - t)) + (q >> (t + 1));
-}
-
-// The search's results on a grid of A = OS + 273.16 (K) and Y = (P/1000)^0.286.
+// The search's results on a grid of A = OS + 273.16 (K) and L = ln
+// (1000/P)^0.286, the log of the pressure factor, which the steps' test
+// takes (so the guess needs no power).
 constexpr double kGuessA0 = 150.0, kGuessDa = 2.0;
 constexpr std::size_t kGuessCols = 176;  // to 500 K
-constexpr double kGuessY0 = 0.42, kGuessDy = 0.005;
-constexpr std::size_t kGuessRows = 123;  // to 1.03: about 48 to 1110 hPa
+constexpr double kGuessL0 = -0.03, kGuessDl = 0.006;
+constexpr std::size_t kGuessRows = 151;  // to 0.87: about 1110 to 48 hPa
 
 struct TsaGuess {
     std::array<float, kGuessRows * kGuessCols> t{};  // K
@@ -330,8 +343,8 @@ struct TsaGuess {
     TsaGuess g;
     const TsaTree& tree = tsa_tree();
     for (std::size_t j = 0; j < kGuessRows; ++j) {
-        const double y = kGuessY0 + kGuessDy * double(j);
-        const auto p = static_cast<float>(1000.0 * std::pow(y, 1.0 / double(kKappaStipanuk)));
+        const double l = kGuessL0 + kGuessDl * double(j);
+        const auto p = static_cast<float>(1000.0 * std::exp(-l / double(kKappaStipanuk)));
         const double exn = exn286(p, /*keep=*/false);
         for (std::size_t i = 0; i < kGuessCols; ++i) {
             std::size_t end = 0;
@@ -349,16 +362,24 @@ struct TsaGuess {
     return guess;
 }
 
-// T* from the table, K; NaN outside it.
-double tsa_guessed(double a, double exn) {
-    const double fi = (a - kGuessA0) * (1 / kGuessDa), fj = (1.0 / exn - kGuessY0) * (1 / kGuessDy);
-    if (!(fi >= 0 && fi < double(kGuessCols - 1) && fj >= 0 && fj < double(kGuessRows - 1)))
-        return std::numeric_limits<double>::quiet_NaN();
-    const auto i = std::size_t(fi), j = std::size_t(fj);
-    const double u = fi - double(i), v = fj - double(j);
-    const float* r0 = &tsa_guess().t[j * kGuessCols + i];
+// T* from the table at LN_EXN, ln exn286(P), U of the way from the column
+// COLUMN (its first value) to the next, K; NaN outside the table.
+[[gnu::always_inline]] inline double guessed_between(const float* column, double u, double ln_exn) {
+    const double fj = (ln_exn - kGuessL0) * (1 / kGuessDl);
+    if (!(fj >= 0 && fj < double(kGuessRows - 1))) return std::numeric_limits<double>::quiet_NaN();
+    const auto j = std::size_t(fj);
+    const double v = fj - double(j);
+    const float* r0 = column + j * kGuessCols;
     const float* r1 = r0 + kGuessCols;
     return (1 - v) * ((1 - u) * r0[0] + u * r0[1]) + v * ((1 - u) * r1[0] + u * r1[1]);
+}
+
+// T* from the table at A and LN_EXN, K; NaN outside it.
+double tsa_guessed(double a, double ln_exn) {
+    const double fi = (a - kGuessA0) * (1 / kGuessDa);
+    if (!(fi >= 0 && fi < double(kGuessCols - 1))) return std::numeric_limits<double>::quiet_NaN();
+    const auto i = std::size_t(fi);
+    return guessed_between(&tsa_guess().t[i], fi - double(i), ln_exn);
 }
 
 // ln A and ln exn286(P) (EXN) for the steps' test, the difference of the two
@@ -435,16 +456,60 @@ std::size_t leaf_from(double guess, StepAt step_at) {
 // table's T*; 0 where the halving search must run.
 std::size_t tsa_leaf(double a, double exn, float p, bool at_1000, const TsaTree& tree) {
     double ln_ratio = kNoLog;
-    return leaf_from(tsa_guessed(a, exn), [&](std::size_t q) {
+    return leaf_from(tsa_guessed(a, ln_exn286_near(p)), [&](std::size_t q) {
         return tsa_step(a, exn, p, at_1000, ln_ratio, tree, node_at(q));
     });
 }
 
-float tsa_search(float os, float p, std::size_t& end) {
-    end = 0;
-    if (missing(os) || !(os + kC16 > 0) || bad_positive(p)) return kMissingField;
-    const double a = os + kC16;
-    const TsaTree& tree = tsa_tree();
+// tsa_leaf with only its logarithmic test, the pressure factor taken
+// through the bounded log of P (ln_exn286_near, within 4E-15 of the log of
+// the library's power: the test's margin is 1E-9 K over TQ exn286 |g|, the
+// guess only a guess): no power, and the nodes read where they lie side by
+// side. 0 where a step is not shown; tsa_leaf then decides it with the
+// factor itself.
+//
+// A parcel's path asks for one A at many pressures: what the search takes
+// of A alone (its log, its column of the table and the place between the
+// table's columns) is kept for the last A of each thread.
+struct AdiabatKept {
+    double a = std::numeric_limits<double>::quiet_NaN();
+    double ln_a = 0, u = 0;
+    const float* column = nullptr;  // nullptr: A outside the table
+};
+
+std::size_t tsa_leaf_near(double a, float p, const TsaTree& tree) {
+    thread_local AdiabatKept kept;
+    if (a != kept.a) {
+        kept.a = a, kept.ln_a = bounded::log(a);
+        const double fi = (a - kGuessA0) * (1 / kGuessDa);
+        kept.column = nullptr;
+        if (fi >= 0 && fi < double(kGuessCols - 1)) {
+            const auto i = std::size_t(fi);
+            kept.u = fi - double(i), kept.column = &tsa_guess().t[i];
+        }
+    }
+    if (kept.column == nullptr) return 0;
+    const double ln_exn = ln_exn286_near(p);
+    const double guess = guessed_between(kept.column, kept.u, ln_exn);
+    const double ln_ratio = kept.ln_a - ln_exn;
+    // exn286 is at least 1 + ln exn286 (e^x >= 1 + x), above 0.97 here: a
+    // smaller scale only asks more of the test.
+    const double exn_lo = 1 + ln_exn;
+    return leaf_from(guess, [&](std::size_t q) {
+        const GridNode& n = tree.grid[q];
+        const float ws = thermo::w_of_es(n.es, p);
+        // No saturation mixing ratio at the node: its factor is 0 and the
+        // step goes down by far.
+        if (ws == kMissingField) return -1;
+        const double g = ln_ratio - n.ln_tq - n.lcp_tq * ws;
+        return log_step_shown(n.tq * exn_lo, g) ? (g > 0 ? 1 : -1) : 0;
+    });
+}
+
+// The search where the near leaf search does not tell: the factor itself,
+// then the halving search.
+[[gnu::noinline]] float tsa_search_decided(double a, float p, const TsaTree& tree,
+                                           std::size_t& end) {
     const bool at_1000 = p == kTsaTablePressure;
     const double exn = exn286(p);
     const std::size_t leaf = tsa_leaf(a, exn, p, at_1000, tree);
@@ -453,6 +518,19 @@ float tsa_search(float os, float p, std::size_t& end) {
         return result(tree.tq[leaf] - kC16);
     }
     return at_1000 ? tsa_search_1000(a, exn, tree, end) : tsa_halving(a, exn, p, tree, end);
+}
+
+[[gnu::always_inline]] inline float tsa_search(float os, float p, std::size_t& end) {
+    end = 0;
+    if (missing(os) || !(os + kC16 > 0) || bad_positive(p)) return kMissingField;
+    const double a = os + kC16;
+    const TsaTree& tree = tsa_tree();
+    const std::size_t leaf = tsa_leaf_near(a, p, tree);
+    if (leaf != 0) {
+        end = leaf;
+        return result(tree.tq[leaf] - kC16);
+    }
+    return tsa_search_decided(a, p, tree, end);
 }
 
 // TW's condensation step: the OS of the point where the dry adiabat through
@@ -980,13 +1058,13 @@ void condensation_os_near(std::span<const float> t, std::span<const float> td,
 std::size_t tsa_leaf_between(double a_lo, double a_hi, double ln_exn, double exn, float p,
                              const TsaTree& tree) {
     const double ln_lo = bounded::log(a_lo) - ln_exn, ln_hi = bounded::log(a_hi) - ln_exn;
-    return leaf_from(tsa_guessed(0.5 * (a_lo + a_hi), exn), [&](std::size_t q) {
-        const std::size_t node = node_at(q);
-        const float ws = thermo::w_of_es(tree.es[node], p);
+    return leaf_from(tsa_guessed(0.5 * (a_lo + a_hi), ln_exn), [&](std::size_t q) {
+        const GridNode& n = tree.grid[q];
+        const float ws = thermo::w_of_es(n.es, p);
         if (ws == kMissingField) return 0;
-        const double rest = tree.ln_tq[node] + tree.lcp_tq[node] * ws;
+        const double rest = n.ln_tq + n.lcp_tq * ws;
         const double g_lo = ln_lo - rest, g_hi = ln_hi - rest;
-        const double scale = tree.tq[node] * exn;
+        const double scale = n.tq * exn;
         if (g_lo > 0 && log_step_shown(scale, g_lo)) return 1;
         if (g_hi < 0 && log_step_shown(scale, g_hi)) return -1;
         return 0;
