@@ -130,6 +130,7 @@ std::size_t node_at(std::size_t q) {
 // temperature (grid point Q, node_at(Q)): neighbours side by side.
 struct GridNode {
     double tq, es, ln_tq, lcp_tq;
+    double fall_dry, fall_moist;  // the least fall of G to the next grid point: see leaf_falls
 };
 
 struct TsaTree {
@@ -141,6 +142,25 @@ struct TsaTree {
     std::array<double, kRungs * kBracketNodes> rung{};  // the factor at rung r, node k: r * 256 + k
     std::array<GridNode, kTsaNodes> grid{};   // grid points 1..4095
 };
+
+// The leaf search's G at a grid point Q, ln A - ln(TQ exn286) - L ws / cp
+// TQ, as the steps' test computes it (ws the float of 622 es / (P - es)),
+// falls to the next grid point by at least FALL_DRY + FALL_MOIST ws(Q):
+// the rise of ln TQ, and that of L ws / cp TQ = 622 LCP es / (P - es),
+// which is at least 622 (LCP1 es1 - LCP0 es0) / (P - es0) as es1 > es0,
+// that is (LCP1 es1 / es0 - LCP0) ws0; less the floats of ws (6E-8 of
+// each term, the moist fall at least 0.2 % of the next one's term) and the
+// doubles' roundings. So a G at Q that is up but less than that fall less
+// kShownG puts the step at Q + 1 down, shown, without its test (where P <=
+// es1 that step has no ws and goes down anyway).
+void leaf_falls(GridNode& n0, const GridNode& n1) {
+    n0.fall_dry = (n1.ln_tq - n0.ln_tq) - 1e-13;
+    n0.fall_moist = (n1.lcp_tq * n1.es / n0.es - n0.lcp_tq) * (1 - 2e-7) - 1.3e-7 * n0.lcp_tq;
+}
+// |G| beyond this shows a step wherever TQ exn286 is at least 129: the
+// tree's coldest node at the pressures the guess table holds (to 1110 hPa),
+// where X = TQ exn286 (e^G - 1) is then beyond 1E-6 K.
+constexpr double kShownG = 1e-8;
 
 // The factor exp(-L ws / cp TQ) of W's saturation mixing ratio ws at TQ (K)
 // and P from its vapour pressure ES; 0 where the air cannot be saturated.
@@ -170,8 +190,9 @@ void fill_tsa_tree(TsaTree& tree, std::size_t node, double tq, double d) {
     fill_tsa_tree(t, 1, kTsaStart, kTsaSpan / 2);
     for (std::size_t q = 1; q < kTsaNodes; ++q) {
         const std::size_t k = node_at(q);
-        t.grid[q] = {t.tq[k], t.es[k], t.ln_tq[k], t.lcp_tq[k]};
+        t.grid[q] = {t.tq[k], t.es[k], t.ln_tq[k], t.lcp_tq[k], 0, 0};
     }
+    for (std::size_t q = 1; q + 1 < kTsaNodes; ++q) leaf_falls(t.grid[q], t.grid[q + 1]);
     for (std::size_t r = 0; r < kRungs; ++r)
         for (std::size_t k = 1; k < kBracketNodes; ++k)
             t.rung[r * kBracketNodes + k] = tsa_moist(t.es[k], t.tq[k], kRungHpa * float(r));
@@ -327,9 +348,11 @@ constexpr double kGridZero = kTsaStart - kTsaSpan;             // grid point 0, 
 constexpr std::size_t kGridLast = kTsaNodes - 1;               // points 1..4095 are the nodes
 constexpr int kGridMoves = 16;
 
-// The search's results on a grid of A = OS + 273.16 (K) and L = ln
-// (1000/P)^0.286, the log of the pressure factor, which the steps' test
-// takes (so the guess needs no power).
+// T* on a grid of A = OS + 273.16 (K) and L = ln (1000/P)^0.286, the log
+// of the pressure factor, which the steps' test takes (so the guess needs
+// no power): the search's leaf, and inside it T* where the steps' G, taken
+// straight between the leaf's two grid points, is 0, so the guess between
+// the grid's values mostly falls in the right leaf.
 constexpr double kGuessA0 = 150.0, kGuessDa = 2.0;
 constexpr std::size_t kGuessCols = 176;  // to 500 K
 constexpr double kGuessL0 = -0.03, kGuessDl = 0.006;
@@ -338,6 +361,22 @@ constexpr std::size_t kGuessRows = 151;  // to 0.87: about 1110 to 48 hPa
 struct TsaGuess {
     std::array<float, kGuessRows * kGuessCols> t{};  // K
 };
+
+// T* inside the leaf END (grid points Q and Q + 1) for A at P: the root of
+// G straight between them; T (K) where the search ended at a node or the
+// leaf lies at the tree's ends.
+double leaf_root(double a, double exn, float p, const TsaTree& tree, std::size_t end, double t) {
+    if (end < kTsaNodes) return t;
+    const std::size_t q = end - kTsaNodes;
+    if (q < 1 || q + 1 > kGridLast) return t;
+    const auto g_at = [&](const GridNode& n) {
+        if (!(p - n.es > 0)) return -std::numeric_limits<double>::infinity();
+        return std::log(a / (n.tq * exn)) - n.lcp_tq * kEpsStipanuk * n.es / (p - n.es);
+    };
+    const double g0 = g_at(tree.grid[q]), g1 = g_at(tree.grid[q + 1]);
+    if (!(g0 > 0 && g1 < 0 && std::isfinite(g1))) return t;
+    return tree.grid[q].tq + kGridStep * g0 / (g0 - g1);
+}
 
 [[gnu::noinline]] TsaGuess built_tsa_guess() {
     TsaGuess g;
@@ -351,7 +390,7 @@ struct TsaGuess {
             const double a = kGuessA0 + kGuessDa * double(i);
             const float t = p == kTsaTablePressure ? tsa_search_1000(a, exn, tree, end)
                                                    : tsa_halving(a, exn, p, tree, end);
-            g.t[j * kGuessCols + i] = static_cast<float>(t + kC16);
+            g.t[j * kGuessCols + i] = static_cast<float>(leaf_root(a, exn, p, tree, end, t + kC16));
         }
     }
     return g;
@@ -495,14 +534,33 @@ std::size_t tsa_leaf_near(double a, float p, const TsaTree& tree) {
     // exn286 is at least 1 + ln exn286 (e^x >= 1 + x), above 0.97 here: a
     // smaller scale only asks more of the test.
     const double exn_lo = 1 + ln_exn;
-    return leaf_from(guess, [&](std::size_t q) {
+    // The step at grid point Q; G and WS its test's.
+    const auto step = [&](std::size_t q, double& g, float& ws) {
         const GridNode& n = tree.grid[q];
-        const float ws = thermo::w_of_es(n.es, p);
+        ws = thermo::w_of_es(n.es, p);
         // No saturation mixing ratio at the node: its factor is 0 and the
         // step goes down by far.
         if (ws == kMissingField) return -1;
-        const double g = ln_ratio - n.ln_tq - n.lcp_tq * ws;
+        g = ln_ratio - n.ln_tq - n.lcp_tq * ws;
         return log_step_shown(n.tq * exn_lo, g) ? (g > 0 ? 1 : -1) : 0;
+    };
+    // Mostly T* lies between the grid point below the guess and the next:
+    // the step up at the one and its G's fall show the step down at the other.
+    if (std::isfinite(guess)) {
+        const double fi = std::floor((guess - kGridZero) * (1 / kGridStep));
+        if (fi >= 1 && fi < double(kGridLast)) {
+            const auto i = std::size_t(fi);
+            const GridNode& n = tree.grid[i];
+            double g = 0;
+            float ws = 0;
+            if (step(i, g, ws) > 0 && g - (n.fall_dry + n.fall_moist * ws) < -kShownG)
+                return kTsaNodes + i;
+        }
+    }
+    return leaf_from(guess, [&](std::size_t q) {
+        double g = 0;
+        float ws = 0;
+        return step(q, g, ws);
     });
 }
 
