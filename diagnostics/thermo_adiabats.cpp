@@ -23,6 +23,10 @@
 #include <numbers>
 #include <span>
 
+#if defined(__AVX2__)
+#include <immintrin.h>
+#endif
+
 #include "common/constants.h"
 #include "diagnostics/bounded_math.h"
 #include "diagnostics/float_memo.h"
@@ -1093,6 +1097,153 @@ inline double near_condensation(float t, float td, float p, const thermo::CubicS
     return os < kNearHighestOs ? os : nan;
 }
 
+#if defined(__AVX2__)
+// near_condensation for four points at once in the lanes of the AVX2
+// registers: every lane takes the very operations of the one-point code in
+// its order (the products are never fused), so each lane's value is that
+// code's bit for bit. A group where a lane's mixing-ratio line leaves its
+// table goes the one-point way.
+using Lanes = __m256d;
+
+inline Lanes lanes(double x) { return _mm256_set1_pd(x); }
+inline Lanes add(Lanes a, Lanes b) { return _mm256_add_pd(a, b); }
+inline Lanes sub(Lanes a, Lanes b) { return _mm256_sub_pd(a, b); }
+inline Lanes mul(Lanes a, Lanes b) { return _mm256_mul_pd(a, b); }
+inline Lanes lanes_where(Lanes mask, Lanes a, Lanes b) { return _mm256_blendv_pd(b, a, mask); }
+inline Lanes less(Lanes a, Lanes b) { return _mm256_cmp_pd(a, b, _CMP_LT_OQ); }
+inline Lanes at_most(Lanes a, Lanes b) { return _mm256_cmp_pd(a, b, _CMP_LE_OQ); }
+// Table values at 32-bit or 64-bit indices (every lane read).
+inline Lanes gather(const double* base, __m128i at) {
+    const Lanes all = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
+    return _mm256_mask_i32gather_pd(_mm256_setzero_pd(), base, at, all, 8);
+}
+inline Lanes gather(const double* base, __m256i at) {
+    const Lanes all = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
+    return _mm256_mask_i64gather_pd(_mm256_setzero_pd(), base, at, all, 8);
+}
+
+// bounded::exp_near lane by lane. K's integer is read off the shifted sum's
+// low bits (the sum lies in [2^52, 2^53), so they hold K exactly), and
+// K >> 6 through K + 1023 x 64, positive for |X| <= 700.
+inline Lanes exp_near_lanes(Lanes x) {
+    const Lanes shift = lanes(0x1.8p52);
+    const Lanes y = add(mul(x, lanes(0x1.71547652b82fep+6)), shift);
+    const Lanes kd = sub(y, shift);
+    const __m256i k = _mm256_sub_epi64(_mm256_castpd_si256(y), _mm256_castpd_si256(shift));
+    const Lanes r = sub(sub(x, mul(kd, lanes(0x1.62e42fefa0000p-7))), mul(kd, lanes(0x1.cf79abc9e3b3ap-46)));
+    Lanes poly = mul(r, lanes(1.0 / 120));
+    poly = mul(r, add(lanes(1.0 / 24), poly));
+    poly = mul(r, add(lanes(1.0 / 6), poly));
+    poly = mul(r, add(lanes(0.5), poly));
+    poly = mul(r, add(lanes(1.0), poly));
+    poly = add(lanes(1.0), poly);
+    const __m256i biased = _mm256_srli_epi64(_mm256_add_epi64(k, _mm256_set1_epi64x(1023 * 64)), 6);
+    const Lanes scale = _mm256_castsi256_pd(_mm256_slli_epi64(biased, 52));
+    const __m256i j = _mm256_and_si256(k, _mm256_set1_epi64x(63));
+    const Lanes table = gather(bounded::kExp2Table.data(), j);
+    return mul(mul(table, poly), scale);
+}
+
+// bounded::log lane by lane for positive normal doubles: C from its bits
+// (1 + J/64 + 1/128 is exact), the exponent through the double of 2^52
+// plus it.
+inline Lanes log_lanes(Lanes x) {
+    const __m256i u = _mm256_castpd_si256(x);
+    const __m256i biased = _mm256_srli_epi64(u, 52);
+    const __m256i one = _mm256_set1_epi64x(int64_t(1023) << 52);
+    const Lanes m = _mm256_castsi256_pd(
+        _mm256_or_si256(_mm256_and_si256(u, _mm256_set1_epi64x((int64_t(1) << 52) - 1)), one));
+    const __m256i j = _mm256_and_si256(_mm256_srli_epi64(u, 46), _mm256_set1_epi64x(63));
+    const Lanes c = _mm256_castsi256_pd(
+        _mm256_or_si256(one, _mm256_or_si256(_mm256_slli_epi64(j, 46), _mm256_set1_epi64x(int64_t(1) << 45))));
+    const Lanes s = mul(sub(m, c), gather(bounded::kInvCTable.data(), j));
+    Lanes poly = mul(s, lanes(1.0 / 7));
+    poly = mul(s, add(lanes(-1.0 / 6), poly));
+    poly = mul(s, add(lanes(0.2), poly));
+    poly = mul(s, add(lanes(-0.25), poly));
+    poly = mul(s, add(lanes(1.0 / 3), poly));
+    poly = mul(s, add(lanes(-0.5), poly));
+    poly = mul(s, add(lanes(1.0), poly));
+    const Lanes two52 = lanes(0x1p52);
+    const Lanes e = sub(sub(_mm256_castsi256_pd(_mm256_or_si256(biased, _mm256_castpd_si256(two52))), two52),
+                        lanes(1023.0));
+    const Lanes log_c = gather(bounded::kLogCTable.data(), j);
+    return add(mul(e, lanes(0x1.62e42fefa3000p-1)), add(log_c, add(mul(e, lanes(0x1.3de6af278ece6p-42)), poly)));
+}
+
+// CubicSpans::at lane by lane; NaN outside the table.
+inline Lanes spans_at_lanes(const thermo::CubicSpans& c, Lanes x) {
+    const Lanes inside = _mm256_and_pd(at_most(lanes(c.lo), x), at_most(x, lanes(c.hi)));
+    const Lanes v = lanes_where(inside, mul(sub(x, lanes(c.lo)), lanes(c.per)), lanes(0.0));
+    const __m128i i = _mm_min_epi32(_mm256_cvttpd_epi32(v), _mm_set1_epi32(c.count - 1));
+    const Lanes s = sub(v, _mm256_cvtepi32_pd(i));
+    const double* base = &c.spans[0].c0;
+    const __m128i at = _mm_slli_epi32(i, 2);
+    const Lanes c0 = gather(base, at);
+    const Lanes c1 = gather(base + 1, at);
+    const Lanes c2 = gather(base + 2, at);
+    const Lanes c3 = gather(base + 3, at);
+    const Lanes value = add(c0, mul(s, add(c1, mul(s, add(c2, mul(s, c3))))));
+    return lanes_where(inside, value, lanes(std::numeric_limits<double>::quiet_NaN()));
+}
+
+// near_condensation of the four points T[0..3], TD[0..3], P[0..3] into OS.
+void near_condensation_lanes(const float* t, const float* td, const float* p, double* os,
+                             const thermo::CubicSpans& ln_es_near, const thermo::CubicSpans& tmr_near) {
+    const __m128 tf = _mm_loadu_ps(t), tdf = _mm_loadu_ps(td), pf = _mm_loadu_ps(p);
+    // The range test in float, as the one-point code makes it.
+    __m128 fits = _mm_and_ps(_mm_cmpge_ps(tf, _mm_set1_ps(-80.0f)), _mm_cmple_ps(tf, _mm_set1_ps(50.0f)));
+    fits = _mm_and_ps(fits, _mm_cmple_ps(tdf, tf));
+    fits = _mm_and_ps(fits, _mm_cmpge_ps(tdf, _mm_sub_ps(tf, _mm_set1_ps(70.0f))));
+    fits = _mm_and_ps(fits, _mm_cmpge_ps(pf, _mm_set1_ps(100.0f)));
+    fits = _mm_and_ps(fits, _mm_cmple_ps(pf, _mm_set1_ps(1100.0f)));
+    Lanes ok = _mm256_castsi256_pd(_mm256_cvtepi32_epi64(_mm_castps_si128(fits)));
+    const Lanes td_d = _mm256_cvtps_pd(tdf), t_d = _mm256_cvtps_pd(tf);
+    // Lanes out of range work on a harmless point (their result is NaN).
+    const Lanes p_d = lanes_where(ok, _mm256_cvtps_pd(pf), lanes(1000.0));
+    const Lanes c16 = lanes(kC16);
+    const Lanes ln_es_d = spans_at_lanes(ln_es_near, add(td_d, c16));
+    const Lanes ln_p = log_lanes(p_d);
+    ok = _mm256_and_pd(ok, less(ln_es_d, sub(ln_p, lanes(std::numbers::ln2))));
+    const Lanes k = lanes(double(kKappaStipanuk));
+    const Lanes thk = add(t_d, c16);
+    const Lanes x0 = mul(ln_es_d, lanes(1 / std::numbers::ln10));
+    Lanes lnr = lanes(0.0), ta = t_d;
+    Lanes going = ok;  // the lanes whose passes go on
+    const Lanes stop_lo = lanes(kTwStop - kNearStopMargin), stop_hi = lanes(kTwStop + kNearStopMargin);
+    const Lanes abs_mask = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7FFFFFFFFFFFFFFF));
+    for (int pass = 0; pass < kTwPasses && _mm256_movemask_pd(going) != 0; ++pass) {
+        const Lanes tm = spans_at_lanes(tmr_near, add(x0, mul(lnr, lanes(1 / std::numbers::ln10))));
+        // A line outside its table takes the bounded fit: the one-point way.
+        if (_mm256_movemask_pd(_mm256_and_pd(going, _mm256_cmp_pd(tm, tm, _CMP_UNORD_Q))) != 0) {
+            for (int q = 0; q < 4; ++q) os[q] = near_condensation(t[q], td[q], p[q], ln_es_near, tmr_near);
+            return;
+        }
+        if (pass > 0) ta = lanes_where(going, sub(mul(thk, exp_near_lanes(mul(k, lnr))), c16), ta);
+        const Lanes x = mul(lanes(kTwScale), sub(tm, ta));
+        const Lanes ax = _mm256_and_pd(x, abs_mask);
+        const Lanes stops = less(ax, stop_lo);
+        const Lanes decided = _mm256_cmp_pd(ax, stop_hi, _CMP_GT_OQ);
+        // Undecided (or NaN) lanes end without a value.
+        ok = _mm256_andnot_pd(_mm256_andnot_pd(stops, _mm256_andnot_pd(decided, going)), ok);
+        const Lanes on = _mm256_and_pd(going, _mm256_andnot_pd(stops, decided));
+        lnr = lanes_where(on, add(lnr, mul(x, lanes(std::numbers::ln2))), lnr);
+        going = on;
+    }
+    ok = _mm256_andnot_pd(going, ok);  // ten passes: left to tw_lcl_os
+    const Lanes tk = add(ta, c16);
+    const Lanes ln_es = spans_at_lanes(ln_es_near, tk);
+    const Lanes ratio = exp_near_lanes(sub(add(ln_p, lnr), ln_es));
+    ok = _mm256_and_pd(ok, _mm256_and_pd(_mm256_cmp_pd(ratio, lanes(2.0), _CMP_GT_OQ),
+                                         less(ratio, lanes(1e12))));
+    const Lanes ws = _mm256_div_pd(lanes(kEpsStipanuk), sub(ratio, lanes(1.0)));
+    const Lanes arg = add(mul(k, sub(lanes(kLnThousand), ln_p)), _mm256_div_pd(mul(lanes(kLcp), ws), tk));
+    const Lanes v = sub(mul(thk, exp_near_lanes(lanes_where(ok, arg, lanes(0.0)))), c16);
+    ok = _mm256_and_pd(ok, less(v, lanes(kNearHighestOs)));
+    _mm256_storeu_pd(os, lanes_where(ok, v, lanes(std::numeric_limits<double>::quiet_NaN())));
+}
+#endif
+
 }  // namespace
 
 double condensation_os_near(float t, float td, float p) {
@@ -1104,7 +1255,23 @@ void condensation_os_near(std::span<const float> t, std::span<const float> td,
     const thermo::CubicSpans& ln_es_near = thermo::ln_es_near_spans();
     const thermo::CubicSpans& tmr_near = thermo::tmr_near_spans();
     const std::size_t n = std::min({t.size(), td.size(), p.size(), os.size()});
-    for (std::size_t k = 0; k < n; ++k)
+    std::size_t k = 0;
+#if defined(__AVX2__)
+    for (; k + 4 <= n; k += 4)
+        near_condensation_lanes(&t[k], &td[k], &p[k], &os[k], ln_es_near, tmr_near);
+    if (k < n) {
+        // The last points in lanes too, the spare lanes a copy of the last.
+        std::array<float, 4> tl, tdl, pl;
+        std::array<double, 4> out;
+        for (std::size_t q = 0; q < 4; ++q) {
+            const std::size_t from = std::min(k + q, n - 1);
+            tl[q] = t[from], tdl[q] = td[from], pl[q] = p[from];
+        }
+        near_condensation_lanes(tl.data(), tdl.data(), pl.data(), out.data(), ln_es_near, tmr_near);
+        for (std::size_t q = 0; k < n; ++q, ++k) os[k] = out[q];
+    }
+#endif
+    for (; k < n; ++k)
         os[k] = near_condensation(t[k], td[k], p[k], ln_es_near, tmr_near);
 }
 

@@ -282,6 +282,45 @@ TEST(ParcelChoice, NearCondensationStepBoundsTheWetBulbsOs) {
     EXPECT_FALSE(wet_bulb_os_near(std::nan(""), 900.0f, os));
 }
 
+// A run of points worked out at once gives each point's own value bit for
+// bit whatever its neighbours are: points of every kind side by side (in
+// range, out of range, a dew point above the temperature, missing or NaN
+// values, dew points so low that the mixing-ratio line leaves its table,
+// near saturation, the extreme pressures), in runs of every length.
+TEST(ParcelChoice, NearCondensationStepOfARunIsEachPointsOwn) {
+    std::mt19937 rng(83);
+    std::uniform_real_distribution<float> u(0.0f, 1.0f);
+    const auto point = [&](float& t, float& td, float& p) {
+        p = 90.0f + 1020.0f * u(rng), t = -85.0f + 140.0f * u(rng);
+        td = t - 75.0f * u(rng) * u(rng);
+        switch (int(12 * u(rng))) {
+            case 0: td = t; break;                    // saturated
+            case 1: td = t + 0.5f; break;             // above the temperature
+            case 2: td = t - 69.9f; break;            // the line far below its table
+            case 3: p = u(rng) < 0.5f ? 100.0f : 1100.0f; break;
+            case 4: t = std::nanf(""); break;
+            case 5: td = kM; break;
+            case 6: t = u(rng) < 0.5f ? -80.0f : 50.0f; break;
+            default: break;
+        }
+    };
+    int values = 0;
+    for (int trial = 0; trial < 3000; ++trial) {
+        const std::size_t m = 1 + std::size_t(13 * u(rng));
+        std::vector<float> ts(m), tds(m), ps(m);
+        for (std::size_t j = 0; j < m; ++j) point(ts[j], tds[j], ps[j]);
+        std::vector<double> batch(m);
+        condensation_os_near(ts, tds, ps, batch);
+        for (std::size_t j = 0; j < m; ++j) {
+            const double one = condensation_os_near(ts[j], tds[j], ps[j]);
+            values += !std::isnan(one);
+            ASSERT_EQ(std::bit_cast<uint64_t>(batch[j]), std::bit_cast<uint64_t>(one))
+                << ts[j] << " " << tds[j] << " " << ps[j];
+        }
+    }
+    EXPECT_GT(values, 3000);
+}
+
 // The layer bound holds at every point of its layer: layers across the
 // whole range it takes (hot, cold, saturated, very dry, 100-1100 hPa,
 // inversions and lapse rates far beyond the dry adiabat's), points drawn
