@@ -71,6 +71,29 @@ struct Area {
     }
 };
 
+// The parcel's temperature on its saturated adiabat at the points of an
+// area, worked out for all of them at once: what parcel_temperature gives
+// at each, the virtual one from the vapour pressure TSA holds for it.
+class AdiabatPoints {
+public:
+    // The points FROM .. N - 1 of P on the adiabat OS.
+    void along(float os, const std::array<float, kAreaPoints>& p, int32_t from, int32_t n) {
+        if (from >= n) return;
+        const auto first = std::size_t(from), count = std::size_t(n - from);
+        TSA(os, std::span(p).subspan(first, count), std::span(t_).subspan(first, count),
+            std::span(es_).subspan(first, count));
+    }
+    float at(std::size_t m, float p, bool virtual_t) const {
+        const float tp = t_[m];
+        if (missing(tp) || !virtual_t) return missing(tp) ? kMissingField : tp;
+        return TV_of_es(tp, tp, p, es_[m]);
+    }
+
+private:
+    std::array<float, kAreaPoints> t_;
+    std::array<double, kAreaPoints> es_;
+};
+
 // The points of the environment profile (P, Z, T) above PSTART, after the
 // point (PSTART, ZSTART, TSTART): the layer that holds PSTART gives the
 // start, followed by the levels above it.
@@ -157,10 +180,12 @@ float POSAREA(float PLFC, float PEQL, float TLFC, float TEQL, float HLFC, float 
     }
     a.add(ptop, ztop, ttop);
     INTPOS(kStepFraction * (ztop - HLFC), a.z, a.p, a.t, a.n);
+    AdiabatPoints path;
+    path.along(OSL, a.p, 0, a.n);
     double sum = 0, thp_prev = 0, the_prev = 0;
     for (int32_t k = 0; k < a.n; ++k) {
         const std::size_t m = std::size_t(k);
-        const float tpc = parcel_temperature(OSL, a.p[m], VIRTUAL);
+        const float tpc = path.at(m, a.p[m], VIRTUAL);
         if (missing(tpc)) return kNoCape;
         const double f = o_factor(a.p[m]);  // both potential temperatures at one pressure
         const double the = O_from_factor(a.t[m], f), thp = O_from_factor(tpc, f);
@@ -204,9 +229,11 @@ float NEGAREA(float PLCL, float PLFC, float HLFC, float TLFC, float THP, float O
         the_below = the;
     }
     double thp_prev = 0, the_prev = 0;
+    AdiabatPoints path;
+    path.along(OSL, a.p, lcl + 1, a.n);
     for (int32_t k = lcl; k < a.n; ++k) {
         const std::size_t m = std::size_t(k);
-        const float tpc = k == lcl ? TDA(THP, a.p[m]) : parcel_temperature(OSL, a.p[m], VIRTUAL);
+        const float tpc = k == lcl ? TDA(THP, a.p[m]) : path.at(m, a.p[m], VIRTUAL);
         if (missing(tpc)) return kNoCin;
         const double f = o_factor(a.p[m]);
         const double thp = O_from_factor(tpc, f), the = O_from_factor(a.t[m], f);

@@ -1242,9 +1242,99 @@ void near_condensation_lanes(const float* t, const float* td, const float* p, do
     ok = _mm256_and_pd(ok, less(v, lanes(kNearHighestOs)));
     _mm256_storeu_pd(os, lanes_where(ok, v, lanes(std::numeric_limits<double>::quiet_NaN())));
 }
+
+inline Lanes magnitude(Lanes x) {
+    return _mm256_and_pd(x, _mm256_castsi256_pd(_mm256_set1_epi64x(0x7FFFFFFFFFFFFFFF)));
+}
+
+// TSA's near leaf search for four pressures P on the adiabat A (ln A
+// LN_A, its column of the guess table COLUMN, U of the way to the next)
+// where its first test decides (tsa_leaf_near: the grid point below the
+// table's T* steps up and its G's fall shows the step down at the next),
+// lane by lane with the one-point code's operations: T and ES as TSA gives
+// them; a lane where that test does not tell takes the one-point search.
+void tsa_lanes(float os, double ln_a, const float* column, double u, const float* p, float* t,
+               double* es, const TsaTree& tree) {
+    const __m128 pf = _mm_loadu_ps(p);
+    const Lanes pd = _mm256_cvtps_pd(pf);
+    Lanes ok = _mm256_and_pd(less(magnitude(pd), lanes(double(kMissingFieldTest))),
+                             _mm256_cmp_pd(pd, lanes(0.0), _CMP_GT_OQ));
+    const Lanes ln_exn = mul(lanes(double(kKappaStipanuk)),
+                             sub(lanes(kLnThousand), log_lanes(lanes_where(ok, pd, lanes(1000.0)))));
+    // The table's T*, straight between its rows and columns.
+    const Lanes fj = mul(sub(ln_exn, lanes(kGuessL0)), lanes(1 / kGuessDl));
+    ok = _mm256_and_pd(ok, _mm256_and_pd(at_most(lanes(0.0), fj), less(fj, lanes(double(kGuessRows - 1)))));
+    const Lanes fj_in = lanes_where(ok, fj, lanes(0.0));
+    const __m128i j = _mm256_cvttpd_epi32(fj_in);
+    const Lanes v = sub(fj_in, _mm256_cvtepi32_pd(j));
+    const __m128i row = _mm_mullo_epi32(j, _mm_set1_epi32(int(kGuessCols)));
+    const auto value = [&](std::size_t at) {
+        return _mm256_cvtps_pd(_mm_i32gather_ps(column + at, row, 4));
+    };
+    const Lanes one_u = lanes(1 - u), uu = lanes(u);
+    const Lanes guess =
+        add(mul(sub(lanes(1.0), v), add(mul(one_u, value(0)), mul(uu, value(1)))),
+            mul(v, add(mul(one_u, value(kGuessCols)), mul(uu, value(kGuessCols + 1)))));
+    ok = _mm256_and_pd(ok, less(magnitude(guess), lanes(std::numeric_limits<double>::infinity())));
+    const Lanes fi = _mm256_floor_pd(mul(sub(guess, lanes(kGridZero)), lanes(1 / kGridStep)));
+    ok = _mm256_and_pd(ok, _mm256_and_pd(at_most(lanes(1.0), fi), less(fi, lanes(double(kGridLast)))));
+    const __m128i i = _mm256_cvttpd_epi32(lanes_where(ok, fi, lanes(1.0)));
+    // The grid point's node: its fields, 6 doubles apart.
+    const __m128i at = _mm_mullo_epi32(i, _mm_set1_epi32(6));
+    const double* node = &tree.grid[0].tq;
+    const Lanes tq = gather(node, at), es_n = gather(node + 1, at), ln_tq = gather(node + 2, at),
+                lcp_tq = gather(node + 3, at), fall_dry = gather(node + 4, at),
+                fall_moist = gather(node + 5, at);
+    // W's saturation mixing ratio there (thermo::w_of_es): a float.
+    const Lanes room = sub(pd, es_n);
+    ok = _mm256_and_pd(ok, _mm256_and_pd(less(magnitude(es_n), lanes(double(kMissingFieldTest))),
+                                         _mm256_cmp_pd(room, lanes(0.0), _CMP_GT_OQ)));
+    const Lanes w = _mm256_div_pd(mul(lanes(thermo::kEpsW), es_n), lanes_where(ok, room, lanes(1.0)));
+    ok = _mm256_and_pd(ok, less(magnitude(w), lanes(double(kMissingFieldTest))));
+    const Lanes ws = _mm256_cvtps_pd(_mm256_cvtpd_ps(w));
+    const Lanes g = sub(sub(sub(lanes(ln_a), ln_exn), ln_tq), mul(lcp_tq, ws));
+    // The step there up, shown (log_step_shown), and the fall of G to the
+    // next grid point showing the step there down.
+    const Lanes ag = magnitude(g);
+    const Lanes shown = _mm256_cmp_pd(mul(mul(tq, add(lanes(1.0), ln_exn)), ag),
+                                      mul(lanes(kTsaTiny + kLogMargin), add(lanes(1.0), ag)), _CMP_GT_OQ);
+    ok = _mm256_and_pd(ok, _mm256_and_pd(shown, _mm256_cmp_pd(g, lanes(0.0), _CMP_GT_OQ)));
+    ok = _mm256_and_pd(ok, less(sub(g, add(fall_dry, mul(fall_moist, ws))), lanes(-kShownG)));
+    const __m128i leaf = _mm_add_epi32(i, _mm_set1_epi32(int(kTsaNodes)));
+    const Lanes tq_leaf = gather(tree.tq.data(), leaf), es_leaf = gather(tree.es.data(), leaf);
+    alignas(32) std::array<double, 4> t_out, es_out;
+    _mm256_store_pd(t_out.data(), sub(tq_leaf, lanes(kC16)));
+    _mm256_store_pd(es_out.data(), es_leaf);
+    const int shortcut = _mm256_movemask_pd(ok);
+    for (int q = 0; q < 4; ++q) {
+        if ((shortcut >> q) & 1) {
+            t[q] = result(t_out[std::size_t(q)]), es[q] = es_out[std::size_t(q)];
+        } else {
+            t[q] = TSA(os, p[q], es[q]);
+        }
+    }
+}
 #endif
 
 }  // namespace
+
+void TSA(float os, std::span<const float> p, std::span<float> t, std::span<double> es) {
+    const std::size_t n = std::min({p.size(), t.size(), es.size()});
+    std::size_t k = 0;
+#if defined(__AVX2__)
+    // What the search takes of the adiabat alone, as tsa_leaf_near keeps it.
+    const double a = os + kC16;
+    const double fi = (a - kGuessA0) * (1 / kGuessDa);
+    if (!missing(os) && os + kC16 > 0 && fi >= 0 && fi < double(kGuessCols - 1)) {
+        const TsaTree& tree = tsa_tree();
+        const auto i = std::size_t(fi);
+        const double ln_a = bounded::log(a), u = fi - double(i);
+        const float* column = &tsa_guess().t[i];
+        for (; k + 4 <= n; k += 4) tsa_lanes(os, ln_a, column, u, &p[k], &t[k], &es[k], tree);
+    }
+#endif
+    for (; k < n; ++k) t[k] = TSA(os, p[k], es[k]);
+}
 
 double condensation_os_near(float t, float td, float p) {
     return near_condensation(t, td, p, thermo::ln_es_near_spans(), thermo::tmr_near_spans());

@@ -36,6 +36,11 @@ float TSA(float os, float p);
 // with a missing result).
 float TSA(float os, float p, double& es);
 
+// TSA(OS, P[k], ES[k]) into T[k] for the pressures of a path on the one
+// adiabat OS, as many as the shortest span holds: each the value of its
+// own call.
+void TSA(float os, std::span<const float> p, std::span<float> t, std::span<double> es);
+
 // Temperature, K, on the saturated adiabat THE (K: an OS value + 273.15)
 // at P (hPa), from the first guess G (K; 0 for the built-in guess); Newton
 // steps on OS. -9999 when 100 steps do not converge to 0.01 K.

@@ -321,6 +321,37 @@ TEST(ParcelChoice, NearCondensationStepOfARunIsEachPointsOwn) {
     EXPECT_GT(values, 3000);
 }
 
+// TSA along a path of pressures on one adiabat gives each pressure's own
+// call bit for bit, with its vapour pressure: adiabats cold to hot and
+// beyond the guess table, pressures 50-1100 hPa with 1000 hPa itself,
+// missing, zero and NaN pressures among them, paths of every length.
+TEST(ParcelChoice, TsaAlongAPathIsEachPressuresOwn) {
+    std::mt19937 rng(29);
+    std::uniform_real_distribution<float> u(0.0f, 1.0f);
+    int values = 0;
+    for (int trial = 0; trial < 3000; ++trial) {
+        const float os = trial % 50 == 0 ? kM : trial % 50 == 1 ? 400.0f : -120.0f + 250.0f * u(rng);
+        const std::size_t m = 1 + std::size_t(40 * u(rng));
+        std::vector<float> ps(m), ts(m);
+        std::vector<double> es(m);
+        float p = 1100.0f - 100.0f * u(rng);
+        for (std::size_t j = 0; j < m; ++j) {
+            const int kind = int(30 * u(rng));
+            ps[j] = kind == 0 ? kM : kind == 1 ? 0.0f : kind == 2 ? std::nanf("") : kind == 3 ? 1000.0f : p;
+            p = std::max(50.0f, p - 40.0f * u(rng));
+        }
+        TSA(os, ps, ts, es);
+        for (std::size_t j = 0; j < m; ++j) {
+            double es_one = 0;
+            const float t_one = TSA(os, ps[j], es_one);
+            values += t_one != kM;
+            ASSERT_EQ(std::bit_cast<uint32_t>(ts[j]), std::bit_cast<uint32_t>(t_one)) << os << " " << ps[j];
+            ASSERT_EQ(std::bit_cast<uint64_t>(es[j]), std::bit_cast<uint64_t>(es_one)) << os << " " << ps[j];
+        }
+    }
+    EXPECT_GT(values, 20000);
+}
+
 // The layer bound holds at every point of its layer: layers across the
 // whole range it takes (hot, cold, saturated, very dry, 100-1100 hPa,
 // inversions and lapse rates far beyond the dry adiabat's), points drawn
