@@ -35,6 +35,10 @@
 #include <cmath>
 #include <cstdint>
 
+#if defined(__AVX2__)
+#include <immintrin.h>
+#endif
+
 namespace zlv::bounded {
 
 inline constexpr double kExpError = 2e-15;  // relative
@@ -95,13 +99,15 @@ inline constexpr std::array<double, 64> kInvCTable = {
 
 // exp(X) within kExpError of it relative, for |X| <= 700 (the callers'
 // arguments are proven to lie there).
+inline constexpr double kExpPer = 0x1.71547652b82fep+6;  // 64 / ln 2
+inline constexpr double kExpHi = 0x1.62e42fefa0000p-7, kExpLo = 0x1.cf79abc9e3b3ap-46;  // ln2 / 64
+inline constexpr double kExpShift = 0x1.8p52;  // rounds to the nearest integer
+inline constexpr double kLogLn2Hi = 0x1.62e42fefa3000p-1, kLogLn2Lo = 0x1.3de6af278ece6p-42;
+
 inline double exp_near(double x) {
-    constexpr double kPer = 0x1.71547652b82fep+6;  // 64 / ln 2
-    constexpr double kHi = 0x1.62e42fefa0000p-7, kLo = 0x1.cf79abc9e3b3ap-46;  // ln2 / 64
-    constexpr double kShift = 0x1.8p52;  // rounds to the nearest integer
-    const double kd = (x * kPer + kShift) - kShift;
+    const double kd = (x * kExpPer + kExpShift) - kExpShift;
     const auto k = static_cast<int64_t>(kd);
-    const double r = (x - kd * kHi) - kd * kLo;
+    const double r = (x - kd * kExpHi) - kd * kExpLo;
     const double poly = 1 + r * (1 + r * (0.5 + r * (1.0 / 6 + r * (1.0 / 24 + r * (1.0 / 120)))));
     const double scale = std::bit_cast<double>(uint64_t((k >> 6) + 1023) << 52);
     return kExp2Table[std::size_t(k & 63)] * poly * scale;
@@ -127,10 +133,75 @@ inline double log(double x) {
     const double s = (m - c) * kInvCTable[j];
     const double poly =
         s * (1 + s * (-0.5 + s * (1.0 / 3 + s * (-0.25 + s * (0.2 + s * (-1.0 / 6 + s * (1.0 / 7)))))));
-    constexpr double kLn2Hi = 0x1.62e42fefa3000p-1, kLn2Lo = 0x1.3de6af278ece6p-42;
     const double e = double(biased - 1023);
-    return e * kLn2Hi + (kLogCTable[j] + (e * kLn2Lo + poly));
+    return e * kLogLn2Hi + (kLogCTable[j] + (e * kLogLn2Lo + poly));
 }
+
+#if defined(__AVX2__)
+// exp_near and log of four doubles in the lanes of an AVX2 register, each
+// lane the very operations of the one-value code in its order (the build
+// never fuses a product into an addition), so each lane's value is that
+// code's bit for bit.
+using Lanes = __m256d;
+
+// Table values at 64-bit indices (every lane read).
+inline Lanes gather_lanes(const double* base, __m256i at) {
+    const Lanes all = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
+    return _mm256_mask_i64gather_pd(_mm256_setzero_pd(), base, at, all, 8);
+}
+
+// exp_near lane by lane. K's integer is read off the shifted sum's low bits
+// (the sum lies in [2^52, 2^53), so they hold K exactly), and K >> 6
+// through K + 1023 x 64, positive for |X| <= 700.
+inline Lanes exp_near_lanes(Lanes x) {
+    const Lanes shift = _mm256_set1_pd(kExpShift);
+    const Lanes y = _mm256_add_pd(_mm256_mul_pd(x, _mm256_set1_pd(kExpPer)), shift);
+    const Lanes kd = _mm256_sub_pd(y, shift);
+    const __m256i k = _mm256_sub_epi64(_mm256_castpd_si256(y), _mm256_castpd_si256(shift));
+    const Lanes r = _mm256_sub_pd(_mm256_sub_pd(x, _mm256_mul_pd(kd, _mm256_set1_pd(kExpHi))),
+                                  _mm256_mul_pd(kd, _mm256_set1_pd(kExpLo)));
+    const auto step = [&r](double c, Lanes v) { return _mm256_mul_pd(r, _mm256_add_pd(_mm256_set1_pd(c), v)); };
+    Lanes poly = _mm256_mul_pd(r, _mm256_set1_pd(1.0 / 120));
+    poly = step(1.0 / 24, poly);
+    poly = step(1.0 / 6, poly);
+    poly = step(0.5, poly);
+    poly = step(1.0, poly);
+    poly = _mm256_add_pd(_mm256_set1_pd(1.0), poly);
+    const __m256i biased = _mm256_srli_epi64(_mm256_add_epi64(k, _mm256_set1_epi64x(1023 * 64)), 6);
+    const Lanes scale = _mm256_castsi256_pd(_mm256_slli_epi64(biased, 52));
+    const Lanes table = gather_lanes(kExp2Table.data(), _mm256_and_si256(k, _mm256_set1_epi64x(63)));
+    return _mm256_mul_pd(_mm256_mul_pd(table, poly), scale);
+}
+
+// log lane by lane for positive normal doubles: C from its bits (1 + J/64
+// + 1/128 is exact), the exponent through the double of 2^52 plus it.
+inline Lanes log_lanes(Lanes x) {
+    const __m256i u = _mm256_castpd_si256(x);
+    const __m256i biased = _mm256_srli_epi64(u, 52);
+    const __m256i one = _mm256_set1_epi64x(int64_t(1023) << 52);
+    const Lanes m = _mm256_castsi256_pd(
+        _mm256_or_si256(_mm256_and_si256(u, _mm256_set1_epi64x((int64_t(1) << 52) - 1)), one));
+    const __m256i j = _mm256_and_si256(_mm256_srli_epi64(u, 46), _mm256_set1_epi64x(63));
+    const Lanes c = _mm256_castsi256_pd(_mm256_or_si256(
+        one, _mm256_or_si256(_mm256_slli_epi64(j, 46), _mm256_set1_epi64x(int64_t(1) << 45))));
+    const Lanes s = _mm256_mul_pd(_mm256_sub_pd(m, c), gather_lanes(kInvCTable.data(), j));
+    const auto step = [&s](double c, Lanes v) { return _mm256_mul_pd(s, _mm256_add_pd(_mm256_set1_pd(c), v)); };
+    Lanes poly = _mm256_mul_pd(s, _mm256_set1_pd(1.0 / 7));
+    poly = step(-1.0 / 6, poly);
+    poly = step(0.2, poly);
+    poly = step(-0.25, poly);
+    poly = step(1.0 / 3, poly);
+    poly = step(-0.5, poly);
+    poly = step(1.0, poly);
+    const Lanes two52 = _mm256_set1_pd(0x1p52);
+    const Lanes e = _mm256_sub_pd(
+        _mm256_sub_pd(_mm256_castsi256_pd(_mm256_or_si256(biased, _mm256_castpd_si256(two52))), two52),
+        _mm256_set1_pd(1023.0));
+    const Lanes log_c = gather_lanes(kLogCTable.data(), j);
+    return _mm256_add_pd(_mm256_mul_pd(e, _mm256_set1_pd(kLogLn2Hi)),
+                         _mm256_add_pd(log_c, _mm256_add_pd(_mm256_mul_pd(e, _mm256_set1_pd(kLogLn2Lo)), poly)));
+}
+#endif
 
 // The bound of log's error at a result V.
 inline double log_error(double v) { return kLogError * (std::fabs(v) + 1); }

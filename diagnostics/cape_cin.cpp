@@ -85,8 +85,8 @@ public:
     }
     float at(std::size_t m, float p, bool virtual_t) const {
         const float tp = t_[m];
-        if (missing(tp) || !virtual_t) return missing(tp) ? kMissingField : tp;
-        return TV_of_es(tp, tp, p, es_[m]);
+        if (missing(tp)) return kMissingField;
+        return virtual_t ? TV_of_es(tp, tp, p, es_[m]) : tp;
     }
 
 private:

@@ -520,17 +520,20 @@ struct AdiabatKept {
     const float* column = nullptr;  // nullptr: A outside the table
 };
 
+AdiabatKept adiabat_kept(double a) {
+    AdiabatKept kept;
+    kept.a = a, kept.ln_a = bounded::log(a);
+    const double fi = (a - kGuessA0) * (1 / kGuessDa);
+    if (fi >= 0 && fi < double(kGuessCols - 1)) {
+        const auto i = std::size_t(fi);
+        kept.u = fi - double(i), kept.column = &tsa_guess().t[i];
+    }
+    return kept;
+}
+
 std::size_t tsa_leaf_near(double a, float p, const TsaTree& tree) {
     thread_local AdiabatKept kept;
-    if (a != kept.a) {
-        kept.a = a, kept.ln_a = bounded::log(a);
-        const double fi = (a - kGuessA0) * (1 / kGuessDa);
-        kept.column = nullptr;
-        if (fi >= 0 && fi < double(kGuessCols - 1)) {
-            const auto i = std::size_t(fi);
-            kept.u = fi - double(i), kept.column = &tsa_guess().t[i];
-        }
-    }
+    if (a != kept.a) kept = adiabat_kept(a);
     if (kept.column == nullptr) return 0;
     const double ln_exn = ln_exn286_near(p);
     const double guess = guessed_between(kept.column, kept.u, ln_exn);
@@ -1103,7 +1106,9 @@ inline double near_condensation(float t, float td, float p, const thermo::CubicS
 // its order (the products are never fused), so each lane's value is that
 // code's bit for bit. A group where a lane's mixing-ratio line leaves its
 // table goes the one-point way.
-using Lanes = __m256d;
+using bounded::exp_near_lanes;
+using bounded::Lanes;
+using bounded::log_lanes;
 
 inline Lanes lanes(double x) { return _mm256_set1_pd(x); }
 inline Lanes add(Lanes a, Lanes b) { return _mm256_add_pd(a, b); }
@@ -1112,63 +1117,13 @@ inline Lanes mul(Lanes a, Lanes b) { return _mm256_mul_pd(a, b); }
 inline Lanes lanes_where(Lanes mask, Lanes a, Lanes b) { return _mm256_blendv_pd(b, a, mask); }
 inline Lanes less(Lanes a, Lanes b) { return _mm256_cmp_pd(a, b, _CMP_LT_OQ); }
 inline Lanes at_most(Lanes a, Lanes b) { return _mm256_cmp_pd(a, b, _CMP_LE_OQ); }
-// Table values at 32-bit or 64-bit indices (every lane read).
+// Table values at 32-bit indices (every lane read).
 inline Lanes gather(const double* base, __m128i at) {
     const Lanes all = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
     return _mm256_mask_i32gather_pd(_mm256_setzero_pd(), base, at, all, 8);
 }
-inline Lanes gather(const double* base, __m256i at) {
-    const Lanes all = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
-    return _mm256_mask_i64gather_pd(_mm256_setzero_pd(), base, at, all, 8);
-}
-
-// bounded::exp_near lane by lane. K's integer is read off the shifted sum's
-// low bits (the sum lies in [2^52, 2^53), so they hold K exactly), and
-// K >> 6 through K + 1023 x 64, positive for |X| <= 700.
-inline Lanes exp_near_lanes(Lanes x) {
-    const Lanes shift = lanes(0x1.8p52);
-    const Lanes y = add(mul(x, lanes(0x1.71547652b82fep+6)), shift);
-    const Lanes kd = sub(y, shift);
-    const __m256i k = _mm256_sub_epi64(_mm256_castpd_si256(y), _mm256_castpd_si256(shift));
-    const Lanes r = sub(sub(x, mul(kd, lanes(0x1.62e42fefa0000p-7))), mul(kd, lanes(0x1.cf79abc9e3b3ap-46)));
-    Lanes poly = mul(r, lanes(1.0 / 120));
-    poly = mul(r, add(lanes(1.0 / 24), poly));
-    poly = mul(r, add(lanes(1.0 / 6), poly));
-    poly = mul(r, add(lanes(0.5), poly));
-    poly = mul(r, add(lanes(1.0), poly));
-    poly = add(lanes(1.0), poly);
-    const __m256i biased = _mm256_srli_epi64(_mm256_add_epi64(k, _mm256_set1_epi64x(1023 * 64)), 6);
-    const Lanes scale = _mm256_castsi256_pd(_mm256_slli_epi64(biased, 52));
-    const __m256i j = _mm256_and_si256(k, _mm256_set1_epi64x(63));
-    const Lanes table = gather(bounded::kExp2Table.data(), j);
-    return mul(mul(table, poly), scale);
-}
-
-// bounded::log lane by lane for positive normal doubles: C from its bits
-// (1 + J/64 + 1/128 is exact), the exponent through the double of 2^52
-// plus it.
-inline Lanes log_lanes(Lanes x) {
-    const __m256i u = _mm256_castpd_si256(x);
-    const __m256i biased = _mm256_srli_epi64(u, 52);
-    const __m256i one = _mm256_set1_epi64x(int64_t(1023) << 52);
-    const Lanes m = _mm256_castsi256_pd(
-        _mm256_or_si256(_mm256_and_si256(u, _mm256_set1_epi64x((int64_t(1) << 52) - 1)), one));
-    const __m256i j = _mm256_and_si256(_mm256_srli_epi64(u, 46), _mm256_set1_epi64x(63));
-    const Lanes c = _mm256_castsi256_pd(
-        _mm256_or_si256(one, _mm256_or_si256(_mm256_slli_epi64(j, 46), _mm256_set1_epi64x(int64_t(1) << 45))));
-    const Lanes s = mul(sub(m, c), gather(bounded::kInvCTable.data(), j));
-    Lanes poly = mul(s, lanes(1.0 / 7));
-    poly = mul(s, add(lanes(-1.0 / 6), poly));
-    poly = mul(s, add(lanes(0.2), poly));
-    poly = mul(s, add(lanes(-0.25), poly));
-    poly = mul(s, add(lanes(1.0 / 3), poly));
-    poly = mul(s, add(lanes(-0.5), poly));
-    poly = mul(s, add(lanes(1.0), poly));
-    const Lanes two52 = lanes(0x1p52);
-    const Lanes e = sub(sub(_mm256_castsi256_pd(_mm256_or_si256(biased, _mm256_castpd_si256(two52))), two52),
-                        lanes(1023.0));
-    const Lanes log_c = gather(bounded::kLogCTable.data(), j);
-    return add(mul(e, lanes(0x1.62e42fefa3000p-1)), add(log_c, add(mul(e, lanes(0x1.3de6af278ece6p-42)), poly)));
+inline Lanes magnitude(Lanes x) {
+    return _mm256_and_pd(x, _mm256_castsi256_pd(_mm256_set1_epi64x(0x7FFFFFFFFFFFFFFF)));
 }
 
 // CubicSpans::at lane by lane; NaN outside the table.
@@ -1211,7 +1166,6 @@ void near_condensation_lanes(const float* t, const float* td, const float* p, do
     Lanes lnr = lanes(0.0), ta = t_d;
     Lanes going = ok;  // the lanes whose passes go on
     const Lanes stop_lo = lanes(kTwStop - kNearStopMargin), stop_hi = lanes(kTwStop + kNearStopMargin);
-    const Lanes abs_mask = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7FFFFFFFFFFFFFFF));
     for (int pass = 0; pass < kTwPasses && _mm256_movemask_pd(going) != 0; ++pass) {
         const Lanes tm = spans_at_lanes(tmr_near, add(x0, mul(lnr, lanes(1 / std::numbers::ln10))));
         // A line outside its table takes the bounded fit: the one-point way.
@@ -1221,7 +1175,7 @@ void near_condensation_lanes(const float* t, const float* td, const float* p, do
         }
         if (pass > 0) ta = lanes_where(going, sub(mul(thk, exp_near_lanes(mul(k, lnr))), c16), ta);
         const Lanes x = mul(lanes(kTwScale), sub(tm, ta));
-        const Lanes ax = _mm256_and_pd(x, abs_mask);
+        const Lanes ax = magnitude(x);
         const Lanes stops = less(ax, stop_lo);
         const Lanes decided = _mm256_cmp_pd(ax, stop_hi, _CMP_GT_OQ);
         // Undecided (or NaN) lanes end without a value.
@@ -1243,18 +1197,15 @@ void near_condensation_lanes(const float* t, const float* td, const float* p, do
     _mm256_storeu_pd(os, lanes_where(ok, v, lanes(std::numeric_limits<double>::quiet_NaN())));
 }
 
-inline Lanes magnitude(Lanes x) {
-    return _mm256_and_pd(x, _mm256_castsi256_pd(_mm256_set1_epi64x(0x7FFFFFFFFFFFFFFF)));
-}
-
-// TSA's near leaf search for four pressures P on the adiabat A (ln A
-// LN_A, its column of the guess table COLUMN, U of the way to the next)
-// where its first test decides (tsa_leaf_near: the grid point below the
+// TSA's near leaf search for four pressures P on the ADIABAT (what the
+// search takes of OS + 273.16 alone, as tsa_leaf_near keeps it) where its first test decides (tsa_leaf_near: the grid point below the
 // table's T* steps up and its G's fall shows the step down at the next),
 // lane by lane with the one-point code's operations: T and ES as TSA gives
 // them; a lane where that test does not tell takes the one-point search.
-void tsa_lanes(float os, double ln_a, const float* column, double u, const float* p, float* t,
-               double* es, const TsaTree& tree) {
+void tsa_lanes(float os, const AdiabatKept& adiabat, const float* p, float* t, double* es,
+               const TsaTree& tree) {
+    const float* column = adiabat.column;
+    const double u = adiabat.u;
     const __m128 pf = _mm_loadu_ps(p);
     const Lanes pd = _mm256_cvtps_pd(pf);
     Lanes ok = _mm256_and_pd(less(magnitude(pd), lanes(double(kMissingFieldTest))),
@@ -1292,7 +1243,7 @@ void tsa_lanes(float os, double ln_a, const float* column, double u, const float
     const Lanes w = _mm256_div_pd(mul(lanes(thermo::kEpsW), es_n), lanes_where(ok, room, lanes(1.0)));
     ok = _mm256_and_pd(ok, less(magnitude(w), lanes(double(kMissingFieldTest))));
     const Lanes ws = _mm256_cvtps_pd(_mm256_cvtpd_ps(w));
-    const Lanes g = sub(sub(sub(lanes(ln_a), ln_exn), ln_tq), mul(lcp_tq, ws));
+    const Lanes g = sub(sub(sub(lanes(adiabat.ln_a), ln_exn), ln_tq), mul(lcp_tq, ws));
     // The step there up, shown (log_step_shown), and the fall of G to the
     // next grid point showing the step there down.
     const Lanes ag = magnitude(g);
@@ -1322,15 +1273,12 @@ void TSA(float os, std::span<const float> p, std::span<float> t, std::span<doubl
     const std::size_t n = std::min({p.size(), t.size(), es.size()});
     std::size_t k = 0;
 #if defined(__AVX2__)
-    // What the search takes of the adiabat alone, as tsa_leaf_near keeps it.
-    const double a = os + kC16;
-    const double fi = (a - kGuessA0) * (1 / kGuessDa);
-    if (!missing(os) && os + kC16 > 0 && fi >= 0 && fi < double(kGuessCols - 1)) {
-        const TsaTree& tree = tsa_tree();
-        const auto i = std::size_t(fi);
-        const double ln_a = bounded::log(a), u = fi - double(i);
-        const float* column = &tsa_guess().t[i];
-        for (; k + 4 <= n; k += 4) tsa_lanes(os, ln_a, column, u, &p[k], &t[k], &es[k], tree);
+    if (!missing(os) && os + kC16 > 0) {
+        const AdiabatKept adiabat = adiabat_kept(os + kC16);
+        if (adiabat.column != nullptr) {
+            const TsaTree& tree = tsa_tree();
+            for (; k + 4 <= n; k += 4) tsa_lanes(os, adiabat, &p[k], &t[k], &es[k], tree);
+        }
     }
 #endif
     for (; k < n; ++k) t[k] = TSA(os, p[k], es[k]);
