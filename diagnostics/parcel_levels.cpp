@@ -319,9 +319,12 @@ struct MostUnstable {
     }
     // The temperatures and dew points of a layer's steps run straight
     // between its ends, so the block's end steps give its bound.
+    LayerEnds ends_of(std::size_t a, int j0, int j1) const {
+        return {t_at(a, j0), td_at(a, j0), p[a] - float(j0), t_at(a, j1), td_at(a, j1), p[a] - float(j1)};
+    }
     float bound_of(std::size_t a, int j0, int j1) {
-        return OS_layer_bound(t_at(a, j0), td_at(a, j0), p[a] - float(j0), t_at(a, j1),
-                              td_at(a, j1), p[a] - float(j1), &hint);
+        const LayerEnds e = ends_of(a, j0, j1);
+        return OS_layer_bound(e.t0, e.td0, e.p0, e.t1, e.td1, e.p1, &hint);
     }
     // Whether no step of the block can be the one kept. TSA at 1000 hPa
     // never falls as OS rises, so a bound no higher than BOUND, an OS whose
@@ -438,15 +441,23 @@ bool PMAX(std::span<const float> p, std::span<const float> t, std::span<const fl
     // they are small enough to walk. The step kept is the walk's.
     MostUnstable search{p, t, td};
     thread_local std::vector<StepBlock> open;  // kept between calls: no allocation per point
+    thread_local std::vector<LayerEnds> ends;
+    thread_local std::vector<float> bounds;
     open.clear();
+    ends.clear();
     int32_t steps = 0;
     for (int32_t lo = 0; lo < layers; ++lo) {
         const std::size_t a = std::size_t(lo);
         const int m = steps_down_to(p[a], p[a + 1], kMostUnstableSteps);
         if (m == 0) continue;
-        open.push_back({a, 0, m - 1, steps, search.bound_of(a, 0, m - 1)});
+        open.push_back({a, 0, m - 1, steps, kMissingField});
+        ends.push_back(search.ends_of(a, 0, m - 1));
         steps += m;
     }
+    // The layers' bounds at once.
+    bounds.resize(ends.size());
+    OS_layer_bound(ends, bounds, &search.hint);
+    for (std::size_t i = 0; i < open.size(); ++i) open[i].os_up = bounds[i];
     // Unknown bounds first, then the highest, the lowest steps on a tie.
     auto before = [](const StepBlock& x, const StepBlock& y) {
         if (missing(x.os_up) != missing(y.os_up)) return missing(x.os_up);

@@ -1409,13 +1409,18 @@ constexpr double kConvexShare = 0.99;  // of the lapse rate where theta stops be
 constexpr double kEsTableFirst = 120.0, kEsTableStep = 0.05;  // K
 constexpr std::size_t kEsTableSize = 5601;                     // to 400 K
 
-double es_at_most(double tk) {
+const std::array<double, kEsTableSize>& es_at_most_table() {
     static const auto table = [] {
         std::array<double, kEsTableSize> t{};
         for (std::size_t i = 0; i < kEsTableSize; ++i)
             t[i] = thermo::es_nordquist(kEsTableFirst + kEsTableStep * double(i));
         return t;
     }();
+    return table;
+}
+
+double es_at_most(double tk) {
+    const auto& table = es_at_most_table();
     const double i = std::ceil((tk - kEsTableFirst) * (1 / kEsTableStep) + 1e-9);  // at or above TK
     if (!(i >= 0 && i < double(kEsTableSize))) return thermo::es_nordquist(tk);
     return table[std::size_t(i)];
@@ -1429,13 +1434,18 @@ constexpr double kTmrTableFirst = -2.4, kTmrTableStep = 0.005;
 constexpr std::size_t kTmrTableSize = 901;  // to 2.1
 constexpr double kChordMargin = 1e-9;       // K, against the rounding of the chord
 
-double tmr_at_least(double x, double& slope) {
+const std::array<double, kTmrTableSize>& tmr_at_least_table() {
     static const auto table = [] {
         std::array<double, kTmrTableSize> t{};
         for (std::size_t i = 0; i < kTmrTableSize; ++i)
             t[i] = thermo::tmr_fit(kTmrTableFirst + kTmrTableStep * double(i));
         return t;
     }();
+    return table;
+}
+
+double tmr_at_least(double x, double& slope) {
+    const auto& table = tmr_at_least_table();
     const double f = (x - kTmrTableFirst) * (1 / kTmrTableStep);
     if (!(f >= 0 && f < double(kTmrTableSize - 1))) return thermo::tmr_fit(x, &slope);
     const auto i = std::size_t(f);
@@ -1458,6 +1468,18 @@ double lcl_gap(double theta, double lw, double u, double& slope, double& tk,
 }  // namespace
 
 namespace {
+
+// The bound from OS_LCL, at least the condensation OS of every point of a
+// block with temperatures at most T_HI and pressures within [P_LO, P_HI]:
+// the wet bulb's step back to OS over them, rounded up to a float.
+float os_from_lcl(double os_lcl, float t_hi, float p_lo, float p_hi) {
+    double rise = 0;
+    if (!wet_bulb_rise(os_lcl, t_hi, p_lo, p_hi, rise)) return kMissingField;
+    const double os_top = os_lcl + rise;
+    float os_up = static_cast<float>(os_top);
+    if (double(os_up) < os_top) os_up = std::nextafter(os_up, std::numeric_limits<float>::infinity());
+    return os_up;
+}
 
 // The OS bound of points whose potential temperature (K) is at most THETA
 // and mixing ratio (g/kg) at most W, with temperatures at most T_HI and
@@ -1495,13 +1517,7 @@ float os_bound(double theta, double w, float t_hi, float p_lo, float p_hi,
     if (missing(es_u) || !(pu - es_u > 0)) return kMissingField;
     const double ws = kEpsStipanuk * es_u / (pu - es_u);
     const double os_lcl = theta * (1 + kRelMargin) * bounded::exp(kLcp * ws / tk) - kC16 + kAbsMargin;
-    // The wet bulb's step back to OS, over the block's points.
-    double rise = 0;
-    if (!wet_bulb_rise(os_lcl, t_hi, p_lo, p_hi, rise)) return kMissingField;
-    const double os_top = os_lcl + rise;
-    float os_up = static_cast<float>(os_top);
-    if (double(os_up) < os_top) os_up = std::nextafter(os_up, std::numeric_limits<float>::infinity());
-    return os_up;
+    return os_from_lcl(os_lcl, t_hi, p_lo, p_hi);
 }
 
 // The most D = TDA - TMR (K) can be where the condensation step of
@@ -1587,38 +1603,266 @@ double w_at_most(float td, float p) {
 
 }  // namespace
 
+namespace {
+
+// The ranges of a layer's temperatures, dew points and pressures; false
+// where they leave those the bound is shown on (no bound then).
+struct LayerRanges {
+    float t_lo, t_hi, td_lo, td_hi, p_lo, p_hi;
+};
+
+bool layer_ranges(const LayerEnds& e, LayerRanges& r) {
+    r = {std::min(e.t0, e.t1),   std::max(e.t0, e.t1), std::min(e.td0, e.td1),
+         std::max(e.td0, e.td1), std::min(e.p0, e.p1), std::max(e.p0, e.p1)};
+    if (std::isnan(e.t0 + e.td0 + e.p0 + e.t1 + e.td1 + e.p1)) return false;
+    if (!(r.t_lo >= kBlockColdest && r.t_hi <= kBlockWarmest)) return false;
+    if (!(r.td_lo >= kBlockColdest - kBlockDepression && double(r.t_hi) - r.td_lo <= kBlockDepression))
+        return false;
+    return r.p_lo >= kBlockPLow && r.p_hi <= kBlockPHigh;
+}
+
+// Whether the layer's warmest potential temperature lies at an end: T (K)
+// straight in p times (1000/p)^kappa is convex in p unless dT/dp exceeds
+// (kappa + 1) T / 2p (a lapse rate over twice the dry adiabat's); else the
+// warmest temperature at the lowest pressure bounds it.
+bool theta_highest_at_an_end(const LayerEnds& e, const LayerRanges& r) {
+    const double lapse = e.p0 == e.p1 ? 0.0 : (double(e.t0) - e.t1) / (double(e.p0) - e.p1);
+    const double convex_below =
+        kConvexShare * (1 + double(kKappaStipanuk)) * (r.t_lo + kC16) / (2 * r.p_hi);
+    return lapse <= convex_below;
+}
+
+}  // namespace
+
 float OS_layer_bound(float t0, float td0, float p0, float t1, float td1, float p1,
                      LayerBoundHint* hint) {
-    const float t_lo = std::min(t0, t1), t_hi = std::max(t0, t1);
-    const float td_lo = std::min(td0, td1), td_hi = std::max(td0, td1);
-    const float p_lo = std::min(p0, p1), p_hi = std::max(p0, p1);
-    if (std::isnan(t0 + td0 + p0 + t1 + td1 + p1)) return kMissingField;
-    if (!(t_lo >= kBlockColdest && t_hi <= kBlockWarmest)) return kMissingField;
-    if (!(td_lo >= kBlockColdest - kBlockDepression && double(t_hi) - td_lo <= kBlockDepression))
-        return kMissingField;
-    if (!(p_lo >= kBlockPLow && p_hi <= kBlockPHigh)) return kMissingField;
+    const LayerEnds e{t0, td0, p0, t1, td1, p1};
+    LayerRanges r{};
+    if (!layer_ranges(e, r)) return kMissingField;
     // (1000/P)^0.286 of the two ends, with the bounded exp and log.
-    const double exn_lo = exn286_near(p_lo), exn_hi = p_hi == p_lo ? exn_lo : exn286_near(p_hi);
-    const double exn0 = p0 == p_lo ? exn_lo : exn_hi, exn1 = p1 == p_lo ? exn_lo : exn_hi;
-    const double theta_lo = (t_lo + kC16) * exn_hi * (1 - kRelMargin) - kAbsMargin;
+    const double exn_lo = exn286_near(r.p_lo), exn_hi = r.p_hi == r.p_lo ? exn_lo : exn286_near(r.p_hi);
+    const double exn0 = p0 == r.p_lo ? exn_lo : exn_hi, exn1 = p1 == r.p_lo ? exn_lo : exn_hi;
+    const double theta_lo = (r.t_lo + kC16) * exn_hi * (1 - kRelMargin) - kAbsMargin;
     if (!(theta_lo - kAbsMargin >= kTreeFloor * exn_lo * (1 + kRelMargin)))
         return kMissingField;
-    // The warmest potential temperature: T (K) straight in p times
-    // (1000/p)^kappa is convex in p unless dT/dp exceeds (kappa + 1) T / 2p
-    // (a lapse rate over twice the dry adiabat's), so it is highest at an
-    // end; else the warmest temperature at the lowest pressure bounds it.
-    const double lapse = p0 == p1 ? 0.0 : (double(t0) - t1) / (double(p0) - p1);
-    const double convex_below = kConvexShare * (1 + double(kKappaStipanuk)) * (t_lo + kC16) / (2 * p_hi);
-    const double theta_max =
-        lapse <= convex_below ? std::max((t0 + kC16) * exn0, (t1 + kC16) * exn1)
-                              : (t_hi + kC16) * exn_lo;
+    const double theta_max = theta_highest_at_an_end(e, r)
+                                 ? std::max((t0 + kC16) * exn0, (t1 + kC16) * exn1)
+                                 : (r.t_hi + kC16) * exn_lo;
     const double theta = theta_max * (1 + kRelMargin) + kAbsMargin;
     // The largest mixing ratio: es(TD)/p with TD straight in p, and so the
     // mixing ratio, is convex in p (d2 ln es/dT2 is far below (d ln es/dT)^2 / 2),
     // so it is highest at an end.
     const double w = std::max(w_at_most(td0, p0), w_at_most(td1, p1));
     if (missing(w)) return kMissingField;
-    return os_bound(theta, w, t_hi, p_lo, p_hi, hint, stop_gap_at_most(t_lo, t_hi, td_lo, td_hi));
+    return os_bound(theta, w, r.t_hi, r.p_lo, r.p_hi, hint,
+                    stop_gap_at_most(r.t_lo, r.t_hi, r.td_lo, r.td_hi));
+}
+
+namespace {
+
+#if defined(__AVX2__)
+// es_at_most lane by lane; a lane outside the table leaves OK.
+Lanes es_at_most_lanes(Lanes tk, Lanes& ok) {
+    const Lanes i = _mm256_ceil_pd(
+        add(mul(sub(tk, lanes(kEsTableFirst)), lanes(1 / kEsTableStep)), lanes(1e-9)));
+    ok = _mm256_and_pd(ok, _mm256_and_pd(at_most(lanes(0.0), i), less(i, lanes(double(kEsTableSize)))));
+    return gather(es_at_most_table().data(), _mm256_cvttpd_epi32(lanes_where(ok, i, lanes(0.0))));
+}
+
+// stop_gap_at_most lane by lane, from the layers' T_LO, T_HI, TD_LO and
+// TD_HI (floats, as doubles).
+Lanes stop_gap_lanes(Lanes t_lo, Lanes t_hi, Lanes td_lo, Lanes td_hi) {
+    const GapTables& tab = gap_tables();
+    const auto both = [](Lanes a, Lanes b) { return _mm256_and_pd(a, b); };
+    const auto larger = [](Lanes a, Lanes b) { return lanes_where(less(a, b), b, a); };   // std::max
+    const auto smaller = [](Lanes a, Lanes b) { return lanes_where(less(b, a), b, a); };  // std::min
+    const Lanes c16 = lanes(kC16), per = lanes(1 / kEsTableStep);
+    const Lanes f_lo = sub(_mm256_floor_pd(mul(sub(add(td_lo, c16), lanes(kEsTableFirst)), per)), lanes(1.0));
+    const Lanes f_hi = add(_mm256_ceil_pd(mul(sub(add(td_hi, c16), lanes(kEsTableFirst)), per)), lanes(1.0));
+    Lanes fits = both(both(at_most(lanes(0.0), f_lo), less(f_hi, lanes(double(kEsTableSize)))), at_most(f_lo, f_hi));
+    const __m128i i_lo = _mm256_cvttpd_epi32(lanes_where(fits, f_lo, lanes(0.0)));
+    const __m128i i_hi = _mm256_cvttpd_epi32(lanes_where(fits, f_hi, lanes(0.0)));
+    const Lanes x_lo = gather(tab.lx.data(), i_lo), x_hi = gather(tab.lx.data(), i_hi);
+    const Lanes d0_lo = sub(sub(t_lo, gather(tab.g.data(), i_hi)), lanes(kGapRounding));
+    const Lanes d0_hi = add(sub(t_hi, gather(tab.g.data(), i_lo)), lanes(kGapRounding));
+    const Lanes d0_max = larger(magnitude(d0_lo), magnitude(d0_hi));
+    const Lanes span = add(mul(lanes(kSpanShare * kStepPerGap), d0_max), lanes(kSpanFloor));
+    const Lanes xs = _mm256_div_pd(span, lanes(std::numbers::ln10));
+    const Lanes k_lo = _mm256_floor_pd(mul(sub(sub(x_lo, xs), lanes(kSlopeFirst)), lanes(1 / kSlopeStep)));
+    const Lanes k_hi = _mm256_ceil_pd(mul(sub(add(x_hi, xs), lanes(kSlopeFirst)), lanes(1 / kSlopeStep)));
+    fits = both(fits, both(both(at_most(lanes(0.0), k_lo), less(k_hi, lanes(double(kSlopeSize)))),
+                           less(span, lanes(0.5))));
+    const Lanes slope_lo = gather(tab.slope.data(), _mm256_cvttpd_epi32(lanes_where(fits, k_lo, lanes(0.0))));
+    const Lanes slope_hi = gather(tab.slope.data(), _mm256_cvttpd_epi32(lanes_where(fits, k_hi, lanes(0.0))));
+    const Lanes kappa = lanes(double(kKappaStipanuk));
+    const Lanes shrink = sub(lanes(1.0), mul(kappa, span));
+    const Lanes s_lo = sub(mul(mul(kappa, add(t_lo, c16)), shrink), _mm256_div_pd(slope_hi, lanes(std::numbers::ln10)));
+    const Lanes s_hi = sub(_mm256_div_pd(mul(kappa, add(t_hi, c16)), shrink),
+                           _mm256_div_pd(slope_lo, lanes(std::numbers::ln10)));
+    const Lanes r = larger(magnitude(sub(lanes(1.0), mul(lanes(kStepPerGap), s_lo))),
+                           magnitude(sub(lanes(1.0), mul(lanes(kStepPerGap), s_hi))));
+    fits = both(fits, both(at_most(r, lanes(kContractionAtMost)),
+                           less(magnitude(d0_max), lanes(std::numeric_limits<double>::infinity()))));
+    const Lanes after_first = add(mul(r, d0_max), lanes(4 * kGapRounding));
+    const Lanes at_first = lanes_where(less(d0_lo, lanes(kMeetGap)), smaller(d0_hi, lanes(kMeetGap)), lanes(-kMeetGap));
+    return lanes_where(fits, smaller(lanes(kMeetGap), larger(after_first, at_first)), lanes(kMeetGap));
+}
+
+// Lanes where |X| is at most the bounded exp's 700 (beyond it the library's).
+Lanes exp_fits(Lanes x) { return at_most(magnitude(x), lanes(700.0)); }
+
+// A layer inside every range the bound takes: the lanes of layers outside
+// them work on it (their bounds are the one-layer code's).
+constexpr LayerEnds kHarmlessLayer{20.0f, 10.0f, 900.0f, 19.0f, 9.0f, 890.0f};
+
+// OS_layer_bound without a hint for the four layers ENDS into OS, lane by
+// lane with the one-layer code's operations in its order up to the
+// condensation OS (so each bound is that code's bit for bit), the wet
+// bulb's rise the one-layer code's. A lane that leaves that code's common
+// path (its ranges, a table's end, a search that does not meet its gap)
+// takes the one-layer code. HINT, when given, gets the last lane's search.
+void layer_bounds_lanes(const LayerEnds* ends, float* os, LayerBoundHint* hint) {
+    alignas(32) std::array<double, 4> t0, td0, p0, t1, td1, p1, t_lo, t_hi, td_lo, td_hi, p_lo, p_hi;
+    std::array<int64_t, 4> fast{}, convex{};
+    for (std::size_t q = 0; q < 4; ++q) {
+        LayerRanges r{};
+        const bool fits = layer_ranges(ends[q], r);
+        const LayerEnds& e = fits ? ends[q] : kHarmlessLayer;
+        if (!fits) layer_ranges(e, r);
+        fast[q] = fits ? -1 : 0;
+        convex[q] = theta_highest_at_an_end(e, r) ? -1 : 0;
+        t0[q] = e.t0, td0[q] = e.td0, p0[q] = e.p0, t1[q] = e.t1, td1[q] = e.td1, p1[q] = e.p1;
+        t_lo[q] = r.t_lo, t_hi[q] = r.t_hi, p_lo[q] = r.p_lo, p_hi[q] = r.p_hi;
+        td_lo[q] = r.td_lo, td_hi[q] = r.td_hi;
+    }
+    const auto load = [](const std::array<double, 4>& a) { return _mm256_load_pd(a.data()); };
+    const auto mask = [](const std::array<int64_t, 4>& m) {
+        return _mm256_castsi256_pd(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(m.data())));
+    };
+    const auto greater = [](Lanes a, Lanes b) { return _mm256_cmp_pd(a, b, _CMP_GT_OQ); };
+    const auto both = [](Lanes a, Lanes b) { return _mm256_and_pd(a, b); };
+    Lanes ok = mask(fast);
+    const Lanes c16 = lanes(kC16), kappa = lanes(double(kKappaStipanuk));
+    const Lanes plo = load(p_lo), phi = load(p_hi);
+    const auto exn286 = [&](Lanes p) {
+        return exp_near_lanes(mul(kappa, sub(lanes(kLnThousand), log_lanes(p))));
+    };
+    const Lanes exn_lo = exn286(plo), exn_hi = exn286(phi);
+    const Lanes exn0 = lanes_where(_mm256_cmp_pd(load(p0), plo, _CMP_EQ_OQ), exn_lo, exn_hi);
+    const Lanes exn1 = lanes_where(_mm256_cmp_pd(load(p1), plo, _CMP_EQ_OQ), exn_lo, exn_hi);
+    const Lanes theta_lo =
+        sub(mul(mul(add(load(t_lo), c16), exn_hi), lanes(1 - kRelMargin)), lanes(kAbsMargin));
+    ok = both(ok, at_most(mul(mul(lanes(kTreeFloor), exn_lo), lanes(1 + kRelMargin)),
+                          sub(theta_lo, lanes(kAbsMargin))));
+    const Lanes th0 = mul(add(load(t0), c16), exn0), th1 = mul(add(load(t1), c16), exn1);
+    const Lanes theta_max =
+        lanes_where(mask(convex), lanes_where(less(th0, th1), th1, th0), mul(add(load(t_hi), c16), exn_lo));
+    const Lanes theta = add(mul(theta_max, lanes(1 + kRelMargin)), lanes(kAbsMargin));
+    const auto w_at_most_lanes = [&](Lanes td, Lanes p) {
+        const Lanes es = es_at_most_lanes(add(td, c16), ok);
+        const Lanes room = sub(p, es);
+        ok = both(ok, both(less(magnitude(es), lanes(double(kMissingFieldTest))), greater(room, lanes(0.0))));
+        return mul(_mm256_div_pd(mul(lanes(kEpsStipanuk), es), lanes_where(ok, room, lanes(1.0))),
+                   lanes(1 + kRelMargin));
+    };
+    const Lanes w0 = w_at_most_lanes(load(td0), load(p0)), w1 = w_at_most_lanes(load(td1), load(p1));
+    const Lanes w = lanes_where(less(w0, w1), w1, w0);
+    const Lanes w_share = _mm256_div_pd(w, add(lanes(kEpsStipanuk), w));
+    ok = both(ok, at_most(lanes(std::numeric_limits<double>::min()), w_share));
+    const Lanes lw = mul(log_lanes(lanes_where(ok, w_share, lanes(0.5))), lanes(1 / std::numbers::ln10));
+    // os_bound's Newton steps on D, lane by lane; a lane stops where D
+    // meets its window.
+    const Lanes g = stop_gap_lanes(load(t_lo), load(t_hi), load(td_lo), load(td_hi));
+    const Lanes floor = add(g, lanes(kGapFloor)), aim = add(g, lanes(kGapAim)),
+                ceiling = add(g, lanes(kGapCeiling));
+    const double* tmr_table = tmr_at_least_table().data();
+    Lanes u = log_lanes(plo), d = lanes(0.0), slope = d, tk = d, tmr_slope = d;
+    Lanes going = ok, failed = _mm256_setzero_pd();
+    // Lanes where FITS is false leave the search for the one-layer code.
+    const auto keep_where = [&](Lanes fits) {
+        failed = _mm256_or_pd(failed, _mm256_andnot_pd(fits, going));
+        going = both(going, fits);
+    };
+    for (int pass = 0; pass < kGapPasses && _mm256_movemask_pd(going) != 0; ++pass) {
+        // lcl_gap: TDA of the adiabat less tmr_at_least of the line.
+        const Lanes x = mul(kappa, add(lanes(kLnMilliF), u));
+        keep_where(exp_fits(x));
+        const Lanes tk_p = mul(theta, exp_near_lanes(lanes_where(going, x, lanes(0.0))));
+        const Lanes f = mul(sub(add(lw, mul(u, lanes(1 / std::numbers::ln10))), lanes(kTmrTableFirst)),
+                            lanes(1 / kTmrTableStep));
+        keep_where(both(at_most(lanes(0.0), f), less(f, lanes(double(kTmrTableSize - 1)))));
+        const __m128i i = _mm256_cvttpd_epi32(lanes_where(going, f, lanes(0.0)));
+        const Lanes lo = gather(tmr_table, i), hi = gather(tmr_table + 1, i);
+        const Lanes ts = mul(sub(hi, lo), lanes(1 / kTmrTableStep));
+        const Lanes tmr = add(add(lo, mul(sub(hi, lo), sub(f, _mm256_cvtepi32_pd(i)))), lanes(kChordMargin));
+        const Lanes sl = sub(mul(kappa, tk_p), mul(ts, lanes(1 / std::numbers::ln10)));
+        const Lanes dd = sub(sub(tk_p, c16), tmr);
+        d = lanes_where(going, dd, d), slope = lanes_where(going, sl, slope);
+        tk = lanes_where(going, tk_p, tk), tmr_slope = lanes_where(going, ts, tmr_slope);
+        keep_where(greater(sl, lanes(0.0)));
+        const Lanes met = both(going, both(at_most(floor, dd), at_most(dd, ceiling)));
+        going = _mm256_andnot_pd(met, going);
+        u = lanes_where(going, sub(u, _mm256_div_pd(sub(dd, aim), lanes_where(going, sl, lanes(1.0)))), u);
+    }
+    ok = _mm256_andnot_pd(_mm256_or_pd(failed, going), ok);  // not met in its passes: the one-layer code
+    const int searched = _mm256_movemask_pd(ok);
+    // The condensation OS at P*.
+    ok = both(ok, exp_fits(u));
+    const Lanes pu = exp_near_lanes(lanes_where(ok, u, lanes(0.0)));
+    const Lanes es_u = es_at_most_lanes(lanes_where(ok, tk, lanes(300.0)), ok);
+    const Lanes room = sub(pu, es_u);
+    ok = both(ok, both(less(magnitude(es_u), lanes(double(kMissingFieldTest))), greater(room, lanes(0.0))));
+    const Lanes ws = _mm256_div_pd(mul(lanes(kEpsStipanuk), es_u), lanes_where(ok, room, lanes(1.0)));
+    const Lanes arg = _mm256_div_pd(mul(lanes(kLcp), ws), lanes_where(ok, tk, lanes(1.0)));
+    ok = both(ok, exp_fits(arg));
+    const Lanes os_lcl = add(sub(mul(mul(theta, lanes(1 + kRelMargin)), exp_near_lanes(lanes_where(ok, arg, lanes(0.0)))), c16),
+                             lanes(kAbsMargin));
+    alignas(32) std::array<double, 4> lcl;
+    _mm256_store_pd(lcl.data(), os_lcl);
+    const int fast_lanes = _mm256_movemask_pd(ok);
+    for (std::size_t q = 0; q < 4; ++q) {
+        const LayerEnds& e = ends[q];
+        os[q] = (fast_lanes >> q) & 1
+                    ? os_from_lcl(lcl[q], float(t_hi[q]), float(p_lo[q]), float(p_hi[q]))
+                    : OS_layer_bound(e.t0, e.td0, e.p0, e.t1, e.td1, e.p1);
+    }
+    if (hint == nullptr) return;
+    for (int q = 3; q >= 0; --q) {
+        if (!((searched >> q) & 1)) continue;
+        alignas(32) std::array<double, 4> uq, thq, lwq, dq, sq, tkq, tsq;
+        _mm256_store_pd(uq.data(), u), _mm256_store_pd(thq.data(), theta), _mm256_store_pd(lwq.data(), lw);
+        _mm256_store_pd(dq.data(), d), _mm256_store_pd(sq.data(), slope), _mm256_store_pd(tkq.data(), tk);
+        _mm256_store_pd(tsq.data(), tmr_slope);
+        const auto k = std::size_t(q);
+        *hint = {uq[k], thq[k], lwq[k], dq[k], sq[k], tkq[k], tsq[k]};
+        return;
+    }
+}
+#endif
+
+}  // namespace
+
+void OS_layer_bound(std::span<const LayerEnds> ends, std::span<float> os, LayerBoundHint* hint) {
+    const std::size_t n = std::min(ends.size(), os.size());
+    std::size_t k = 0;
+#if defined(__AVX2__)
+    for (; k + 4 <= n; k += 4) layer_bounds_lanes(&ends[k], &os[k], hint);
+    if (k < n) {
+        // The last one to three in lanes too, the others filled with a copy.
+        std::array<LayerEnds, 4> rest;
+        std::array<float, 4> out{};
+        for (std::size_t q = 0; q < 4; ++q) rest[q] = ends[std::min(k + q, n - 1)];
+        layer_bounds_lanes(rest.data(), out.data(), hint);
+        for (; k < n; ++k) os[k] = out[k % 4];
+    }
+#endif
+    for (; k < n; ++k) {
+        // An empty hint starts the search where none does, and takes its end.
+        const LayerEnds& e = ends[k];
+        LayerBoundHint own;
+        os[k] = OS_layer_bound(e.t0, e.td0, e.p0, e.t1, e.td1, e.p1, &own);
+        if (hint != nullptr && std::isfinite(own.u)) *hint = own;
+    }
 }
 
 float MYTW(float t, float td, float p) {

@@ -131,6 +131,19 @@ struct LayerBoundHint {
 float OS_layer_bound(float t0, float td0, float p0, float t1, float td1, float p1,
                      LayerBoundHint* hint = nullptr);
 
+// The ends of a layer, (T0, TD0) at P0 and (T1, TD1) at P1, for the bounds
+// of many layers at once.
+struct LayerEnds {
+    float t0, td0, p0, t1, td1, p1;
+};
+// OS_layer_bound of each layer of ENDS into OS, as many as the shorter span
+// holds, each the value it gives without a hint (four layers at a time in
+// the AVX2 lanes): for a search that lays out many blocks at once. HINT,
+// when given, gets what the last layer's search found, for the bounds that
+// follow.
+void OS_layer_bound(std::span<const LayerEnds> ends, std::span<float> os,
+                    LayerBoundHint* hint = nullptr);
+
 // Wet-bulb temperature, K, of T and TD (K) at P (hPa) from the psychrometric
 // equation A (T - Tw) = es(Tw) - e with A = 0.0006355 P; at most 10 Newton
 // steps. (T + TD)/2 when TD >= T; T itself when T is below 100 K.

@@ -399,6 +399,45 @@ TEST(ParcelChoice, LayerBoundIsNeverBelowThePointsOwnOW) {
     EXPECT_EQ(OS_layer_bound(20.0f, 10.0f, 910.0f, 20.0f, std::nanf(""), 900.0f), kM);
 }
 
+// The bounds of many layers at once are each the one-layer bound's without
+// a hint, bit for bit, in runs of every length (the lanes' tail padded):
+// layers across and beyond the bound's ranges, dry and saturated,
+// inversions, both ends at one pressure, NaN and missing values side by
+// side with good ones.
+TEST(ParcelChoice, LayerBoundsAtOnceAreEachLayersOwn) {
+    std::mt19937 rng(31);
+    std::uniform_real_distribution<float> u(0.0f, 1.0f);
+    int bounded = 0;
+    for (int trial = 0; trial < 3000; ++trial) {
+        const std::size_t n = 1 + std::size_t(trial % 11);
+        std::vector<LayerEnds> ends(n);
+        for (LayerEnds& e : ends) {
+            e.p0 = 1150.0f - 1100.0f * u(rng) * u(rng);
+            e.p1 = u(rng) < 0.1f ? e.p0 : e.p0 - 40.0f * u(rng);
+            e.t0 = -100.0f + 160.0f * u(rng);
+            const float lapse = u(rng) < 0.25f ? 0.6f * u(rng) - 0.1f : 0.12f * u(rng) - 0.02f;
+            e.t1 = e.t0 - lapse * (e.p0 - e.p1);
+            e.td0 = e.t0 - (u(rng) < 0.2f ? 0.0f : 60.0f * u(rng) * u(rng));
+            e.td1 = e.t1 - (u(rng) < 0.2f ? 0.0f : 60.0f * u(rng) * u(rng));
+            const int bad = int(40.0f * u(rng));
+            if (bad == 0) e.t1 = std::nanf("");
+            if (bad == 1) e.td0 = kM;
+            if (bad == 2) e.p1 = 0.0f;
+        }
+        std::vector<float> os(n, -1.0f);
+        LayerBoundHint hint;
+        OS_layer_bound(ends, os, &hint);
+        for (std::size_t k = 0; k < n; ++k) {
+            const LayerEnds& e = ends[k];
+            const float one = OS_layer_bound(e.t0, e.td0, e.p0, e.t1, e.td1, e.p1);
+            bounded += one != kM;
+            ASSERT_EQ(std::bit_cast<uint32_t>(os[k]), std::bit_cast<uint32_t>(one))
+                << e.t0 << "/" << e.td0 << "/" << e.p0 << " .. " << e.t1 << "/" << e.td1 << "/" << e.p1;
+        }
+    }
+    EXPECT_GT(bounded, 10000);
+}
+
 // The layer bound follows how far the condensation step of each point can
 // stop from its condensation level, so on moist and nearly saturated
 // layers it must hold all the more exactly: small random boxes (depressions
