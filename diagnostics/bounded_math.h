@@ -144,6 +144,23 @@ inline double log(double x) {
 // code's bit for bit.
 using Lanes = __m256d;
 
+// The arithmetic, tests and table reads of the lanes, each one instruction.
+inline Lanes lanes(double x) { return _mm256_set1_pd(x); }
+inline Lanes add(Lanes a, Lanes b) { return _mm256_add_pd(a, b); }
+inline Lanes sub(Lanes a, Lanes b) { return _mm256_sub_pd(a, b); }
+inline Lanes mul(Lanes a, Lanes b) { return _mm256_mul_pd(a, b); }
+inline Lanes lanes_where(Lanes mask, Lanes a, Lanes b) { return _mm256_blendv_pd(b, a, mask); }
+inline Lanes less(Lanes a, Lanes b) { return _mm256_cmp_pd(a, b, _CMP_LT_OQ); }
+inline Lanes at_most(Lanes a, Lanes b) { return _mm256_cmp_pd(a, b, _CMP_LE_OQ); }
+// Table values at 32-bit indices (every lane read).
+inline Lanes gather(const double* base, __m128i at) {
+    const Lanes all = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
+    return _mm256_mask_i32gather_pd(_mm256_setzero_pd(), base, at, all, 8);
+}
+inline Lanes magnitude(Lanes x) {
+    return _mm256_and_pd(x, _mm256_castsi256_pd(_mm256_set1_epi64x(0x7FFFFFFFFFFFFFFF)));
+}
+
 // Table values at 64-bit indices (every lane read).
 inline Lanes gather_lanes(const double* base, __m256i at) {
     const Lanes all = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));

@@ -266,11 +266,10 @@ Energies ENERGY(const ParcelPath& path, const PointSounding& s, int32_t IOPT,
     const bool virt = settings.lvtmp;
     std::array<float, kMaxSoundingLevels> tv;
     if (virt) {
-        for (int32_t k = 0; k < N; ++k) {
-            const std::size_t m = std::size_t(k);
-            tv[m] = TV_of_level(m, s.t[m], s.td[m], s.p[m]);
-            if (missing(tv[m])) return e;
-        }
+        const auto m = std::size_t(N);
+        TV_of_levels(std::span(s.t).first(m), std::span(s.td).first(m), std::span(s.p).first(m),
+                     std::span(tv).first(m));
+        if (std::any_of(tv.begin(), tv.begin() + N, [](float v) { return missing(v); })) return e;
     }
     const std::span<const float> T(virt ? tv.data() : s.t.data(), std::size_t(N));
     const float tlfc = virt ? at_pressure(P, T, N, path.plfc) : path.tlfc;

@@ -212,27 +212,26 @@ bool search_layers(std::span<const LayerSpan> spans, std::size_t i0, std::size_t
 }
 
 // The environment's temperature at the levels of a sounding for the
-// buoyancy comparison, the plain one or the virtual one (TV), each level's
-// worked out once per search (the layers' walks and bounds ask for it at
-// both ends of every layer).
+// buoyancy comparison, the plain one or the virtual one (TV), every
+// level's worked out at once when the search starts (the layers' walks and
+// bounds ask for it at both ends of every layer).
 class LevelEnv {
 public:
     LevelEnv(std::span<const float> p, std::span<const float> t, std::span<const float> td,
              int32_t n, bool virt)
-        : p_(p), t_(t), td_(td), virt_(virt) {
+        : t_(t), virt_(virt) {
         thread_local std::vector<float> kept;
-        if (virt) kept.assign(std::size_t(std::max(n, 0)), std::numeric_limits<float>::quiet_NaN());
+        if (virt) {
+            const auto m = std::size_t(std::max(n, 0));
+            kept.resize(m);
+            TV_of_levels(t.first(m), td.first(m), p.first(m), kept);
+        }
         tv_ = &kept;
     }
-    float operator()(std::size_t k) const {
-        if (!virt_) return t_[k];
-        float& v = (*tv_)[k];
-        if (std::isnan(v)) v = TV_of_level(k, t_[k], td_[k], p_[k]);
-        return v;
-    }
+    float operator()(std::size_t k) const { return virt_ ? (*tv_)[k] : t_[k]; }
 
 private:
-    std::span<const float> p_, t_, td_;
+    std::span<const float> t_;
     bool virt_;
     std::vector<float>* tv_;
 };

@@ -1110,37 +1110,16 @@ using bounded::exp_near_lanes;
 using bounded::Lanes;
 using bounded::log_lanes;
 
-inline Lanes lanes(double x) { return _mm256_set1_pd(x); }
-inline Lanes add(Lanes a, Lanes b) { return _mm256_add_pd(a, b); }
-inline Lanes sub(Lanes a, Lanes b) { return _mm256_sub_pd(a, b); }
-inline Lanes mul(Lanes a, Lanes b) { return _mm256_mul_pd(a, b); }
-inline Lanes lanes_where(Lanes mask, Lanes a, Lanes b) { return _mm256_blendv_pd(b, a, mask); }
-inline Lanes less(Lanes a, Lanes b) { return _mm256_cmp_pd(a, b, _CMP_LT_OQ); }
-inline Lanes at_most(Lanes a, Lanes b) { return _mm256_cmp_pd(a, b, _CMP_LE_OQ); }
-// Table values at 32-bit indices (every lane read).
-inline Lanes gather(const double* base, __m128i at) {
-    const Lanes all = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
-    return _mm256_mask_i32gather_pd(_mm256_setzero_pd(), base, at, all, 8);
-}
-inline Lanes magnitude(Lanes x) {
-    return _mm256_and_pd(x, _mm256_castsi256_pd(_mm256_set1_epi64x(0x7FFFFFFFFFFFFFFF)));
-}
-
-// CubicSpans::at lane by lane; NaN outside the table.
-inline Lanes spans_at_lanes(const thermo::CubicSpans& c, Lanes x) {
-    const Lanes inside = _mm256_and_pd(at_most(lanes(c.lo), x), at_most(x, lanes(c.hi)));
-    const Lanes v = lanes_where(inside, mul(sub(x, lanes(c.lo)), lanes(c.per)), lanes(0.0));
-    const __m128i i = _mm_min_epi32(_mm256_cvttpd_epi32(v), _mm_set1_epi32(c.count - 1));
-    const Lanes s = sub(v, _mm256_cvtepi32_pd(i));
-    const double* base = &c.spans[0].c0;
-    const __m128i at = _mm_slli_epi32(i, 2);
-    const Lanes c0 = gather(base, at);
-    const Lanes c1 = gather(base + 1, at);
-    const Lanes c2 = gather(base + 2, at);
-    const Lanes c3 = gather(base + 3, at);
-    const Lanes value = add(c0, mul(s, add(c1, mul(s, add(c2, mul(s, c3))))));
-    return lanes_where(inside, value, lanes(std::numeric_limits<double>::quiet_NaN()));
-}
+using bounded::add;
+using bounded::at_most;
+using bounded::gather;
+using bounded::lanes;
+using bounded::lanes_where;
+using bounded::less;
+using bounded::magnitude;
+using bounded::mul;
+using bounded::sub;
+using thermo::spans_at_lanes;
 
 // near_condensation of the four points T[0..3], TD[0..3], P[0..3] into OS.
 void near_condensation_lanes(const float* t, const float* td, const float* p, double* os,

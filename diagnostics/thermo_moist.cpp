@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <limits>
 #include <numbers>
+#include <span>
 
 #include "common/constants.h"
 #include "common/temperature_scale.h"
@@ -419,20 +420,112 @@ float TV(float t, float td, float p) {
     return TV_of_es(t, td, p, thermo::es_nordquist(tk));
 }
 
+namespace {
+
+// The TV of each sounding level below kKeptLevels that each thread worked
+// out last, by the bits of its T, TD and P.
+constexpr std::size_t kKeptLevels = 500;
+struct KeptLevels {
+    std::array<std::array<uint32_t, 3>, kKeptLevels> key{};
+    std::array<float, kKeptLevels> tv{};
+    std::array<bool, kKeptLevels> filled{};
+};
+
+KeptLevels& kept_levels() {
+    thread_local KeptLevels kept;
+    return kept;
+}
+
+std::array<uint32_t, 3> level_key(float t, float td, float p) {
+    return {std::bit_cast<uint32_t>(t), std::bit_cast<uint32_t>(td), std::bit_cast<uint32_t>(p)};
+}
+
+#if defined(__AVX2__)
+// TV's near way for the four points T, TD, P in the lanes, with the
+// bounded exp of the table's logarithm (within 3E-15 of the library's exp
+// of it, far inside the span's 2 kEsNearRel): true in DECIDED's bit q
+// where the span rounds to one float, which is then TV's, in OUT[q].
+int tv_near_lanes(const float* t, const float* td, const float* p, float* out) {
+    using namespace bounded;
+    const Lanes tf = _mm256_cvtps_pd(_mm_loadu_ps(t)), tdf = _mm256_cvtps_pd(_mm_loadu_ps(td));
+    const Lanes pf = _mm256_cvtps_pd(_mm_loadu_ps(p));
+    const Lanes c16 = lanes(kC16), zero = lanes(0.0), huge = lanes(double(kMissingFieldTest));
+    const auto greater = [](Lanes a, Lanes b) { return _mm256_cmp_pd(a, b, _CMP_GT_OQ); };
+    const auto both = [](Lanes a, Lanes b) { return _mm256_and_pd(a, b); };
+    // TV's checks: T and TD above absolute zero, P above 0, TD <= T.
+    Lanes ok = both(both(less(magnitude(tf), huge), greater(add(tf, c16), zero)),
+                    both(less(magnitude(tdf), huge), greater(add(tdf, c16), zero)));
+    ok = both(ok, both(both(less(magnitude(pf), huge), greater(pf, zero)), at_most(tdf, tf)));
+    const Lanes tk = add(tdf, c16);
+    const Lanes ln_es = thermo::spans_at_lanes(thermo::ln_es_near_spans(), tk);
+    ok = both(ok, _mm256_cmp_pd(ln_es, ln_es, _CMP_ORD_Q));
+    const Lanes es = exp_near_lanes(lanes_where(ok, ln_es, zero));
+    const Lanes ps = lanes_where(ok, pf, lanes(1000.0));
+    const Lanes x = mul(lanes(kEnhNqScale), add(sub(tdf, lanes(kEnhNqT0)), _mm256_div_pd(lanes(kEnhNqPP), ps)));
+    const Lanes enhance = add(add(lanes(1.0), mul(lanes(kEnhNqP), ps)), mul(mul(lanes(kEnhNqX), x), x));
+    const Lanes fe = mul(enhance, es);
+    const Lanes room = sub(ps, fe);
+    ok = both(ok, both(less(magnitude(fe), huge), greater(room, zero)));
+    const Lanes r = _mm256_div_pd(mul(lanes(kEpsKg), fe), lanes_where(ok, room, lanes(1.0)));
+    ok = both(ok, less(r, lanes(1.0)));
+    const Lanes tc = add(tf, c16);
+    const Lanes tv = sub(_mm256_div_pd(mul(tc, add(lanes(1.0), mul(lanes(kVirtual), r))), add(lanes(1.0), r)), c16);
+    const Lanes r_top = mul(r, lanes(1 + 1e-9));
+    const Lanes span = add(mul(mul(mul(mul(tc, lanes(kVirtual - 1)), r_top), add(lanes(1.0), mul(lanes(kVirtual), r_top))),
+                               lanes(2 * kEsNearRel)),
+                           lanes(kTvRoundingMargin));
+    const Lanes lo = sub(tv, span), hi = add(tv, span);
+    ok = both(ok, both(less(magnitude(lo), huge), less(magnitude(hi), huge)));
+    const __m128 lo_f = _mm256_cvtpd_ps(lanes_where(ok, lo, zero)), hi_f = _mm256_cvtpd_ps(lanes_where(ok, hi, zero));
+    _mm_storeu_ps(out, lo_f);
+    return _mm256_movemask_pd(ok) & _mm_movemask_ps(_mm_cmpeq_ps(lo_f, hi_f));
+}
+#endif
+
+}  // namespace
+
 float TV_of_level(std::size_t k, float t, float td, float p) {
-    constexpr std::size_t kLevels = 500;
-    struct Kept {
-        std::array<std::array<uint32_t, 3>, kLevels> key{};  // the bits of T, TD and P
-        std::array<float, kLevels> tv{};
-        std::array<bool, kLevels> filled{};
-    };
-    thread_local Kept kept;
-    if (k >= kLevels) return TV(t, td, p);
-    const std::array<uint32_t, 3> key{std::bit_cast<uint32_t>(t), std::bit_cast<uint32_t>(td),
-                                      std::bit_cast<uint32_t>(p)};
+    if (k >= kKeptLevels) return TV(t, td, p);
+    KeptLevels& kept = kept_levels();
+    const std::array<uint32_t, 3> key = level_key(t, td, p);
     if (!kept.filled[k] || kept.key[k] != key)
         kept.key[k] = key, kept.tv[k] = TV(t, td, p), kept.filled[k] = true;
     return kept.tv[k];
+}
+
+void TV_of_levels(std::span<const float> t, std::span<const float> td, std::span<const float> p,
+                  std::span<float> tv) {
+    const std::size_t n = std::min({t.size(), td.size(), p.size(), tv.size()});
+    KeptLevels& kept = kept_levels();
+    // The levels not kept, worked out four at a time.
+    std::array<std::size_t, kKeptLevels> todo;
+    std::size_t count = 0;
+    for (std::size_t k = 0; k < n; ++k) {
+        if (k >= kKeptLevels) {
+            tv[k] = TV(t[k], td[k], p[k]);
+        } else if (kept.filled[k] && kept.key[k] == level_key(t[k], td[k], p[k])) {
+            tv[k] = kept.tv[k];
+        } else {
+            todo[count++] = k;
+        }
+    }
+    for (std::size_t i = 0; i < count; i += 4) {
+        std::array<float, 4> ts{}, tds{}, ps{}, out{};
+        for (std::size_t q = 0; q < 4; ++q) {
+            const std::size_t k = todo[std::min(i + q, count - 1)];
+            ts[q] = t[k], tds[q] = td[k], ps[q] = p[k];
+        }
+        int decided = 0;
+#if defined(__AVX2__)
+        decided = tv_near_lanes(ts.data(), tds.data(), ps.data(), out.data());
+#endif
+        for (std::size_t q = 0; q < 4 && i + q < count; ++q) {
+            const std::size_t k = todo[i + q];
+            const float v = (decided >> q) & 1 ? out[q] : TV(ts[q], tds[q], ps[q]);
+            kept.key[k] = level_key(ts[q], tds[q], ps[q]), kept.tv[k] = v, kept.filled[k] = true;
+            tv[k] = v;
+        }
+    }
 }
 
 float TV_of_es(float t, float td, float p, double es) {

@@ -25,8 +25,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <span>
 
 #include "common/constants.h"
+#include "diagnostics/bounded_math.h"
 #include "diagnostics/thermo_checks.h"
 
 namespace zlv {
@@ -71,6 +73,25 @@ struct CubicSpans {
 };
 const CubicSpans& ln_es_near_spans();
 const CubicSpans& tmr_near_spans();
+
+#if defined(__AVX2__)
+// CubicSpans::at lane by lane; NaN outside the table.
+inline bounded::Lanes spans_at_lanes(const CubicSpans& c, bounded::Lanes x) {
+    using namespace bounded;
+    const Lanes inside = _mm256_and_pd(at_most(lanes(c.lo), x), at_most(x, lanes(c.hi)));
+    const Lanes v = lanes_where(inside, mul(sub(x, lanes(c.lo)), lanes(c.per)), lanes(0.0));
+    const __m128i i = _mm_min_epi32(_mm256_cvttpd_epi32(v), _mm_set1_epi32(c.count - 1));
+    const Lanes s = sub(v, _mm256_cvtepi32_pd(i));
+    const double* base = &c.spans[0].c0;
+    const __m128i at = _mm_slli_epi32(i, 2);
+    const Lanes c0 = gather(base, at);
+    const Lanes c1 = gather(base + 1, at);
+    const Lanes c2 = gather(base + 2, at);
+    const Lanes c3 = gather(base + 3, at);
+    const Lanes value = add(c0, mul(s, add(c1, mul(s, add(c2, mul(s, c3))))));
+    return lanes_where(inside, value, lanes(std::numeric_limits<double>::quiet_NaN()));
+}
+#endif
 
 // es_nordquist(TK) to within kEsNearRel of it, for TK in [kEsNearLo,
 // kEsNearHi] K: the exp of ln_es_nordquist_near (no powers or logarithms
@@ -179,6 +200,13 @@ float TV_of_es(float t, float td, float p, double es);
 // for each level below 500, so the searches and the areas of one point
 // that ask for a level with the same T, TD and P (bit for bit) share it.
 float TV_of_level(std::size_t k, float t, float td, float p);
+
+// TV_of_level of the levels 0 .. N - 1 of a sounding (T[k], TD[k], P[k])
+// into TV[k], as many as the shortest span holds, each bit for bit: the
+// levels not kept are worked out four at a time in the AVX2 lanes, TV's
+// own way where the near vapour pressure does not decide the float.
+void TV_of_levels(std::span<const float> t, std::span<const float> td, std::span<const float> p,
+                  std::span<float> tv);
 
 // At least TV(T, T, P) - T, the virtual rise of saturated air, for every
 // T (Celsius) at most T_HI and every P (hPa) at least P_LO; +infinity where

@@ -321,6 +321,45 @@ TEST(ThermoMoist, KeptLevelVirtualTemperatureIsTvOfTheValuesAskedFor) {
     EXPECT_EQ(TV_of_level(3, 10.0f, 12.0f, 900.0f), kMissingField);  // dew point above T
 }
 
+// The virtual temperatures of a whole sounding at once are each TV's, bit
+// for bit: soundings of 1 to 600 levels (past the kept ones), each asked
+// for again with some levels changed by the least amount, with hot, cold,
+// saturated, very dry and near-zero-pressure levels, and bad values (NaN,
+// missing, the dew point above T, no pressure) among good ones.
+TEST(ThermoMoist, VirtualTemperaturesOfAllLevelsAreEachTvs) {
+    std::mt19937_64 rng(29);
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    int near_zero = 0;
+    for (int trial = 0; trial < 400; ++trial) {
+        const std::size_t n = trial % 50 == 0 ? 600 : 1 + std::size_t(u(rng) * 60);
+        std::vector<float> t(n), td(n), p(n), tv(n);
+        for (std::size_t k = 0; k < n; ++k) {
+            t[k] = float(-110 + 170 * u(rng));
+            td[k] = u(rng) < 0.2 ? t[k] : t[k] - float(60 * u(rng) * u(rng));
+            p[k] = u(rng) < 0.05 ? float(0.5 * u(rng)) : float(1100 * (1 - k / double(n + 1)));
+            near_zero += p[k] < 1.0f;
+            const int bad = int(u(rng) * 60);
+            if (bad == 0) t[k] = std::nanf("");
+            if (bad == 1) td[k] = kMissingField;
+            if (bad == 2) td[k] = t[k] + 1.0f;
+            if (bad == 3) p[k] = 0.0f;
+        }
+        for (int pass = 0; pass < 2; ++pass) {
+            if (pass == 1)
+                for (std::size_t k = 0; k < n; k += 3) td[k] = std::nextafter(td[k], -1e9f);
+            TV_of_levels(t, td, p, tv);
+            for (std::size_t k = 0; k < n; ++k) {
+                const float want = TV(t[k], td[k], p[k]);
+                ASSERT_EQ(std::memcmp(&want, &tv[k], sizeof want), 0)
+                    << t[k] << " " << td[k] << " " << p[k] << " level " << k;
+                const float kept = TV_of_level(k, t[k], td[k], p[k]);
+                ASSERT_EQ(std::memcmp(&want, &kept, sizeof want), 0) << "kept level " << k;
+            }
+        }
+    }
+    EXPECT_GT(near_zero, 100);
+}
+
 TEST(ThermoReference, SaturatedAdiabatsAgreeWithTheIntegratedPseudoAdiabat) {
     const auto rows = reference_rows("ADIABAT");
     ASSERT_EQ(rows.size(), 20u);
