@@ -21,6 +21,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <numbers>
 #include <span>
@@ -423,12 +424,14 @@ float TV(float t, float td, float p) {
 namespace {
 
 // The TV of each sounding level below kKeptLevels that each thread worked
-// out last, by the bits of its T, TD and P.
+// out last, with the T, TD and P it is of. Levels 0 .. RUN - 1 are all
+// kept (a whole sounding was worked out), so a search or an area that asks
+// for the same sounding again compares the lists at once.
 constexpr std::size_t kKeptLevels = 500;
 struct KeptLevels {
-    std::array<std::array<uint32_t, 3>, kKeptLevels> key{};
-    std::array<float, kKeptLevels> tv{};
+    std::array<float, kKeptLevels> t{}, td{}, p{}, tv{};
     std::array<bool, kKeptLevels> filled{};
+    std::size_t run = 0;
 };
 
 KeptLevels& kept_levels() {
@@ -436,8 +439,15 @@ KeptLevels& kept_levels() {
     return kept;
 }
 
-std::array<uint32_t, 3> level_key(float t, float td, float p) {
-    return {std::bit_cast<uint32_t>(t), std::bit_cast<uint32_t>(td), std::bit_cast<uint32_t>(p)};
+// Whether level K holds TV of T, TD and P, bit for bit.
+bool holds(const KeptLevels& kept, std::size_t k, float t, float td, float p) {
+    return kept.filled[k] && std::bit_cast<uint32_t>(kept.t[k]) == std::bit_cast<uint32_t>(t) &&
+           std::bit_cast<uint32_t>(kept.td[k]) == std::bit_cast<uint32_t>(td) &&
+           std::bit_cast<uint32_t>(kept.p[k]) == std::bit_cast<uint32_t>(p);
+}
+
+void keep(KeptLevels& kept, std::size_t k, float t, float td, float p, float tv) {
+    kept.t[k] = t, kept.td[k] = td, kept.p[k] = p, kept.tv[k] = tv, kept.filled[k] = true;
 }
 
 #if defined(__AVX2__)
@@ -487,9 +497,7 @@ int tv_near_lanes(const float* t, const float* td, const float* p, float* out) {
 float TV_of_level(std::size_t k, float t, float td, float p) {
     if (k >= kKeptLevels) return TV(t, td, p);
     KeptLevels& kept = kept_levels();
-    const std::array<uint32_t, 3> key = level_key(t, td, p);
-    if (!kept.filled[k] || kept.key[k] != key)
-        kept.key[k] = key, kept.tv[k] = TV(t, td, p), kept.filled[k] = true;
+    if (!holds(kept, k, t, td, p)) keep(kept, k, t, td, p, TV(t, td, p));
     return kept.tv[k];
 }
 
@@ -497,13 +505,20 @@ void TV_of_levels(std::span<const float> t, std::span<const float> td, std::span
                   std::span<float> tv) {
     const std::size_t n = std::min({t.size(), td.size(), p.size(), tv.size()});
     KeptLevels& kept = kept_levels();
+    const std::size_t bytes = n * sizeof(float);
+    if (n <= kept.run && std::memcmp(t.data(), kept.t.data(), bytes) == 0 &&
+        std::memcmp(td.data(), kept.td.data(), bytes) == 0 &&
+        std::memcmp(p.data(), kept.p.data(), bytes) == 0) {
+        std::copy_n(kept.tv.begin(), n, tv.begin());
+        return;
+    }
     // The levels not kept, worked out four at a time.
     std::array<std::size_t, kKeptLevels> todo;
     std::size_t count = 0;
     for (std::size_t k = 0; k < n; ++k) {
         if (k >= kKeptLevels) {
             tv[k] = TV(t[k], td[k], p[k]);
-        } else if (kept.filled[k] && kept.key[k] == level_key(t[k], td[k], p[k])) {
+        } else if (holds(kept, k, t[k], td[k], p[k])) {
             tv[k] = kept.tv[k];
         } else {
             todo[count++] = k;
@@ -521,11 +536,11 @@ void TV_of_levels(std::span<const float> t, std::span<const float> td, std::span
 #endif
         for (std::size_t q = 0; q < 4 && i + q < count; ++q) {
             const std::size_t k = todo[i + q];
-            const float v = (decided >> q) & 1 ? out[q] : TV(ts[q], tds[q], ps[q]);
-            kept.key[k] = level_key(ts[q], tds[q], ps[q]), kept.tv[k] = v, kept.filled[k] = true;
-            tv[k] = v;
+            tv[k] = (decided >> q) & 1 ? out[q] : TV(ts[q], tds[q], ps[q]);
+            keep(kept, k, ts[q], tds[q], ps[q], tv[k]);
         }
     }
+    kept.run = std::max(kept.run, std::min(n, kKeptLevels));
 }
 
 float TV_of_es(float t, float td, float p, double es) {

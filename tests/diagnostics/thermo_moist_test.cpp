@@ -325,7 +325,8 @@ TEST(ThermoMoist, KeptLevelVirtualTemperatureIsTvOfTheValuesAskedFor) {
 // for bit: soundings of 1 to 600 levels (past the kept ones), each asked
 // for again with some levels changed by the least amount, with hot, cold,
 // saturated, very dry and near-zero-pressure levels, and bad values (NaN,
-// missing, the dew point above T, no pressure) among good ones.
+// missing, the dew point above T, no pressure) among good ones; a level
+// asked for alone in between is kept for its own values.
 TEST(ThermoMoist, VirtualTemperaturesOfAllLevelsAreEachTvs) {
     std::mt19937_64 rng(29);
     std::uniform_real_distribution<double> u(0.0, 1.0);
@@ -344,7 +345,8 @@ TEST(ThermoMoist, VirtualTemperaturesOfAllLevelsAreEachTvs) {
             if (bad == 2) td[k] = t[k] + 1.0f;
             if (bad == 3) p[k] = 0.0f;
         }
-        for (int pass = 0; pass < 2; ++pass) {
+        // Asked for again: some levels changed, then the same sounding.
+        for (int pass = 0; pass < 3; ++pass) {
             if (pass == 1)
                 for (std::size_t k = 0; k < n; k += 3) td[k] = std::nextafter(td[k], -1e9f);
             TV_of_levels(t, td, p, tv);
@@ -355,6 +357,7 @@ TEST(ThermoMoist, VirtualTemperaturesOfAllLevelsAreEachTvs) {
                 const float kept = TV_of_level(k, t[k], td[k], p[k]);
                 ASSERT_EQ(std::memcmp(&want, &kept, sizeof want), 0) << "kept level " << k;
             }
+            if (pass == 1 && n > 5) TV_of_level(5, t[5] + 1.0f, td[5], p[5]);
         }
     }
     EXPECT_GT(near_zero, 100);
