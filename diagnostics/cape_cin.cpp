@@ -76,23 +76,21 @@ struct Area {
 // at each, the virtual one from the vapour pressure TSA holds for it.
 class AdiabatPoints {
 public:
-    // The points FROM .. N - 1 of P on the adiabat OS, virtual with VIRTUAL_T.
-    void along(float os, const std::array<float, kAreaPoints>& p, int32_t from, int32_t n,
-               bool virtual_t) {
-        virtual_ = virtual_t;
+    // The points FROM .. N - 1 of P on the adiabat OS.
+    void along(float os, const std::array<float, kAreaPoints>& p, int32_t from, int32_t n) {
         if (from >= n) return;
         const auto first = std::size_t(from), count = std::size_t(n - from);
-        const auto t = std::span(t_).subspan(first, count);
-        const auto es = std::span(es_).subspan(first, count);
-        const auto ps = std::span(p).subspan(first, count);
-        TSA(os, ps, t, es);
-        if (virtual_t) saturated_TV_of_es(t, ps, es, std::span(tv_).subspan(first, count));
+        TSA(os, std::span(p).subspan(first, count), std::span(t_).subspan(first, count),
+            std::span(es_).subspan(first, count));
     }
-    float at(std::size_t m) const { return virtual_ ? tv_[m] : t_[m]; }
+    float at(std::size_t m, float p, bool virtual_t) const {
+        const float tp = t_[m];
+        if (missing(tp)) return kMissingField;
+        return virtual_t ? TV_of_es(tp, tp, p, es_[m]) : tp;
+    }
 
 private:
-    bool virtual_ = false;
-    std::array<float, kAreaPoints> t_, tv_;
+    std::array<float, kAreaPoints> t_;
     std::array<double, kAreaPoints> es_;
 };
 
@@ -183,11 +181,11 @@ float POSAREA(float PLFC, float PEQL, float TLFC, float TEQL, float HLFC, float 
     a.add(ptop, ztop, ttop);
     INTPOS(kStepFraction * (ztop - HLFC), a.z, a.p, a.t, a.n);
     AdiabatPoints path;
-    path.along(OSL, a.p, 0, a.n, VIRTUAL);
+    path.along(OSL, a.p, 0, a.n);
     double sum = 0, thp_prev = 0, the_prev = 0;
     for (int32_t k = 0; k < a.n; ++k) {
         const std::size_t m = std::size_t(k);
-        const float tpc = path.at(m);
+        const float tpc = path.at(m, a.p[m], VIRTUAL);
         if (missing(tpc)) return kNoCape;
         const double f = o_factor(a.p[m]);  // both potential temperatures at one pressure
         const double the = O_from_factor(a.t[m], f), thp = O_from_factor(tpc, f);
@@ -232,10 +230,10 @@ float NEGAREA(float PLCL, float PLFC, float HLFC, float TLFC, float THP, float O
     }
     double thp_prev = 0, the_prev = 0;
     AdiabatPoints path;
-    path.along(OSL, a.p, lcl + 1, a.n, VIRTUAL);
+    path.along(OSL, a.p, lcl + 1, a.n);
     for (int32_t k = lcl; k < a.n; ++k) {
         const std::size_t m = std::size_t(k);
-        const float tpc = k == lcl ? TDA(THP, a.p[m]) : path.at(m);
+        const float tpc = k == lcl ? TDA(THP, a.p[m]) : path.at(m, a.p[m], VIRTUAL);
         if (missing(tpc)) return kNoCin;
         const double f = o_factor(a.p[m]);
         const double thp = O_from_factor(tpc, f), the = O_from_factor(a.t[m], f);

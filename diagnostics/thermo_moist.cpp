@@ -549,50 +549,6 @@ float TV_of_es(float t, float td, float p, double es) {
     return result(tv_of_es_unrounded(t, td, p, es));
 }
 
-namespace {
-
-#if defined(__AVX2__)
-// TV_of_es(T, T, P, ES) of four points in the lanes, each lane the
-// one-point code's operations in its order: bit q of the result set where
-// lane q's value in OUT[q] is that code's (its checks passed).
-int saturated_tv_lanes(const float* t, const float* p, const double* es, float* out) {
-    using namespace bounded;
-    const Lanes tf = _mm256_cvtps_pd(_mm_loadu_ps(t)), pf = _mm256_cvtps_pd(_mm_loadu_ps(p));
-    const Lanes c16 = lanes(kC16), zero = lanes(0.0), huge = lanes(double(kMissingFieldTest));
-    const auto greater = [](Lanes a, Lanes b) { return _mm256_cmp_pd(a, b, _CMP_GT_OQ); };
-    const auto both = [](Lanes a, Lanes b) { return _mm256_and_pd(a, b); };
-    Lanes ok = both(both(less(magnitude(tf), huge), greater(add(tf, c16), zero)),
-                    both(less(magnitude(pf), huge), greater(pf, zero)));
-    const Lanes ps = lanes_where(ok, pf, lanes(1000.0));
-    const Lanes x = mul(lanes(kEnhNqScale), add(sub(tf, lanes(kEnhNqT0)), _mm256_div_pd(lanes(kEnhNqPP), ps)));
-    const Lanes enhance = add(add(lanes(1.0), mul(lanes(kEnhNqP), ps)), mul(mul(lanes(kEnhNqX), x), x));
-    const Lanes fe = mul(enhance, _mm256_loadu_pd(es));
-    const Lanes room = sub(ps, fe);
-    ok = both(ok, both(less(magnitude(fe), huge), greater(room, zero)));
-    const Lanes r = _mm256_div_pd(mul(lanes(kEpsKg), fe), lanes_where(ok, room, lanes(1.0)));
-    const Lanes v = sub(_mm256_div_pd(mul(add(tf, c16), add(lanes(1.0), mul(lanes(kVirtual), r))), add(lanes(1.0), r)), c16);
-    ok = both(ok, less(magnitude(v), huge));
-    _mm_storeu_ps(out, _mm256_cvtpd_ps(lanes_where(ok, v, zero)));
-    return _mm256_movemask_pd(ok);
-}
-#endif
-
-}  // namespace
-
-void saturated_TV_of_es(std::span<const float> t, std::span<const float> p, std::span<const double> es,
-                        std::span<float> tv) {
-    const std::size_t n = std::min({t.size(), p.size(), es.size(), tv.size()});
-    std::size_t k = 0;
-#if defined(__AVX2__)
-    for (; k + 4 <= n; k += 4) {
-        const int done = saturated_tv_lanes(&t[k], &p[k], &es[k], &tv[k]);
-        for (std::size_t q = 0; q < 4; ++q)
-            if (!((done >> q) & 1)) tv[k + q] = TV_of_es(t[k + q], t[k + q], p[k + q], es[k + q]);
-    }
-#endif
-    for (; k < n; ++k) tv[k] = TV_of_es(t[k], t[k], p[k], es[k]);
-}
-
 // TV(t, t, p) - t = (t + 273.16) r (1/eps - 1) / (1 + r), r = eps fe / (p - fe),
 // fe = enhance_nordquist(t, p) es_nordquist(t + 273.16). It rises with t: so
 // does every factor (es by at least 1.5 % per K below 60 C, against a change

@@ -363,39 +363,6 @@ TEST(ThermoMoist, VirtualTemperaturesOfAllLevelsAreEachTvs) {
     EXPECT_GT(near_zero, 100);
 }
 
-// The virtual temperatures of saturated air along a path are each
-// TV_of_es's, bit for bit: runs of every length with the vapour pressures
-// TSA holds, and bad points among them (missing, NaN, below absolute zero,
-// no pressure, a vapour pressure that reaches the pressure).
-TEST(ThermoMoist, SaturatedVirtualTemperaturesAlongAPathAreEachTvOfEs) {
-    std::mt19937_64 rng(37);
-    std::uniform_real_distribution<double> u(0.0, 1.0);
-    int values = 0;
-    for (int trial = 0; trial < 2000; ++trial) {
-        const std::size_t n = 1 + std::size_t(trial % 13);
-        std::vector<float> t(n), p(n), tv(n);
-        std::vector<double> es(n);
-        for (std::size_t k = 0; k < n; ++k) {
-            p[k] = float(20 + 1080 * u(rng));
-            t[k] = TSA(float(-60 + 100 * u(rng)), p[k], es[k]);
-            const int bad = int(u(rng) * 40);
-            if (bad == 0) t[k] = kMissingField;
-            if (bad == 1) t[k] = std::nanf("");
-            if (bad == 2) t[k] = -300.0f;
-            if (bad == 3) p[k] = 0.0f;
-            if (bad == 4) es[k] = 2.0 * p[k];
-            if (bad == 5) es[k] = kMissingField;
-        }
-        saturated_TV_of_es(t, p, es, tv);
-        for (std::size_t k = 0; k < n; ++k) {
-            const float want = TV_of_es(t[k], t[k], p[k], es[k]);
-            values += want != kMissingField;
-            ASSERT_EQ(std::memcmp(&want, &tv[k], sizeof want), 0) << t[k] << " " << p[k] << " " << es[k];
-        }
-    }
-    EXPECT_GT(values, 10000);
-}
-
 TEST(ThermoReference, SaturatedAdiabatsAgreeWithTheIntegratedPseudoAdiabat) {
     const auto rows = reference_rows("ADIABAT");
     ASSERT_EQ(rows.size(), 20u);
