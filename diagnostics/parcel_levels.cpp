@@ -457,17 +457,27 @@ bool PMAX(std::span<const float> p, std::span<const float> t, std::span<const fl
     bounds.resize(ends.size());
     OS_layer_bound(ends, bounds, &search.hint);
     for (std::size_t i = 0; i < open.size(); ++i) open[i].os_up = bounds[i];
-    // Unknown bounds first, then the highest, the lowest steps on a tie.
+    // Unknown bounds first, then the highest, the lowest steps on a tie
+    // (no two blocks tie: their steps differ; the order changes only the
+    // work). The open blocks are kept in the reverse of that order, the
+    // next one last.
     auto before = [](const StepBlock& x, const StepBlock& y) {
-        if (missing(x.os_up) != missing(y.os_up)) return missing(x.os_up);
-        if (x.os_up != y.os_up) return x.os_up > y.os_up;
+        const bool unknown = missing(x.os_up);
+        if (unknown != missing(y.os_up)) return unknown;
+        if (!unknown && x.os_up != y.os_up) return x.os_up > y.os_up;
         return x.first < y.first;
+    };
+    auto later = [&](const StepBlock& x, const StepBlock& y) { return before(y, x); };
+    std::sort(open.begin(), open.end(), later);
+    auto add = [&](const StepBlock& x) {
+        auto at = open.end();
+        while (at != open.begin() && before(*(at - 1), x)) --at;
+        open.insert(at, x);
     };
     thread_local SplitShare share;
     while (!open.empty()) {
-        auto it = std::min_element(open.begin(), open.end(), before);
-        StepBlock b = *it;
-        open.erase(it);
+        StepBlock b = open.back();
+        open.pop_back();
         const bool beaten = search.beaten(b);
         if (b.leaf_half) share.met(beaten);
         if (beaten) continue;
@@ -478,11 +488,10 @@ bool PMAX(std::span<const float> p, std::span<const float> t, std::span<const fl
         }
         const int mid = b.j0 + (b.j1 - b.j0) / 2;
         const bool halves = size <= 2 * kBlockLeaf;
-        open.push_back({b.a, b.j0, mid, b.first, search.bound_of(b.a, b.j0, mid),
-                        std::numeric_limits<float>::quiet_NaN(), halves});
-        open.push_back({b.a, mid + 1, b.j1, b.first + (mid + 1 - b.j0),
-                        search.bound_of(b.a, mid + 1, b.j1), std::numeric_limits<float>::quiet_NaN(),
-                        halves});
+        add({b.a, b.j0, mid, b.first, search.bound_of(b.a, b.j0, mid),
+             std::numeric_limits<float>::quiet_NaN(), halves});
+        add({b.a, mid + 1, b.j1, b.first + (mid + 1 - b.j0), search.bound_of(b.a, mid + 1, b.j1),
+             std::numeric_limits<float>::quiet_NaN(), halves});
     }
     if (search.best_step < 0) return false;
     pp = search.pp, tp = search.tp, tdp = search.tdp;
