@@ -144,7 +144,8 @@ inline double log(double x) {
 // code's bit for bit.
 using Lanes = __m256d;
 
-// The arithmetic, tests and table reads of the lanes, each one instruction.
+// The arithmetic and tests of the lanes, each one instruction, and their
+// table reads.
 inline Lanes lanes(double x) { return _mm256_set1_pd(x); }
 inline Lanes add(Lanes a, Lanes b) { return _mm256_add_pd(a, b); }
 inline Lanes sub(Lanes a, Lanes b) { return _mm256_sub_pd(a, b); }
@@ -152,19 +153,29 @@ inline Lanes mul(Lanes a, Lanes b) { return _mm256_mul_pd(a, b); }
 inline Lanes lanes_where(Lanes mask, Lanes a, Lanes b) { return _mm256_blendv_pd(b, a, mask); }
 inline Lanes less(Lanes a, Lanes b) { return _mm256_cmp_pd(a, b, _CMP_LT_OQ); }
 inline Lanes at_most(Lanes a, Lanes b) { return _mm256_cmp_pd(a, b, _CMP_LE_OQ); }
-// Table values at 32-bit indices (every lane read).
+// Table values at 32-bit indices (every lane read), by four loads: on the
+// AMD machine measured they take less time than the gather instruction
+// (the most-unstable CAPE 2-3.5 % less in all).
 inline Lanes gather(const double* base, __m128i at) {
-    const Lanes all = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
-    return _mm256_mask_i32gather_pd(_mm256_setzero_pd(), base, at, all, 8);
+    alignas(16) int32_t i[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(i), at);
+    return _mm256_set_pd(base[i[3]], base[i[2]], base[i[1]], base[i[0]]);
+}
+// Floats of a table at 32-bit indices, as doubles.
+inline Lanes gather_floats(const float* base, __m128i at) {
+    alignas(16) int32_t i[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(i), at);
+    return _mm256_cvtps_pd(_mm_set_ps(base[i[3]], base[i[2]], base[i[1]], base[i[0]]));
 }
 inline Lanes magnitude(Lanes x) {
     return _mm256_and_pd(x, _mm256_castsi256_pd(_mm256_set1_epi64x(0x7FFFFFFFFFFFFFFF)));
 }
 
-// Table values at 64-bit indices (every lane read).
+// Table values at 64-bit indices (every lane read), in the same way.
 inline Lanes gather_lanes(const double* base, __m256i at) {
-    const Lanes all = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
-    return _mm256_mask_i64gather_pd(_mm256_setzero_pd(), base, at, all, 8);
+    alignas(32) int64_t i[4];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(i), at);
+    return _mm256_set_pd(base[i[3]], base[i[2]], base[i[1]], base[i[0]]);
 }
 
 // exp_near lane by lane. K's integer is read off the shifted sum's low bits

@@ -1199,7 +1199,7 @@ void tsa_lanes(float os, const AdiabatKept& adiabat, const float* p, float* t, d
     const Lanes v = sub(fj_in, _mm256_cvtepi32_pd(j));
     const __m128i row = _mm_mullo_epi32(j, _mm_set1_epi32(int(kGuessCols)));
     const auto value = [&](std::size_t at) {
-        return _mm256_cvtps_pd(_mm_i32gather_ps(column + at, row, 4));
+        return bounded::gather_floats(column + at, row);
     };
     const Lanes one_u = lanes(1 - u), uu = lanes(u);
     const Lanes guess =
