@@ -29,11 +29,20 @@ depend on the load, so the shares can be taken on a busy machine.
 A routine that cannot be found (renamed, or inlined into its caller)
 shows "-"; the routines are matched by name, whatever namespace.
 
-Usage: cape_profile.py [BUILD_DIR] [ROW_STEP] [JOBS] [cape|words] [FAMILY ...]
+With "time" it gives instead the share of the time of the same passes,
+on the whole grid: each case runs once, pinned to one core, under perf's
+cpu-clock sampling (10 kHz, call stacks unwound from their DWARF
+information), and each sample inside CALCCAPE goes to the outermost of the
+routines above on its stack. Samples whose stack perf could not unwind
+back to CALCCAPE (a few per cent) are not counted. The machine should be
+quiet; the shares move by a point or two from run to run.
+
+Usage: cape_profile.py [BUILD_DIR] [ROW_STEP] [JOBS] [cape|words|time] [FAMILY ...]
        (ROW_STEP defaults to 5, JOBS, the callgrind runs at once, to 2;
-       cape or words: that table only)
-Needs valgrind (apt-get install valgrind) and an optimised build with
-debug information (the release build, RelWithDebInfo).
+       cape, words or time: that table only; cape and words by default)
+Needs valgrind (apt-get install valgrind), for "time" perf (apt-get
+install linux-perf), and an optimised build with debug information (the
+release build, RelWithDebInfo).
 """
 import os
 import re
@@ -41,6 +50,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+from collections import Counter
 from concurrent.futures import ThreadPoolExecutor
 
 FAMILIES = ["ramp", "eta24", "wk82", "tropical"]
@@ -56,6 +66,9 @@ WORD_PARTS = [("fields read", "GETIT"), ("theta", "THETA"), ("mixing ratio", "MI
               ("levels read", "Climb::read"), ("interpolation", "in_layer"),
               ("height walk", "THTAHGHT"), ("map grids", "MPFLTN"), ("vorticity", "KNMTC")]
 WORD_COLLECT = "*level_word_passes(*"
+# For the time shares: the routines a part's own routine calls first, by
+# which perf may name its inlined frame.
+TIME_ALSO = {"LIFTST": ["PMAX", "MEAN"]}
 TOP = "CALCCAPE"
 # Counted: the benchmark's pass, CAPE and then CIN. Not CALCCAPE itself:
 # a toggle flips at every function whose name matches, and the names of the
@@ -98,17 +111,81 @@ def profile(bench, tmp, pattern, collect, row_step):
     return inclusive_costs(out), ""
 
 
+def time_shares(bench, pattern, core):
+    """Samples per part (PARTS labels, "other") of the pass, or None and why."""
+    with tempfile.TemporaryDirectory() as tmp:
+        data = os.path.join(tmp, "perf.data")
+        run = subprocess.run(["taskset", "-c", str(core), "perf", "record", "-q", "-e",
+                              "cpu-clock", "-F", "10000", "--call-graph", "dwarf,16384", "-o",
+                              data, bench, "--benchmark_filter=" + pattern],
+                             capture_output=True, text=True)
+        if run.returncode != 0 or not os.path.exists(data):
+            return None, run.stderr[-400:]
+        script = subprocess.run(["perf", "script", "-i", data, "-F", "ip,sym"],
+                                capture_output=True, text=True)
+    # perf names an inlined routine's frame by its callee at times (LIFTST
+    # by PMAX or MEAN), so those count as the routine too.
+    names = lambda fn: "|".join(re.escape(f) for f in [fn] + TIME_ALSO.get(fn, []))
+    parts = [(label, re.compile(r"(^|::)(" + names(fn) + r")(\(|$|\s)")) for label, fn in PARTS]
+    counts = Counter()
+    for stack in script.stdout.split("\n\n"):
+        # Leaf first; each line the address and the routine (inlined ones too).
+        frames = [line.split(None, 1)[1] for line in stack.strip().splitlines()
+                  if len(line.split(None, 1)) == 2]
+        if not any(TOP in f for f in frames):
+            continue
+        counts["all"] += 1
+        label = next((label for f in reversed(frames) for label, rx in parts if rx.search(f)),
+                     "other")
+        counts[label] += 1
+    if not counts["all"]:
+        return None, "no samples inside " + TOP
+    return counts, ""
+
+
+def print_time_table(cases, results):
+    print("CAPE then CIN on one thread, 200 x 200 columns: share of CALCCAPE's time"
+          " (perf cpu-clock samples)")
+    print("| family | parcel | VTMP | samples |" + "".join(" %s (%s) |" % p for p in PARTS) +
+          " other |")
+    print("|" + "---|" * (4 + len(PARTS) + 1))
+    short = dict(PARCELS)
+    for (family, parcel, kind), (counts, why) in zip(cases, results):
+        if counts is None:
+            print("| %s | %s | %s | failed: %s |" % (family, short[parcel], kind,
+                                                      why.strip().replace("\n", " ")[-120:]))
+            continue
+        n = counts["all"]
+        row = "| %s | %s | %s | %d |" % (family, short[parcel], "on" if kind == "vtmp" else "off", n)
+        for label, _ in PARTS + [("other", "")]:
+            row += " %.1f %% |" % (100.0 * counts[label] / n)
+        print(row)
+    print()
+
+
 def main():
     args = sys.argv[1:]
     build = args[0] if args else "build"
     row_step = int(args[1]) if len(args) > 1 else 5
     jobs = int(args[2]) if len(args) > 2 else 2
-    tables = [a for a in args[3:] if a in ("cape", "words")] or ["cape", "words"]
-    wanted = [a for a in args[3:] if a not in ("cape", "words")] or FAMILIES
+    tables = [a for a in args[3:] if a in ("cape", "words", "time")] or ["cape", "words"]
+    wanted = [a for a in args[3:] if a not in ("cape", "words", "time")] or FAMILIES
+    bench = os.path.join(build, "bench", "parcel_bench")
+    if "time" in tables:
+        if shutil.which("perf") is None:
+            print("cape_profile: time skipped (perf is not installed)")
+            return 0
+        if not os.access(bench, os.X_OK):
+            print("cape_profile: %s not built" % bench)
+            return 1
+        cases = [(f, p, k) for f in wanted for p, _ in PARCELS for k in KINDS]
+        core = (os.cpu_count() or 1) - 1
+        results = [time_shares(bench, "^CapeThenCin/%s/%s/%s/1thread/" % c, core) for c in cases]
+        print_time_table(cases, results)
+        return 0
     if shutil.which("valgrind") is None or shutil.which("callgrind_annotate") is None:
         print("cape_profile: skipped (valgrind is not installed)")
         return 0
-    bench = os.path.join(build, "bench", "parcel_bench")
     if not os.access(bench, os.X_OK):
         print("cape_profile: %s not built" % bench)
         return 1
