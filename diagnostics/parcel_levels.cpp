@@ -25,6 +25,10 @@
 #include <limits>
 #include <vector>
 
+#if defined(__AVX2__)
+#include <immintrin.h>
+#endif
+
 #include "common/constants.h"
 #include "diagnostics/float_memo.h"
 #include "diagnostics/thermo_adiabats.h"
@@ -57,6 +61,16 @@ int32_t levels(int32_t n, std::span<const float> a, std::span<const float> b,
 float lerp_p(float p1, float v1, float p2, float v2, float p) {
     return float(v1 + (double(v2) - v1) * (double(p) - p1) / (double(p2) - p1));
 }
+
+#if defined(__AVX2__)
+// lerp_p at four points in the lanes, from (P1, V1) to (P2, V2) at X (the
+// points' pressures, floats as doubles): each lane lerp_p's operations.
+// The searches' walks wait on lerp_p's divisions; here one does for four.
+__m128 lerp_p_lanes(float p1, __m256d v1, float p2, __m256d v2, __m256d x) {
+    const __m256d rise = _mm256_mul_pd(_mm256_sub_pd(v2, v1), _mm256_sub_pd(x, _mm256_set1_pd(p1)));
+    return _mm256_cvtpd_ps(_mm256_add_pd(v1, _mm256_div_pd(rise, _mm256_set1_pd(double(p2) - p1))));
+}
+#endif
 
 // Linear in ln p between (P1, V1) and (P2, V2), from the logarithms L1, L2
 // and L of P1, P2 and the pressure wanted (a walk through one layer takes
@@ -319,7 +333,16 @@ struct MostUnstable {
     // The temperatures and dew points of a layer's steps run straight
     // between its ends, so the block's end steps give its bound.
     LayerEnds ends_of(std::size_t a, int j0, int j1) const {
-        return {t_at(a, j0), td_at(a, j0), p[a] - float(j0), t_at(a, j1), td_at(a, j1), p[a] - float(j1)};
+        const float p0 = p[a] - float(j0), p1 = p[a] - float(j1);
+#if defined(__AVX2__)
+        alignas(16) std::array<float, 4> v;
+        _mm_store_ps(v.data(), lerp_p_lanes(p[a], _mm256_setr_pd(t[a], td[a], t[a], td[a]), p[a + 1],
+                                            _mm256_setr_pd(t[a + 1], td[a + 1], t[a + 1], td[a + 1]),
+                                            _mm256_setr_pd(p0, p0, p1, p1)));
+        return {v[0], v[1], p0, v[2], v[3], p1};
+#else
+        return {t_at(a, j0), td_at(a, j0), p0, t_at(a, j1), td_at(a, j1), p1};
+#endif
     }
     float bound_of(std::size_t a, int j0, int j1) {
         const LayerEnds e = ends_of(a, j0, j1);
@@ -360,12 +383,27 @@ struct MostUnstable {
     // to be kept is passed over without its exact condensation step.
     void walk(const StepBlock& b) {
         std::array<double, kMostUnstableSteps> near;
-        std::array<float, kMostUnstableSteps> ts, tds, ps;
+        alignas(16) std::array<float, kMostUnstableSteps + 3> ts, tds, ps;  // room for a last four
         const auto m = std::size_t(b.j1 - b.j0 + 1);
+#if defined(__AVX2__)
+        // Four steps at a time: their pressures p[a] - j as floats, as below.
+        const std::size_t a = b.a;
+        const __m256d t0 = _mm256_set1_pd(t[a]), t1 = _mm256_set1_pd(t[a + 1]);
+        const __m256d td0 = _mm256_set1_pd(td[a]), td1 = _mm256_set1_pd(td[a + 1]);
+        for (std::size_t k = 0; k < m; k += 4) {
+            const __m128i j = _mm_add_epi32(_mm_set1_epi32(b.j0 + int(k)), _mm_setr_epi32(0, 1, 2, 3));
+            const __m128 pk = _mm_sub_ps(_mm_set1_ps(p[a]), _mm_cvtepi32_ps(j));
+            const __m256d x = _mm256_cvtps_pd(pk);
+            _mm_store_ps(ps.data() + k, pk);
+            _mm_store_ps(ts.data() + k, lerp_p_lanes(p[a], t0, p[a + 1], t1, x));
+            _mm_store_ps(tds.data() + k, lerp_p_lanes(p[a], td0, p[a + 1], td1, x));
+        }
+#else
         for (std::size_t k = 0; k < m; ++k) {
             const int j = b.j0 + int(k);
             ts[k] = t_at(b.a, j), tds[k] = td_at(b.a, j), ps[k] = p[b.a] - float(j);
         }
+#endif
         condensation_os_near(std::span(ts).first(m), std::span(tds).first(m),
                              std::span(ps).first(m), std::span(near).first(m));
         double os_lo = std::numeric_limits<double>::infinity(), os_hi = -os_lo;
