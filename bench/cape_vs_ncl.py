@@ -53,7 +53,9 @@ thread, each against the NCL routines that compute the same quantity
                  arithmetic
 
 Each process times its own calculation on the process's CPU time (NCL
-get_cpu_time, ours CLOCK_PROCESS_CPUTIME_ID) and on the boot-time clock.
+get_cpu_time, ours CLOCK_PROCESS_CPUTIME_ID) and on the boot-time clock;
+each family's NCL line gives the kernel's share of NCL's time too (its
+call's page faults, far dearer on some virtual machines than on others).
 The runs go in pairs, NCL and ours, alternating which goes first, the two
 of a pair pinned to one core and each pair to another core (the vCPUs of a
 shared machine run at different speeds); the ratio is the median of the
@@ -102,12 +104,18 @@ begin
   psfc = p(0, :, :)
   pa = p * 100.0
   b1 = asciiread("/proc/uptime", 2, "double")
+  s1 = asciiread("/proc/self/stat", -1, "string")
   c1 = get_cpu_time()
   cape = wrf_cape_2d(pa, tk, qv, z, ter, psfc, False)
   c2 = get_cpu_time()
+  s2 = asciiread("/proc/self/stat", -1, "string")
   b2 = asciiread("/proc/uptime", 2, "double")
   print("NCL_BOOT_S " + sprintf("%%.3f", b2(0) - b1(0)))
   print("NCL_CPU_S " + sprintf("%%.3f", c2 - c1))
+  ; the kernel's share (stime, in 1/100 s): mostly the page faults of the
+  ; arrays the call makes
+  print("NCL_SYS_S " + sprintf("%%.3f", 0.01 * (tofloat(str_get_field(s2(0), 15, " ")) - \
+                                              tofloat(str_get_field(s1(0), 15, " ")))))
   print("NCL_MEAN_CAPE " + sprintf("%%.1f", avg(cape(0, :, :))))
   print("NCL_CAPE_POINTS " + num(cape(0, :, :) .gt. 0))
 end
@@ -346,9 +354,13 @@ def main():
             avg_load = statistics.mean(loads)
             loud = loud or avg_load > LOAD_QUIET
             nc = statistics.median(r["NCL_CPU_S"] for r in ncl_runs)
-            print("%s (%d levels): NCL wrf_cape_2d %.3f s CPU, mean CAPE %.0f J/kg at %d points;"
-                  " %s%s"
-                  % (name, nz, nc, ncl_runs[0]["NCL_MEAN_CAPE"], ncl_runs[0]["NCL_CAPE_POINTS"],
+            # The kernel's share of NCL's time (the page faults of the arrays
+            # the call makes) depends on the machine far more than the rest:
+            # on some virtual machines a page fault costs microseconds.
+            ns = statistics.median(r.get("NCL_SYS_S", 0.0) for r in ncl_runs)
+            print("%s (%d levels): NCL wrf_cape_2d %.3f s CPU (%.3f s of it in the kernel), mean"
+                  " CAPE %.0f J/kg at %d points; %s%s"
+                  % (name, nz, nc, ns, ncl_runs[0]["NCL_MEAN_CAPE"], ncl_runs[0]["NCL_CAPE_POINTS"],
                      load_text(loads),
                      "  (LOADED: not a quiet figure)" if avg_load > LOAD_QUIET else ""))
             for parcel, what in PARCELS:
