@@ -171,13 +171,13 @@ def main():
     tables = [a for a in args[3:] if a in ("cape", "words", "time")] or ["cape", "words"]
     wanted = [a for a in args[3:] if a not in ("cape", "words", "time")] or FAMILIES
     bench = os.path.join(build, "bench", "parcel_bench")
+    if not os.access(bench, os.X_OK):
+        print("cape_profile: %s not built" % bench)
+        return 1
     if "time" in tables:
         if shutil.which("perf") is None:
             print("cape_profile: time skipped (perf is not installed)")
             return 0
-        if not os.access(bench, os.X_OK):
-            print("cape_profile: %s not built" % bench)
-            return 1
         cases = [(f, p, k) for f in wanted for p, _ in PARCELS for k in KINDS]
         core = (os.cpu_count() or 1) - 1
         results = [time_shares(bench, "^CapeThenCin/%s/%s/%s/1thread/" % c, core) for c in cases]
@@ -186,9 +186,6 @@ def main():
     if shutil.which("valgrind") is None or shutil.which("callgrind_annotate") is None:
         print("cape_profile: skipped (valgrind is not installed)")
         return 0
-    if not os.access(bench, os.X_OK):
-        print("cape_profile: %s not built" % bench)
-        return 1
     cases, word_cases = [], []
     if "cape" in tables:
         cases = [(f, p, k) for f in wanted for p, _ in PARCELS for k in KINDS]

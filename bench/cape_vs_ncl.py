@@ -357,10 +357,12 @@ def main():
             # The kernel's share of NCL's time (the page faults of the arrays
             # the call makes) depends on the machine far more than the rest:
             # on some virtual machines a page fault costs microseconds.
-            ns = statistics.median(r.get("NCL_SYS_S", 0.0) for r in ncl_runs)
-            print("%s (%d levels): NCL wrf_cape_2d %.3f s CPU (%.3f s of it in the kernel), mean"
-                  " CAPE %.0f J/kg at %d points; %s%s"
-                  % (name, nz, nc, ns, ncl_runs[0]["NCL_MEAN_CAPE"], ncl_runs[0]["NCL_CAPE_POINTS"],
+            sys_s = [r["NCL_SYS_S"] for r in ncl_runs if "NCL_SYS_S" in r]
+            kernel = ("%.3f s of it in the kernel" % statistics.median(sys_s)
+                      if len(sys_s) == len(ncl_runs) else "its kernel share not read")
+            print("%s (%d levels): NCL wrf_cape_2d %.3f s CPU (%s), mean CAPE %.0f J/kg at %d"
+                  " points; %s%s"
+                  % (name, nz, nc, kernel, ncl_runs[0]["NCL_MEAN_CAPE"], ncl_runs[0]["NCL_CAPE_POINTS"],
                      load_text(loads),
                      "  (LOADED: not a quiet figure)" if avg_load > LOAD_QUIET else ""))
             for parcel, what in PARCELS:

@@ -156,15 +156,18 @@ inline Lanes at_most(Lanes a, Lanes b) { return _mm256_cmp_pd(a, b, _CMP_LE_OQ);
 // Table values at 32-bit indices (every lane read), by four loads: on the
 // AMD machine measured they take less time than the gather instruction
 // (the most-unstable CAPE 2-3.5 % less in all).
+inline std::array<int32_t, 4> indices(__m128i at) {
+    alignas(16) std::array<int32_t, 4> i;
+    _mm_store_si128(reinterpret_cast<__m128i*>(i.data()), at);
+    return i;
+}
 inline Lanes gather(const double* base, __m128i at) {
-    alignas(16) int32_t i[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(i), at);
+    const auto i = indices(at);
     return _mm256_set_pd(base[i[3]], base[i[2]], base[i[1]], base[i[0]]);
 }
 // Floats of a table at 32-bit indices, as doubles.
 inline Lanes gather_floats(const float* base, __m128i at) {
-    alignas(16) int32_t i[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(i), at);
+    const auto i = indices(at);
     return _mm256_cvtps_pd(_mm_set_ps(base[i[3]], base[i[2]], base[i[1]], base[i[0]]));
 }
 inline Lanes magnitude(Lanes x) {
