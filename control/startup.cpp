@@ -64,7 +64,8 @@ void show_logo() {
         std::string line;
         for (int i = 1; i <= 22; ++i) {
             if (io::read_line(kUnitStartup, line) != io::kOk) break;
-            line = pad(line, 81).substr(1, 80);  // column 1 is not shown
+            line.resize(81, ' ');  // columns 2-81, padded; column 1 is not shown
+            line.erase(0, 1);
             plat::gfx_move_to(x, y0 + 14 * i);
             plat::gfx_out_text(line);
             ++drawn;
