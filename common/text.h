@@ -88,10 +88,29 @@ struct Text {
     constexpr bool starts_with(std::string_view s) const { return view().starts_with(s); }
 
     // Compared as a whole; comparing with a string blank-pads it first.
-    friend constexpr bool operator==(const Text& a, const Text& b) { return a.c == b.c; }
-    friend constexpr bool operator==(const Text& a, std::string_view s) { return a == Text(s); }
-    friend constexpr bool operator==(const Text& a, const char* s) { return a == Text(s); }
+    // Always inlined: against a literal the compiler then knows its length
+    // (no strlen at run time), wherever the comparison stands.
+    [[gnu::always_inline]] friend constexpr bool operator==(const Text& a, const Text& b) {
+        return a.c == b.c;
+    }
+    [[gnu::always_inline]] friend constexpr bool operator==(const Text& a, std::string_view s) {
+        return a.same(s);
+    }
+    [[gnu::always_inline]] friend constexpr bool operator==(const Text& a, const char* s) {
+        return a.same(std::string_view(s));
+    }
     friend constexpr bool operator<(const Text& a, const Text& b) { return a.c < b.c; }
+
+private:
+    // Whether the field holds S cut or blank-padded to N, as Text(S) would.
+    [[gnu::always_inline]] constexpr bool same(std::string_view s) const {
+        const std::size_t n = std::min(N, s.size());
+        for (std::size_t i = 0; i < n; ++i)
+            if (c[i] != s[i]) return false;
+        for (std::size_t i = n; i < N; ++i)
+            if (c[i] != ' ') return false;
+        return true;
+    }
 };
 
 using Word = Text<4>;   // one CMDWORD
