@@ -2,12 +2,14 @@
 #include "diagnostics/grid_operators.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <initializer_list>
 #include <limits>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/constants.h"
@@ -94,34 +96,48 @@ inline float mult_div(float a, float b, int16_t s) {
     return checked(a / d);
 }
 
+// The GMATH functions, in the order of kMathNames.
+enum class MathFn { SINE, COSN, TNGT, ATAN, ASIN, ACOS, ALOG, LG10, ABSV, EXPP, EX10, INVS, SQRT, None };
+constexpr std::array<std::string_view, 13> kMathNames = {
+    "SINE", "COSN", "TNGT", "ATAN", "ASIN", "ACOS", "ALOG", "LG10", "ABSV", "EXPP", "EX10", "INVS", "SQRT"};
+
+// The function a name asks for, worked out once for a whole grid.
+MathFn math_kind(const Word& f) {
+    for (std::size_t i = 0; i < kMathNames.size(); ++i)
+        if (f == kMathNames[i]) return MathFn(i);
+    return MathFn::None;
+}
+
 // One point of a GMATH function; the input is at most 1E29.
-float math_function(const Word& f, float x) {
+float math_function(MathFn f, float x) {
     constexpr float kDegToRad = 0.01745353f;
     constexpr float kRadToDeg = 57.295f;
-    if (f == "SINE") return checked(std::sin(x * kDegToRad));
-    if (f == "COSN") return checked(std::cos(x * kDegToRad));
-    if (f == "TNGT") return checked(std::tan(x * kDegToRad));
-    if (f == "ATAN") return checked(std::atan(x) * kRadToDeg);
-    if (f == "ASIN") return std::fabs(x) <= 1.0f ? std::asin(x) * kRadToDeg : kCalcMissing;
-    if (f == "ACOS") return std::fabs(x) <= 1.0f ? std::acos(x) * kRadToDeg : kCalcMissing;
-    if (f == "ALOG") return x > 1.0e-29f ? std::log(x) : kCalcMissing;
-    if (f == "LG10") return x > 1.0e-29f ? std::log10(x) : kCalcMissing;
-    if (f == "ABSV") return std::fabs(x);
-    if (f == "EXPP") return std::fabs(x) < 66.0f ? std::exp(x) : kCalcMissing;
-    if (f == "EX10") return std::fabs(x) < 29.0f ? checked(std::pow(10.0f, x)) : kCalcMissing;
-    if (f == "INVS") {
-        const float ax = std::fabs(x);
-        if (ax >= 1.0e25f) return kCalcMissing;
-        if (ax <= 1.0e-25f) return x < 0.0f ? -1.0e25f : 1.0e25f;
-        return 1.0f / x;
+    switch (f) {
+        case MathFn::SINE: return checked(std::sin(x * kDegToRad));
+        case MathFn::COSN: return checked(std::cos(x * kDegToRad));
+        case MathFn::TNGT: return checked(std::tan(x * kDegToRad));
+        case MathFn::ATAN: return checked(std::atan(x) * kRadToDeg);
+        case MathFn::ASIN: return std::fabs(x) <= 1.0f ? std::asin(x) * kRadToDeg : kCalcMissing;
+        case MathFn::ACOS: return std::fabs(x) <= 1.0f ? std::acos(x) * kRadToDeg : kCalcMissing;
+        case MathFn::ALOG: return x > 1.0e-29f ? std::log(x) : kCalcMissing;
+        case MathFn::LG10: return x > 1.0e-29f ? std::log10(x) : kCalcMissing;
+        case MathFn::ABSV: return std::fabs(x);
+        case MathFn::EXPP: return std::fabs(x) < 66.0f ? std::exp(x) : kCalcMissing;
+        case MathFn::EX10: return std::fabs(x) < 29.0f ? checked(std::pow(10.0f, x)) : kCalcMissing;
+        case MathFn::INVS: {
+            const float ax = std::fabs(x);
+            if (ax >= 1.0e25f) return kCalcMissing;
+            if (ax <= 1.0e-25f) return x < 0.0f ? -1.0e25f : 1.0e25f;
+            return 1.0f / x;
+        }
+        case MathFn::SQRT: {
+            // The signed square root; zero and tiny values give their own
+            // root (0 for 0) rather than a missing point.
+            const float r = std::sqrt(std::fabs(x));
+            return x < 0.0f ? -r : r;
+        }
+        default: return kCalcMissing;
     }
-    if (f == "SQRT") {
-        // The signed square root; zero and tiny values give their own root
-        // (0 for 0) rather than a missing point.
-        const float r = std::sqrt(std::fabs(x));
-        return x < 0.0f ? -r : r;
-    }
-    return kCalcMissing;
 }
 
 }  // namespace
@@ -187,10 +203,11 @@ void GMGNTD(std::span<const float> a, std::span<const float> b, std::span<float>
 
 void GMATH(std::span<const float> a, std::span<float> b, const Word& f, int32_t nx, int32_t ny,
            int16_t i1, int16_t i2, int16_t j1, int16_t j2) {
+    const MathFn fn = math_kind(f);
     over_window(nx, ny, i1, i2, j1, j2, {a.size(), b.size()}, [&](std::size_t k) {
         const float x = a[k];
         if (x > kGmathMissingTest) return;
-        b[k] = std::isnan(x) ? kCalcMissing : math_function(f, x);
+        b[k] = std::isnan(x) ? kCalcMissing : math_function(fn, x);
     });
 }
 

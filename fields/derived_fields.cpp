@@ -198,10 +198,17 @@ constexpr float kDryDepression = 30.0f;  // dewpoint depression assumed without 
 constexpr std::array<std::string_view, 11> kMoistureNames = {
     "SPFH", "LVAP", "DPDP", "WBPT", "SVPR", "MIXR", "SMIX", "SDEF", "DWPT", "RELH", "VAPR"};
 
-bool moisture_name(const Word& w) {
-    return std::any_of(kMoistureNames.begin(), kMoistureNames.end(),
-                       [&](std::string_view s) { return w == s; });
+// The moisture quantities, in the order of kMoistureNames.
+enum class Moisture { SPFH, LVAP, DPDP, WBPT, SVPR, MIXR, SMIX, SDEF, DWPT, RELH, VAPR, None };
+
+// The quantity a name asks for, worked out once for a whole plane.
+Moisture moisture_kind(const Word& w) {
+    for (std::size_t i = 0; i < kMoistureNames.size(); ++i)
+        if (w == kMoistureNames[i]) return Moisture(i);
+    return Moisture::None;
 }
+
+bool moisture_name(const Word& w) { return moisture_kind(w) != Moisture::None; }
 
 // Saturation vapour pressure (hPa) of x (K); x must be above 0.
 double es(double x) { return std::exp(kEsA - kEsB * x - kEsC / x); }
@@ -259,41 +266,46 @@ private:
 };
 
 // One point of the moisture family; T, P, RH, TD in K, hPa, %, K.
-float moisture_value(const Word& name, float t, float p, float rh, float td) {
+float moisture_value(Moisture kind, float t, float p, float rh, float td) {
     const bool bad_t = missing(t) || !(t > 0.0f);
     const bool bad_p = missing(p) || !(p > 0.0f);
-    if (name == "RELH") return missing(rh) ? kMissingField : rh;
-    if (name == "DWPT") return missing(td) ? kMissingField : td;
-    if (name == "VAPR") return missing(td) ? kMissingField : checked(VAPRP(td - float(kC0)));
-    if (name == "LVAP") return bad_t ? kMissingField : float(2.5e6 - 2370.0 * (t - kC0));
-    if (name == "DPDP") return bad_t || missing(td) ? kMissingField : t - td;
+    switch (kind) {
+        case Moisture::RELH: return missing(rh) ? kMissingField : rh;
+        case Moisture::DWPT: return missing(td) ? kMissingField : td;
+        case Moisture::VAPR: return missing(td) ? kMissingField : checked(VAPRP(td - float(kC0)));
+        case Moisture::LVAP: return bad_t ? kMissingField : float(2.5e6 - 2370.0 * (t - kC0));
+        case Moisture::DPDP: return bad_t || missing(td) ? kMissingField : t - td;
+        default: break;
+    }
     if (bad_t) return kMissingField;
-    if (name == "SVPR") return float(es(t));
+    if (kind == Moisture::SVPR) return float(es(t));
     if (bad_p) return kMissingField;
-    if (name == "MIXR") {
-        const float ws = AMIXR(t, p);
-        if (missing(ws) || missing(rh)) return kMissingField;
-        return float(double(ws) * rh * 1.0e-5);
+    switch (kind) {
+        case Moisture::MIXR: {
+            const float ws = AMIXR(t, p);
+            if (missing(ws) || missing(rh)) return kMissingField;
+            return float(double(ws) * rh * 1.0e-5);
+        }
+        case Moisture::SMIX: {
+            const double e = es(t);
+            return p > e ? float(0.622 * e / (p - e)) : kMissingField;
+        }
+        case Moisture::SPFH: {
+            double tw = std::trunc(double(t));
+            if (tw < 80.0) tw = std::trunc(tw) + kC0;  // a Celsius value
+            if (!(tw > 0.0)) return kMissingField;
+            const double e7 = std::exp(33.09376 - kEsB * tw - kEsC / tw);
+            const double d = p - 0.000607717 * e7;
+            return d > 0.0 ? float(e7 / d) : kMissingField;
+        }
+        case Moisture::SDEF: {
+            const float tc = t - float(kC0);
+            const float ow = OW(tc, tc, p), os = OS(tc, p);
+            return missing(ow) || missing(os) ? kMissingField : ow - os;
+        }
+        case Moisture::WBPT: return missing(td) ? kMissingField : checked(THW(t, p, td));
+        default: return kMissingField;
     }
-    if (name == "SMIX") {
-        const double e = es(t);
-        return p > e ? float(0.622 * e / (p - e)) : kMissingField;
-    }
-    if (name == "SPFH") {
-        double tw = std::trunc(double(t));
-        if (tw < 80.0) tw = std::trunc(tw) + kC0;  // a Celsius value
-        if (!(tw > 0.0)) return kMissingField;
-        const double e7 = std::exp(33.09376 - kEsB * tw - kEsC / tw);
-        const double d = p - 0.000607717 * e7;
-        return d > 0.0 ? float(e7 / d) : kMissingField;
-    }
-    if (name == "SDEF") {
-        const float tc = t - float(kC0);
-        const float ow = OW(tc, tc, p), os = OS(tc, p);
-        return missing(ow) || missing(os) ? kMissingField : ow - os;
-    }
-    if (name == "WBPT") return missing(td) ? kMissingField : checked(THW(t, p, td));
-    return kMissingField;
 }
 
 }  // namespace
@@ -309,7 +321,8 @@ void MIXR(std::span<float> G, int32_t NX, int32_t NY, const Word& LEVEL, int32_t
     }
     GETLVL(NAME, G, NX, NY, LEVEL, HOUR, IER);
     if (IER == 0) return;
-    if (!moisture_name(NAME)) return;
+    const Moisture kind = moisture_kind(NAME);
+    if (kind == Moisture::None) return;
     IER = 0;
     GETLVL("TEMP", G, NX, NY, LEVEL, HOUR, IER);
     if (IER != 0) return;
@@ -331,7 +344,7 @@ void MIXR(std::span<float> G, int32_t NX, int32_t NY, const Word& LEVEL, int32_t
             td[k] = missing(t) ? kMissingField : t - kDryDepression;
             rh[k] = humidity_of(t, td[k]);
         }
-        G[k] = moisture_value(NAME, t, p[k], rh[k], td[k]);
+        G[k] = moisture_value(kind, t, p[k], rh[k], td[k]);
     }
 }
 

@@ -364,17 +364,29 @@ void MAKTHT(const Word& NAME, std::span<float> GRID, int32_t K, const Text<3>& T
 
     runlog(" - - - - WRITING ISENTROPIC DATA TO OUTPUT - - - - ");
     const auto& s = climb.out();
+    // The quantity asked for, worked out once for the whole plane.
+    enum class Out { P, T, U, V, Q, M, None };
+    const Out what = NAME == "PRES"   ? Out::P
+                     : NAME == "TEMP" ? Out::T
+                     : NAME == "UGRD" ? Out::U
+                     : NAME == "VGRD" ? Out::V
+                     : NAME == "MIXR" ? Out::Q
+                     : NAME == "PSYM" ? Out::M
+                                      : Out::None;
+    if (n > 0 && what == Out::None) {
+        finish(1);  // not a quantity of the surface
+        return;
+    }
     for (std::size_t k = 0; k < n; ++k) {
         float v = kMiss;
-        if (NAME == "PRES") v = s[k].p;
-        else if (NAME == "TEMP") v = missing(s[k].p) ? kMiss : float(tht) * std::pow(0.001f * s[k].p, kKappa);
-        else if (NAME == "UGRD") v = s[k].u;
-        else if (NAME == "VGRD") v = s[k].v;
-        else if (NAME == "MIXR") v = s[k].q;
-        else if (NAME == "PSYM") v = s[k].m;
-        else {
-            finish(1);  // not a quantity of the surface
-            return;
+        switch (what) {
+            case Out::P: v = s[k].p; break;
+            case Out::T: v = missing(s[k].p) ? kMiss : float(tht) * std::pow(0.001f * s[k].p, kKappa); break;
+            case Out::U: v = s[k].u; break;
+            case Out::V: v = s[k].v; break;
+            case Out::Q: v = s[k].q; break;
+            case Out::M: v = s[k].m; break;
+            case Out::None: break;
         }
         result[k] = v;
     }
