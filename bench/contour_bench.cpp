@@ -229,6 +229,7 @@ void BM_Contour50_CtourDraw(benchmark::State& state) {
                 zlv::PLOT(x, y, ipen);
             },
         .pltdig = [](float x, float y, float v, float size) { zlv::PLTDIG(x, y, v, size); },
+        .plttext = {},
     });
     const uint64_t gen0 = zlv::plat::framebuffer_generation();
     for (auto _ : state) {

@@ -92,7 +92,7 @@ struct Builder {
     std::array<Word, kGroupWords> cmdgrp{};
     std::array<Delim, kGroupWords> dlmgrp{};
     bool hour_list = false;   // one frame per hour of the file's hour list
-    std::string macro_name;   // the macro open on unit 26 ("" for a typed line)
+    std::string macro_name{};  // the macro open on unit 26 ("" for a typed line)
     int32_t macro_line = 0;   // lines read since the macro was last rewound
 
     // A field an hour lacks drops that hour's frame by design; a statement
@@ -101,8 +101,8 @@ struct Builder {
     struct Unfound {
         std::string text, why;
     };
-    std::vector<Unfound> unfound;
-    std::set<std::string> done;  // statements that ran through at some hour
+    std::vector<Unfound> unfound{};
+    std::set<std::string> done{};  // statements that ran through at some hour
 
     void count(const std::string& text, const StatementMark& mark, int32_t st) {
         if (st == 0) {
