@@ -34,7 +34,7 @@ struct XsctInfo {
     Text<4> clvlfn = Text<4>::blanks();  // user level file name
     Text<4> stn1 = Text<4>::blanks();    // station identifiers of the ends
     Text<4> stn2 = Text<4>::blanks();
-    std::vector<Text<4>> levels;         // the level codes (record 4)
+    std::vector<Text<4>> levels{};       // the level codes (record 4)
 };
 
 // Rewrites "XSCT.INF". Returns 0, or the status of the failed open or write.

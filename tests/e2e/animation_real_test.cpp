@@ -228,7 +228,9 @@ TEST(AnimationRealE2E, FailedStatementsOfAnAutomaticAnimationCount) {
                       std::string::npos)
                 << r.stderr_text;
         }
-        if (*c.log_line != '\0') EXPECT_GE(find_prefix(log, c.log_line), 0) << home.read("M.OUT");
+        if (*c.log_line != '\0') {
+            EXPECT_GE(find_prefix(log, c.log_line), 0) << home.read("M.OUT");
+        }
         EXPECT_TRUE(frames_in(home).empty());
     }
 }

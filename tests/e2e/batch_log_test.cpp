@@ -119,9 +119,11 @@ TEST(BatchLogE2E, TemporaryFilesOfAKilledRunAreRemovedAtTheNextStart) {
     EXPECT_TRUE(fs::exists(home / alive));
     EXPECT_TRUE(contains(home.read("M.OUT"), " REMOVED 3 TEMPORARY FILE(S) OF AN INTERRUPTED RUN"))
         << home.read("M.OUT");
-    for (const auto& e : fs::recursive_directory_iterator(home.dir()))
-        if (e.path().filename().string().find(".zlvtmp-") != std::string::npos)
+    for (const auto& e : fs::recursive_directory_iterator(home.dir())) {
+        if (e.path().filename().string().find(".zlvtmp-") != std::string::npos) {
             EXPECT_EQ(e.path(), home / alive);
+        }
+    }
 }
 
 }  // namespace

@@ -100,7 +100,9 @@ TEST(SectionFrameReal, TheFrameStartsBelowTheLabelRowsInUse) {
         // the section lies on their rows.
         EXPECT_GT(lit_pixels(bmp, 0, 400, label_rows - 14, label_rows), 40);
         EXPECT_EQ(lit_pixels(bmp, kRightOfLabelText, 1024, 0, label_rows), 0);
-        if (row.higher) EXPECT_GT(lit_pixels(bmp, kRightOfLabelText, 1024, label_rows, kTextRowsOfSixLabelLines), 0);
+        if (row.higher) {
+            EXPECT_GT(lit_pixels(bmp, kRightOfLabelText, 1024, label_rows, kTextRowsOfSixLabelLines), 0);
+        }
         const std::string log = home.read("M.OUT");
         if (row.lines > 2) {
             EXPECT_NE(log.find(" ---- THE SECTION IS DRAWN AGAIN BELOW ITS " + std::to_string(row.lines) +
@@ -108,8 +110,9 @@ TEST(SectionFrameReal, TheFrameStartsBelowTheLabelRowsInUse) {
                       std::string::npos);
             // A dump is written once, when its statement first ran (the
             // section grid and the positions of its columns).
-            if (row.statements.find("DUMP") != std::string::npos)
+            if (row.statements.find("DUMP") != std::string::npos) {
                 EXPECT_EQ(parse_dumps(home.lines("GRIDS.OUT")).size(), 3u);
+            }
         } else {
             EXPECT_EQ(log.find("DRAWN AGAIN"), std::string::npos);
         }

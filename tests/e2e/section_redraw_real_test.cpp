@@ -158,7 +158,9 @@ TEST(SectionRedrawReal, TheDumpsPositionRowsCrossTheSeam) {
     ASSERT_EQ(lat.size(), lon.size());
     for (std::size_t i = 0; i < lon.size(); ++i) {
         EXPECT_NEAR(lat[i], 50.0, 0.05) << i;
-        if (i > 0) EXPECT_LT(lon[i], lon[i - 1]) << i;  // west positive: 10 down to -10
+        if (i > 0) {
+            EXPECT_LT(lon[i], lon[i - 1]) << i;  // west positive: 10 down to -10
+        }
     }
     EXPECT_NEAR(lon.front(), 10.0, 0.1);
     EXPECT_NEAR(lon.back(), -10.0, 0.1);
@@ -303,7 +305,9 @@ TEST(SectionRedrawReal, PolesSeamsCornersAndFileSwitches) {
         args.push_back("XP");
         const RunResult r = run_program(home, args, "", 120);
         const std::string log = home.read("M.OUT");
-        if (*row.line) EXPECT_NE(log.find(row.line), std::string::npos) << log;
+        if (*row.line) {
+            EXPECT_NE(log.find(row.line), std::string::npos) << log;
+        }
         EXPECT_EQ(log.find(row.absent), std::string::npos) << log;
         EXPECT_EQ(r.exit_code, row.exit_code) << log;
     }
@@ -376,7 +380,9 @@ TEST(SectionRedrawReal, TimeSectionStatementsNeedTheirFieldsAtTwoHours) {
             run_macro(home, "ALOFT.GRD", "XH", std::string("LOOP\n") + row.macro + "ENDL\n", "", 180);
         const std::string log = home.read("M.OUT");
         ASSERT_NE(log.find(" OPENED - 255C"), std::string::npos) << log;
-        if (*row.line) EXPECT_NE(log.find(row.line), std::string::npos) << log;
+        if (*row.line) {
+            EXPECT_NE(log.find(row.line), std::string::npos) << log;
+        }
         EXPECT_EQ(log.find(row.absent), std::string::npos) << log;
         EXPECT_EQ(r.exit_code, row.exit_code);
     }

@@ -324,7 +324,9 @@ TEST_F(LookupTable, DamagedTablesAreNamedAndTheEntriesBeforeTheDamageUsed) {
         // Taken: the list holds the entries before the damage.
         plat::kbd_use_script(std::string(c.said.empty() ? "" : kAck) + "x");
         EXPECT_THROW(MENUDISPLAYLOOKTABLE(2, 8, lines), plat::KeySourceEnded);
-        if (c.listed == 2) EXPECT_EQ(screen().text_at(490, 56 + 14, 7), "SLC-PIT");
+        if (c.listed == 2) {
+            EXPECT_EQ(screen().text_at(490, 56 + 14, 7), "SLC-PIT");
+        }
         EXPECT_EQ(count_lookup_entries(unit::kLists, 64), c.listed);
         io::close_all();
         EXPECT_EQ(lines[0], "KEEP");

@@ -322,7 +322,9 @@ TEST_F(DisplayAreaTest, CtransSectionFrameStartsBelowTheLabelRows) {
             const float plain_top = 767.0f - 767.0f * (float(r.nr) - 0.5f) / h;
             const float room = float(text_rows) * 14.0f + 23.0f;  // a barb above the row
             const bool section = r.nlev != 1 || r.ntimes != 1;
-            if (text_rows == 7) EXPECT_EQ(section && plain_top < room, r.pressed);
+            if (text_rows == 7) {
+                EXPECT_EQ(section && plain_top < room, r.pressed);
+            }
             if (section && plain_top < room) {
                 EXPECT_GE(top_pixel, room);
                 EXPECT_LT(top_pixel, room + 5.0f);  // no lower than needed
@@ -445,14 +447,18 @@ TEST_F(DisplayAreaTest, FullGridReadsEveryColumnAndRowOfTheGridWindow) {
         EXPECT_EQ(GRDFILE.NY, 65) << r.why;
         const std::array<int16_t, 4> shown = {PLTSTAT.IXWST, PLTSTAT.IXEST, PLTSTAT.IYSTH,
                                               PLTSTAT.IYNTH};
-        if (normal_stride == 1) EXPECT_EQ(shown, normal) << r.why;
+        if (normal_stride == 1) {
+            EXPECT_EQ(shown, normal) << r.why;
+        }
         EXPECT_GE(shown[0], 1);
         EXPECT_LE(shown[1], 93);
         EXPECT_GE(shown[2], 1);
         EXPECT_LE(shown[3], 65);
         EXPECT_LT(shown[0], shown[1]);
         EXPECT_LT(shown[2], shown[3]);
-        if (r.dist == 0.0f) EXPECT_GT(PLTSTAT.IYSTH, 1) << "the area's window starts above row 1";
+        if (r.dist == 0.0f) {
+            EXPECT_GT(PLTSTAT.IYSTH, 1) << "the area's window starts above row 1";
+        }
     }
     DIAGSET.LFULG = false;
 }
