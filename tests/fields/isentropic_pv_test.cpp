@@ -199,6 +199,26 @@ TEST_F(IsentropicTest, ThetaOutsideTheRangeOrTooFewLevelsFailsAsSuch) {
     EXPECT_NE(run_log().find(" NOT ENOUGH DATA AVAILABLE FOR CONVERSION"), std::string::npos);
 }
 
+TEST_F(IsentropicTest, OnlyTheSurfacesOwnQuantitiesAreHandedOut) {
+    Text<3> theta;
+    theta.put(1, "300");
+    const struct {
+        const char* name;
+        int32_t status;
+    } rows[] = {{"PRES", 0}, {"TEMP", 0}, {"PSYM", 0}, {"HGHT", 0}, {"RELH", 1}, {"VVEL", 1}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        const std::size_t before = run_log().size();
+        FLDSPEC.CLVL = "I300";
+        int32_t status = -1;
+        MAKTHT(Word(r.name), grid_, 1, theta, 12, kNx, kNy, status);
+        EXPECT_EQ(status, r.status);
+        if (r.status == 0) continue;
+        // Not a quantity of the surface: said so (the grid was scratch).
+        EXPECT_NE(run_log().find(" NO ISENTROPIC DATA CALCULATED ", before), std::string::npos);
+    }
+}
+
 TEST_F(IsentropicTest, HeightOfTheSurfaceWithTheMissingLevelFilledInKelvin) {
     // 850 hPa has no stored height: the hypsometric step from 1000 hPa with
     // the temperatures in kelvin (about 1350 m thick).
