@@ -100,6 +100,7 @@ inline float mult_div(float a, float b, int16_t s) {
 enum class MathFn { SINE, COSN, TNGT, ATAN, ASIN, ACOS, ALOG, LG10, ABSV, EXPP, EX10, INVS, SQRT, None };
 constexpr std::array<std::string_view, 13> kMathNames = {
     "SINE", "COSN", "TNGT", "ATAN", "ASIN", "ACOS", "ALOG", "LG10", "ABSV", "EXPP", "EX10", "INVS", "SQRT"};
+static_assert(std::size_t(MathFn::None) == kMathNames.size());
 
 // The function a name asks for, worked out once for a whole grid.
 MathFn math_kind(const Word& f) {

@@ -200,6 +200,7 @@ constexpr std::array<std::string_view, 11> kMoistureNames = {
 
 // The moisture quantities, in the order of kMoistureNames.
 enum class Moisture { SPFH, LVAP, DPDP, WBPT, SVPR, MIXR, SMIX, SDEF, DWPT, RELH, VAPR, None };
+static_assert(std::size_t(Moisture::None) == kMoistureNames.size());
 
 // The quantity a name asks for, worked out once for a whole plane.
 Moisture moisture_kind(const Word& w) {
