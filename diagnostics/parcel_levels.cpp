@@ -524,8 +524,24 @@ bool PMAX(std::span<const float> p, std::span<const float> t, std::span<const fl
             search.walk(b);
             continue;
         }
-        const int mid = b.j0 + (b.j1 - b.j0) / 2;
         const bool halves = size <= 2 * kBlockLeaf;
+        if (size >= 2 * kBlockLeaf) {
+            // A block of twice the leaf or more is cut in four, their bounds
+            // worked out at once in the lanes: for about the cost of two
+            // halves' bounds one at a time, parts a quarter as long.
+            std::array<LayerEnds, 4> part_ends;
+            std::array<float, 4> part_bounds;
+            std::array<int, 5> cut;
+            for (std::size_t q = 0; q < cut.size(); ++q) cut[q] = b.j0 + size * int(q) / 4;
+            for (std::size_t q = 0; q < 4; ++q)
+                part_ends[q] = search.ends_of(b.a, cut[q], cut[q + 1] - 1);
+            OS_layer_bound(part_ends, part_bounds, &search.hint);
+            for (std::size_t q = 0; q < 4; ++q)
+                add({b.a, cut[q], cut[q + 1] - 1, b.first + (cut[q] - b.j0), part_bounds[q],
+                     std::numeric_limits<float>::quiet_NaN(), halves});
+            continue;
+        }
+        const int mid = b.j0 + (b.j1 - b.j0) / 2;
         add({b.a, b.j0, mid, b.first, search.bound_of(b.a, b.j0, mid),
              std::numeric_limits<float>::quiet_NaN(), halves});
         add({b.a, mid + 1, b.j1, b.first + (mid + 1 - b.j0), search.bound_of(b.a, mid + 1, b.j1),
