@@ -71,12 +71,35 @@ TEST(Intpos, HalvesLayersUntilNoneIsTooDeep) {
     INTPOS(0, z2, a2, b2, n2);
     INTPOS(-5, z2, a2, b2, n2);
     EXPECT_EQ(n2, 3);
-    // Full arrays: it stops inserting.
-    std::array<float, 4> z3{0, 1000}, a3{}, b3{};
-    int32_t n3 = 2;
+    // Full arrays: it stops inserting, the pieces not yet halved and the
+    // levels above kept in order.
+    std::array<float, 5> z3{0, 1000, 1200}, a3{0, 10, 12}, b3{};
+    int32_t n3 = 3;
     INTPOS(1, z3, a3, b3, n3);
-    EXPECT_EQ(n3, 4);
-    for (int i = 1; i < 4; ++i) EXPECT_GT(z3[i], z3[i - 1]);
+    ASSERT_EQ(n3, 5);
+    const float full_z[] = {0, 250, 500, 1000, 1200}, full_a[] = {0, 2.5f, 5, 10, 12};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_FLOAT_EQ(z3[i], full_z[i]) << i;
+        EXPECT_FLOAT_EQ(a3[i], full_a[i]) << i;
+    }
+    std::array<float, 4> z4{0, 1000, 1200}, a4{0, 10, 12}, b4{};
+    int32_t n4 = 3;
+    INTPOS(1, z4, a4, b4, n4);
+    ASSERT_EQ(n4, 4);
+    const float part_z[] = {0, 500, 1000, 1200};
+    for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(z4[i], part_z[i]) << i;
+    // Several layers, each halved as often as its own depth needs, and a
+    // missing value carried as missing into the levels inserted next to it.
+    std::array<float, 20> z5{0, 100, 500, 550}, a5{0, 1, 5, 5.5f}, b5{0, 0, kMissingField, 0};
+    int32_t n5 = 4;
+    INTPOS(100, z5, a5, b5, n5);
+    ASSERT_EQ(n5, 7);
+    const float many_z[] = {0, 100, 200, 300, 400, 500, 550};
+    for (int i = 0; i < 7; ++i) {
+        EXPECT_FLOAT_EQ(z5[i], many_z[i]) << i;
+        EXPECT_FLOAT_EQ(a5[i], many_z[i] / 100) << i;
+        EXPECT_EQ(b5[i], i >= 2 && i <= 5 ? kMissingField : 0.0f) << i;
+    }
 }
 
 // A sounding from 1000 to 300 hPa, heights of a standard atmosphere.
