@@ -287,22 +287,22 @@ struct StepBlock {
     int32_t first;      // the number of step j0
     float os_up;        // no wet bulb's OS of the block exceeds it; missing: unknown
     float w_up = std::numeric_limits<float>::quiet_NaN();  // TSA of OS_UP at 1000 hPa, once needed
-    bool leaf_half = false;  // a half of a block split into two blocks to walk
+    bool walk_part = false;  // a part of a block of at most twice the leaf, split into blocks to walk
 };
 
 constexpr int kBlockLeaf = 12;  // blocks of so many steps are worked out step by step
 
-// Whether splitting a block into two blocks to walk pays: their two bounds
-// cost about as much as walking a third of their steps, and as measured
-// it pays where more than a quarter of such halves is passed over (soundings
-// whose layer bounds seldom pass over anything, as on a moist boundary
-// layer, lose by it; drier ones gain). Each thread follows
-// the share among the halves it split (neighbouring columns are alike)
+// Whether splitting a block of at most twice the leaf into blocks to walk
+// pays: their bounds cost about as much as walking a third of their steps,
+// and as measured it pays where more than a quarter of such parts is passed
+// over (soundings whose layer bounds seldom pass over anything, as on a
+// moist boundary layer, lose by it; drier ones gain). Each thread follows
+// the share among the parts it split (neighbouring columns are alike)
 // and splits no such block while the share is lower, but for every 16th,
 // which keeps the share known. The blocks split or walked change only the
 // work, never the step kept.
 struct SplitShare {
-    double passed = 0.5;  // running share of such halves passed over
+    double passed = 0.5;  // running share of such parts passed over
     int since = 0;        // such blocks walked unsplit since the last split
     static constexpr double kPays = 0.25, kWeight = 1.0 / 32;
     static constexpr int kProbe = 16;
@@ -517,14 +517,13 @@ bool PMAX(std::span<const float> p, std::span<const float> t, std::span<const fl
         StepBlock b = open.back();
         open.pop_back();
         const bool beaten = search.beaten(b);
-        if (b.leaf_half) share.met(beaten);
+        if (b.walk_part) share.met(beaten);
         if (beaten) continue;
         const int size = b.j1 - b.j0 + 1;
         if (missing(b.os_up) || size <= kBlockLeaf || (size <= 2 * kBlockLeaf && !share.split())) {
             search.walk(b);
             continue;
         }
-        const bool halves = size <= 2 * kBlockLeaf;
         if (size >= 2 * kBlockLeaf) {
             // A block of twice the leaf or more is cut in four, their bounds
             // worked out at once in the lanes: for about the cost of two
@@ -538,14 +537,15 @@ bool PMAX(std::span<const float> p, std::span<const float> t, std::span<const fl
             OS_layer_bound(part_ends, part_bounds, &search.hint);
             for (std::size_t q = 0; q < 4; ++q)
                 add({b.a, cut[q], cut[q + 1] - 1, b.first + (cut[q] - b.j0), part_bounds[q],
-                     std::numeric_limits<float>::quiet_NaN(), halves});
+                     std::numeric_limits<float>::quiet_NaN(), size == 2 * kBlockLeaf});
             continue;
         }
+        // Shorter than that (but longer than the leaf): in two, both walked.
         const int mid = b.j0 + (b.j1 - b.j0) / 2;
         add({b.a, b.j0, mid, b.first, search.bound_of(b.a, b.j0, mid),
-             std::numeric_limits<float>::quiet_NaN(), halves});
+             std::numeric_limits<float>::quiet_NaN(), true});
         add({b.a, mid + 1, b.j1, b.first + (mid + 1 - b.j0), search.bound_of(b.a, mid + 1, b.j1),
-             std::numeric_limits<float>::quiet_NaN(), halves});
+             std::numeric_limits<float>::quiet_NaN(), true});
     }
     if (search.best_step < 0) return false;
     pp = search.pp, tp = search.tp, tdp = search.tdp;
