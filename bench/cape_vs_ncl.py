@@ -55,7 +55,11 @@ thread, each against the NCL routines that compute the same quantity
 Each process times its own calculation on the process's CPU time (NCL
 get_cpu_time, ours CLOCK_PROCESS_CPUTIME_ID) and on the boot-time clock;
 each family's NCL line gives the kernel's share of NCL's time too (its
-call's page faults, far dearer on some virtual machines than on others).
+call's page faults, far dearer on some virtual machines than on others),
+and each of our parcel lines the ratio of the two times outside the
+kernel as well (getrusage on our side), the figure that moves least from
+machine to machine: on a machine whose page faults are dear NCL's whole
+time flatters us by up to half.
 The runs go in pairs, NCL and ours, alternating which goes first, the two
 of a pair pinned to one core and each pair to another core (the vCPUs of a
 shared machine run at different speeds); the ratio is the median of the
@@ -360,6 +364,10 @@ def main():
             sys_s = [r["NCL_SYS_S"] for r in ncl_runs if "NCL_SYS_S" in r]
             kernel = ("%.3f s of it in the kernel" % statistics.median(sys_s)
                       if len(sys_s) == len(ncl_runs) else "its kernel share not read")
+            # NCL's time outside the kernel, pair by pair: the figure that
+            # moves least from machine to machine.
+            ncl_user = ([r["NCL_CPU_S"] - r["NCL_SYS_S"] for r in ncl_runs]
+                        if len(sys_s) == len(ncl_runs) else None)
             print("%s (%d levels): NCL wrf_cape_2d %.3f s CPU (%s), mean CAPE %.0f J/kg at %d"
                   " points; %s%s"
                   % (name, nz, nc, kernel, ncl_runs[0]["NCL_MEAN_CAPE"], ncl_runs[0]["NCL_CAPE_POINTS"],
@@ -374,14 +382,25 @@ def main():
                                                loads)
                     ob = statistics.median(o[(parcel, kind)]["boot_s"] for o in ours_runs)
                     om = ours_runs[0][(parcel, kind)]
+                    user_text, user_quiet = "", None
+                    if ncl_user is not None:
+                        # Ours outside the kernel too, where the benchmark gives it.
+                        ours_user = [o[(parcel, kind)].get("user_s", o[(parcel, kind)]["cpu_s"])
+                                     for o in ours_runs]
+                        user_ratio, user_quiet, _ = medians(ours_user, ncl_user, loads)
+                        user_text = "  (both outside the kernel %5.2f%s)" % (
+                            user_ratio, "" if user_quiet is None else ", quiet %5.2f" % user_quiet)
                     print("  %-9s %-22s %-5s ours %6.3f s CPU (%6.3f s clock) / NCL %6.3f s"
-                          " = %5.2f%s   %s  mean CAPE %6.0f at %6d points  vs NCL's"
+                          " = %5.2f%s%s   %s  mean CAPE %6.0f at %6d points  vs NCL's"
                           " wrf_cape_2d parcel"
                           % (name, what, kind, statistics.median(ours_cpu), ob, nc, ratio,
-                             quiet_text(quiet, nq), load_text(loads), om["mean_cape"],
+                             quiet_text(quiet, nq), user_text, load_text(loads), om["mean_cape"],
                              om["cape_points"]))
                     if quiet is not None:
                         counted.append((name, "%s %s" % (what, kind), quiet, nq))
+                    if user_quiet is not None:
+                        counted.append((name, "%s %s, both outside the kernel" % (what, kind),
+                                        user_quiet, nq))
             if levels_script is None:
                 print("  %-9s the isentropic and PV words left out (no levels)" % name)
                 continue

@@ -22,6 +22,7 @@
 //                                       row (bench/cape_profile.py)
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
 #include <time.h>
 
 #include <algorithm>
@@ -155,6 +156,13 @@ void run(benchmark::State& state, int32_t iopt, int32_t choice, int32_t threads)
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(f.points()));
 }
 
+// The process's CPU time outside the kernel (s).
+double user_seconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec) + 1e-6 * double(u.ru_utime.tv_usec);
+}
+
 double clock_seconds(clockid_t id) {
     timespec t{};
     clock_gettime(id, &t);
@@ -177,9 +185,10 @@ void run_pair(benchmark::State& state, const SoundingFamily& f, int32_t choice, 
     zlv::DIAGSET.LVTMP = virtual_t;
     zlv::set_column_threads(threads);
     const zlv::ParcelSettings settings = zlv::parcel_settings(f.levels);
-    double wall = 0, cpu = 0;
+    double wall = 0, cpu = 0, user = 0;
     for (auto _ : state) {
-        const double w0 = clock_seconds(CLOCK_BOOTTIME), c0 = clock_seconds(CLOCK_PROCESS_CPUTIME_ID);
+        const double w0 = clock_seconds(CLOCK_BOOTTIME), c0 = clock_seconds(CLOCK_PROCESS_CPUTIME_ID),
+                     u0 = user_seconds();
         zlv::forget_kept_cape_cin();
         zlv::CALCCAPE(cape, f.snd, f.levels, f.nx, f.ny, 1, settings);
         benchmark::DoNotOptimize(cape.data());
@@ -187,6 +196,7 @@ void run_pair(benchmark::State& state, const SoundingFamily& f, int32_t choice, 
         benchmark::DoNotOptimize(cin.data());
         wall += clock_seconds(CLOCK_BOOTTIME) - w0;
         cpu += clock_seconds(CLOCK_PROCESS_CPUTIME_ID) - c0;
+        user += user_seconds() - u0;
     }
     double sum = 0, top = 0, points = 0;
     for (float c : cape)
@@ -195,6 +205,7 @@ void run_pair(benchmark::State& state, const SoundingFamily& f, int32_t choice, 
     state.counters["threads"] = zlv::column_threads();
     state.counters["boot_s"] = wall / n;
     state.counters["cpu_s"] = cpu / n;
+    state.counters["user_s"] = user / n;
     state.counters["mean_cape"] = sum / double(f.points());
     state.counters["max_cape"] = top;
     state.counters["cape_points"] = points;
