@@ -364,8 +364,7 @@ def main():
             sys_s = [r["NCL_SYS_S"] for r in ncl_runs if "NCL_SYS_S" in r]
             kernel = ("%.3f s of it in the kernel" % statistics.median(sys_s)
                       if len(sys_s) == len(ncl_runs) else "its kernel share not read")
-            # NCL's time outside the kernel, pair by pair: the figure that
-            # moves least from machine to machine.
+            # NCL's time outside the kernel, pair by pair.
             ncl_user = ([r["NCL_CPU_S"] - r["NCL_SYS_S"] for r in ncl_runs]
                         if len(sys_s) == len(ncl_runs) else None)
             print("%s (%d levels): NCL wrf_cape_2d %.3f s CPU (%s), mean CAPE %.0f J/kg at %d"
@@ -383,10 +382,11 @@ def main():
                     ob = statistics.median(o[(parcel, kind)]["boot_s"] for o in ours_runs)
                     om = ours_runs[0][(parcel, kind)]
                     user_text, user_quiet = "", None
-                    if ncl_user is not None:
-                        # Ours outside the kernel too, where the benchmark gives it.
-                        ours_user = [o[(parcel, kind)].get("user_s", o[(parcel, kind)]["cpu_s"])
-                                     for o in ours_runs]
+                    # Only where both sides give their time outside the kernel
+                    # (a parcel_bench without user_s gives no such line).
+                    if ncl_user is not None and all("user_s" in o[(parcel, kind)]
+                                                    for o in ours_runs):
+                        ours_user = [o[(parcel, kind)]["user_s"] for o in ours_runs]
                         user_ratio, user_quiet, _ = medians(ours_user, ncl_user, loads)
                         user_text = "  (both outside the kernel %5.2f%s)" % (
                             user_ratio, "" if user_quiet is None else ", quiet %5.2f" % user_quiet)
