@@ -726,6 +726,12 @@ bool stack_room(Statement& s, int32_t more, std::string_view word) {
     return false;
 }
 
+void report_not_found(const Word& code, const Word& level, int32_t hour) {
+    const std::string text = not_found_line(code, level, hour);
+    WTZLVLN(0, text);
+    runlog(text);
+}
+
 bool word_number(const Word& w, float& value) {
     std::string_view v = w.view();
     while (!v.empty() && (v.front() == ' ' || v.front() == '\0')) v.remove_prefix(1);

@@ -81,6 +81,9 @@ struct Statement {
 // True when the stack can take `more` grids (named slots and slots of g);
 // otherwise the refusal is reported on the top row and in the run log.
 bool stack_room(Statement& s, int32_t more, std::string_view word);
+// The field request's "NOT FOUND" line of CODE at LEVEL and HOUR on the top
+// row and in the run log, for a word that found nothing to work from.
+void report_not_found(const Word& code, const Word& level, int32_t hour);
 // A four-character word read as a number (sign, digits, one decimal point;
 // blanks around it ignored); false when it is not one.
 bool word_number(const Word& w, float& value);

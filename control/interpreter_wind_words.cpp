@@ -464,8 +464,13 @@ WordOutcome layer_winds(Statement& s) {
     const int32_t grids = layer_wind_pair(s.cword) ? 2 : 1;
     if (!stack_room(s, grids, s.cword.view()) || !scratch_room(s, grids + 2))
         return WordOutcome::Fail;
-    int32_t st = 0;  // not acted on: points without a result hold the missing value
+    int32_t st = 0;  // points without a result hold the missing value
     GETSHEAR(s.cword, s.g, s.nstk + 1, grids, FLDSPEC.CLVL1, FLDSPEC.CLVL2, s.nx, s.ny, st);
+    if (st != 0) {
+        // No wind anywhere in the sounding: the word was not found at the hour.
+        report_not_found(s.cword, FLDSPEC.CLVL, FLDSPEC.IFHR);
+        return WordOutcome::Fail;
+    }
     s.nstk += grids;
     name_top(s, s.cword);
     return WordOutcome::Done;

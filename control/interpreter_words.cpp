@@ -460,9 +460,7 @@ WordOutcome map_grid_fetch(Statement& s) {
     int32_t st = 0;
     section_map_grid(s.slot(s.nstk + 1), n, w, st);
     if (st != 0 && w != "MSG0") {
-        const std::string text = not_found_line(w, " SFC", 0);
-        WTZLVLN(0, text);
-        runlog(text);
+        report_not_found(w, " SFC", 0);
         return WordOutcome::Fail;
     }
     ++s.nstk;

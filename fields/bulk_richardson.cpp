@@ -123,7 +123,7 @@ void CALCBRCH(std::span<float> G, std::span<const float> SNDARR, int32_t NSND, i
     std::vector<Word> lvl(1000);
     int32_t nsnd = 0, st = 0;
     GETPARCEL(snd, nsnd, lvl, terrain, NX, NY, 2, st);
-    if (st != 0) nsnd = 0;  // no level list: no shear term
+    if (st != 0) nsnd = 0;  // no level list or no pressure level at the hour: no shear term
     if (terrain.size() < n) terrain.assign(n, kMissingField);
     CALCBRSH(G, snd, nsnd, lvl, terrain, 5, NX, NY, IRET);
     auto cape = G.subspan(0, n), brsh = G.subspan(4 * n, n);

@@ -25,6 +25,7 @@
 #include "fields/isentropic_height.h"
 #include "fields/isentropic_interp.h"
 #include "fields/sounding_assembly.h"
+#include "gridfile/field_read.h"
 #include "gridfile/map_aux_grids.h"
 #include "platform/listio.h"
 #include "platform/window.h"
@@ -475,9 +476,15 @@ void GETSHEAR(const Word& WORD, std::span<float> G, int32_t NSTK, int32_t, const
         if (s.terrain.empty() && terrain_height(buf, n, FLDSPEC.IFHR, s.terrain)) terrain = s.terrain;
     }
 
+    // An hour that stores no wind at any level of the sounding (one of map
+    // fields only) leaves every point without a result: the caller is told.
+    // A layer whose codes give none has no sounding to look at.
+    const bool no_winds = (ly.mode != Mode::Isentropic || ly.valid) &&
+                          std::none_of(s.u.begin(), s.u.end(), [](float v) { return !missing(v); });
     if (wq.q == Quantity::Richardson) {
         if (terrain.size() < n) terrain.assign(n, kMiss);
         CALCBRSH(G, snd, nsnd, lvl, terrain, NSTK, NX, NY, IRET);
+        if (no_winds) IRET = kFieldAbsent;
         return;
     }
 
@@ -493,6 +500,7 @@ void GETSHEAR(const Word& WORD, std::span<float> G, int32_t NSTK, int32_t, const
             }
         },
         progress);
+    if (no_winds) IRET = kFieldAbsent;
 }
 
 }  // namespace zlv

@@ -20,7 +20,8 @@ namespace zlv {
 // level) or two pressure codes (hPa). The storm words ("RM", "LM", "SR")
 // use the whole column and keep the user's layer for the storm-relative
 // wind and the helicity depth. Points without a defined result hold
-// 9.9E31. KIND is not used; IRET is 0.
+// 9.9E31. KIND is not used; IRET is 0, or kFieldAbsent where the sounding
+// holds no wind at any level and point (every result then missing).
 void GETSHEAR(const Word& WORD, std::span<float> G, int32_t NSTK, int32_t KIND, const Word& CGL1X,
               const Word& CGL2X, int32_t NX, int32_t NY, int32_t& IRET);
 

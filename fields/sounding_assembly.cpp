@@ -40,6 +40,7 @@ constexpr double kHalfRdOverG = 14.635;      // m/K
 constexpr double kCelsiusPair = 7995.1;      // 14.635 x 2 x 273.15
 constexpr float kInputMissing = 1.0e25f;
 constexpr int32_t kNoLevelList = 1;          // the level list cannot be read
+constexpr int32_t kNoSounding = 2;           // no level holds any of the sounding's quantities
 
 enum Plane { kPres = 0, kHght = 1, kTemp = 2, kDwpt = 3, kUgrd = 4, kVgrd = 5, kNearSfc = 9 };
 
@@ -145,28 +146,35 @@ bool ordered_levels(int32_t IORDER, std::vector<Word>& ordered, int32_t& nord) {
     return true;
 }
 
+// Whether the level LV holds any of the sounding's quantities at the hour.
+bool sounding_level(const Word& lv) {
+    for (const char* code : {"TEMP", "DWPT", "RELH", "HGHT", "PRES", "UGRD", "VGRD"})
+        if (stored_at(code, lv, FLDSPEC.IFHR)) return true;
+    return false;
+}
+
 // A level that holds none of the sounding's quantities at the hour holds
 // layer quantities only (the CAPE of the lowest 90 or 180 hPa is filed at
 // "B090", "B180"): it is no level of the sounding, and filling it would
 // only make one up. A level lacking some quantities stays and is filled
-// later. The surface always stays.
-void leave_out_layer_levels(std::vector<Word>& ordered, int32_t& nord) {
-    const auto sounding_level = [](const Word& lv) {
-        for (const char* code : {"TEMP", "DWPT", "RELH", "HGHT", "PRES", "UGRD", "VGRD"})
-            if (stored_at(code, lv, FLDSPEC.IFHR)) return true;
-        return false;
-    };
+// later. The surface always stays. False when no level kept holds any
+// of them (an hour that stores map fields only): there is no sounding.
+bool leave_out_layer_levels(std::vector<Word>& ordered, int32_t& nord) {
     int32_t kept = 0;
+    bool any = false;
     for (int32_t l = 0; l < nord; ++l) {
         const Word lv = ordered[std::size_t(l)];
-        if (lv != " SFC" && !sounding_level(lv)) {
+        const bool holds = sounding_level(lv);
+        if (lv != " SFC" && !holds) {
             runlog("GETPARCEL: NOTHING OF A SOUNDING AT " + lv.str() + " - LEFT OUT");
             continue;
         }
+        any = any || holds;
         ordered[std::size_t(kept++)] = lv;
     }
     for (int32_t l = kept; l < nord; ++l) ordered[std::size_t(l)] = Word::blanks();
     nord = kept;
+    return any;
 }
 
 // The terrain at hour 0, or at HOUR for a run that stores it with the
@@ -360,7 +368,12 @@ void GETPARCEL(std::vector<float>& SNDARR, int32_t& NSND, std::span<Word> SNDLVL
         IRET = kNoLevelList;
         return;
     }
-    leave_out_layer_levels(ordered, nord);
+    if (!leave_out_layer_levels(ordered, nord)) {
+        // The arrays are still made (every value missing), for callers that
+        // work on whatever the hour holds.
+        runlog("GETPARCEL: NO SOUNDING AT HOUR" + io::fmt_i(FLDSPEC.IFHR, 4));
+        IRET = kNoSounding;
+    }
     for (int32_t l = 0; l < nord; ++l) runlog("GETPARCEL: LEVEL = " + ordered[std::size_t(l)].str());
     const int32_t nsnd = std::min(nord, kMaxSndLevels);
     std::fill(SNDLVL.begin(), SNDLVL.end(), Word::blanks());

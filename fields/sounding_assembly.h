@@ -36,7 +36,9 @@ void ORDERLEVEL(std::span<const Word> CLIST, int32_t NLIST, std::span<Word> CORD
 // height at hour 0, or at the request's hour when hour 0 has none (sized
 // NX x NY). Sets IAGL, IESTIM and PLVLST of DIAGSET.
 // IRET 0; 1 when the level list cannot be read, which leaves NSND and the
-// arrays as they were (with a message).
+// arrays as they were (with a message); 2 when no level of the hour holds
+// any of the sounding's quantities (the arrays are made, every value
+// missing).
 void GETPARCEL(std::vector<float>& SNDARR, int32_t& NSND, std::span<Word> SNDLVL,
                std::vector<float>& TERHGT, int32_t NX, int32_t NY, int32_t IORDER,
                int32_t& IRET);

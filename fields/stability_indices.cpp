@@ -151,7 +151,7 @@ void parcel_code(const Word& code, std::span<float> grid, int32_t nx, int32_t ny
     auto& ps = parcel_state;
     std::vector<float> snd, terrain;
     GETPARCEL(snd, ps.nsnd, ps.levels, terrain, nx, ny, 1, iret);
-    if (iret != 0) return;  // no level list: no sounding to work on
+    if (iret != 0) return;  // no level list or no sounding at the hour: nothing to work on
     if (code == "BRCH") {
         CALCBRCH(grid, snd, ps.nsnd, nx, ny, ps.iopt, iret);
         return;

@@ -426,7 +426,8 @@ TEST_F(Interpreter, LateListRulesTakeTheirWordsInOrder) {
         {"EREL VGRD UGRD", 100.0f, 0, {"UGRD", "VGRD"}, ""},
         {"VCR2 VGRD UGRD", 100.0f, 0, {"UGRD", "VGRD", "VVEL"}, ""},
         {"FIL2", 0.0f, 0, {}, ""},  // no file open: the switch changes nothing
-        {"SRHL HGHT", 0.0f, 0, {"HGHT"}, "GETSHEAR: CGL1X = "},
+        // No wind anywhere in the file: the shear word is refused, not found.
+        {"SRHL HGHT", 0.0f, 11, {"HGHT"}, "GETSHEAR: CGL1X = "},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(std::string(r.line) + " XSLEN " + std::to_string(r.xslen));
