@@ -409,6 +409,19 @@ WordOutcome refused_on_these_layers(const std::string& text) {
     return WordOutcome::Done;
 }
 
+// The potential vorticity just worked out into the new top slot: named,
+// or, where an input was absent at the hour (STATUS not 0), the word is
+// not found there and the slot is given up.
+WordOutcome layer_pv_pushed(Statement& s, int32_t status) {
+    if (status != 0) {
+        --s.nstk;
+        report_not_found(s.cword, FLDSPEC.CLVL, FLDSPEC.IFHR);
+        return WordOutcome::Fail;
+    }
+    name_top(s, s.cword);
+    return WordOutcome::Done;
+}
+
 bool pressure_layer_code(const Word& c) {
     int32_t hpa = 0;
     return pressure_of_level(c, hpa);
@@ -426,9 +439,7 @@ WordOutcome isobaric_pv(Statement& s) {
     }
     if (!stack_room(s, 1, s.cword.view()) || !scratch_room(s, 6)) return WordOutcome::Fail;
     ++s.nstk;
-    CALCPV(s.g, s.nstk, s.nx, s.ny, s.cword, interpreter_sources());
-    name_top(s, s.cword);
-    return WordOutcome::Done;
+    return layer_pv_pushed(s, CALCPV(s.g, s.nstk, s.nx, s.ny, s.cword, interpreter_sources()));
 }
 
 // "IPVO", "IPVA": the same for the layer between two isentropic surfaces.
@@ -440,9 +451,8 @@ WordOutcome isentropic_pv(Statement& s) {
     }
     if (!stack_room(s, 1, s.cword.view()) || !scratch_room(s, 6)) return WordOutcome::Fail;
     ++s.nstk;
-    CALCIPV(s.g, s.nx, s.ny, s.nstk, fs.CLVL1, fs.CLVL2, s.cword, interpreter_sources());
-    name_top(s, s.cword);
-    return WordOutcome::Done;
+    return layer_pv_pushed(
+        s, CALCIPV(s.g, s.nx, s.ny, s.nstk, fs.CLVL1, fs.CLVL2, s.cword, interpreter_sources()));
 }
 
 // The layer wind words: one grid, or a vector pair for the words below.

@@ -230,7 +230,10 @@ Fetch Requester::isentropic(const Word& c, const Word& l, int32_t h, int k, int3
             if (istat == 2) text = " NO ISENTROPIC DATA CALCULATED - NOT ENOUGH DATA ";
             if (istat == 3)
                 text = " NO ISENTROPIC DATA CALCULATED -                    BOTTOM PRESSURE MISSING ";
-            if (text != nullptr) plat::text_write(text);
+            if (text != nullptr) {
+                note_shown_message(text);  // the reason a refused statement gives
+                plat::text_write(text);
+            }
             if (plan_view()) TWAIT(-1);
         }
         return {Outcome::Isentropic, kFieldAbsent};

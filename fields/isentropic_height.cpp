@@ -60,12 +60,12 @@ bool terrain_height(std::span<float> BUF, std::size_t N, int32_t HOUR, std::vect
            read_plane(Word("HGHT"), Word(" SFC"), HOUR, true, BUF, OUT, 0, 0);
 }
 
-void THTAHGHT(std::span<float> ZOUT, const std::vector<Word>& CORD, int32_t NORD, int32_t THT,
+bool THTAHGHT(std::span<float> ZOUT, const std::vector<Word>& CORD, int32_t NORD, int32_t THT,
               int32_t& NXY, int32_t NX, int32_t NY, std::span<float> BUF) {
     const auto& fs = FLDSPEC;
     const std::size_t n = (NX > 0 && NY > 0) ? std::size_t(NX) * std::size_t(NY) : 0;
     NXY = int32_t(n);
-    if (n == 0 || ZOUT.size() < n || BUF.size() < n) return;
+    if (n == 0 || ZOUT.size() < n || BUF.size() < n) return false;
     std::fill(ZOUT.begin(), ZOUT.begin() + std::ptrdiff_t(n), kMiss);
     const std::size_t nl =
         std::min({std::size_t(std::max(NORD, 0)), CORD.size(), kColumnLevels});
@@ -77,10 +77,11 @@ void THTAHGHT(std::span<float> ZOUT, const std::vector<Word>& CORD, int32_t NORD
     std::vector<std::vector<float>> p(nl, std::vector<float>(n, kMiss)), z = p, t = p;
     std::vector<bool> have_z(nl, false);
     bool gaps = false;
+    bool any_level = false;  // a level with both a pressure and a temperature
     for (std::size_t l = 0; l < nl; ++l) {
         const Word& c = CORD[l];
-        if (!read_plane(Word("PRES"), c, hour, false, BUF, p[l], NX, NY))
-            std::fill(p[l].begin(), p[l].end(), kMiss);
+        const bool have_p = read_plane(Word("PRES"), c, hour, false, BUF, p[l], NX, NY);
+        if (!have_p) std::fill(p[l].begin(), p[l].end(), kMiss);
         have_z[l] = read_plane(Word("HGHT"), c, hour, true, BUF, z[l], NX, NY);
         if (!have_z[l] && c == " SFC" && have_terrain) {
             z[l] = terrain;
@@ -89,6 +90,8 @@ void THTAHGHT(std::span<float> ZOUT, const std::vector<Word>& CORD, int32_t NORD
         if (!read_plane(Word("TEMP"), c, hour, true, BUF, t[l], NX, NY)) {
             std::fill(t[l].begin(), t[l].end(), kMiss);
             gaps = true;
+        } else if (have_p) {
+            any_level = true;
         }
     }
     if (gaps) runlog("THTAHGHT: FILLING DATA");
@@ -134,6 +137,7 @@ void THTAHGHT(std::span<float> ZOUT, const std::vector<Word>& CORD, int32_t NORD
             zth = zz;
         }
     }
+    return any_level;
 }
 
 }  // namespace zlv

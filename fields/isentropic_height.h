@@ -16,8 +16,9 @@ namespace zlv {
 // lowest level, 9.9E31 where it lies above the top or the column has no
 // data. NXY := NX*NY. BUF is the fetch buffer (a plane plus the reader's
 // record after it). The fields are read for IFHR of FLDSPEC, the terrain
-// for hour 0.
-void THTAHGHT(std::span<float> ZOUT, const std::vector<Word>& CORD, int32_t NORD, int32_t THT,
+// for hour 0. False when no level of the column held both a pressure and a
+// temperature at that hour (ZOUT then holds 9.9E31 everywhere).
+bool THTAHGHT(std::span<float> ZOUT, const std::vector<Word>& CORD, int32_t NORD, int32_t THT,
               int32_t& NXY, int32_t NX, int32_t NY, std::span<float> BUF);
 
 // The terrain height ("HGHT" at " SFC") into OUT (N values): the field of

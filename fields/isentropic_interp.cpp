@@ -282,7 +282,13 @@ void MAKTHT(const Word& NAME, std::span<float> GRID, int32_t K, const Text<3>& T
     if (NAME == "HGHT") {
         std::vector<float> z(n);
         int32_t nxy = 0;
-        THTAHGHT(z, cord, int32_t(cord.size()), tht, nxy, NX, NY, GRID);
+        if (!THTAHGHT(z, cord, int32_t(cord.size()), tht, nxy, NX, NY, GRID)) {
+            // No level of the hour to build on (an hour of map fields only):
+            // refused as the other fields are, not an empty surface.
+            runlog(" NOT ENOUGH DATA AVAILABLE FOR CONVERSION");
+            finish(2);
+            return;
+        }
         runlog(" - - - - WRITING ISENTROPIC DATA TO OUTPUT - - - - ");
         std::copy(z.begin(), z.end(), result.begin());
         finish(0);

@@ -18,7 +18,8 @@ namespace zlv {
 // the storage after it are the buffer of every fetch. Points where the
 // surface cannot be placed hold 9.9E31. ISTAT 0 success; 1 nothing
 // calculated (no level list, or theta outside 220..420 K); 2 fewer than
-// three usable levels; 3 no bottom pressure. CLVL of FLDSPEC is kept.
+// three usable levels ("HGHT": no level with a pressure and a temperature
+// at the hour); 3 no bottom pressure. CLVL of FLDSPEC is kept.
 void MAKTHT(const Word& NAME, std::span<float> GRID, int32_t K, const Text<3>& THETA,
             int32_t HOUR, int32_t NX, int32_t NY, int32_t& ISTAT);
 

@@ -25,6 +25,7 @@
 #include "fields/derived_fields.h"
 #include "fields/field_request.h"
 #include "fields/isentropic_interp.h"
+#include "gridfile/field_read.h"
 #include "platform/listio.h"
 
 namespace zlv {
@@ -118,61 +119,71 @@ std::vector<float> first_plane(std::span<const float> buf, std::size_t n) {
 }
 
 // A field of the request at LEVEL (no level operator); missing everywhere
-// when it cannot be fetched.
+// when it cannot be fetched, and ABSENT then set.
 std::vector<float> fetch_at(const DynamicSources& src, const char* code, const Word& level,
-                            std::span<float> buf, const Grid& g) {
+                            std::span<float> buf, const Grid& g, bool& absent) {
     auto& fs = FLDSPEC;
     fs.CLVL = level;
     int32_t ier = 0;
     src.field(Word(code), buf, g.nx, g.ny, ier);
-    if (ier != 0) return std::vector<float>(g.n, kPvMissing);
+    if (ier != 0) {
+        absent = true;
+        return std::vector<float>(g.n, kPvMissing);
+    }
     return first_plane(buf, g.n);
 }
 
-// The map grid CODE; missing everywhere when the file lacks it.
+// The map grid CODE; missing everywhere when the file lacks it, and ABSENT
+// then set.
 std::vector<float> map_grid(const DynamicSources& src, const char* code, std::span<float> buf,
-                            const Grid& g) {
+                            const Grid& g, bool& absent) {
     int32_t count = int32_t(g.n), ier = 0;
     src.map(buf, count, Word(code), ier);
-    if (ier != 0) return std::vector<float>(g.n, kPvMissing);
+    if (ier != 0) {
+        absent = true;
+        return std::vector<float>(g.n, kPvMissing);
+    }
     return first_plane(buf, g.n);
 }
 
 }  // namespace
 
-void CALCPV(std::span<float> G, int32_t NSTK, int32_t NX, int32_t NY, const Word& WORD,
-            const DynamicSources& src) {
+int32_t CALCPV(std::span<float> G, int32_t NSTK, int32_t NX, int32_t NY, const Word& WORD,
+              const DynamicSources& src) {
     auto& fs = FLDSPEC;
     Grid g{};
     std::span<float> result, buf;
-    if (!layout(G, NSTK, NX, NY, g, result, buf)) return;
+    if (!layout(G, NSTK, NX, NY, g, result, buf)) return 0;
     std::fill(result.begin(), result.end(), kPvMissing);
     const bool advection = WORD == "PVAA" || WORD == "PVEA" || WORD == "PVSA";
     const int32_t mode = (WORD == "PVTE" || WORD == "PVEA")   ? 1
                          : (WORD == "PVTS" || WORD == "PVSA") ? 2
                                                               : 0;
     int32_t p1 = 0, p2 = 0;
-    if (!io::read_i(fs.CLVL1.view(), p1) || !io::read_i(fs.CLVL2.view(), p2) || p1 == p2) return;
+    if (!io::read_i(fs.CLVL1.view(), p1) || !io::read_i(fs.CLVL2.view(), p2) || p1 == p2) return 0;
 
     const Word saved_level = fs.CLVL;
     const int16_t saved_op = fs.LVLOP;
     fs.LVLOP = 0;
+    bool absent = false;  // an input that could not be had: no point has a value
     auto temperature = [&](const Word& level) {
-        if (mode == 0) return fetch_at(src, "THTA", level, buf, g);
+        if (mode == 0) return fetch_at(src, "THTA", level, buf, g, absent);
         fs.CLVL = level;
         int32_t ier = 0;
         THETAE(G, NX, NY, NSTK + 1, mode, ier);
+        if (ier != 0) absent = true;
         return ier == 0 ? first_plane(buf, g.n) : std::vector<float>(g.n, kPvMissing);
     };
     const std::vector<float> th2 = temperature(fs.CLVL2), th1 = temperature(fs.CLVL1);
-    const std::vector<float> u2 = fetch_at(src, "UGRD", fs.CLVL2, buf, g);
-    const std::vector<float> v2 = fetch_at(src, "VGRD", fs.CLVL2, buf, g);
-    const std::vector<float> u1 = fetch_at(src, "UGRD", fs.CLVL1, buf, g);
-    const std::vector<float> v1 = fetch_at(src, "VGRD", fs.CLVL1, buf, g);
+    const std::vector<float> u2 = fetch_at(src, "UGRD", fs.CLVL2, buf, g, absent);
+    const std::vector<float> v2 = fetch_at(src, "VGRD", fs.CLVL2, buf, g, absent);
+    const std::vector<float> u1 = fetch_at(src, "UGRD", fs.CLVL1, buf, g, absent);
+    const std::vector<float> v1 = fetch_at(src, "VGRD", fs.CLVL1, buf, g, absent);
     fs.CLVL = saved_level;
     fs.LVLOP = saved_op;
-    const std::vector<float> f = map_grid(src, "FFFF", buf, g);
-    const std::vector<float> d = map_grid(src, "DMAP", buf, g);
+    const std::vector<float> f = map_grid(src, "FFFF", buf, g, absent);
+    const std::vector<float> d = map_grid(src, "DMAP", buf, g, absent);
+    if (absent) return kFieldAbsent;
     const GridSpacing spacing = grid_spacing(d);
 
     const std::vector<float> thm = mean_of(th1, th2), um = mean_of(u1, u2), vm = mean_of(v1, v2);
@@ -195,40 +206,46 @@ void CALCPV(std::span<float> G, int32_t NSTK, int32_t NX, int32_t NY, const Word
             result[p] = float(c * sum);
         }
     if (advection) advect(g, result, um, vm, spacing);
+    return 0;
 }
 
-void CALCIPV(std::span<float> G, int32_t NX, int32_t NY, int32_t NSTK, const Word& CLVL1,
-             const Word& CLVL2, const Word& WORD, const DynamicSources& src) {
+int32_t CALCIPV(std::span<float> G, int32_t NX, int32_t NY, int32_t NSTK, const Word& CLVL1,
+                const Word& CLVL2, const Word& WORD, const DynamicSources& src) {
     Grid g{};
     std::span<float> result, buf;
-    if (!layout(G, NSTK, NX, NY, g, result, buf)) return;
+    if (!layout(G, NSTK, NX, NY, g, result, buf)) return 0;
     std::fill(result.begin(), result.end(), kPvMissing);
     int32_t t1 = 0, t2 = 0;
     if (!io::read_i(CLVL1.view().substr(1, 3), t1) || !io::read_i(CLVL2.view().substr(1, 3), t2) ||
         t1 == t2)
-        return;
+        return 0;
     Text<3> d1, d2;
     d1.put(1, CLVL1.view().substr(1, 3));
     d2.put(1, CLVL2.view().substr(1, 3));
     const int32_t hour = FLDSPEC.IFHR;
+    bool absent = false;  // a surface MAKTHT could not make: no point has a value
     auto surface = [&](const char* name, const Text<3>& th) {
         int32_t st = 0;
         MAKTHT(Word(name), buf, 1, th, hour, NX, NY, st);
+        if (st != 0) absent = true;
         return st == 0 ? first_plane(buf, g.n) : std::vector<float>(g.n, kPvMissing);
     };
     const std::vector<float> p2 = surface("PRES", d2), p1 = surface("PRES", d1);
     const std::vector<float> u2 = surface("UGRD", d2), v2 = surface("VGRD", d2);
     const std::vector<float> u1 = surface("UGRD", d1), v1 = surface("VGRD", d1);
+    if (absent) return kFieldAbsent;
     // The ground's pressure: a surface that meets the ground (MAKTHT caps it
     // there) leaves a layer partly below the ground.
     const Word saved_level = FLDSPEC.CLVL;
     const int16_t saved_op = FLDSPEC.LVLOP;
     FLDSPEC.LVLOP = 0;
-    const std::vector<float> ps = fetch_at(src, "PRES", Word(" SFC"), buf, g);
+    bool no_ground = false;  // without the ground's pressure no layer is cut at it
+    const std::vector<float> ps = fetch_at(src, "PRES", Word(" SFC"), buf, g, no_ground);
     FLDSPEC.CLVL = saved_level;
     FLDSPEC.LVLOP = saved_op;
-    const std::vector<float> f = map_grid(src, "FFFF", buf, g);
-    const std::vector<float> d = map_grid(src, "DMAP", buf, g);
+    const std::vector<float> f = map_grid(src, "FFFF", buf, g, absent);
+    const std::vector<float> d = map_grid(src, "DMAP", buf, g, absent);
+    if (absent) return kFieldAbsent;
     const GridSpacing spacing = grid_spacing(d);
 
     const std::vector<float> um = mean_of(u1, u2), vm = mean_of(v1, v2);
@@ -241,6 +258,7 @@ void CALCIPV(std::span<float> G, int32_t NX, int32_t NY, int32_t NSTK, const Wor
         result[p] = float(kPvuPerHpa * za[p] * double(t2 - t1) / (double(p1[p]) - p2[p]));
     }
     if (WORD == "IPVA") advect(g, result, um, vm, spacing);
+    return 0;
 }
 
 }  // namespace zlv

@@ -22,17 +22,20 @@ inline constexpr float kPvMissing = 1.0e37f;
 // advection. The slots above NSTK are the work space; the grids below stay.
 // Points with a missing input, no pressure depth or on the border (the
 // advection) hold 1E37. CLVL and the level operator of FLDSPEC are kept.
-void CALCPV(std::span<float> G, int32_t NSTK, int32_t NX, int32_t NY, const Word& WORD,
-            const DynamicSources& src = grid_file_sources());
+// 0, or kFieldAbsent when an input could not be fetched (at an hour of map
+// fields only, say): no point then has a value.
+int32_t CALCPV(std::span<float> G, int32_t NSTK, int32_t NX, int32_t NY, const Word& WORD,
+              const DynamicSources& src = grid_file_sources());
 
 // The layer between the isentropic surfaces CLVL1 and CLVL2 ("I" + three
 // digits, kelvin) into slot NSTK of G: "IPVO" the potential vorticity
 // -g (zeta + f) dtheta/dp of the layer, "IPVA" its advection. Work space and
 // missing values as CALCPV; where MAKTHT cannot place a surface, or a
 // surface meets the ground (the surface pressure of FLDSPEC's hour), the
-// result is missing.
-void CALCIPV(std::span<float> G, int32_t NX, int32_t NY, int32_t NSTK, const Word& CLVL1,
-             const Word& CLVL2, const Word& WORD,
-             const DynamicSources& src = grid_file_sources());
+// result is missing. 0, or kFieldAbsent when MAKTHT could not make one of
+// the surfaces or the file lacks a map grid: no point then has a value.
+int32_t CALCIPV(std::span<float> G, int32_t NX, int32_t NY, int32_t NSTK, const Word& CLVL1,
+                const Word& CLVL2, const Word& WORD,
+                const DynamicSources& src = grid_file_sources());
 
 }  // namespace zlv

@@ -610,23 +610,17 @@ TEST(ParcelRealE2E, WordsOfTheSoundingAtAnHourWithoutOneAreRefused) {
     const char* macro =
         "LOOP\nCPOS MUSI C500 F00\nHLCL C100 F00\nCPOS MUSI C500 F24\nSAVS CAPE\n"
         "TCSH 850 500 F00\nSRHR F00\nTCSH 850 500 F24\nSAVS SHER\nBRCH C010 F00\nENDL\n";
-    const RunResult r = run_macro(home, "ETA.GRD", "A", macro);
-    ASSERT_NE(r.exit_code, -2) << "watchdog";
-    EXPECT_EQ(r.exit_code, 1) << r.stderr_text;
-    EXPECT_NE(r.stderr_text.find("STATEMENTS REFUSED: 5 (SEE M.OUT)"), std::string::npos)
-        << r.stderr_text;
-    const auto log = home.lines("M.OUT");
-    for (const char* line :
-         {" STATEMENT REFUSED: CPOS MUSI C500 F00 - ---- CPOS  500   0 NOT FOUND - TRY AGAIN",
-          " STATEMENT REFUSED: HLCL C100 F00 - ---- HLCL  500   0 NOT FOUND - TRY AGAIN",
-          " STATEMENT REFUSED: TCSH 850 500 F00 - ---- TCSH  850   0 NOT FOUND - TRY AGAIN",
-          " STATEMENT REFUSED: SRHR F00 - ---- SRHR ",
-          " STATEMENT REFUSED: BRCH C010 F00 - ---- BRCH ", "GETPARCEL: NO SOUNDING AT HOUR   0"})
-        EXPECT_GE(find_prefix(log, line), 0) << line;
-    EXPECT_EQ(find_prefix(log, " STATEMENT REFUSED: CPOS MUSI C500 F24"), -1);
-    EXPECT_EQ(find_prefix(log, " STATEMENT REFUSED: TCSH 850 500 F24"), -1);
-    EXPECT_TRUE(fs::exists(home / "PRTFIL/CAPE.BMP"));
-    EXPECT_TRUE(fs::exists(home / "PRTFIL/SHER.BMP"));
+    expect_refused_run(
+        home, "ETA.GRD", macro,
+        {.count = 5,
+         .refused = {" STATEMENT REFUSED: CPOS MUSI C500 F00 - ---- CPOS  500   0 NOT FOUND - TRY AGAIN",
+                     " STATEMENT REFUSED: HLCL C100 F00 - ---- HLCL  500   0 NOT FOUND - TRY AGAIN",
+                     " STATEMENT REFUSED: TCSH 850 500 F00 - ---- TCSH  850   0 NOT FOUND - TRY AGAIN",
+                     " STATEMENT REFUSED: SRHR F00 - ---- SRHR ",
+                     " STATEMENT REFUSED: BRCH C010 F00 - ---- BRCH ",
+                     "GETPARCEL: NO SOUNDING AT HOUR   0"},
+         .kept = {"CPOS MUSI C500 F24", "TCSH 850 500 F24"},
+         .pictures = {"CAPE", "SHER"}});
 }
 
 }  // namespace

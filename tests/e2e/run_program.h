@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -195,6 +197,31 @@ inline int find_prefix(const std::vector<std::string>& lines, const std::string&
     for (int i = std::max(from, 0); i < int(lines.size()); ++i)
         if (lines[std::size_t(i)].rfind(prefix, 0) == 0) return i;
     return -1;
+}
+
+// What an automatic run that refuses some of its statements must show:
+// how many it refused (standard error), the lines that begin with REFUSED
+// in M.OUT, the statements (their text as written) not refused, and the
+// pictures saved (names under PRTFIL, without ".BMP").
+struct RefusedRun {
+    int count;
+    std::vector<std::string> refused, kept, pictures;
+};
+
+// Runs MACRO on FILE in automatic mode and checks it against WANT.
+inline void expect_refused_run(const Home& home, const std::string& file, const std::string& macro,
+                               const RefusedRun& want) {
+    const RunResult r = run_macro(home, file, "A", macro);
+    ASSERT_NE(r.exit_code, -2) << "watchdog";
+    EXPECT_EQ(r.exit_code, 1) << r.stderr_text;
+    const std::string count = "STATEMENTS REFUSED: " + std::to_string(want.count) + " (SEE M.OUT)";
+    EXPECT_NE(r.stderr_text.find(count), std::string::npos) << r.stderr_text;
+    const auto log = home.lines("M.OUT");
+    for (const std::string& line : want.refused) EXPECT_GE(find_prefix(log, line), 0) << line;
+    for (const std::string& kept : want.kept)
+        EXPECT_EQ(find_prefix(log, " STATEMENT REFUSED: " + kept), -1) << kept;
+    for (const std::string& name : want.pictures)
+        EXPECT_TRUE(fs::exists(home / ("PRTFIL/" + name + ".BMP"))) << name;
 }
 
 // The smallest and largest value of the first contouring after the

@@ -26,6 +26,7 @@
 #include "fields/field_request.h"
 #include "fields/isentropic_interp.h"
 #include "fields/potential_vorticity.h"
+#include "gridfile/field_read.h"
 #include "gridfile/level_hour_lists.h"
 #include "gridwrite/grid_file_writer.h"
 #include "platform/units.h"
@@ -231,6 +232,14 @@ TEST_F(IsentropicTest, HeightOfTheSurfaceWithTheMissingLevelFilledInKelvin) {
     // Above the top of every column: missing, not a number made up.
     const auto top = field("HGHT", "I400");
     for (std::size_t k = 0; k < kN; ++k) EXPECT_FLOAT_EQ(top[k], 9.9e31f) << k;
+    // An hour at which no level holds a pressure and a temperature: no
+    // surface at all, refused as the other quantities are.
+    const int32_t hour = FLDSPEC.IFHR;
+    FLDSPEC.IFHR = 6;
+    const std::size_t before = run_log().size();
+    EXPECT_EQ(request("HGHT", "I300"), 301);
+    EXPECT_NE(run_log().find(" NOT ENOUGH DATA AVAILABLE FOR CONVERSION", before), std::string::npos);
+    FLDSPEC.IFHR = hour;
 }
 
 // ---- potential vorticity ---------------------------------------------------------
@@ -272,10 +281,11 @@ TEST_F(IsentropicTest, BothPotentialVorticityWordsGiveTheSameLayerInPvu) {
         FLDSPEC.CLVL = " 500";
         FLDSPEC.CLVL1 = up ? " 500" : " 300";
         FLDSPEC.CLVL2 = up ? " 300" : " 500";
-        CALCPV(grid_, slot, kNx, kNy, Word("PVTA"), flat_map_sources());
+        EXPECT_EQ(CALCPV(grid_, slot, kNx, kNy, Word("PVTA"), flat_map_sources()), 0);
         const auto pv = top();
-        CALCIPV(grid_, kNx, kNy, slot, Word(up ? "I315" : "I330"), Word(up ? "I330" : "I315"),
-                Word("IPVO"), flat_map_sources());
+        EXPECT_EQ(CALCIPV(grid_, kNx, kNy, slot, Word(up ? "I315" : "I330"),
+                          Word(up ? "I330" : "I315"), Word("IPVO"), flat_map_sources()),
+                  0);
         const auto ipv = top();
         for (std::size_t k = 0; k < kN; ++k) {
             const int i = int(k % kNx);
@@ -313,15 +323,22 @@ TEST_F(IsentropicTest, AdvectionIsTheFullCentredFormAndBadLayersAreMissing) {
                 }
             }
     }
-    // A layer of no depth, a level the file lacks, two surfaces below the
-    // ground (capped at one pressure): missing, never NaN.
+    // A layer of no depth, a level the file lacks, a surface that cannot be
+    // placed, two surfaces below the ground (capped at one pressure):
+    // missing, never NaN; only an input that could not be had says so.
     FLDSPEC.CLVL2 = " 500";
-    CALCPV(grid_, 1, kNx, kNy, Word("PVTA"), flat_map_sources());
+    EXPECT_EQ(CALCPV(grid_, 1, kNx, kNy, Word("PVTA"), flat_map_sources()), 0);
     for (std::size_t k = 0; k < kN; ++k) EXPECT_FLOAT_EQ(grid_[k], kPvMissing) << k;
     FLDSPEC.CLVL2 = " 250";
-    CALCPV(grid_, 1, kNx, kNy, Word("PVTA"), flat_map_sources());
+    EXPECT_EQ(CALCPV(grid_, 1, kNx, kNy, Word("PVTA"), flat_map_sources()), kFieldAbsent);
     for (std::size_t k = 0; k < kN; ++k) EXPECT_FLOAT_EQ(grid_[k], kPvMissing) << k;
-    CALCIPV(grid_, kNx, kNy, 1, Word("I270"), Word("I280"), Word("IPVO"), flat_map_sources());
+    EXPECT_EQ(CALCIPV(grid_, kNx, kNy, 1, Word("I315"), Word("I430"), Word("IPVO"),
+                      flat_map_sources()),
+              kFieldAbsent);
+    for (std::size_t k = 0; k < kN; ++k) EXPECT_FLOAT_EQ(grid_[k], kPvMissing) << k;
+    EXPECT_EQ(CALCIPV(grid_, kNx, kNy, 1, Word("I270"), Word("I280"), Word("IPVO"),
+                      flat_map_sources()),
+              0);
     for (std::size_t k = 0; k < kN; ++k) EXPECT_FLOAT_EQ(grid_[k], kPvMissing) << k;
 }
 
