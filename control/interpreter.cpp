@@ -299,7 +299,7 @@ void progress_line() {
     text += FLDSPEC.CLVL.str();
     text += " -- FOR TIME";
     text += io::fmt_i(FLDSPEC.IFHR, 4);
-    WTZLVLN(0, text);
+    show_progress(0, text);
 }
 
 // ---- the word loop ------------------------------------------------------------

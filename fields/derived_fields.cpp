@@ -502,7 +502,7 @@ void CALCWBZ(std::span<float> G, int32_t NX, int32_t NY, const Word&, int32_t HO
         return;
     }
     BLZLVLN(0);
-    WTZLVLN(0, kProgress);
+    show_progress(0, kProgress);
 
     std::vector<Word> listed;
     if (read_level_list(HOUR, listed) != io::kOk) {
@@ -558,7 +558,7 @@ void CALCWBZ(std::span<float> G, int32_t NX, int32_t NY, const Word&, int32_t HO
             const int pct = int(double(done++) * 100.0 / double(n) + 0.1);
             if (pct != shown) {
                 shown = pct;
-                WTZLVLN(0, std::string(kProgress) + " " + std::to_string(pct) + "% COMPLETED");
+                show_progress(0, std::string(kProgress) + " " + std::to_string(pct) + "% COMPLETED");
             }
             const float ground = terrain ? zsfc[k] : 0.0f;
             if (terrain && missing(ground)) {

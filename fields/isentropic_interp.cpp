@@ -110,7 +110,7 @@ void progress(const std::string& text) {
     const uint32_t saved = plat::text_get_color_rgb();
     plat::text_set_color_rgb(kYellow);
     BLZLVLN(0);
-    WTZLVLN(0, text);
+    show_progress(0, text);
     plat::text_set_color_rgb(saved);
 }
 

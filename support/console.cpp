@@ -199,6 +199,10 @@ const ShownMessage& last_shown_message() { return g_shown; }
 
 void WTZLVLN(int16_t n, std::string_view text) {
     note_shown_message(text);
+    show_progress(n, text);
+}
+
+void show_progress(int16_t n, std::string_view text) {
     BLZLVLN(n);
     CUZLVLN(n);
     std::size_t len = text.size();

@@ -38,6 +38,10 @@ int console_text_cols();
 void BLZLVLN(int16_t n);
 void CUZLVLN(int16_t n);
 void WTZLVLN(int16_t n, std::string_view text);
+// TEXT on row N as WTZLVLN writes it, but not counted as a message shown
+// (last_shown_message below): a progress line says how far the work is,
+// never why a statement failed.
+void show_progress(int16_t n, std::string_view text);
 
 // The last message shown on the message rows (WTZLVLN, WTZLVMSG, WRTMSG and
 // the few writers that put a message there themselves), and how many were

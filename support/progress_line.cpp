@@ -20,7 +20,7 @@ void ProgressLine::operator()(int64_t done) {
     if (pct == shown_) return;
     shown_ = pct;
     plat::text_set_color_rgb(kYellow);
-    WTZLVLN(0, text_ + " " + std::to_string(pct) + "% COMPLETED");
+    show_progress(0, text_ + " " + std::to_string(pct) + "% COMPLETED");
 }
 
 }  // namespace zlv

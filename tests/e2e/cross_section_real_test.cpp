@@ -347,5 +347,22 @@ TEST(CrossSectionRealRun, LongSectionKeepsItsLastPoint) {
     EXPECT_NEAR(d[2].values.back(), 52.75, 0.05);
 }
 
+// A section statement none of whose levels can be evaluated (hour 0 of the
+// regional run stores its map fields only) is refused with the reason its
+// last level gave, not with the progress line written after each level;
+// the statement after it still draws.
+TEST(CrossSectionRealRun, AStatementNoLevelOfWhichIsFoundSaysWhy) {
+    REQUIRE_CONVERTER();
+    Home home;
+    ASSERT_TRUE(convert(home, by_name("ETA.GRD")));
+    expect_refused_run(
+        home, "ETA.GRD", "LOOP\nXSTN INL BRO\nTHTA F00 C004\nBARB WIND F00\nTHTA F24 C004\nSAVS XS24\nENDL\n",
+        {.count = 2,
+         .refused = {" STATEMENT REFUSED: THTA F00 C004 - ---- THTA  100   0 NOT FOUND - TRY AGAIN",
+                     " STATEMENT REFUSED: BARB WIND F00 - ---- UGRD  100   0 NOT FOUND - TRY AGAIN"},
+         .kept = {"THTA F24 C004"},
+         .pictures = {"XS24"}});
+}
+
 }  // namespace
 }  // namespace zlv::e2e

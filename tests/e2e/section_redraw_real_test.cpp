@@ -289,7 +289,7 @@ TEST(SectionRedrawReal, PolesSeamsCornersAndFileSwitches) {
         {{"ETA.GRD"}, "XLVL ODD\nXSTN INL BRO\nTEMP F24 C005\n",
          " ---- TEMP  777  24 NOT FOUND - TRY AGAIN  ----", "REFUSED", 0},
         {{"ETA.GRD"}, "XLVL NONE\nXSTN INL BRO\nTEMP F24 C005\n",
-         " STATEMENT REFUSED: TEMP F24 C005 - PROCESSING LEVEL  333 -- FOR TIME  24", "DOES NOT FIT", 1},
+         " STATEMENT REFUSED: TEMP F24 C005 - ---- TEMP  333  24 NOT FOUND - TRY AGAIN  ----", "DOES NOT FIT", 1},
         // A section during a time section may not switch the file.
         {{"ETA.GRD", "SAF.GRD"}, "ATIM\nTSCT 26S 28E\nPWAT SFC C002\nFIL1\nTIME\n",
          " STATEMENT REFUSED: FIL1 - NOT ALLOWED WHILE A SECTION IS DEFINED", "NOT FOUND", 1},
