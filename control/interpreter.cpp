@@ -726,6 +726,15 @@ bool stack_room(Statement& s, int32_t more, std::string_view word) {
     return false;
 }
 
+bool stack_holds(Statement& s, int32_t need) {
+    if (s.nstk >= need) return true;
+    const std::string text = " " + s.cword.trimmed() + ": TOO FEW GRIDS ON THE STACK - NEEDS " +
+                             std::to_string(need) + ", HAS " + std::to_string(std::max(s.nstk, 0));
+    WTZLVLN(0, text);
+    runlog(text);
+    return false;
+}
+
 void report_not_found(const Word& code, const Word& level, int32_t hour) {
     const std::string text = not_found_line(code, level, hour);
     WTZLVLN(0, text);

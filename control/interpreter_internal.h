@@ -81,6 +81,10 @@ struct Statement {
 // True when the stack can take `more` grids (named slots and slots of g);
 // otherwise the refusal is reported on the top row and in the run log.
 bool stack_room(Statement& s, int32_t more, std::string_view word);
+// True when the stack holds at least NEED grids for the word s.cword;
+// otherwise the refusal is reported on the top row and in the run log, as
+// the calculator's words report it.
+bool stack_holds(Statement& s, int32_t need);
 // The field request's "NOT FOUND" line of CODE at LEVEL and HOUR on the top
 // row and in the run log, for a word that found nothing to work from.
 void report_not_found(const Word& code, const Word& level, int32_t hour);

@@ -58,8 +58,7 @@ GridSpacing spacing_grid(Statement& s, int32_t n) {
 
 // The word needs `grids` grids on the stack and `scratch` slots above it.
 bool needs(Statement& s, int32_t grids, int32_t scratch) {
-    if (s.nstk < grids) return false;
-    return scratch_room(s, scratch);
+    return stack_holds(s, grids) && scratch_room(s, scratch);
 }
 
 void name_top(Statement& s, const Word& name) {
@@ -185,7 +184,7 @@ WordOutcome geostrophic_wind(Statement& s) {
 
 // "WGEO": the geostrophic wind of the grid already on top.
 WordOutcome geostrophic_of_stack(Statement& s) {
-    if (s.nstk < 1 || !stack_room(s, 1, s.cword.view()) || !scratch_room(s, 4))
+    if (!stack_holds(s, 1) || !stack_room(s, 1, s.cword.view()) || !scratch_room(s, 4))
         return WordOutcome::Fail;
     return geostrophic_of_top(s);
 }
@@ -248,7 +247,7 @@ const DynamicSources& interpreter_sources() {
 // "FRTG": the frontogenesis of the potential temperature by the wind on
 // top replaces it (in the u slot, keeping its name).
 WordOutcome frontogenesis(Statement& s) {
-    if (s.nstk < 2) return WordOutcome::Fail;
+    if (!stack_holds(s, 2)) return WordOutcome::Fail;
     const int32_t k = s.nstk;
     int32_t st = 0;
     CALCFRTG(s.slot(k - 1), s.slot(k), s.slot(k - 1), s.from(k), s.nx, s.ny, {}, k, st,
@@ -278,7 +277,7 @@ WordOutcome hour_pair_wind(Statement& s) {
 
 // "JCBN": the Jacobian of the two top grids replaces them.
 WordOutcome jacobian(Statement& s) {
-    if (s.nstk < 2) return WordOutcome::Fail;
+    if (!stack_holds(s, 2)) return WordOutcome::Fail;
     int32_t st = 0;
     CALCJCBN(s.g, s.nx, s.ny, s.nstk, st, interpreter_sources());
     return st == 0 ? WordOutcome::Done : WordOutcome::Fail;

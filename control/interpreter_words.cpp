@@ -577,7 +577,7 @@ WordOutcome pair_difference(Statement& s) {
 // "FLUX": the vector pair below the top scalar multiplied by it, the flux
 // vector (3 grids; DVRG before it gives the flux divergence).
 WordOutcome flux_vector(Statement& s) {
-    if (s.nstk < 3) return WordOutcome::Fail;
+    if (!stack_holds(s, 3)) return WordOutcome::Fail;
     int32_t st = 0;
     SVMLDV(s.g, s.nx, s.ny, s.nstk, 1, win(s.nx), 1, win(s.ny), st, STKLBL.CSTKLB);
     return st == 0 ? WordOutcome::Done : WordOutcome::Fail;

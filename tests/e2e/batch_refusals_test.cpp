@@ -50,6 +50,20 @@ TEST(BatchRefusalsE2E, EveryStatementThatFailedCountsInTheExitStatus) {
          " STATEMENT REFUSED: SAVS ABCDEFG - TYPE A NAME OF UP TO 4 CHARACTERS  SAVS ABCDEFG"},
         {"a page name of six characters", "LOOP\nSAVE PAGEXY\nHGHT 500 F24\nENDL\n", 1,
          "STATEMENTS REFUSED: 1 (SEE M.OUT)", " SAVE PAGEXY - NAME LONGER THAN 4 CHARACTERS, NOTHING SAVED OR SHOWN"},
+        // A word that works on the grids of the stack, with none below it,
+        // says how many it needs: the kinematics, the dynamics, the flux and
+        // the geostrophic wind of the stack.
+        {"a kinematic word without its wind", "LOOP\nDVRG 500 F24\nHGHT 500 F24\nENDL\n", 1,
+         "STATEMENTS REFUSED: 1 (SEE M.OUT)",
+         " STATEMENT REFUSED: DVRG 500 F24 - DVRG: TOO FEW GRIDS ON THE STACK - NEEDS 2, HAS 0"},
+        {"frontogenesis without its wind", "LOOP\nFRTG 500 F24\nENDL\n", 1,
+         "STATEMENTS REFUSED: 1 (SEE M.OUT)",
+         " STATEMENT REFUSED: FRTG 500 F24 - FRTG: TOO FEW GRIDS ON THE STACK - NEEDS 2, HAS 0"},
+        {"a flux with one grid", "LOOP\nFLUX HGHT 500 F24\nENDL\n", 1, "STATEMENTS REFUSED: 1 (SEE M.OUT)",
+         " STATEMENT REFUSED: FLUX HGHT 500 F24 - FLUX: TOO FEW GRIDS ON THE STACK - NEEDS 3, HAS 1"},
+        {"the geostrophic wind of an empty stack", "LOOP\nWGEO\nENDL\n", 1,
+         "STATEMENTS REFUSED: 1 (SEE M.OUT)",
+         " STATEMENT REFUSED: WGEO - WGEO: TOO FEW GRIDS ON THE STACK - NEEDS 1, HAS 0"},
         {"all done", "LOOP\nHGHT 500 F24 C060\nSAVS ABCD\nENDL\n", 0, "", ""},
     };
     Home home;
