@@ -726,9 +726,11 @@ bool stack_room(Statement& s, int32_t more, std::string_view word) {
     return false;
 }
 
-bool stack_holds(Statement& s, int32_t need) {
+bool stack_holds(Statement& s, int32_t need) { return stack_holds(s, need, s.cword); }
+
+bool stack_holds(const Statement& s, int32_t need, const Word& word) {
     if (s.nstk >= need) return true;
-    const std::string text = " " + s.cword.trimmed() + ": TOO FEW GRIDS ON THE STACK - NEEDS " +
+    const std::string text = " " + word.trimmed() + ": TOO FEW GRIDS ON THE STACK - NEEDS " +
                              std::to_string(need) + ", HAS " + std::to_string(std::max(s.nstk, 0));
     WTZLVLN(0, text);
     runlog(text);

@@ -85,6 +85,8 @@ bool stack_room(Statement& s, int32_t more, std::string_view word);
 // otherwise the refusal is reported on the top row and in the run log, as
 // the calculator's words report it.
 bool stack_holds(Statement& s, int32_t need);
+// The same for the word WORD (an operator whose number follows it).
+bool stack_holds(const Statement& s, int32_t need, const Word& word);
 // The field request's "NOT FOUND" line of CODE at LEVEL and HOUR on the top
 // row and in the run log, for a word that found nothing to work from.
 void report_not_found(const Word& code, const Word& level, int32_t hour);

@@ -409,7 +409,7 @@ WordOutcome number_stage(Statement& s) {
         return WordOutcome::EndNoTail;
     }
     if (one_of(op, {"SADC", "SSBC", "SMLC", "SDVC", "VADC", "VSBC", "VMLC", "VDVC"})) {
-        if (s.nstk < constant_depth(op)) return WordOutcome::Fail;
+        if (!stack_holds(s, constant_depth(op), op)) return WordOutcome::Fail;
         apply_constant(s, op, value, 1e-20f);
         s.nskip = 1;
         return WordOutcome::Done;
@@ -586,7 +586,7 @@ WordOutcome flux_vector(Statement& s) {
 // The constant operators without an operand ask for the number.
 WordOutcome constant_from_keyboard(Statement& s) {
     const Word& w = s.cword;
-    if (s.nstk < constant_depth(w)) return WordOutcome::Fail;
+    if (!stack_holds(s, constant_depth(w))) return WordOutcome::Fail;
     const std::string_view kind = w.view().substr(1, 3);
     const int16_t msgno = kind == "ADC" ? 220 : kind == "SBC" ? 221 : kind == "MLC" ? 222 : 223;
     s.empty_msg = msgno;
@@ -623,7 +623,11 @@ WordOutcome equivalent_potential_temperature(Statement& s) {
     if (!stack_room(s, 1, w.view()) || !scratch_room(s, 5)) return WordOutcome::Fail;
     int32_t st = 0;
     THETAE(s.g, s.nx, s.ny, s.nstk + 1, w == "THTS" ? 2 : 1, st);
-    if (st != 0) return WordOutcome::Fail;
+    if (st != 0) {
+        // Its inputs are asked for quietly: the word says it was not found.
+        report_not_found(w, FLDSPEC.CLVL, FLDSPEC.IFHR);
+        return WordOutcome::Fail;
+    }
     ++s.nstk;
     STKLBL.CSTKLB[std::size_t(s.nstk - 1)] = w;
     return WordOutcome::Done;
@@ -643,6 +647,7 @@ WordOutcome temperature_on_theta_e(Statement& s) {
     if (st == 0) {
         fs.LVLOP = 1;
         THETAE(s.g, s.nx, s.ny, k + 2, 1, st);
+        if (st != 0) report_not_found(w, fs.CLVL1, fs.IFHR);  // THETAE asks quietly
     }
     fs.LVLOP = lvlop_saved;
     if (st != 0) return WordOutcome::Fail;

@@ -64,6 +64,9 @@ TEST(BatchRefusalsE2E, EveryStatementThatFailedCountsInTheExitStatus) {
         {"the geostrophic wind of an empty stack", "LOOP\nWGEO\nENDL\n", 1,
          "STATEMENTS REFUSED: 1 (SEE M.OUT)",
          " STATEMENT REFUSED: WGEO - WGEO: TOO FEW GRIDS ON THE STACK - NEEDS 1, HAS 0"},
+        {"a constant on a vector of one grid", "LOOP\nVMLC 2 HGHT 500 F24\nENDL\n", 1,
+         "STATEMENTS REFUSED: 1 (SEE M.OUT)",
+         " STATEMENT REFUSED: VMLC 2 HGHT 500 F24 - VMLC: TOO FEW GRIDS ON THE STACK - NEEDS 2, HAS 1"},
         {"all done", "LOOP\nHGHT 500 F24 C060\nSAVS ABCD\nENDL\n", 0, "", ""},
     };
     Home home;

@@ -187,23 +187,29 @@ TEST_F(IsentropicRealE2E, StormMotionAndHelicityFollowBunkersPattern) {
 }
 
 // Hour 0 of the converted regional run stores its map fields only. The
-// height of an isentropic surface and every potential vorticity word,
-// on pressure and on isentropic layers, are refused there with a reason,
-// first, in the middle and last in the macro, instead of an empty map the
-// run reports as done; at hour 24 the same words still draw.
-TEST(IsentropicHourE2E, SurfacesAndPotentialVorticityAtAnHourWithoutLevelsAreRefused) {
+// height of an isentropic surface, every potential vorticity word, on
+// pressure and on isentropic layers, and the equivalent potential
+// temperatures (whose inputs are asked for quietly) are refused there with
+// a reason, first, in the middle and last in the macro, instead of an
+// empty map the run reports as done or a refusal that says nothing; at
+// hour 24 the same words still draw.
+TEST(IsentropicHourE2E, DerivedWordsAtAnHourWithoutLevelsAreRefusedWithAReason) {
     REQUIRE_CONVERTER();
     Home home;
     ASSERT_TRUE(convert(home, by_name("ETA.GRD")));
     const char* macro =
-        "LOOP\nHGHT I320 F00\nPVTA LAYR 700 500 700 F00\nPRES I320 F00\n"
+        "LOOP\nHGHT I320 F00\nPVTA LAYR 700 500 700 F00\nPRES I320 F00\nTHTE 850 F00 C004\n"
         "HGHT I320 F24\nSAVS HI32\nPVEA LAYR 700 500 700 F00\nIPVO LAYR I300 I310 I300 F00\n"
-        "PVTE LAYR 700 500 700 F24\nSAVS PVTE\nIPVA LAYR I300 I310 I300 F00\nENDL\n";
+        "THTS 850 F00\nTTHE LAYR 850 500 850 F00\nPVTE LAYR 700 500 700 F24\nSAVS PVTE\n"
+        "IPVA LAYR I300 I310 I300 F00\nENDL\n";
     expect_refused_run(
         home, "ETA.GRD", macro,
-        {.count = 6,
+        {.count = 9,
          .refused =
              {" STATEMENT REFUSED: HGHT I320 F00 - NO ISENTROPIC DATA CALCULATED - NOT ENOUGH DATA",
+              " STATEMENT REFUSED: THTE 850 F00 C004 - ---- THTE  850   0 NOT FOUND - TRY AGAIN",
+              " STATEMENT REFUSED: THTS 850 F00 - ---- THTS  850   0 NOT FOUND - TRY AGAIN",
+              " STATEMENT REFUSED: TTHE LAYR 850 500 850 F00 - ---- TTHE  850   0 NOT FOUND - TRY AGAIN",
               " STATEMENT REFUSED: PRES I320 F00 - NO ISENTROPIC DATA CALCULATED - NOT ENOUGH DATA",
               " STATEMENT REFUSED: PVTA LAYR 700 500 700 F00 - ---- PVTA  700   0 NOT FOUND - TRY AGAIN",
               " STATEMENT REFUSED: PVEA LAYR 700 500 700 F00 - ---- PVEA  700   0 NOT FOUND - TRY AGAIN",
