@@ -31,6 +31,7 @@
 #include "gridfile/map_aux_grids.h"
 #include "sections/section_grid.h"
 #include "support/console.h"
+#include "support/messages.h"
 #include "support/runlog.h"
 
 namespace zlv {
@@ -421,6 +422,16 @@ WordOutcome layer_pv_pushed(Statement& s, int32_t status) {
     return WordOutcome::Done;
 }
 
+// A layer of no depth (its two levels the same) has no potential
+// vorticity: said on the top row and in the run log, the word refused.
+bool layer_has_depth() {
+    constexpr int16_t kMsgSameLevels = 70;  // "THE BOTTOM AND TOP LEVEL OF A LAYER MUST DIFFER"
+    if (FLDSPEC.CLVL1 != FLDSPEC.CLVL2) return true;
+    WTZLVMSG(kMsgSameLevels, " ", 0, 0);
+    runlog(" " + message_text(kMsgSameLevels));
+    return false;
+}
+
 bool pressure_layer_code(const Word& c) {
     int32_t hpa = 0;
     return pressure_of_level(c, hpa);
@@ -436,7 +447,8 @@ WordOutcome isobaric_pv(Statement& s) {
         return refused_on_these_layers(
             "UNABLE TO CALCULATE ISOBARIC POTENTIAL VORTICITY ON  NON-PRESSURE LAYERS");
     }
-    if (!stack_room(s, 1, s.cword.view()) || !scratch_room(s, 6)) return WordOutcome::Fail;
+    if (!layer_has_depth() || !stack_room(s, 1, s.cword.view()) || !scratch_room(s, 6))
+        return WordOutcome::Fail;
     ++s.nstk;
     return layer_pv_pushed(s, CALCPV(s.g, s.nstk, s.nx, s.ny, s.cword, interpreter_sources()));
 }
@@ -448,7 +460,8 @@ WordOutcome isentropic_pv(Statement& s) {
         return refused_on_these_layers(
             "UNABLE TO CALCULATE ISENTROPIC POTENTIAL VORTICITY ON  NON-ISENTROPIC LAYERS");
     }
-    if (!stack_room(s, 1, s.cword.view()) || !scratch_room(s, 6)) return WordOutcome::Fail;
+    if (!layer_has_depth() || !stack_room(s, 1, s.cword.view()) || !scratch_room(s, 6))
+        return WordOutcome::Fail;
     ++s.nstk;
     return layer_pv_pushed(
         s, CALCIPV(s.g, s.nx, s.ny, s.nstk, fs.CLVL1, fs.CLVL2, s.cword, interpreter_sources()));

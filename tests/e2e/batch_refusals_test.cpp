@@ -67,6 +67,9 @@ TEST(BatchRefusalsE2E, EveryStatementThatFailedCountsInTheExitStatus) {
         {"a constant on a vector of one grid", "LOOP\nVMLC 2 HGHT 500 F24\nENDL\n", 1,
          "STATEMENTS REFUSED: 1 (SEE M.OUT)",
          " STATEMENT REFUSED: VMLC 2 HGHT 500 F24 - VMLC: TOO FEW GRIDS ON THE STACK - NEEDS 2, HAS 1"},
+        {"potential vorticity of a layer of no depth", "LOOP\nPVTA LAYR 500 500 500 F24\nENDL\n", 1,
+         "STATEMENTS REFUSED: 1 (SEE M.OUT)",
+         " STATEMENT REFUSED: PVTA LAYR 500 500 500 F24 - THE BOTTOM AND TOP LEVEL OF A LAYER MUST DIFFER"},
         {"all done", "LOOP\nHGHT 500 F24 C060\nSAVS ABCD\nENDL\n", 0, "", ""},
     };
     Home home;
