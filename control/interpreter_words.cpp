@@ -266,7 +266,12 @@ WordOutcome last_stack(Statement& s) {
     if (s.nstk == 0 || s.in_section()) s.nstk = std::min(sv.NSTKSV, s.capacity());
     s.last_used = true;
     s.last_depth = s.nstk;
-    if (s.nstk <= 0) return WordOutcome::Fail;
+    if (s.nstk <= 0) {
+        // Nothing kept to take again: said as the plot stage says an empty stack.
+        constexpr int16_t kMsgNoGridToPlot = 205;
+        WTZLVMSG(kMsgNoGridToPlot, " ", 0, 0);
+        return WordOutcome::Fail;
+    }
     return WordOutcome::Done;
 }
 
@@ -556,7 +561,7 @@ WordOutcome hour_grid(Statement& s) {
 WordOutcome pair_difference(Statement& s) {
     const Word& w = s.cword;
     const bool vector = w[0] == 'V';
-    if (s.nstk < (vector ? 4 : 2)) return WordOutcome::Fail;
+    if (!stack_holds(s, vector ? 4 : 2)) return WordOutcome::Fail;
     int32_t st = 0;
     if (vector) {
         VSUMDF(s.g, s.nx, s.ny, s.nstk, -1, 1, win(s.nx), 1, win(s.ny), st, STKLBL.CSTKLB);
