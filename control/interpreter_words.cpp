@@ -380,7 +380,13 @@ WordOutcome number_stage(Statement& s) {
         return WordOutcome::Done;
     }
     if (one_of(op, {"MLTN", "MGTN", "RLTN", "RGTN"})) {
-        if (!number || s.nstk < 1) return WordOutcome::Fail;
+        if (!number) {
+            std::string text = " ---- " + op.trimmed() + " NEEDS A NUMBER: " + s.cword.trimmed() + " ----";
+            WTZLVLN(0, text);
+            runlog(text);
+            return WordOutcome::Fail;
+        }
+        if (!stack_holds(s, 1, op)) return WordOutcome::Fail;
         const int16_t option = op == "MLTN" ? -10 : op == "MGTN" ? 10 : op == "RLTN" ? -1 : 1;
         GRPLAC(s.slot(s.nstk), s.nx, s.ny, 1, win(s.nx), 1, win(s.ny), value, option);
         s.nskip = 1;
