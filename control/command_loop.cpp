@@ -244,8 +244,12 @@ void hour_cycle(LoopState& s, int k) {
             *slots[k - 1] = int16_t(val);
         } else {
             WTZLVMSG(219, vw.view(), 0, 1);
-            if (DIAGSET.LAUTO)
-                note_refused_statement(statement_as_written(s.CMDLIN, s.DLMLIN, kLineWords), message_text(219));
+            if (DIAGSET.LAUTO) {
+                std::string shown = vw.trimmed();
+                shown.erase(0, shown.find_first_not_of(' '));
+                note_refused_statement(statement_as_written(s.CMDLIN, s.DLMLIN, kLineWords),
+                                       message_text(219) + " " + shown);
+            }
         }
     }
     std::string three = io::fmt_i(s.BEGT, 3) + io::fmt_i(s.ENDT, 3) + io::fmt_i(s.DELT, 3);

@@ -41,7 +41,7 @@ TEST(BatchRefusalsE2E, EveryStatementThatFailedCountsInTheExitStatus) {
         {"two failures in one run", "LOOP\nHGHT 123 F24\nHGHT 500 F24\nTEMP 123 F24\nENDL\n", 1,
          "STATEMENTS REFUSED: 2 (SEE M.OUT)", ""},
         {"an hour cycle value that is no number", "LOOP\nDELT ABCD\nHGHT 500 F24\nENDL\n", 1,
-         "STATEMENTS REFUSED: 1 (SEE M.OUT)", " STATEMENT REFUSED: DELT ABCD - NOT A NUMBER:"},
+         "STATEMENTS REFUSED: 1 (SEE M.OUT)", " STATEMENT REFUSED: DELT ABCD - NOT A NUMBER: ABCD"},
         {"a bitmap name of five characters", "LOOP\nHGHT 500 F24 C060\nSAVS LONGP\nENDL\n", 1,
          "STATEMENTS REFUSED: 1 (SEE M.OUT)",
          " SAVS LONGP - NAME LONGER THAN 4 CHARACTERS, NOTHING SAVED OR SHOWN"},
