@@ -225,6 +225,7 @@ int32_t CALCIPV(std::span<float> G, int32_t NX, int32_t NY, int32_t NSTK, const 
     const int32_t hour = FLDSPEC.IFHR;
     bool absent = false;  // a surface MAKTHT could not make: no point has a value
     auto surface = [&](const char* name, const Text<3>& th) {
+        if (absent) return std::vector<float>(g.n, kPvMissing);  // nothing to gain from the rest
         int32_t st = 0;
         MAKTHT(Word(name), buf, 1, th, hour, NX, NY, st);
         if (st != 0) absent = true;
