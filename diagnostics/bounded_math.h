@@ -165,6 +165,19 @@ inline Lanes gather(const double* base, __m128i at) {
     const auto i = indices(at);
     return _mm256_set_pd(base[i[3]], base[i[2]], base[i[1]], base[i[0]]);
 }
+// Records of doubles side by side, one record a lane: the fields 0..3 of
+// the records at R0..R3 (C0 the first field of every lane, ...), or the
+// fields 0 and 1; the same values as reading each field of each record.
+inline void fields_of(const double* r0, const double* r1, const double* r2, const double* r3,
+                      Lanes& c0, Lanes& c1) {
+    const Lanes x02 = _mm256_loadu2_m128d(r2, r0), x13 = _mm256_loadu2_m128d(r3, r1);
+    c0 = _mm256_unpacklo_pd(x02, x13), c1 = _mm256_unpackhi_pd(x02, x13);
+}
+inline void fields_of(const double* r0, const double* r1, const double* r2, const double* r3,
+                      Lanes& c0, Lanes& c1, Lanes& c2, Lanes& c3) {
+    fields_of(r0, r1, r2, r3, c0, c1);
+    fields_of(r0 + 2, r1 + 2, r2 + 2, r3 + 2, c2, c3);
+}
 // Floats of a table at 32-bit indices, as doubles.
 inline Lanes gather_floats(const float* base, __m128i at) {
     const auto i = indices(at);

@@ -1121,59 +1121,82 @@ using bounded::mul;
 using bounded::sub;
 using thermo::spans_at_lanes;
 
-// near_condensation of the four points T[0..3], TD[0..3], P[0..3] into OS.
+// near_condensation of G groups of four points, T[0..4G-1], TD and P,
+// into OS. The groups' passes are interleaved: each pass is a chain of
+// dependent steps (the line's table, the dry adiabat's exp), and working
+// two independent chains side by side lets the core overlap them. Each
+// group takes exactly the operations it would take alone.
+template <std::size_t G>
 void near_condensation_lanes(const float* t, const float* td, const float* p, double* os,
                              const thermo::CubicSpans& ln_es_near, const thermo::CubicSpans& tmr_near) {
-    const __m128 tf = _mm_loadu_ps(t), tdf = _mm_loadu_ps(td), pf = _mm_loadu_ps(p);
-    // The range test in float, as the one-point code makes it.
-    __m128 fits = _mm_and_ps(_mm_cmpge_ps(tf, _mm_set1_ps(-80.0f)), _mm_cmple_ps(tf, _mm_set1_ps(50.0f)));
-    fits = _mm_and_ps(fits, _mm_cmple_ps(tdf, tf));
-    fits = _mm_and_ps(fits, _mm_cmpge_ps(tdf, _mm_sub_ps(tf, _mm_set1_ps(70.0f))));
-    fits = _mm_and_ps(fits, _mm_cmpge_ps(pf, _mm_set1_ps(100.0f)));
-    fits = _mm_and_ps(fits, _mm_cmple_ps(pf, _mm_set1_ps(1100.0f)));
-    Lanes ok = _mm256_castsi256_pd(_mm256_cvtepi32_epi64(_mm_castps_si128(fits)));
-    const Lanes td_d = _mm256_cvtps_pd(tdf), t_d = _mm256_cvtps_pd(tf);
-    // Lanes out of range work on a harmless point (their result is NaN).
-    const Lanes p_d = lanes_where(ok, _mm256_cvtps_pd(pf), lanes(1000.0));
     const Lanes c16 = lanes(kC16);
-    const Lanes ln_es_d = spans_at_lanes(ln_es_near, add(td_d, c16));
-    const Lanes ln_p = log_lanes(p_d);
-    ok = _mm256_and_pd(ok, less(ln_es_d, sub(ln_p, lanes(std::numbers::ln2))));
     const Lanes k = lanes(double(kKappaStipanuk));
-    const Lanes thk = add(t_d, c16);
-    const Lanes x0 = mul(ln_es_d, lanes(1 / std::numbers::ln10));
-    Lanes lnr = lanes(0.0), ta = t_d;
-    Lanes going = ok;  // the lanes whose passes go on
     const Lanes stop_lo = lanes(kTwStop - kNearStopMargin), stop_hi = lanes(kTwStop + kNearStopMargin);
-    for (int pass = 0; pass < kTwPasses && _mm256_movemask_pd(going) != 0; ++pass) {
-        const Lanes tm = spans_at_lanes(tmr_near, add(x0, mul(lnr, lanes(1 / std::numbers::ln10))));
-        // A line outside its table takes the bounded fit: the one-point way.
-        if (_mm256_movemask_pd(_mm256_and_pd(going, _mm256_cmp_pd(tm, tm, _CMP_UNORD_Q))) != 0) {
-            for (int q = 0; q < 4; ++q) os[q] = near_condensation(t[q], td[q], p[q], ln_es_near, tmr_near);
-            return;
-        }
-        if (pass > 0) ta = lanes_where(going, sub(mul(thk, exp_near_lanes(mul(k, lnr))), c16), ta);
-        const Lanes x = mul(lanes(kTwScale), sub(tm, ta));
-        const Lanes ax = magnitude(x);
-        const Lanes stops = less(ax, stop_lo);
-        const Lanes decided = _mm256_cmp_pd(ax, stop_hi, _CMP_GT_OQ);
-        // Undecided (or NaN) lanes end without a value.
-        ok = _mm256_andnot_pd(_mm256_andnot_pd(stops, _mm256_andnot_pd(decided, going)), ok);
-        const Lanes on = _mm256_and_pd(going, _mm256_andnot_pd(stops, decided));
-        lnr = lanes_where(on, add(lnr, mul(x, lanes(std::numbers::ln2))), lnr);
-        going = on;
+    // Plain arrays: std::array would drop the vector type's alignment attribute.
+    Lanes ok[G], ln_p[G], thk[G], x0[G], lnr[G], ta[G], going[G];
+    std::array<bool, G> one_point{};  // the group goes the one-point way
+    for (std::size_t g = 0; g < G; ++g) {
+        const __m128 tf = _mm_loadu_ps(t + 4 * g), tdf = _mm_loadu_ps(td + 4 * g), pf = _mm_loadu_ps(p + 4 * g);
+        // The range test in float, as the one-point code makes it.
+        __m128 fits = _mm_and_ps(_mm_cmpge_ps(tf, _mm_set1_ps(-80.0f)), _mm_cmple_ps(tf, _mm_set1_ps(50.0f)));
+        fits = _mm_and_ps(fits, _mm_cmple_ps(tdf, tf));
+        fits = _mm_and_ps(fits, _mm_cmpge_ps(tdf, _mm_sub_ps(tf, _mm_set1_ps(70.0f))));
+        fits = _mm_and_ps(fits, _mm_cmpge_ps(pf, _mm_set1_ps(100.0f)));
+        fits = _mm_and_ps(fits, _mm_cmple_ps(pf, _mm_set1_ps(1100.0f)));
+        ok[g] = _mm256_castsi256_pd(_mm256_cvtepi32_epi64(_mm_castps_si128(fits)));
+        const Lanes td_d = _mm256_cvtps_pd(tdf), t_d = _mm256_cvtps_pd(tf);
+        // Lanes out of range work on a harmless point (their result is NaN).
+        const Lanes p_d = lanes_where(ok[g], _mm256_cvtps_pd(pf), lanes(1000.0));
+        const Lanes ln_es_d = spans_at_lanes(ln_es_near, add(td_d, c16));
+        ln_p[g] = log_lanes(p_d);
+        ok[g] = _mm256_and_pd(ok[g], less(ln_es_d, sub(ln_p[g], lanes(std::numbers::ln2))));
+        thk[g] = add(t_d, c16);
+        x0[g] = mul(ln_es_d, lanes(1 / std::numbers::ln10));
+        lnr[g] = lanes(0.0), ta[g] = t_d;
+        going[g] = ok[g];  // the lanes whose passes go on
     }
-    ok = _mm256_andnot_pd(going, ok);  // ten passes: left to tw_lcl_os
-    const Lanes tk = add(ta, c16);
-    const Lanes ln_es = spans_at_lanes(ln_es_near, tk);
-    const Lanes ratio = exp_near_lanes(sub(add(ln_p, lnr), ln_es));
-    ok = _mm256_and_pd(ok, _mm256_and_pd(_mm256_cmp_pd(ratio, lanes(2.0), _CMP_GT_OQ),
-                                         less(ratio, lanes(1e12))));
-    const Lanes ws = _mm256_div_pd(lanes(kEpsStipanuk), sub(ratio, lanes(1.0)));
-    const Lanes arg = add(mul(k, sub(lanes(kLnThousand), ln_p)), _mm256_div_pd(mul(lanes(kLcp), ws), tk));
-    const Lanes v = sub(mul(thk, exp_near_lanes(lanes_where(ok, arg, lanes(0.0)))), c16);
-    ok = _mm256_and_pd(ok, less(v, lanes(kNearHighestOs)));
-    _mm256_storeu_pd(os, lanes_where(ok, v, lanes(std::numeric_limits<double>::quiet_NaN())));
+    for (int pass = 0; pass < kTwPasses; ++pass) {
+        bool any = false;
+        for (std::size_t g = 0; g < G; ++g) {
+            if (one_point[g] || _mm256_movemask_pd(going[g]) == 0) continue;
+            any = true;
+            const Lanes tm = spans_at_lanes(tmr_near, add(x0[g], mul(lnr[g], lanes(1 / std::numbers::ln10))));
+            // A line outside its table takes the bounded fit: the one-point way.
+            if (_mm256_movemask_pd(_mm256_and_pd(going[g], _mm256_cmp_pd(tm, tm, _CMP_UNORD_Q))) != 0) {
+                one_point[g] = true;
+                continue;
+            }
+            if (pass > 0) ta[g] = lanes_where(going[g], sub(mul(thk[g], exp_near_lanes(mul(k, lnr[g]))), c16), ta[g]);
+            const Lanes x = mul(lanes(kTwScale), sub(tm, ta[g]));
+            const Lanes ax = magnitude(x);
+            const Lanes stops = less(ax, stop_lo);
+            const Lanes decided = _mm256_cmp_pd(ax, stop_hi, _CMP_GT_OQ);
+            // Undecided (or NaN) lanes end without a value.
+            ok[g] = _mm256_andnot_pd(_mm256_andnot_pd(stops, _mm256_andnot_pd(decided, going[g])), ok[g]);
+            const Lanes on = _mm256_and_pd(going[g], _mm256_andnot_pd(stops, decided));
+            lnr[g] = lanes_where(on, add(lnr[g], mul(x, lanes(std::numbers::ln2))), lnr[g]);
+            going[g] = on;
+        }
+        if (!any) break;
+    }
+    for (std::size_t g = 0; g < G; ++g) {
+        if (one_point[g]) {
+            for (std::size_t q = 4 * g; q < 4 * g + 4; ++q)
+                os[q] = near_condensation(t[q], td[q], p[q], ln_es_near, tmr_near);
+            continue;
+        }
+        Lanes okg = _mm256_andnot_pd(going[g], ok[g]);  // ten passes: left to tw_lcl_os
+        const Lanes tk = add(ta[g], c16);
+        const Lanes ln_es = spans_at_lanes(ln_es_near, tk);
+        const Lanes ratio = exp_near_lanes(sub(add(ln_p[g], lnr[g]), ln_es));
+        okg = _mm256_and_pd(okg, _mm256_and_pd(_mm256_cmp_pd(ratio, lanes(2.0), _CMP_GT_OQ),
+                                               less(ratio, lanes(1e12))));
+        const Lanes ws = _mm256_div_pd(lanes(kEpsStipanuk), sub(ratio, lanes(1.0)));
+        const Lanes arg = add(mul(k, sub(lanes(kLnThousand), ln_p[g])), _mm256_div_pd(mul(lanes(kLcp), ws), tk));
+        const Lanes v = sub(mul(thk[g], exp_near_lanes(lanes_where(okg, arg, lanes(0.0)))), c16);
+        okg = _mm256_and_pd(okg, less(v, lanes(kNearHighestOs)));
+        _mm256_storeu_pd(os + 4 * g, lanes_where(okg, v, lanes(std::numeric_limits<double>::quiet_NaN())));
+    }
 }
 
 // TSA's near leaf search for four pressures P on the ADIABAT (what the
@@ -1209,12 +1232,13 @@ void tsa_lanes(float os, const AdiabatKept& adiabat, const float* p, float* t, d
     const Lanes fi = _mm256_floor_pd(mul(sub(guess, lanes(kGridZero)), lanes(1 / kGridStep)));
     ok = _mm256_and_pd(ok, _mm256_and_pd(at_most(lanes(1.0), fi), less(fi, lanes(double(kGridLast)))));
     const __m128i i = _mm256_cvttpd_epi32(lanes_where(ok, fi, lanes(1.0)));
-    // The grid point's node: its fields, 6 doubles apart.
-    const __m128i at = _mm_mullo_epi32(i, _mm_set1_epi32(6));
-    const double* node = &tree.grid[0].tq;
-    const Lanes tq = gather(node, at), es_n = gather(node + 1, at), ln_tq = gather(node + 2, at),
-                lcp_tq = gather(node + 3, at), fall_dry = gather(node + 4, at),
-                fall_moist = gather(node + 5, at);
+    // The grid point's node: its fields side by side.
+    const auto q = bounded::indices(i);
+    const GridNode *n0 = &tree.grid[std::size_t(q[0])], *n1 = &tree.grid[std::size_t(q[1])],
+                   *n2 = &tree.grid[std::size_t(q[2])], *n3 = &tree.grid[std::size_t(q[3])];
+    Lanes tq, es_n, ln_tq, lcp_tq, fall_dry, fall_moist;
+    bounded::fields_of(&n0->tq, &n1->tq, &n2->tq, &n3->tq, tq, es_n, ln_tq, lcp_tq);
+    bounded::fields_of(&n0->fall_dry, &n1->fall_dry, &n2->fall_dry, &n3->fall_dry, fall_dry, fall_moist);
     // W's saturation mixing ratio there (thermo::w_of_es): a float.
     const Lanes room = sub(pd, es_n);
     ok = _mm256_and_pd(ok, _mm256_and_pd(less(magnitude(es_n), lanes(double(kMissingFieldTest))),
@@ -1274,17 +1298,24 @@ void condensation_os_near(std::span<const float> t, std::span<const float> td,
     const std::size_t n = std::min({t.size(), td.size(), p.size(), os.size()});
     std::size_t k = 0;
 #if defined(__AVX2__)
-    for (; k + 4 <= n; k += 4)
-        near_condensation_lanes(&t[k], &td[k], &p[k], &os[k], ln_es_near, tmr_near);
+    for (; k + 8 <= n; k += 8)
+        near_condensation_lanes<2>(&t[k], &td[k], &p[k], &os[k], ln_es_near, tmr_near);
+    for (; k + 4 <= n && k + 4 == n; k += 4)
+        near_condensation_lanes<1>(&t[k], &td[k], &p[k], &os[k], ln_es_near, tmr_near);
     if (k < n) {
-        // The last points in lanes too, the spare lanes a copy of the last.
-        std::array<float, 4> tl, tdl, pl;
-        std::array<double, 4> out;
-        for (std::size_t q = 0; q < 4; ++q) {
+        // The last points in lanes too, the spare lanes a copy of the last:
+        // two groups where more than four are left.
+        std::array<float, 8> tl, tdl, pl;
+        std::array<double, 8> out;
+        const std::size_t lanes_used = n - k > 4 ? 8 : 4;
+        for (std::size_t q = 0; q < lanes_used; ++q) {
             const std::size_t from = std::min(k + q, n - 1);
             tl[q] = t[from], tdl[q] = td[from], pl[q] = p[from];
         }
-        near_condensation_lanes(tl.data(), tdl.data(), pl.data(), out.data(), ln_es_near, tmr_near);
+        if (lanes_used == 8)
+            near_condensation_lanes<2>(tl.data(), tdl.data(), pl.data(), out.data(), ln_es_near, tmr_near);
+        else
+            near_condensation_lanes<1>(tl.data(), tdl.data(), pl.data(), out.data(), ln_es_near, tmr_near);
         for (std::size_t q = 0; k < n; ++q, ++k) os[k] = out[q];
     }
 #endif

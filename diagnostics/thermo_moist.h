@@ -60,6 +60,7 @@ struct Cubic {
     double c0, c1, c2, c3;
     double at(double s) const { return c0 + s * (c1 + s * (c2 + s * c3)); }
 };
+static_assert(sizeof(Cubic) == 4 * sizeof(double), "the lanes read a span's coefficients at once");
 struct CubicSpans {
     const Cubic* spans;
     double lo, hi, per;
@@ -82,12 +83,11 @@ inline bounded::Lanes spans_at_lanes(const CubicSpans& c, bounded::Lanes x) {
     const Lanes v = lanes_where(inside, mul(sub(x, lanes(c.lo)), lanes(c.per)), lanes(0.0));
     const __m128i i = _mm_min_epi32(_mm256_cvttpd_epi32(v), _mm_set1_epi32(c.count - 1));
     const Lanes s = sub(v, _mm256_cvtepi32_pd(i));
-    const double* base = &c.spans[0].c0;
-    const __m128i at = _mm_slli_epi32(i, 2);
-    const Lanes c0 = gather(base, at);
-    const Lanes c1 = gather(base + 1, at);
-    const Lanes c2 = gather(base + 2, at);
-    const Lanes c3 = gather(base + 3, at);
+    // Each lane's four coefficients lie side by side.
+    const auto k = indices(i);
+    Lanes c0, c1, c2, c3;
+    fields_of(&c.spans[std::size_t(k[0])].c0, &c.spans[std::size_t(k[1])].c0,
+              &c.spans[std::size_t(k[2])].c0, &c.spans[std::size_t(k[3])].c0, c0, c1, c2, c3);
     const Lanes value = add(c0, mul(s, add(c1, mul(s, add(c2, mul(s, c3))))));
     return lanes_where(inside, value, lanes(std::numeric_limits<double>::quiet_NaN()));
 }
