@@ -11,18 +11,22 @@
 // (relative error <= 2^-53); k ln2/64 is split in a part exact in the
 // product (36 bits times at most 16) and a rest, so r is within 2^-52 |r|
 // + 1E-20 of x - (64 m + j) ln2/64. exp(r) is its Taylor polynomial of
-// degree 5: the remainder is below e^0.0055 r^6/720 < 4E-17, the Horner
-// sums round by at most 2^-53 each (6 of them, relative to values within
-// [0.99, 1.01] of 1), the product with the table value by 2^-53 more.
-// In all below 1.1E-15 relative: kExpError = 2E-15 is taken.
+// degree 5 (the remainder below e^0.0055 r^6/720 < 4E-17), in pairs of
+// terms, (1 + r) + r^2 ((1/2 + r/6) + r^2 (1/24 + r/120)): 1 + r and the
+// last sum round by at most 2^-53 each, relative to values within [0.99,
+// 1.01] of 1, the part times r^2 (below 2E-5) by a few 2^-53 of itself,
+// the product with the table value by 2^-53 more. In all below 1.1E-15
+// relative: kExpError = 2E-15 is taken.
 //
 // log(x), x a positive normal double: x = 2^e m, m in [1, 2), c the middle
 // of the 64th of [1, 2) that holds m, m = c (1 + s): m - c is exact
 // (Sterbenz), s = (m - c) (1/c) within 2^-52 |s| of its value, |s| <
 // 1/128. log(1 + s) is its Taylor polynomial of degree 7 (remainder below
-// s^8/8 < 2E-18), the Horner sums with at most 2^-52 |s| each; log c is
-// correctly rounded in the table, e ln2 split as in exp. The sum of the
-// three parts rounds twice. In all the error is below 2^-51 |log x| +
+// s^8/8 < 2E-18), in pairs of terms, (s - s^2/2) + s^3 ((1/3 - s/4) + s^2
+// ((1/5 - s/6) + s^2/7)): the first pair and the last sum round by at most
+// 2^-52 |s| each, the part times s^3 (below 3E-7 |s|) by a few 2^-53 of
+// itself; log c is correctly rounded in the table, e ln2 split as in exp.
+// The sum of the three parts rounds twice. In all the error is below 2^-51 |log x| +
 // 1E-17 + 3 2^-53 |log c| < 5E-16 (|log x| + 1): kLogError is taken as
 // 1E-15 per unit of (|log x| + 1).
 //
@@ -108,7 +112,10 @@ inline double exp_near(double x) {
     const double kd = (x * kExpPer + kExpShift) - kExpShift;
     const auto k = static_cast<int64_t>(kd);
     const double r = (x - kd * kExpHi) - kd * kExpLo;
-    const double poly = 1 + r * (1 + r * (0.5 + r * (1.0 / 6 + r * (1.0 / 24 + r * (1.0 / 120)))));
+    // The polynomial in pairs of terms (Estrin's scheme): a shorter chain
+    // of dependent steps than Horner's.
+    const double r2 = r * r;
+    const double poly = (1 + r) + r2 * ((0.5 + r * (1.0 / 6)) + r2 * (1.0 / 24 + r * (1.0 / 120)));
     const double scale = std::bit_cast<double>(uint64_t((k >> 6) + 1023) << 52);
     return kExp2Table[std::size_t(k & 63)] * poly * scale;
 }
@@ -131,8 +138,10 @@ inline double log(double x) {
     const auto j = std::size_t((u >> 46) & 63);
     const double c = 1 + (double(j) + 0.5) / 64;
     const double s = (m - c) * kInvCTable[j];
-    const double poly =
-        s * (1 + s * (-0.5 + s * (1.0 / 3 + s * (-0.25 + s * (0.2 + s * (-1.0 / 6 + s * (1.0 / 7)))))));
+    // In pairs of terms, as exp_near's.
+    const double s2 = s * s;
+    const double poly = (s + s2 * -0.5) +
+                        (s2 * s) * ((1.0 / 3 + s * -0.25) + s2 * ((0.2 + s * (-1.0 / 6)) + s2 * (1.0 / 7)));
     const double e = double(biased - 1023);
     return e * kLogLn2Hi + (kLogCTable[j] + (e * kLogLn2Lo + poly));
 }
@@ -204,13 +213,14 @@ inline Lanes exp_near_lanes(Lanes x) {
     const __m256i k = _mm256_sub_epi64(_mm256_castpd_si256(y), _mm256_castpd_si256(shift));
     const Lanes r = _mm256_sub_pd(_mm256_sub_pd(x, _mm256_mul_pd(kd, _mm256_set1_pd(kExpHi))),
                                   _mm256_mul_pd(kd, _mm256_set1_pd(kExpLo)));
-    const auto step = [&r](double c, Lanes v) { return _mm256_mul_pd(r, _mm256_add_pd(_mm256_set1_pd(c), v)); };
-    Lanes poly = _mm256_mul_pd(r, _mm256_set1_pd(1.0 / 120));
-    poly = step(1.0 / 24, poly);
-    poly = step(1.0 / 6, poly);
-    poly = step(0.5, poly);
-    poly = step(1.0, poly);
-    poly = _mm256_add_pd(_mm256_set1_pd(1.0), poly);
+    // c0 + R c1, lane by lane.
+    const auto pair = [&r](double c0, double c1) {
+        return _mm256_add_pd(_mm256_set1_pd(c0), _mm256_mul_pd(r, _mm256_set1_pd(c1)));
+    };
+    const Lanes r2 = _mm256_mul_pd(r, r);
+    const Lanes poly = _mm256_add_pd(_mm256_add_pd(_mm256_set1_pd(1.0), r),
+                                     _mm256_mul_pd(r2, _mm256_add_pd(pair(0.5, 1.0 / 6),
+                                                                     _mm256_mul_pd(r2, pair(1.0 / 24, 1.0 / 120)))));
     const __m256i biased = _mm256_srli_epi64(_mm256_add_epi64(k, _mm256_set1_epi64x(1023 * 64)), 6);
     const Lanes scale = _mm256_castsi256_pd(_mm256_slli_epi64(biased, 52));
     const Lanes table = gather_lanes(kExp2Table.data(), _mm256_and_si256(k, _mm256_set1_epi64x(63)));
@@ -229,14 +239,15 @@ inline Lanes log_lanes(Lanes x) {
     const Lanes c = _mm256_castsi256_pd(_mm256_or_si256(
         one, _mm256_or_si256(_mm256_slli_epi64(j, 46), _mm256_set1_epi64x(int64_t(1) << 45))));
     const Lanes s = _mm256_mul_pd(_mm256_sub_pd(m, c), gather_lanes(kInvCTable.data(), j));
-    const auto step = [&s](double c, Lanes v) { return _mm256_mul_pd(s, _mm256_add_pd(_mm256_set1_pd(c), v)); };
-    Lanes poly = _mm256_mul_pd(s, _mm256_set1_pd(1.0 / 7));
-    poly = step(-1.0 / 6, poly);
-    poly = step(0.2, poly);
-    poly = step(-0.25, poly);
-    poly = step(1.0 / 3, poly);
-    poly = step(-0.5, poly);
-    poly = step(1.0, poly);
+    const auto pair = [&s](double c0, double c1) {
+        return _mm256_add_pd(_mm256_set1_pd(c0), _mm256_mul_pd(s, _mm256_set1_pd(c1)));
+    };
+    const Lanes s2 = _mm256_mul_pd(s, s);
+    const Lanes p01 = _mm256_add_pd(s, _mm256_mul_pd(s2, _mm256_set1_pd(-0.5)));
+    const Lanes rest = _mm256_add_pd(
+        pair(1.0 / 3, -0.25),
+        _mm256_mul_pd(s2, _mm256_add_pd(pair(0.2, -1.0 / 6), _mm256_mul_pd(s2, _mm256_set1_pd(1.0 / 7)))));
+    const Lanes poly = _mm256_add_pd(p01, _mm256_mul_pd(_mm256_mul_pd(s2, s), rest));
     const Lanes two52 = _mm256_set1_pd(0x1p52);
     const Lanes e = _mm256_sub_pd(
         _mm256_sub_pd(_mm256_castsi256_pd(_mm256_or_si256(biased, _mm256_castpd_si256(two52))), two52),
