@@ -9,11 +9,12 @@ build/home, whose GRIDDATA holds the converted runs), one automatic run per
 grid file, hour and VTMP off/on, each a macro of DUMP statements of every
 parcel-level code, CPOS, CNEG (before and after CPOS), BRCH and MPCL, for
 every parcel choice (SBSI, MUSI, MLSI, USSI 850, USSI 700); the GRIDS.OUT
-of each run is kept. Then CAPE_BITS (bench/cape_bits.cpp) hashes the float
-bits of every CALCCAPE option over the families in DIR (written by
-parcel_bench --write_families=DIR when DIR holds none; write them once with
-one build and give both runs the same DIR). compare: every file of A
-against B's; exits 1 on any difference.
+of each run is kept (a run whose every statement is refused writes none:
+its refusals are kept instead). Then CAPE_BITS (bench/cape_bits.cpp)
+hashes the float bits of every CALCCAPE option over the families in DIR
+(written by parcel_bench --write_families=DIR when DIR holds none; write
+them once with one build and give both runs the same DIR). compare: every
+file of A against B's; exits 1 on any difference.
 
 Runs the program on one core at a time; it takes a few minutes per build.
 """
@@ -58,13 +59,22 @@ def dump_run(program, home0, grid, hour, vtmp, out, name):
         r = subprocess.run([program, grid, "PD"], cwd=home, stdin=subprocess.DEVNULL,
                            capture_output=True)
         grids = os.path.join(home, "GRIDS.OUT")
-        if not os.path.exists(grids):
-            sys.exit("%s: no GRIDS.OUT (exit %d)" % (name, r.returncode))
-        shutil.copy(grids, os.path.join(out, name + ".GRIDS"))
+        # A run whose every statement is refused (no sounding at the hour)
+        # writes no GRIDS.OUT: its refusals are its result, compared as the
+        # dumps are, and the other runs and the hash still follow.
+        if os.path.exists(grids):
+            shutil.copy(grids, os.path.join(out, name + ".GRIDS"))
+        else:
+            with open(os.path.join(out, name + ".GRIDS"), "w") as fh:
+                fh.write("no GRIDS.OUT\n")
         with open(os.path.join(home, "M.OUT"), errors="replace") as fh:
             kept = [l for l in fh.read().splitlines() if "REFUSED" in l or "ERROR" in l]
         with open(os.path.join(out, name + ".MOUT"), "w") as fh:
             fh.write("\n".join(kept) + "\nexit %d\n" % r.returncode)
+        if not os.path.exists(grids):
+            print("%-14s no GRIDS.OUT, %d refusal or error lines, exit %d"
+                  % (name, len(kept), r.returncode), flush=True)
+            return
         dumps = open(grids, errors="replace").read().count("\n")
         print("%-14s %9d bytes, %d lines, exit %d" % (name, os.path.getsize(grids), dumps,
                                                        r.returncode), flush=True)
