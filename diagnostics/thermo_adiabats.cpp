@@ -257,8 +257,13 @@ namespace {
 // ln exn286(P) from the bounded log of P, within 4E-15 of the logarithm of
 // the library's power, and exn286 through it and the bounded exp, within
 // 1E-14 of the library's: for tests whose margins are far wider.
-double ln_exn286_near(float p) {
+double ln_exn286_of(float p) {
     return double(kKappaStipanuk) * (kLnThousand - bounded::log(double(p)));
+}
+// The searches at 1000 hPa (each OW) take its value kept.
+double ln_exn286_near(float p) {
+    static const double at_1000 = ln_exn286_of(kTsaTablePressure);
+    return p == kTsaTablePressure ? at_1000 : ln_exn286_of(p);
 }
 double exn286_near(float p) { return bounded::exp_near(ln_exn286_near(p)); }
 
