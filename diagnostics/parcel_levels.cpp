@@ -377,44 +377,6 @@ struct MostUnstable {
         const bool loses_ties = best_step < 0 || first > best_step;
         return (loses_ties && (up <= bound || up < below)) || up < under;
     }
-    // The temperatures, dew points and pressures of the layer A's steps
-    // J0 .. J0 + M - 1 into TS, TDS and PS (each with room for a last four).
-    void fill(std::size_t a, int j0, std::size_t m, float* ts, float* tds, float* ps) const {
-#if defined(__AVX2__)
-        // Four steps at a time: their pressures p[a] - j as floats, as below.
-        const __m256d t0 = _mm256_set1_pd(t[a]), t1 = _mm256_set1_pd(t[a + 1]);
-        const __m256d td0 = _mm256_set1_pd(td[a]), td1 = _mm256_set1_pd(td[a + 1]);
-        for (std::size_t k = 0; k < m; k += 4) {
-            const __m128i j = _mm_add_epi32(_mm_set1_epi32(j0 + int(k)), _mm_setr_epi32(0, 1, 2, 3));
-            const __m128 pk = _mm_sub_ps(_mm_set1_ps(p[a]), _mm_cvtepi32_ps(j));
-            const __m256d x = _mm256_cvtps_pd(pk);
-            _mm_storeu_ps(ps + k, pk);
-            _mm_storeu_ps(ts + k, lerp_p_lanes(p[a], t0, p[a + 1], t1, x));
-            _mm_storeu_ps(tds + k, lerp_p_lanes(p[a], td0, p[a + 1], td1, x));
-        }
-#else
-        for (std::size_t k = 0; k < m; ++k) {
-            const int j = j0 + int(k);
-            ts[k] = t_at(a, j), tds[k] = td_at(a, j), ps[k] = p[a] - float(j);
-        }
-#endif
-    }
-    // The rise of the wet bulb's OS over the condensation OS for any of the
-    // M steps whose near values are NEAR, temperatures TS, between the
-    // pressures P_LO and P_HI (infinite where it is not known).
-    static double rise_of(const double* near, const float* ts, std::size_t m, float p_lo,
-                          float p_hi) {
-        double os_lo = std::numeric_limits<double>::infinity(), os_hi = -os_lo;
-        float t_hi = -std::numeric_limits<float>::infinity();
-        for (std::size_t k = 0; k < m; ++k) {
-            if (std::isnan(near[k])) continue;
-            os_lo = std::min(os_lo, near[k]), os_hi = std::max(os_hi, near[k]);
-            t_hi = std::max(t_hi, ts[k]);
-        }
-        return os_lo <= os_hi ? wet_bulb_os_rise(os_lo - kCondensationNearError,
-                                                 os_hi + kCondensationNearError, t_hi, p_lo, p_hi)
-                              : std::numeric_limits<double>::infinity();
-    }
     // The block's steps. Each step's condensation OS worked out near its
     // value (condensation_os_near), with the rise of the wet bulb's OS
     // over it, bounds the OS whose OW the step gives: a step shown unable
@@ -423,10 +385,39 @@ struct MostUnstable {
         std::array<double, kMostUnstableSteps> near;
         alignas(16) std::array<float, kMostUnstableSteps + 3> ts, tds, ps;  // room for a last four
         const auto m = std::size_t(b.j1 - b.j0 + 1);
-        fill(b.a, b.j0, m, ts.data(), tds.data(), ps.data());
+#if defined(__AVX2__)
+        // Four steps at a time: their pressures p[a] - j as floats, as below.
+        const std::size_t a = b.a;
+        const __m256d t0 = _mm256_set1_pd(t[a]), t1 = _mm256_set1_pd(t[a + 1]);
+        const __m256d td0 = _mm256_set1_pd(td[a]), td1 = _mm256_set1_pd(td[a + 1]);
+        for (std::size_t k = 0; k < m; k += 4) {
+            const __m128i j = _mm_add_epi32(_mm_set1_epi32(b.j0 + int(k)), _mm_setr_epi32(0, 1, 2, 3));
+            const __m128 pk = _mm_sub_ps(_mm_set1_ps(p[a]), _mm_cvtepi32_ps(j));
+            const __m256d x = _mm256_cvtps_pd(pk);
+            _mm_store_ps(ps.data() + k, pk);
+            _mm_store_ps(ts.data() + k, lerp_p_lanes(p[a], t0, p[a + 1], t1, x));
+            _mm_store_ps(tds.data() + k, lerp_p_lanes(p[a], td0, p[a + 1], td1, x));
+        }
+#else
+        for (std::size_t k = 0; k < m; ++k) {
+            const int j = b.j0 + int(k);
+            ts[k] = t_at(b.a, j), tds[k] = td_at(b.a, j), ps[k] = p[b.a] - float(j);
+        }
+#endif
         condensation_os_near(std::span(ts).first(m), std::span(tds).first(m),
                              std::span(ps).first(m), std::span(near).first(m));
-        const double rise = rise_of(near.data(), ts.data(), m, p[b.a] - float(b.j1), p[b.a] - float(b.j0));
+        double os_lo = std::numeric_limits<double>::infinity(), os_hi = -os_lo;
+        float t_hi = -std::numeric_limits<float>::infinity();
+        for (std::size_t k = 0; k < m; ++k) {
+            if (std::isnan(near[k])) continue;
+            os_lo = std::min(os_lo, near[k]), os_hi = std::max(os_hi, near[k]);
+            t_hi = std::max(t_hi, ts[k]);
+        }
+        const double rise = os_lo <= os_hi ? wet_bulb_os_rise(os_lo - kCondensationNearError,
+                                                              os_hi + kCondensationNearError,
+                                                              t_hi, p[b.a] - float(b.j1),
+                                                              p[b.a] - float(b.j0))
+                                           : std::numeric_limits<double>::infinity();
         for (std::size_t k = 0; k < m; ++k) {
             const int32_t step = b.first + int32_t(k);
             const double nk = near[k];
