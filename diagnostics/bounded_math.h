@@ -26,9 +26,9 @@
 // ((1/5 - s/6) + s^2/7)): the first pair and the last sum round by at most
 // 2^-52 |s| each, the part times s^3 (below 3E-7 |s|) by a few 2^-53 of
 // itself; log c is correctly rounded in the table, e ln2 split as in exp.
-// The sum of the three parts rounds twice. In all the error is below 2^-51 |log x| +
-// 1E-17 + 3 2^-53 |log c| < 5E-16 (|log x| + 1): kLogError is taken as
-// 1E-15 per unit of (|log x| + 1).
+// The sum of the three parts rounds twice. In all the error is below
+// 2^-51 |log x| + 1E-17 + 3 2^-53 |log c| < 5E-16 (|log x| + 1): kLogError
+// is taken as 1E-15 per unit of (|log x| + 1).
 //
 // tests/diagnostics/bounded_math_test.cpp checks both against long double
 // on millions of points, with the observed error far inside these bounds.

@@ -136,6 +136,7 @@ struct GridNode {
     double tq, es, ln_tq, lcp_tq;
     double fall_dry, fall_moist;  // the least fall of G to the next grid point: see leaf_falls
 };
+static_assert(sizeof(GridNode) == 6 * sizeof(double), "the lanes read a node's fields side by side");
 
 struct TsaTree {
     std::array<double, kTsaEnds> tq{};         // the node's TQ, K
@@ -1305,11 +1306,9 @@ void condensation_os_near(std::span<const float> t, std::span<const float> td,
 #if defined(__AVX2__)
     for (; k + 8 <= n; k += 8)
         near_condensation_lanes<2>(&t[k], &td[k], &p[k], &os[k], ln_es_near, tmr_near);
-    for (; k + 4 <= n && k + 4 == n; k += 4)
-        near_condensation_lanes<1>(&t[k], &td[k], &p[k], &os[k], ln_es_near, tmr_near);
     if (k < n) {
-        // The last points in lanes too, the spare lanes a copy of the last:
-        // two groups where more than four are left.
+        // The last one to seven points in lanes too, the spare lanes a copy
+        // of the last: two groups where more than four are left.
         std::array<float, 8> tl, tdl, pl;
         std::array<double, 8> out;
         const std::size_t lanes_used = n - k > 4 ? 8 : 4;
