@@ -14,7 +14,8 @@ its refusals are kept instead). Then CAPE_BITS (bench/cape_bits.cpp)
 hashes the float bits of every CALCCAPE option over the families in DIR
 (written by parcel_bench --write_families=DIR when DIR holds none; write
 them once with one build and give both runs the same DIR). compare: every
-file of A against B's; exits 1 on any difference.
+file of A against B's, and every file make writes on each side; exits 1
+on any difference or missing file.
 
 Runs the program on one core at a time; it takes a few minutes per build.
 """
@@ -62,7 +63,8 @@ def dump_run(program, home0, grid, hour, vtmp, out, name):
         # A run whose every statement is refused (no sounding at the hour)
         # writes no GRIDS.OUT: its refusals are its result, compared as the
         # dumps are, and the other runs and the hash still follow.
-        if os.path.exists(grids):
+        have_grids = os.path.exists(grids)
+        if have_grids:
             shutil.copy(grids, os.path.join(out, name + ".GRIDS"))
         else:
             with open(os.path.join(out, name + ".GRIDS"), "w") as fh:
@@ -71,7 +73,7 @@ def dump_run(program, home0, grid, hour, vtmp, out, name):
             kept = [l for l in fh.read().splitlines() if "REFUSED" in l or "ERROR" in l]
         with open(os.path.join(out, name + ".MOUT"), "w") as fh:
             fh.write("\n".join(kept) + "\nexit %d\n" % r.returncode)
-        if not os.path.exists(grids):
+        if not have_grids:
             print("%-14s no GRIDS.OUT, %d refusal or error lines, exit %d"
                   % (name, len(kept), r.returncode), flush=True)
             return
@@ -80,13 +82,17 @@ def dump_run(program, home0, grid, hour, vtmp, out, name):
                                                        r.returncode), flush=True)
 
 
+def run_name(grid, hour, vtmp):
+    return "%s_F%02d_%s" % (grid.split(".")[0], hour, "VT" if vtmp else "PL")
+
+
 def make(a):
     os.makedirs(a.out, exist_ok=True)
     program = os.path.abspath(a.program)
     for grid, hour in RUNS:
         for vtmp in (False, True):
-            name = "%s_F%02d_%s" % (grid.split(".")[0], hour, "VT" if vtmp else "PL")
-            dump_run(program, os.path.abspath(a.home), grid, hour, vtmp, a.out, name)
+            dump_run(program, os.path.abspath(a.home), grid, hour, vtmp, a.out,
+                     run_name(grid, hour, vtmp))
     fam = os.path.abspath(a.families)
     if not all(os.path.exists(os.path.join(fam, f + ".snd")) for f in FAMILIES):
         if not a.parcel_bench:
@@ -99,12 +105,17 @@ def make(a):
 
 
 def compare(a):
-    names = sorted(set(os.listdir(a.a)) | set(os.listdir(a.b)))
+    # Every file make writes, whether or not either side has it: a make that
+    # stopped early on both sides must not pass for the same results.
+    wanted = {run_name(grid, hour, vtmp) + x for grid, hour in RUNS for vtmp in (False, True)
+              for x in (".GRIDS", ".MOUT")} | {"cape_bits.txt"}
+    names = sorted(set(os.listdir(a.a)) | set(os.listdir(a.b)) | wanted)
     bad = 0
     for n in names:
         fa, fb = os.path.join(a.a, n), os.path.join(a.b, n)
-        same = os.path.exists(fa) and os.path.exists(fb) and filecmp.cmp(fa, fb, shallow=False)
-        print("%-22s %s" % (n, "same" if same else "DIFFERENT"))
+        both = os.path.exists(fa) and os.path.exists(fb)
+        same = both and filecmp.cmp(fa, fb, shallow=False)
+        print("%-22s %s" % (n, "same" if same else "DIFFERENT" if both else "MISSING"))
         bad += not same
     print("%d of %d files the same" % (len(names) - bad, len(names)))
     return 1 if bad else 0
