@@ -261,10 +261,14 @@ namespace {
 double ln_exn286_of(float p) {
     return double(kKappaStipanuk) * (kLnThousand - bounded::log(double(p)));
 }
-// The searches at 1000 hPa (each OW) take its value kept.
+// The searches at 1000 hPa (each OW) take its value kept; the steps of the
+// searches fall on the same pressures column after column, so each thread
+// keeps the values of the last pressures it met (float_memo.h).
 double ln_exn286_near(float p) {
     static const double at_1000 = ln_exn286_of(kTsaTablePressure);
-    return p == kTsaTablePressure ? at_1000 : ln_exn286_of(p);
+    if (p == kTsaTablePressure) return at_1000;
+    thread_local FloatMemo<10> memo;
+    return memo.get(p, [](float q) { return ln_exn286_of(q); });
 }
 double exn286_near(float p) { return bounded::exp_near(ln_exn286_near(p)); }
 
