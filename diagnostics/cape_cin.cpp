@@ -22,6 +22,7 @@
 #include "common/constants.h"
 #include "common/fingerprint.h"
 #include "common/temperature_scale.h"
+#include "diagnostics/bounded_math.h"
 #include "diagnostics/column_threads.h"
 #include "diagnostics/parcel_levels.h"
 #include "diagnostics/thermo_adiabats.h"
@@ -76,23 +77,92 @@ struct Area {
 // at each, the virtual one from the vapour pressure TSA holds for it.
 class AdiabatPoints {
 public:
-    // The points FROM .. N - 1 of P on the adiabat OS.
-    void along(float os, const std::array<float, kAreaPoints>& p, int32_t from, int32_t n) {
+    // The points FROM .. N - 1 of P on the adiabat OS, virtual with VIRTUAL_T.
+    void along(float os, const std::array<float, kAreaPoints>& p, int32_t from, int32_t n,
+               bool virtual_t) {
+        virtual_ = virtual_t;
         if (from >= n) return;
         const auto first = std::size_t(from), count = std::size_t(n - from);
-        TSA(os, std::span(p).subspan(first, count), std::span(t_).subspan(first, count),
-            std::span(es_).subspan(first, count));
+        const auto t = std::span(t_).subspan(first, count);
+        const auto es = std::span(es_).subspan(first, count);
+        TSA(os, std::span(p).subspan(first, count), t, es);
+        if (virtual_t)
+            TV_of_es(t, t, std::span(p).subspan(first, count), es,
+                     std::span(tv_).subspan(first, count));
     }
-    float at(std::size_t m, float p, bool virtual_t) const {
-        const float tp = t_[m];
-        if (missing(tp)) return kMissingField;
-        return virtual_t ? TV_of_es(tp, tp, p, es_[m]) : tp;
-    }
+    // The parcel's temperatures, at the points along() worked out.
+    std::array<float, kAreaPoints>& temperatures() { return virtual_ ? tv_ : t_; }
 
 private:
-    std::array<float, kAreaPoints> t_;
+    bool virtual_ = false;
+    std::array<float, kAreaPoints> t_, tv_;
     std::array<double, kAreaPoints> es_;
 };
+
+// The potential temperatures of the environment (THE) at the points of an
+// area and of the parcel (THP, from its temperatures TP) at the points from
+// FROM up, both from one factor of the point's pressure.
+struct AreaThetas {
+    std::array<double, kAreaPoints> factor;
+    std::array<float, kAreaPoints> the, thp;
+    AreaThetas(const Area& a, const std::array<float, kAreaPoints>& tp, int32_t from) {
+        const auto n = std::size_t(std::max(a.n, 0));
+        for (std::size_t m = 0; m < n; ++m) factor[m] = o_factor(a.p[m]);
+        O_from_factor(std::span<const float>(a.t).first(n),
+                      std::span<const double>(factor).first(n), std::span(the).first(n));
+        if (from >= a.n) return;
+        const auto first = std::size_t(from), count = n - first;
+        O_from_factor(std::span<const float>(tp).subspan(first, count),
+                      std::span<const double>(factor).subspan(first, count),
+                      std::span(thp).subspan(first, count));
+    }
+};
+
+// The sum over the layers K = FROM + 1 .. N - 1 of an area (between points
+// K - 1 and K) of (thpm - them) / (them + 273.15) (Z[K] - Z[K - 1]), thpm and
+// them the layer's means of THP and THE, over the layers where the parcel
+// is the warmer (WARMER) or the colder, added in layer order.
+double layer_sum(const std::array<float, kAreaPoints>& thp,
+                 const std::array<float, kAreaPoints>& the, const std::array<float, kAreaPoints>& z,
+                 int32_t from, int32_t n, bool warmer) {
+    std::array<double, kAreaPoints> term;
+    std::array<bool, kAreaPoints> counted;
+    int32_t k = from + 1;
+#if defined(__AVX2__)
+    // Four layers' terms at once, each lane the one-layer code's operations.
+    using namespace bounded;
+    const Lanes half = lanes(0.5), c15 = lanes(kC15);
+    for (; k + 4 <= n; k += 4) {
+        const auto lo = std::size_t(k - 1), hi = std::size_t(k);
+        const Lanes thp0 = _mm256_cvtps_pd(_mm_loadu_ps(&thp[lo])),
+                    thp1 = _mm256_cvtps_pd(_mm_loadu_ps(&thp[hi]));
+        const Lanes the0 = _mm256_cvtps_pd(_mm_loadu_ps(&the[lo])),
+                    the1 = _mm256_cvtps_pd(_mm_loadu_ps(&the[hi]));
+        const Lanes z0 = _mm256_cvtps_pd(_mm_loadu_ps(&z[lo])),
+                    z1 = _mm256_cvtps_pd(_mm_loadu_ps(&z[hi]));
+        const Lanes thpm = mul(half, add(thp0, thp1)), them = mul(half, add(the0, the1));
+        _mm256_storeu_pd(&term[hi],
+                         mul(_mm256_div_pd(sub(thpm, them), add(them, c15)), sub(z1, z0)));
+        const int on =
+            _mm256_movemask_pd(warmer ? _mm256_cmp_pd(thpm, them, _CMP_GT_OQ) : less(thpm, them));
+        for (std::size_t q = 0; q < 4; ++q) counted[hi + q] = (on >> q) & 1;
+    }
+#endif
+    for (; k < n; ++k) {
+        const auto m = std::size_t(k);
+        const double thpm = 0.5 * (double(thp[m - 1]) + thp[m]),
+                     them = 0.5 * (double(the[m - 1]) + the[m]);
+        term[m] = (thpm - them) / (them + kC15) * (double(z[m]) - z[m - 1]);
+        counted[m] = warmer ? thpm > them : thpm < them;
+    }
+    double sum = 0;
+    for (int32_t j = from + 1; j < n; ++j) {
+        const auto m = std::size_t(j);
+        const double next = sum + term[m];
+        sum = counted[m] ? next : sum;
+    }
+    return sum;
+}
 
 // The points of the environment profile (P, Z, T) above PSTART, after the
 // point (PSTART, ZSTART, TSTART): the layer that holds PSTART gives the
@@ -181,20 +251,12 @@ float POSAREA(float PLFC, float PEQL, float TLFC, float TEQL, float HLFC, float 
     a.add(ptop, ztop, ttop);
     INTPOS(kStepFraction * (ztop - HLFC), a.z, a.p, a.t, a.n);
     AdiabatPoints path;
-    path.along(OSL, a.p, 0, a.n);
-    double sum = 0, thp_prev = 0, the_prev = 0;
-    for (int32_t k = 0; k < a.n; ++k) {
-        const std::size_t m = std::size_t(k);
-        const float tpc = path.at(m, a.p[m], VIRTUAL);
-        if (missing(tpc)) return kNoCape;
-        const double f = o_factor(a.p[m]);  // both potential temperatures at one pressure
-        const double the = O_from_factor(a.t[m], f), thp = O_from_factor(tpc, f);
-        if (k > 0) {
-            const double thpm = 0.5 * (thp_prev + thp), them = 0.5 * (the_prev + the);
-            if (thpm > them) sum += (thpm - them) / (them + kC15) * (double(a.z[m]) - a.z[m - 1]);
-        }
-        thp_prev = thp, the_prev = the;
-    }
+    path.along(OSL, a.p, 0, a.n, VIRTUAL);
+    const auto& tp = path.temperatures();
+    for (int32_t k = 0; k < a.n; ++k)
+        if (missing(tp[std::size_t(k)])) return kNoCape;
+    AreaThetas th(a, tp, 0);
+    const double sum = layer_sum(th.thp, th.the, a.z, 0, a.n, true);
     const double cape = kGravity * sum;
     return cape < 1.0 || !std::isfinite(cape) ? kNoCape : float(cape);
 }
@@ -219,30 +281,19 @@ float NEGAREA(float PLCL, float PLFC, float HLFC, float TLFC, float THP, float O
         }
     }
     if (trace != nullptr) trace->push_back("NEGAREA: IDXLCL = " + std::to_string(lcl + 1));
-    double dry = 0, moist = 0;
-    float the_below = lcl >= 1 ? O(a.t[0], a.p[0]) : 0.0f;  // each level's O once
-    for (int32_t k = 1; k <= lcl; ++k) {
-        const std::size_t m = std::size_t(k);
-        const float the = O(a.t[m], a.p[m]);
-        const double them = 0.5 * (double(the_below) + the);
-        if (THP < them) dry += (THP - them) / (them + kC15) * (double(a.z[m]) - a.z[m - 1]);
-        the_below = the;
-    }
-    double thp_prev = 0, the_prev = 0;
+    // From the LCL up the parcel is on its saturated adiabat (at the LCL
+    // itself on its dry adiabat, at the LCL's pressure).
     AdiabatPoints path;
-    path.along(OSL, a.p, lcl + 1, a.n);
-    for (int32_t k = lcl; k < a.n; ++k) {
-        const std::size_t m = std::size_t(k);
-        const float tpc = k == lcl ? TDA(THP, a.p[m]) : path.at(m, a.p[m], VIRTUAL);
-        if (missing(tpc)) return kNoCin;
-        const double f = o_factor(a.p[m]);
-        const double thp = O_from_factor(tpc, f), the = O_from_factor(a.t[m], f);
-        if (k > lcl) {
-            const double thpm = 0.5 * (thp_prev + thp), them = 0.5 * (the_prev + the);
-            if (thpm < them) moist += (thpm - them) / (them + kC15) * (double(a.z[m]) - a.z[m - 1]);
-        }
-        thp_prev = thp, the_prev = the;
-    }
+    path.along(OSL, a.p, lcl + 1, a.n, VIRTUAL);
+    auto& tp = path.temperatures();
+    tp[std::size_t(lcl)] = TDA(THP, a.p[std::size_t(lcl)]);
+    for (int32_t k = lcl; k < a.n; ++k)
+        if (missing(tp[std::size_t(k)])) return kNoCin;
+    AreaThetas th(a, tp, lcl);
+    const double moist = layer_sum(th.thp, th.the, a.z, lcl, a.n, false);
+    // Below it the parcel keeps its dry adiabat THP (its layers' mean).
+    for (int32_t k = 0; k <= lcl; ++k) th.thp[std::size_t(k)] = THP;
+    const double dry = layer_sum(th.thp, th.the, a.z, 0, lcl + 1, false);
     const double cin = kGravity * moist + kGravity * dry;
     if (!std::isfinite(cin)) return kNoCin;
     if (trace != nullptr) {

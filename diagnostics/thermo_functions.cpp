@@ -12,8 +12,10 @@
 // vertical motion: quadratic in ln p across the level list.
 #include "diagnostics/thermo_functions.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "diagnostics/bounded_math.h"
 #include "diagnostics/float_memo.h"
 #include "diagnostics/thermo_checks.h"
 #include "support/plot_lists.h"
@@ -99,6 +101,29 @@ float O_from_factor(float t, double factor) {
     if (bad_celsius(t, kCelsiusToKelvinTheta) || missing(factor)) return kMissingField;
     const double tk = t + double(kCelsiusToKelvinTheta);
     return result(tk * factor - kCelsiusToKelvinTheta);
+}
+
+void O_from_factor(std::span<const float> t, std::span<const double> factor, std::span<float> o) {
+    const std::size_t n = std::min({t.size(), factor.size(), o.size()});
+    std::size_t k = 0;
+#if defined(__AVX2__)
+    // The lanes take the one-point code's operations: its checks, then
+    // (T + 273.16) FACTOR - 273.16 rounded to float where not missing.
+    using namespace bounded;
+    const Lanes c = lanes(double(kCelsiusToKelvinTheta)), huge = lanes(double(kMissingFieldTest));
+    const Lanes zero = lanes(0.0), none = lanes(double(kMissingField));
+    for (; k + 4 <= n; k += 4) {
+        const Lanes tk = _mm256_cvtps_pd(_mm_loadu_ps(&t[k]));
+        const Lanes f = _mm256_loadu_pd(&factor[k]);
+        Lanes ok =
+            _mm256_and_pd(less(magnitude(tk), huge), _mm256_cmp_pd(add(tk, c), zero, _CMP_GT_OQ));
+        ok = _mm256_and_pd(ok, less(magnitude(f), huge));
+        const Lanes v = sub(mul(add(tk, c), f), c);
+        ok = _mm256_and_pd(ok, less(magnitude(v), huge));
+        _mm_storeu_ps(&o[k], _mm256_cvtpd_ps(lanes_where(ok, v, none)));
+    }
+#endif
+    for (; k < n; ++k) o[k] = O_from_factor(t[k], factor[k]);
 }
 
 float O(float t, float p) { return O_from_factor(t, o_factor(p)); }

@@ -72,6 +72,10 @@ float O(float t, float p);
 double o_factor(float p);
 float O_from_factor(float t, double factor);
 
+// O_from_factor of T[k] and FACTOR[k] into O[k], as many as the shortest
+// span holds, each bit for bit (four at a time in the AVX2 lanes).
+void O_from_factor(std::span<const float> t, std::span<const double> factor, std::span<float> o);
+
 // Temperature in Celsius at P (hPa) on the dry adiabat O (potential
 // temperature, Celsius), Stipanuk (1973): (O + 273.16) (0.001 P)^0.286
 // - 273.16. The inverse of O.

@@ -549,6 +549,43 @@ float TV_of_es(float t, float td, float p, double es) {
     return result(tv_of_es_unrounded(t, td, p, es));
 }
 
+void TV_of_es(std::span<const float> t, std::span<const float> td, std::span<const float> p,
+              std::span<const double> es, std::span<float> tv) {
+    const std::size_t n = std::min({t.size(), td.size(), p.size(), es.size(), tv.size()});
+    std::size_t k = 0;
+#if defined(__AVX2__)
+    // Each lane takes TV_of_es's checks and tv_of_es_unrounded's operations
+    // in their order; the lanes that fail a check work on harmless values.
+    using namespace bounded;
+    const Lanes c16 = lanes(kC16), zero = lanes(0.0), one = lanes(1.0);
+    const Lanes huge = lanes(double(kMissingFieldTest)), none = lanes(double(kMissingField));
+    const auto greater = [](Lanes a, Lanes b) { return _mm256_cmp_pd(a, b, _CMP_GT_OQ); };
+    const auto both = [](Lanes a, Lanes b) { return _mm256_and_pd(a, b); };
+    for (; k + 4 <= n; k += 4) {
+        const Lanes tf = _mm256_cvtps_pd(_mm_loadu_ps(&t[k])),
+                    tdf = _mm256_cvtps_pd(_mm_loadu_ps(&td[k]));
+        const Lanes pf = _mm256_cvtps_pd(_mm_loadu_ps(&p[k]));
+        Lanes ok = both(both(less(magnitude(tf), huge), greater(add(tf, c16), zero)),
+                        both(less(magnitude(tdf), huge), greater(add(tdf, c16), zero)));
+        ok = both(ok, both(both(less(magnitude(pf), huge), greater(pf, zero)), at_most(tdf, tf)));
+        const Lanes ps = lanes_where(ok, pf, lanes(1000.0));
+        const Lanes x = mul(lanes(kEnhNqScale),
+                            add(sub(tdf, lanes(kEnhNqT0)), _mm256_div_pd(lanes(kEnhNqPP), ps)));
+        const Lanes enhance =
+            add(add(one, mul(lanes(kEnhNqP), ps)), mul(mul(lanes(kEnhNqX), x), x));
+        const Lanes fe = mul(enhance, _mm256_loadu_pd(&es[k]));
+        const Lanes room = sub(ps, fe);
+        ok = both(ok, both(less(magnitude(fe), huge), greater(room, zero)));
+        const Lanes r = _mm256_div_pd(mul(lanes(kEpsKg), fe), lanes_where(ok, room, one));
+        const Lanes v = sub(
+            _mm256_div_pd(mul(add(tf, c16), add(one, mul(lanes(kVirtual), r))), add(one, r)), c16);
+        ok = both(ok, less(magnitude(v), huge));
+        _mm_storeu_ps(&tv[k], _mm256_cvtpd_ps(lanes_where(ok, v, none)));
+    }
+#endif
+    for (; k < n; ++k) tv[k] = TV_of_es(t[k], td[k], p[k], es[k]);
+}
+
 // TV(t, t, p) - t = (t + 273.16) r (1/eps - 1) / (1 + r), r = eps fe / (p - fe),
 // fe = enhance_nordquist(t, p) es_nordquist(t + 273.16). It rises with t: so
 // does every factor (es by at least 1.5 % per K below 60 C, against a change

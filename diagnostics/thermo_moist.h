@@ -196,6 +196,11 @@ float TV(float t, float td, float p);
 // TV from ES, es_nordquist(TD + 273.16), which the caller holds.
 float TV_of_es(float t, float td, float p, double es);
 
+// TV_of_es of T[k], TD[k], P[k] and ES[k] into TV[k], as many as the
+// shortest span holds, each bit for bit (four at a time in the AVX2 lanes).
+void TV_of_es(std::span<const float> t, std::span<const float> td, std::span<const float> p,
+              std::span<const double> es, std::span<float> tv);
+
 // TV of level K of a sounding: each thread keeps the last one worked out
 // for each level below 500, so the searches and the areas of one point
 // that ask for a level with the same T, TD and P (bit for bit) share it.

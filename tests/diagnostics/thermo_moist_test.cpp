@@ -363,6 +363,49 @@ TEST(ThermoMoist, VirtualTemperaturesOfAllLevelsAreEachTvs) {
     EXPECT_GT(near_zero, 100);
 }
 
+// The span forms of TV_of_es and O_from_factor give each point's one-point
+// value bit for bit: runs of 1-40 points (the lanes and the tail), hot,
+// cold, saturated and very dry points, pressures down to near the vapour
+// pressure, and bad values among good ones (NaN, missing, the dew point
+// above T, T below absolute zero, no pressure, a missing vapour pressure
+// or factor).
+TEST(ThermoMoist, SpanFormsGiveEachPointsValueBitForBit) {
+    std::mt19937_64 rng(31);
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    for (int trial = 0; trial < 3000; ++trial) {
+        const std::size_t n = 1 + std::size_t(u(rng) * 40);
+        std::vector<float> t(n), td(n), p(n), tv(n), o(n);
+        std::vector<double> es(n), factor(n);
+        for (std::size_t k = 0; k < n; ++k) {
+            t[k] = float(-110 + 170 * u(rng));
+            td[k] = u(rng) < 0.3 ? t[k] : t[k] - float(60 * u(rng) * u(rng));
+            p[k] = float(1100 * u(rng) + 0.5);
+            es[k] = thermo::es_nordquist(double(td[k]) + 273.16) * (u(rng) < 0.05 ? 400 : 1);
+            factor[k] = std::pow(1000.0 / p[k], 0.286);
+            switch (int(u(rng) * 40)) {
+                case 0: t[k] = std::nanf(""); break;
+                case 1: td[k] = kMissingField; break;
+                case 2: td[k] = t[k] + 1.0f; break;
+                case 3: p[k] = u(rng) < 0.5 ? 0.0f : -5.0f; break;
+                case 4: es[k] = double(kMissingField); break;
+                case 5: t[k] = -300.0f; break;
+                case 6: factor[k] = double(kMissingField); break;
+                case 7: factor[k] = std::nan(""); break;
+                default: break;
+            }
+        }
+        TV_of_es(t, td, p, es, tv);
+        O_from_factor(t, factor, o);
+        for (std::size_t k = 0; k < n; ++k) {
+            const float want_tv = TV_of_es(t[k], td[k], p[k], es[k]);
+            ASSERT_EQ(std::memcmp(&want_tv, &tv[k], sizeof want_tv), 0)
+                << t[k] << " " << td[k] << " " << p[k] << " " << es[k];
+            const float want_o = O_from_factor(t[k], factor[k]);
+            ASSERT_EQ(std::memcmp(&want_o, &o[k], sizeof want_o), 0) << t[k] << " " << factor[k];
+        }
+    }
+}
+
 TEST(ThermoReference, SaturatedAdiabatsAgreeWithTheIntegratedPseudoAdiabat) {
     const auto rows = reference_rows("ADIABAT");
     ASSERT_EQ(rows.size(), 20u);
