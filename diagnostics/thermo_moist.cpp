@@ -512,35 +512,25 @@ void TV_of_levels(std::span<const float> t, std::span<const float> td, std::span
         std::copy_n(kept.tv.begin(), n, tv.begin());
         return;
     }
-    // The levels not kept, worked out four at a time.
-    std::array<std::size_t, kKeptLevels> todo;
-    std::size_t count = 0;
-    for (std::size_t k = 0; k < n; ++k) {
-        if (k >= kKeptLevels) {
-            tv[k] = TV(t[k], td[k], p[k]);
-        } else if (holds(kept, k, t[k], td[k], p[k])) {
-            tv[k] = kept.tv[k];
-        } else {
-            todo[count++] = k;
-        }
-    }
-    for (std::size_t i = 0; i < count; i += 4) {
-        std::array<float, 4> ts{}, tds{}, ps{}, out{};
-        for (std::size_t q = 0; q < 4; ++q) {
-            const std::size_t k = todo[std::min(i + q, count - 1)];
-            ts[q] = t[k], tds[q] = td[k], ps[q] = p[k];
-        }
-        int decided = 0;
+    // Another sounding: every level worked out, four at a time in the
+    // lanes (TV's own way where the near vapour pressure does not decide),
+    // then kept. A level kept with the same values would give the same TV.
+    std::size_t k = 0;
 #if defined(__AVX2__)
-        decided = tv_near_lanes(ts.data(), tds.data(), ps.data(), out.data());
-#endif
-        for (std::size_t q = 0; q < 4 && i + q < count; ++q) {
-            const std::size_t k = todo[i + q];
-            tv[k] = (decided >> q) & 1 ? out[q] : TV(ts[q], tds[q], ps[q]);
-            keep(kept, k, ts[q], tds[q], ps[q], tv[k]);
-        }
+    for (; k + 4 <= n; k += 4) {
+        const int decided = tv_near_lanes(&t[k], &td[k], &p[k], &tv[k]);
+        for (std::size_t q = 0; q < 4; ++q)
+            if (!((decided >> q) & 1)) tv[k + q] = TV(t[k + q], td[k + q], p[k + q]);
     }
-    kept.run = std::max(kept.run, std::min(n, kKeptLevels));
+#endif
+    for (; k < n; ++k) tv[k] = TV(t[k], td[k], p[k]);
+    const std::size_t m = std::min(n, kKeptLevels);
+    std::copy_n(t.begin(), m, kept.t.begin());
+    std::copy_n(td.begin(), m, kept.td.begin());
+    std::copy_n(p.begin(), m, kept.p.begin());
+    std::copy_n(tv.begin(), m, kept.tv.begin());
+    std::fill_n(kept.filled.begin(), m, true);
+    kept.run = std::max(kept.run, m);
 }
 
 float TV_of_es(float t, float td, float p, double es) {

@@ -208,8 +208,9 @@ float TV_of_level(std::size_t k, float t, float td, float p);
 
 // TV_of_level of the levels 0 .. N - 1 of a sounding (T[k], TD[k], P[k])
 // into TV[k], as many as the shortest span holds, each bit for bit: the
-// levels not kept are worked out four at a time in the AVX2 lanes, TV's
-// own way where the near vapour pressure does not decide the float.
+// sounding asked for last is taken as it was kept; any other is worked out
+// four at a time in the AVX2 lanes, TV's own way where the near vapour
+// pressure does not decide the float, and kept.
 void TV_of_levels(std::span<const float> t, std::span<const float> td, std::span<const float> p,
                   std::span<float> tv);
 
