@@ -34,8 +34,10 @@ on the whole grid: each case runs once, pinned to one core, under perf's
 cpu-clock sampling (10 kHz, call stacks unwound from their DWARF
 information), and each sample inside CALCCAPE goes to the outermost of the
 routines above on its stack. Samples whose stack perf could not unwind
-back to CALCCAPE (a few per cent) are not counted. The machine should be
-quiet; the shares move by a point or two from run to run.
+back to CALCCAPE (a few per cent) are not counted; the stack is copied
+with each sample as deep as perf allows (64 kB), as the areas' frames hold
+work arrays of some 20 kB (a shallower copy would lose their samples). The
+machine should be quiet; the shares move by a point or two from run to run.
 
 Usage: cape_profile.py [BUILD_DIR] [ROW_STEP] [JOBS] [cape|words|time] [FAMILY ...]
        (ROW_STEP defaults to 5, JOBS, the callgrind runs at once, to 2;
@@ -116,7 +118,7 @@ def time_shares(bench, pattern, core):
     with tempfile.TemporaryDirectory() as tmp:
         data = os.path.join(tmp, "perf.data")
         run = subprocess.run(["taskset", "-c", str(core), "perf", "record", "-q", "-e",
-                              "cpu-clock", "-F", "10000", "--call-graph", "dwarf,16384", "-o",
+                              "cpu-clock", "-F", "10000", "--call-graph", "dwarf,65528", "-o",
                               data, bench, "--benchmark_filter=" + pattern],
                              capture_output=True, text=True)
         if run.returncode != 0 or not os.path.exists(data):
