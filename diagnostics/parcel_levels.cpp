@@ -122,9 +122,15 @@ constexpr std::size_t kFirstGroup = 4;
 constexpr double kBendP = 250.0;
 constexpr double kBendSlack = 0.1;
 
+// At least ln R for a pressure ratio R >= 1, without the library's log:
+// (R - 1)/sqrt(R) is 2 sinh(s) for R = e^(2s), never below 2s = ln R, and
+// within (ln R)^3/24 of it. The bends' widths only need a bound from above:
+// a wider layer bends more, so the tests that take it stay safe.
+double ln_ratio_at_least(double r) { return (r - 1) / std::sqrt(r); }
+
 bool stays_colder(float da, float db, float pa, float pb, bool linear_in_lnp) {
     if (missing(da) || missing(db) || !(pa >= pb) || !(pb > 0)) return false;
-    const double w = linear_in_lnp ? std::log(double(pa) / pb) : double(pa) - pb;
+    const double w = linear_in_lnp ? ln_ratio_at_least(double(pa) / pb) : double(pa) - pb;
     const double bend = linear_in_lnp ? kBendLnP : kBendP / (double(pb) * pb);
     return std::max(da, db) + bend * w * w / 8.0 + kBendSlack < 0.0;
 }
@@ -176,7 +182,7 @@ double parcel_rise(bool virt, float ta, float tb, float pa, float pb) {
     if (!virt) return 0.0;
     if (missing(ta) || missing(tb) || !(pa > 0) || !(pb > 0))
         return std::numeric_limits<double>::infinity();
-    const double w = std::log(double(std::max(pa, pb)) / std::min(pa, pb));
+    const double w = ln_ratio_at_least(double(std::max(pa, pb)) / std::min(pa, pb));
     const double t_hi = std::max(ta, tb) + kBendLnP * w * w / 8.0 + kBendSlack;
     return saturated_virtual_rise_bound(t_hi, std::min(pa, pb));
 }
