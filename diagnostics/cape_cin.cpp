@@ -54,11 +54,26 @@ constexpr float kHcountMissing = -999.9f;
 float feet(float z, bool lfeet) { return !missing(z) && lfeet ? z * kFeetPerMetre : z; }
 float or_missing(bool ok, float v) { return ok && !missing(v) ? v : kMissingField; }
 
-// The sounding value V at P0 (linear in ln p), or V(k) at a level.
+// The sounding value V at P0 (linear in ln p, as HCOUNT), or V(k) at a
+// level. P falls strictly, as a point sounding's pressures do, so the
+// level or the pair of levels around P0 is found by halving: the one a
+// scan from the ground finds, without the scan.
 float at_pressure(std::span<const float> p, std::span<const float> v, int32_t n, float p0) {
-    for (int32_t k = 0; k < n; ++k)
-        if (p[std::size_t(k)] == p0) return v[std::size_t(k)];
-    const float h = HCOUNT(p, v, n, p0);
+    n = std::min<int32_t>(n, int32_t(std::min(p.size(), v.size())));
+    // Levels 0 .. above - 1 have P >= P0 (none for a missing P0).
+    int32_t above = 0, below = n;
+    while (above < below) {
+        const int32_t mid = above + (below - above) / 2;
+        if (p[std::size_t(mid)] >= p0)
+            above = mid + 1;
+        else
+            below = mid;
+    }
+    if (above == 0) return kMissingField;
+    const auto k = std::size_t(above - 1);
+    if (p[k] == p0) return v[k];
+    if (above == n || !(p0 > 0)) return kMissingField;
+    const float h = HCOUNT_between(p, v, above - 1, p0);
     return h == kHcountMissing ? kMissingField : h;
 }
 

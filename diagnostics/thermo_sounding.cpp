@@ -69,14 +69,16 @@ float HCOUNT(std::span<const float> p, std::span<const float> v, int32_t n, floa
     if (!(px > 0)) return kHcountMissing;
     const int32_t levels = std::min<int32_t>(n, int32_t(std::min(p.size(), v.size())));
     for (int32_t i = 0; i + 1 < levels; ++i) {
-        if (p[i] >= px && px > p[i + 1]) {
-            if (!(p[i + 1] > 0)) return kHcountMissing;
-            const double lp = std::log(double(px)), l1 = std::log(double(p[i])),
-                         l2 = std::log(double(p[i + 1]));
-            return static_cast<float>(v[i] + (double(v[i + 1]) - v[i]) * (lp - l1) / (l2 - l1));
-        }
+        if (p[i] >= px && px > p[i + 1]) return HCOUNT_between(p, v, i, px);
     }
     return kHcountMissing;
+}
+
+float HCOUNT_between(std::span<const float> p, std::span<const float> v, int32_t i, float px) {
+    const auto a = std::size_t(i), b = a + 1;
+    if (!(p[b] > 0)) return kHcountMissing;
+    const double lp = std::log(double(px)), l1 = std::log(double(p[a])), l2 = std::log(double(p[b]));
+    return static_cast<float>(v[a] + (double(v[b]) - v[a]) * (lp - l1) / (l2 - l1));
 }
 
 void INTPOS(float dz, std::span<float> z, std::span<float> a, std::span<float> b, int32_t& n) {

@@ -25,6 +25,11 @@ float INTERP1(float y1, float y2, float x1, float x, float x2);
 // array lengths.
 float HCOUNT(std::span<const float> p, std::span<const float> v, int32_t n, float px);
 
+// HCOUNT's value at PX from the pair of levels I, I+1 that brackets it
+// (P(I) >= PX > P(I+1), I 0-based here), for a caller that found the pair
+// itself; -999.9 when P(I+1) is not positive.
+float HCOUNT_between(std::span<const float> p, std::span<const float> v, int32_t i, float px);
+
 // Inserts levels into the profile Z (m), A, B (N levels, bottom up) until no
 // layer is deeper than DZ (m): a layer deeper than DZ gets a level at its
 // middle, with A and B interpolated linearly in height, and the lower half
