@@ -756,7 +756,6 @@ bool FREECL(std::span<const float> p, std::span<const float> t, std::span<const 
     // needs no TSA of its own. A layer's first step can lie below the last
     // step of the layer under it.
     float below = kMissingField, p_below = 0.0f;
-    double rise_below = std::numeric_limits<double>::infinity();
     const std::size_t first = std::size_t(k - 1);
     auto start_of = [&](std::size_t lo) { return lo == first ? std::min(plcl, p[lo]) : p[lo]; };
     // The walk through a layer's steps: 1 at the LFC, -1 where the search
@@ -768,8 +767,14 @@ bool FREECL(std::span<const float> p, std::span<const float> t, std::span<const 
         const double l_lo = ln_step(p[lo], true), l_up = ln_step(p[up], true);
         const bool from_level = start == p[lo];
         const VirtualCap cap(virt, os, start, p[up]);  // the steps lie at p[up] or above
-        rise_below = virt && !missing(below) ? saturated_virtual_rise_bound(below, p[up])
-                                             : std::numeric_limits<double>::infinity();
+        // The most BELOW's virtual rise can be at the layer's steps, worked
+        // out when first asked for after BELOW changed.
+        SaturatedRiseBound rise_below = virt ? SaturatedRiseBound(p[up], start) : SaturatedRiseBound();
+        bool rise_known = false;
+        auto rise_at = [&](float pj) {
+            if (!rise_known) rise_below.up_to(below), rise_known = true;
+            return rise_below.at(pj);
+        };
         for (int j = 0; j < kLayerSteps; ++j) {
             // The last step is the layer's top: one past it would take the
             // environment from beyond the layer (boundary layers and
@@ -779,17 +784,13 @@ bool FREECL(std::span<const float> p, std::span<const float> t, std::span<const 
             // At or above the last step worked out the parcel is at most
             // BELOW, and its virtual temperature at most BELOW plus the
             // most its rise can be there.
-            // (The bound at the layer's top, kept for BELOW, holds at every
-            // step of the layer and is tried first.)
-            const bool passed =
-                !missing(below) && pj <= p_below && !missing(te) && te > below &&
-                (!virt || double(below) + rise_below < double(te) ||
-                 double(below) + saturated_virtual_rise_bound(below, pj) < double(te));
+            const bool passed = !missing(below) && pj <= p_below && !missing(te) && te > below &&
+                                (!virt || double(below) + rise_at(pj) < double(te));
             if (!passed) {
                 const float tplain = parcel_temperature(os, pj, false);
                 if (!missing(tplain)) {
                     below = tplain, p_below = pj;
-                    rise_below = virt ? saturated_virtual_rise_bound(below, p[up]) : 0.0;
+                    rise_known = false;
                 }
                 const float tpar =
                     !virt ? tplain : cap.colder(tplain, te) ? kMissingField

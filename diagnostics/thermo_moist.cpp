@@ -585,15 +585,21 @@ void TV_of_es(std::span<const float> t, std::span<const float> td, std::span<con
 // rounding of the floats, bounds it.
 namespace {
 
-// The bound's arithmetic from ES, es_nordquist(T_HI + 273.16) or more.
-double rise_at_most_of_es(double t_hi, double p_lo, double es) {
-    constexpr double kInf = std::numeric_limits<double>::infinity();
-    constexpr double kRelMargin = 1e-6, kAbsMargin = 1e-3;  // -, K
-    const double tk = std::max(t_hi + kC16, 1.0);
-    const double fe = thermo::enhance_nordquist(t_hi, p_lo) * es * (1 + kRelMargin);
-    if (missing(fe) || !(p_lo - fe > 0)) return kInf;
+// The margins of the bound for the rounding: relative, and K.
+constexpr double kRelMargin = 1e-6, kAbsMargin = 1e-3;  // -, K
+
+// The bound's arithmetic at P_LO from TK (T_HI in K, at least 1) and FE,
+// the enhanced vapour pressure, its margin included.
+double rise_at_most_of_fe(double tk, double p_lo, double fe) {
+    if (missing(fe) || !(p_lo - fe > 0)) return std::numeric_limits<double>::infinity();
     const double r = kEpsKg * fe / (p_lo - fe);
     return tk * r * (kVirtual - 1) / (1 + r) * (1 + kRelMargin) + kAbsMargin;
+}
+
+// The bound's arithmetic from ES, es_nordquist(T_HI + 273.16) or more.
+double rise_at_most_of_es(double t_hi, double p_lo, double es) {
+    const double tk = std::max(t_hi + kC16, 1.0);
+    return rise_at_most_of_fe(tk, p_lo, thermo::enhance_nordquist(t_hi, p_lo) * es * (1 + kRelMargin));
 }
 
 constexpr double kWarmestRise = 60.0;  // C: no bound above
@@ -634,6 +640,32 @@ double saturated_virtual_rise_bound(double t_hi, double p_lo) {
     if (rise_unbounded(t_hi, p_lo)) return std::numeric_limits<double>::infinity();
     return rise_at_most_of_es(t_hi, p_lo, es_at_most_of_table(std::max(t_hi + kC16, 1.0)));
 }
+
+// The enhancement 1 + a p + b x^2, x = c (t - t0 + d / p), over [P_LO, P_HI]:
+// the first term is largest at P_HI and x runs between its values at the
+// ends (it falls as p rises), so x^2 is largest at one of them. Each
+// rounded operation keeps the order of its arguments, so the enhancement
+// worked out at any P of the range is at most this one; the rest of the
+// arithmetic rises with FE (to within its rounding, which the margins cover
+// many times over). Its terms of the pressure alone are the layer's.
+SaturatedRiseBound::SaturatedRiseBound(double p_lo, double p_hi)
+    : layer_(p_lo > 0 && p_hi >= p_lo && p_hi < 1e30), p_lo_(p_lo), p_hi_(p_hi) {
+    if (!layer_) return;
+    q_lo_ = kEnhNqPP / p_lo, q_hi_ = kEnhNqPP / p_hi;
+    linear_ = 1 + kEnhNqP * p_hi;
+}
+
+void SaturatedRiseBound::up_to(double t_hi) {
+    fe_ = std::numeric_limits<double>::quiet_NaN();
+    if (!layer_ || rise_unbounded(t_hi, p_lo_)) return;
+    tk_ = std::max(t_hi + kC16, 1.0);
+    const double x_lo = kEnhNqScale * (t_hi - kEnhNqT0 + q_lo_),
+                 x_hi = kEnhNqScale * (t_hi - kEnhNqT0 + q_hi_);
+    const double enhance = linear_ + std::max(kEnhNqX * x_lo * x_lo, kEnhNqX * x_hi * x_hi);
+    fe_ = enhance * es_at_most_of_table(tk_) * (1 + kRelMargin);
+}
+
+double SaturatedRiseBound::at(double p) const { return rise_at_most_of_fe(tk_, p, fe_); }
 
 float TVRK(float t, float td, float p) {
     if (missing(td) || bad_positive(p)) return kMissingField;

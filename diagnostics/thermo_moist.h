@@ -225,6 +225,28 @@ double saturated_virtual_rise_at_most(double t_hi, double p_lo);
 // that ask for it at every layer and step.
 double saturated_virtual_rise_bound(double t_hi, double p_lo);
 
+// saturated_virtual_rise_bound(T_HI, P) or more for every P of one layer
+// [P_LO, P_HI], for a walk that asks for it at step after step of the
+// layer with one T_HI at a time: the vapour pressure and its enhancement
+// (at its most in the layer) are taken once for each T_HI, and what the
+// layer alone decides once for the layer. Looser than the bound at each P
+// by the enhancement's change over the layer: under 2E-3 of the rise for
+// layers of up to 60 hPa below 100 hPa, more in the thin air above.
+class SaturatedRiseBound {
+public:
+    SaturatedRiseBound() = default;  // no layer: +infinity everywhere
+    SaturatedRiseBound(double p_lo, double p_hi);
+    // The bound for temperatures at most T_HI from here on.
+    void up_to(double t_hi);
+    // At a P of [P_LO, P_HI], for the last T_HI.
+    double at(double p) const;
+
+private:
+    bool layer_ = false;
+    double p_lo_ = 0.0, p_hi_ = 0.0, q_lo_ = 0.0, q_hi_ = 0.0, linear_ = 0.0;
+    double tk_ = 0.0, fe_ = std::numeric_limits<double>::quiet_NaN();
+};
+
 // Virtual temperature, K, of T (Celsius), TD (120 rule) at P (hPa); Tetens
 // vapour pressure with its enhancement factor.
 float TVRK(float t, float td, float p);

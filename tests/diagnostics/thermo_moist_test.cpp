@@ -552,6 +552,48 @@ TEST(ThermoMoist, TabledSaturatedVirtualRiseBoundIsAtLeastTheFormulas) {
     EXPECT_EQ(saturated_virtual_rise_bound(60.5, 1000.0), std::numeric_limits<double>::infinity());
 }
 
+// The layer form is never below the bound at each pressure of its layer
+// (the ends, the steps between, with one temperature after another) and
+// hardly looser; outside what it can bound it gives none.
+TEST(ThermoMoist, LayerSaturatedVirtualRiseBoundHoldsAtEveryPressureOfItsLayer) {
+    std::mt19937 rng(37);
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    int bounded = 0;
+    for (int layer = 0; layer < 3000; ++layer) {
+        const double p_lo = layer % 7 == 0 ? 1 + 30 * u(rng) : 60 + 1000 * u(rng);
+        const double p_hi = p_lo + (layer % 5 == 0 ? 0.0 : 60 * u(rng));
+        SaturatedRiseBound rise(p_lo, p_hi);
+        for (int k = 0; k < 6; ++k) {
+            const double t_hi = -120.0 + 185.0 * u(rng);
+            rise.up_to(t_hi);
+            for (int m = 0; m <= 16; ++m) {
+                const double p = m == 16 ? p_hi : p_lo + (p_hi - p_lo) * m / 16.0;
+                const double each = saturated_virtual_rise_bound(t_hi, p), layered = rise.at(p);
+                ASSERT_GE(layered, each) << t_hi << " " << p_lo << " " << p_hi << " " << p;
+                // Looser by the enhancement's change over the layer, which
+                // grows as 1/p^2: small where soundings' layers are deep.
+                if (!std::isfinite(each) || each > 5 || p_lo < 100) continue;
+                ++bounded;
+                ASSERT_LE(layered, each * 1.002 + 1e-9) << t_hi << " " << p_lo << " " << p_hi << " " << p;
+            }
+        }
+    }
+    EXPECT_GT(bounded, 80000);
+    const double inf = std::numeric_limits<double>::infinity();
+    SaturatedRiseBound none;
+    none.up_to(20.0);
+    EXPECT_EQ(none.at(500.0), inf);
+    SaturatedRiseBound upside_down(600.0, 500.0), warm(500.0, 600.0);
+    upside_down.up_to(20.0);
+    EXPECT_EQ(upside_down.at(550.0), inf);
+    warm.up_to(61.0);
+    EXPECT_EQ(warm.at(550.0), inf);
+    warm.up_to(std::nan(""));
+    EXPECT_EQ(warm.at(550.0), inf);
+    warm.up_to(20.0);  // a bound again once the temperature has one
+    EXPECT_LT(warm.at(550.0), 5.0);
+}
+
 TEST(ThermoMoist, UnitRulesAndWriteBack) {
     // The 120 rule: a value above 120 is kelvin (minus 273.16).
     EXPECT_FLOAT_EQ(AMIXR(20, 850), AMIXR(293.16f, 850));
