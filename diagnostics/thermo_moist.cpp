@@ -649,7 +649,7 @@ double saturated_virtual_rise_bound(double t_hi, double p_lo) {
 // arithmetic rises with FE (to within its rounding, which the margins cover
 // many times over). Its terms of the pressure alone are the layer's.
 SaturatedRiseBound::SaturatedRiseBound(double p_lo, double p_hi)
-    : layer_(p_lo > 0 && p_hi >= p_lo && p_hi < 1e30), p_lo_(p_lo), p_hi_(p_hi) {
+    : layer_(p_lo > 0 && p_hi >= p_lo && p_hi < 1e30), p_lo_(p_lo) {
     if (!layer_) return;
     q_lo_ = kEnhNqPP / p_lo, q_hi_ = kEnhNqPP / p_hi;
     linear_ = 1 + kEnhNqP * p_hi;

@@ -238,12 +238,12 @@ public:
     SaturatedRiseBound(double p_lo, double p_hi);
     // The bound for temperatures at most T_HI from here on.
     void up_to(double t_hi);
-    // At a P of [P_LO, P_HI], for the last T_HI.
+    // At a P of [P_LO, P_HI], for the last T_HI (+infinity before the first).
     double at(double p) const;
 
 private:
     bool layer_ = false;
-    double p_lo_ = 0.0, p_hi_ = 0.0, q_lo_ = 0.0, q_hi_ = 0.0, linear_ = 0.0;
+    double p_lo_ = 0.0, q_lo_ = 0.0, q_hi_ = 0.0, linear_ = 0.0;
     double tk_ = 0.0, fe_ = std::numeric_limits<double>::quiet_NaN();
 };
 
