@@ -767,13 +767,21 @@ bool FREECL(std::span<const float> p, std::span<const float> t, std::span<const 
         const double l_lo = ln_step(p[lo], true), l_up = ln_step(p[up], true);
         const bool from_level = start == p[lo];
         const VirtualCap cap(virt, os, start, p[up]);  // the steps lie at p[up] or above
-        // The most BELOW's virtual rise can be at the layer's steps, worked
-        // out when first asked for after BELOW changed.
+        // Whether the environment TE at step PJ is warmer than BELOW plus
+        // the most its virtual rise can be there: the bound for the whole
+        // layer (at its top) is tried first, then the step's own. Both are
+        // worked out when first asked for after BELOW changed.
         SaturatedRiseBound rise_below = virt ? SaturatedRiseBound(p[up], start) : SaturatedRiseBound();
+        double rise_top = std::numeric_limits<double>::infinity();
         bool rise_known = false;
-        auto rise_at = [&](float pj) {
-            if (!rise_known) rise_below.up_to(below), rise_known = true;
-            return rise_below.at(pj);
+        auto warmer_than_rise = [&](float pj, float te) {
+            if (!rise_known) {
+                rise_below.up_to(below);
+                rise_top = rise_below.at(p[up]);
+                rise_known = true;
+            }
+            return double(below) + rise_top < double(te) ||
+                   double(below) + rise_below.at(pj) < double(te);
         };
         for (int j = 0; j < kLayerSteps; ++j) {
             // The last step is the layer's top: one past it would take the
@@ -785,7 +793,7 @@ bool FREECL(std::span<const float> p, std::span<const float> t, std::span<const 
             // BELOW, and its virtual temperature at most BELOW plus the
             // most its rise can be there.
             const bool passed = !missing(below) && pj <= p_below && !missing(te) && te > below &&
-                                (!virt || double(below) + rise_at(pj) < double(te));
+                                (!virt || warmer_than_rise(pj, te));
             if (!passed) {
                 const float tplain = parcel_temperature(os, pj, false);
                 if (!missing(tplain)) {
