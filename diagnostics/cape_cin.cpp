@@ -136,17 +136,18 @@ struct AreaThetas {
 // The sum over the layers K = FROM + 1 .. N - 1 of an area (between points
 // K - 1 and K) of (thpm - them) / (them + 273.15) (Z[K] - Z[K - 1]), thpm and
 // them the layer's means of THP and THE, over the layers where the parcel
-// is the warmer (WARMER) or the colder, added in layer order.
+// is the warmer (WARMER) or the colder, added in layer order. A layer that
+// does not count adds -0: x + (-0) is x for every x, -0, infinities and NaN
+// included, so the sum is the one that leaves such layers out.
 double layer_sum(const std::array<float, kAreaPoints>& thp,
                  const std::array<float, kAreaPoints>& the, const std::array<float, kAreaPoints>& z,
                  int32_t from, int32_t n, bool warmer) {
     std::array<double, kAreaPoints> term;
-    std::array<bool, kAreaPoints> counted;
     int32_t k = from + 1;
 #if defined(__AVX2__)
     // Four layers' terms at once, each lane the one-layer code's operations.
     using namespace bounded;
-    const Lanes half = lanes(0.5), c15 = lanes(kC15);
+    const Lanes half = lanes(0.5), c15 = lanes(kC15), none = lanes(-0.0);
     for (; k + 4 <= n; k += 4) {
         const auto lo = std::size_t(k - 1), hi = std::size_t(k);
         const Lanes thp0 = _mm256_cvtps_pd(_mm_loadu_ps(&thp[lo])),
@@ -156,26 +157,20 @@ double layer_sum(const std::array<float, kAreaPoints>& thp,
         const Lanes z0 = _mm256_cvtps_pd(_mm_loadu_ps(&z[lo])),
                     z1 = _mm256_cvtps_pd(_mm_loadu_ps(&z[hi]));
         const Lanes thpm = mul(half, add(thp0, thp1)), them = mul(half, add(the0, the1));
-        _mm256_storeu_pd(&term[hi],
-                         mul(_mm256_div_pd(sub(thpm, them), add(them, c15)), sub(z1, z0)));
-        const int on =
-            _mm256_movemask_pd(warmer ? _mm256_cmp_pd(thpm, them, _CMP_GT_OQ) : less(thpm, them));
-        for (std::size_t q = 0; q < 4; ++q) counted[hi + q] = (on >> q) & 1;
+        const Lanes counted = warmer ? _mm256_cmp_pd(thpm, them, _CMP_GT_OQ) : less(thpm, them);
+        const Lanes t = mul(_mm256_div_pd(sub(thpm, them), add(them, c15)), sub(z1, z0));
+        _mm256_storeu_pd(&term[hi], lanes_where(counted, t, none));
     }
 #endif
     for (; k < n; ++k) {
         const auto m = std::size_t(k);
         const double thpm = 0.5 * (double(thp[m - 1]) + thp[m]),
                      them = 0.5 * (double(the[m - 1]) + the[m]);
-        term[m] = (thpm - them) / (them + kC15) * (double(z[m]) - z[m - 1]);
-        counted[m] = warmer ? thpm > them : thpm < them;
+        const bool counted = warmer ? thpm > them : thpm < them;
+        term[m] = counted ? (thpm - them) / (them + kC15) * (double(z[m]) - z[m - 1]) : -0.0;
     }
     double sum = 0;
-    for (int32_t j = from + 1; j < n; ++j) {
-        const auto m = std::size_t(j);
-        const double next = sum + term[m];
-        sum = counted[m] ? next : sum;
-    }
+    for (int32_t j = from + 1; j < n; ++j) sum += term[std::size_t(j)];
     return sum;
 }
 
