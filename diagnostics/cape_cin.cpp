@@ -72,7 +72,7 @@ float at_pressure(std::span<const float> p, std::span<const float> v, int32_t n,
     if (above == 0) return kMissingField;
     const auto k = std::size_t(above - 1);
     if (p[k] == p0) return v[k];
-    if (above == n || !(p0 > 0)) return kMissingField;
+    if (above == n) return kMissingField;
     const float h = HCOUNT_between(p, v, above - 1, p0);
     return h == kHcountMissing ? kMissingField : h;
 }
@@ -183,6 +183,8 @@ void profile_from(std::span<const float> P, std::span<const float> Z, std::span<
                   std::array<float, kMaxSoundingLevels>& zz,
                   std::array<float, kMaxSoundingLevels>& tt, int32_t& count) {
     count = 0;
+    // A parcel starts in the lowest layers, so a scan from the ground finds
+    // its layer in a step or two, sooner than halving would.
     for (int32_t k = 1; k < N; ++k) {
         if (!(P[std::size_t(k - 1)] >= pstart && pstart > P[std::size_t(k)])) continue;
         pp[0] = pstart, zz[0] = zstart, tt[0] = tstart;
