@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <vector>
 
 #include "common/constants.h"
 #include "diagnostics/thermo_adiabats.h"
@@ -85,38 +86,67 @@ void INTPOS(float dz, std::span<float> z, std::span<float> a, std::span<float> b
     if (missing(dz) || !(dz > 0)) return;
     const int32_t room = int32_t(std::min({z.size(), a.size(), b.size()}));
     n = std::min(n, room);
-    // i is 0-based here: layer i lies between levels i-1 and i. Each pass
-    // either moves i up or inserts a level; insertions stop when the arrays
-    // are full, so the loop ends.
-    int32_t i = 1;
-    while (i < n) {
-        if (!(z[i] - z[i - 1] > dz)) {
-            ++i;
-            continue;
-        }
-        if (n >= room) return;
-        for (int32_t j = n; j > i; --j) {
-            z[j] = z[j - 1];
-            a[j] = a[j - 1];
-            b[j] = b[j - 1];
-        }
-        ++n;
-        const float zl = z[i - 1], zu = z[i + 1];
-        const float zm = 0.5f * (zl + zu);
-        z[i] = zm;
-        // INTERP of both, the checks of the heights made once.
-        if (missing(zl) || missing(zm) || missing(zu) || zl == zu) {
-            a[i] = b[i] = kMissingField;
-            continue;
-        }
-        const double w = double(zm) - zl, d = double(zu) - zl;
-        const auto interp = [&](float y1, float y2) {
-            if (missing(y1) || missing(y2)) return kMissingField;
-            return thermo::result(y1 + (double(y2) - y1) * w / d);
-        };
-        a[i] = interp(a[i - 1], a[i + 1]);
-        b[i] = interp(b[i - 1], b[i + 1]);
+    // The levels below the first layer deeper than DZ stay where they are.
+    int32_t first = 1;
+    while (first < n && !(z[std::size_t(first)] - z[std::size_t(first - 1)] > dz)) ++first;
+    if (first >= n || n >= room) return;
+    // From there the profile is written anew in one pass. A layer deeper
+    // than DZ gets its middle level, and its lower half is tested again
+    // before its upper half: the levels of a layer come out bottom up in
+    // the order the halving inserts them, so the profile is the one that
+    // inserting each level into the arrays in turn gives, without moving
+    // the levels above at every insertion. Once the arrays are full no
+    // layer is halved any more; the levels not yet written follow as they
+    // are.
+    struct Level {
+        float z, a, b;
+    };
+    thread_local std::vector<Level> rest, upper;
+    rest.clear();
+    for (int32_t k = first; k < n; ++k) {
+        const auto m = std::size_t(k);
+        rest.push_back({z[m], a[m], b[m]});
     }
+    Level lo{z[std::size_t(first - 1)], a[std::size_t(first - 1)], b[std::size_t(first - 1)]};
+    auto out = std::size_t(first);
+    int32_t count = n;
+    bool full = false;
+    for (const Level& top : rest) {
+        // UPPER: the upper ends of the pieces of this layer not yet
+        // written, the next one last.
+        upper.clear();
+        upper.push_back(top);
+        while (!upper.empty()) {
+            const Level up = upper.back();
+            if (!full && up.z - lo.z > dz) {
+                if (count >= room) {
+                    full = true;
+                    continue;
+                }
+                ++count;
+                const float zl = lo.z, zu = up.z;
+                const float zm = 0.5f * (zl + zu);
+                Level mid{zm, kMissingField, kMissingField};
+                // INTERP of both, the checks of the heights made once.
+                if (!(missing(zl) || missing(zm) || missing(zu) || zl == zu)) {
+                    const double w = double(zm) - zl, d = double(zu) - zl;
+                    const auto interp = [&](float y1, float y2) {
+                        if (missing(y1) || missing(y2)) return kMissingField;
+                        return thermo::result(y1 + (double(y2) - y1) * w / d);
+                    };
+                    mid.a = interp(lo.a, up.a);
+                    mid.b = interp(lo.b, up.b);
+                }
+                upper.push_back(mid);
+                continue;
+            }
+            upper.pop_back();
+            z[out] = up.z, a[out] = up.a, b[out] = up.b;
+            ++out;
+            lo = up;
+        }
+    }
+    n = count;
 }
 
 float EMPL(std::span<const float> p, std::span<const float> z, std::span<const float> t,

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <fstream>
 #include <string>
@@ -12,6 +15,7 @@
 
 #include "common/constants.h"
 #include "diagnostics/thermo_adiabats.h"
+#include "diagnostics/thermo_checks.h"
 #include "tests/support/console_fixture.h"
 
 namespace zlv {
@@ -99,6 +103,77 @@ TEST(Intpos, HalvesLayersUntilNoneIsTooDeep) {
         EXPECT_FLOAT_EQ(z5[i], many_z[i]) << i;
         EXPECT_FLOAT_EQ(a5[i], many_z[i] / 100) << i;
         EXPECT_EQ(b5[i], i >= 2 && i <= 5 ? kMissingField : 0.0f) << i;
+    }
+}
+
+// Inserting each level into the arrays in turn, the levels above moved up
+// one place at every insertion: what INTPOS must give, bit for bit.
+void intpos_by_insertion(float dz, std::vector<float>& z, std::vector<float>& a,
+                         std::vector<float>& b, int32_t& n) {
+    if (thermo::missing(dz) || !(dz > 0)) return;
+    const auto room = int32_t(z.size());
+    n = std::min(n, room);
+    const auto gone = [](float v) { return thermo::missing(v); };
+    for (int32_t i = 1; i < n;) {
+        if (!(z[i] - z[i - 1] > dz)) {
+            ++i;
+            continue;
+        }
+        if (n >= room) return;
+        z.insert(z.begin() + i, 0.0f), z.pop_back();
+        a.insert(a.begin() + i, 0.0f), a.pop_back();
+        b.insert(b.begin() + i, 0.0f), b.pop_back();
+        ++n;
+        const float zl = z[i - 1], zu = z[i + 1], zm = 0.5f * (zl + zu);
+        z[i] = zm;
+        if (gone(zl) || gone(zm) || gone(zu) || zl == zu) {
+            a[i] = b[i] = kMissingField;
+            continue;
+        }
+        const double w = double(zm) - zl, d = double(zu) - zl;
+        const auto lerp = [&](float y1, float y2) {
+            if (gone(y1) || gone(y2)) return kMissingField;
+            return thermo::result(y1 + (double(y2) - y1) * w / d);
+        };
+        a[i] = lerp(a[i - 1], a[i + 1]);
+        b[i] = lerp(b[i - 1], b[i + 1]);
+    }
+}
+
+TEST(Intpos, SameProfileAsInsertingEachLevelInTurn) {
+    // Profiles of every kind an area or EMPL hands over: heights rising by
+    // steps from a metre to kilometres, repeated and falling heights,
+    // missing heights and values, arrays with room to spare and arrays
+    // that fill up part way (the halving then stops where it is).
+    uint32_t seed = 12345;
+    const auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return double(seed >> 8) / double(1u << 24);
+    };
+    for (int round = 0; round < 4000; ++round) {
+        const int levels = 1 + int(next() * 40);
+        const int room = levels + int(next() * (round % 3 == 0 ? 8 : 200));
+        std::vector<float> z(std::size_t(room), 0.0f), a = z, b = z;
+        float h = float(next() * 2000 - 500);
+        for (int k = 0; k < levels; ++k) {
+            const double r = next();
+            h += r < 0.05 ? 0.0f : r < 0.1 ? -float(next() * 300) : float(std::pow(10.0, next() * 3.5));
+            z[std::size_t(k)] = next() < 0.02 ? kMissingField : h;
+            a[std::size_t(k)] = next() < 0.03 ? kMissingField : float(1000 - 0.1 * h + next());
+            b[std::size_t(k)] = next() < 0.03 ? kMissingField : float(20 - 0.0065 * h);
+        }
+        const float dz = round % 50 == 0 ? 0.0f : float(std::pow(10.0, next() * 3.5 - 0.5));
+        std::vector<float> ze = z, ae = a, be = b;
+        int32_t n = levels, ne = levels;
+        intpos_by_insertion(dz, ze, ae, be, ne);
+        INTPOS(dz, z, a, b, n);
+        ASSERT_EQ(n, ne) << "round " << round;
+        for (int k = 0; k < room; ++k) {
+            const auto m = std::size_t(k);
+            ASSERT_EQ(std::bit_cast<uint32_t>(z[m]), std::bit_cast<uint32_t>(ze[m])) << round << " " << k;
+            ASSERT_EQ(std::bit_cast<uint32_t>(a[m]), std::bit_cast<uint32_t>(ae[m])) << round << " " << k;
+            ASSERT_EQ(std::bit_cast<uint32_t>(b[m]), std::bit_cast<uint32_t>(be[m])) << round << " " << k;
+        }
     }
 }
 
