@@ -215,13 +215,18 @@ void fill_tsa_tree(TsaTree& tree, std::size_t node, double tq, double d) {
 
 namespace {
 
+// OS of T (Celsius, checked) at P from ES (below P) and EXN, exn286(P).
+float os_at(float t, float p, double es, double exn) {
+    const double tk = t + kC16;
+    const double ws = kEpsStipanuk * es / (p - es);
+    return result(tk * exn * std::exp(kLcp * ws / tk) - kC16);
+}
+
 // OS of T (Celsius, checked) at P (checked) from ES, es_nordquist(T + 273.16);
 // KEEP false leaves the factor of P out of the kept ones.
 float os_of(float t, float p, double es, bool keep = true) {
-    const double tk = t + kC16;
     if (missing(es) || !(p - es > 0)) return kMissingField;
-    const double ws = kEpsStipanuk * es / (p - es);
-    return result(tk * exn286(p, keep) * std::exp(kLcp * ws / tk) - kC16);
+    return os_at(t, p, es, exn286(p, keep));
 }
 
 // OS with its checks; KEEP as os_of.
@@ -392,23 +397,7 @@ double leaf_root(double a, double exn, float p, const TsaTree& tree, std::size_t
     return tree.grid[q].tq + kGridStep * g0 / (g0 - g1);
 }
 
-[[gnu::noinline]] TsaGuess built_tsa_guess() {
-    TsaGuess g;
-    const TsaTree& tree = tsa_tree();
-    for (std::size_t j = 0; j < kGuessRows; ++j) {
-        const double l = kGuessL0 + kGuessDl * double(j);
-        const auto p = static_cast<float>(1000.0 * std::exp(-l / double(kKappaStipanuk)));
-        const double exn = exn286(p, /*keep=*/false);
-        for (std::size_t i = 0; i < kGuessCols; ++i) {
-            std::size_t end = 0;
-            const double a = kGuessA0 + kGuessDa * double(i);
-            const float t = p == kTsaTablePressure ? tsa_search_1000(a, exn, tree, end)
-                                                   : tsa_halving(a, exn, p, tree, end);
-            g.t[j * kGuessCols + i] = static_cast<float>(leaf_root(a, exn, p, tree, end, t + kC16));
-        }
-    }
-    return g;
-}
+TsaGuess built_tsa_guess();
 
 [[gnu::always_inline]] inline const TsaGuess& tsa_guess() {
     static const TsaGuess guess = built_tsa_guess();
@@ -503,6 +492,40 @@ std::size_t leaf_from(double guess, StepAt step_at) {
         return kTsaNodes + i;
     }
     return 0;
+}
+
+// The guess table. Each value is T* where TSA's search for A at P ends
+// (leaf_root), the leaf found by the leaf search from the two rows below
+// carried straight on in L (T* moves smoothly with L, a few hundredths of a
+// kelvin off that line), or by the halving search where the leaf search
+// does not tell: the leaf is the halving search's either way.
+[[gnu::noinline]] TsaGuess built_tsa_guess() {
+    TsaGuess g;
+    const TsaTree& tree = tsa_tree();
+    for (std::size_t j = 0; j < kGuessRows; ++j) {
+        const double l = kGuessL0 + kGuessDl * double(j);
+        const auto p = static_cast<float>(1000.0 * std::exp(-l / double(kKappaStipanuk)));
+        const double exn = exn286(p, /*keep=*/false);
+        const bool at_1000 = p == kTsaTablePressure;
+        for (std::size_t i = 0; i < kGuessCols; ++i) {
+            std::size_t end = 0;
+            const double a = kGuessA0 + kGuessDa * double(i);
+            float t = kMissingField;
+            if (j >= 2) {
+                const double guess = 2.0 * double(g.t[(j - 1) * kGuessCols + i]) -
+                                     double(g.t[(j - 2) * kGuessCols + i]);
+                double ln_ratio = kNoLog;
+                const std::size_t leaf = leaf_from(guess, [&](std::size_t q) {
+                    return tsa_step(a, exn, p, at_1000, ln_ratio, tree, node_at(q));
+                });
+                if (leaf != 0) end = leaf, t = result(tree.tq[leaf] - kC16);
+            }
+            if (end == 0)
+                t = at_1000 ? tsa_search_1000(a, exn, tree, end) : tsa_halving(a, exn, p, tree, end);
+            g.t[j * kGuessCols + i] = static_cast<float>(leaf_root(a, exn, p, tree, end, t + kC16));
+        }
+    }
+    return g;
 }
 
 // The leaf (4096..8191) the search ends at, from the nodes around the
@@ -850,10 +873,13 @@ struct RiseTable {
     const TsaTree& tree = tsa_tree();
     for (std::size_t rung = 1; rung < kRungs; ++rung) {
         const float p = kRungHpa * float(rung);
+        const double exn = exn286(p, /*keep=*/false);  // os_of's factor, once a rung
         for (std::size_t m = 0; m < kRiseNodes; ++m) {
             const std::size_t n = kLeafFirst + kSecantLeaves * m;
             const float c = static_cast<float>(tree.tq[n] - kC16);
-            r.os[rung * kRiseNodes + m] = os_of(c, p, tree.es[n], /*keep=*/false);
+            const double es = tree.es[n];
+            r.os[rung * kRiseNodes + m] =
+                missing(es) || !(p - es > 0) ? kMissingField : os_at(c, p, es, exn);
         }
     }
     return r;
@@ -1571,8 +1597,9 @@ struct GapTables {
 const GapTables& gap_tables() {
     static const GapTables tables = [] {
         GapTables t;
+        const auto& es_nodes = es_at_most_table();  // es_nordquist at the same nodes
         for (std::size_t i = 0; i < kEsTableSize; ++i) {
-            const double es = thermo::es_nordquist(kEsTableFirst + kEsTableStep * double(i));
+            const double es = es_nodes[i];
             t.lx[i] = es > 0 && !missing(es) ? std::log10(es) : -1e300;
             t.g[i] = es > 0 && !missing(es) ? thermo::tmr_fit(t.lx[i]) : -1e300;
         }
