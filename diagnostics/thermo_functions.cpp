@@ -93,7 +93,10 @@ float THTA(float t, float p) {
 // searches), so each thread keeps those of the last pressures it met.
 double o_factor(float p) {
     if (bad_positive(p)) return kMissingField;
-    thread_local FloatMemo<10> memo;
+    // O's memo holds 4096: the areas' points (the sounding's levels and the
+    // levels INTPOS puts between them, which fall on the same pressures in
+    // column after column) besides the searches' steps.
+    thread_local FloatMemo<12> memo;
     return memo.get(p, [](float q) { return std::pow(kThetaRefPressure / q, double(kKappaStipanuk)); });
 }
 
