@@ -111,7 +111,12 @@ void INTPOS(float dz, std::span<float> z, std::span<float> a, std::span<float> b
     auto out = std::size_t(first);
     int32_t count = n;
     bool full = false;
+    const auto present = [](const Level& v) { return !missing(v.z) && !missing(v.a) && !missing(v.b); };
     for (const Level& top : rest) {
+        // Between two levels with every value present, each level put in
+        // lies between them in height and so in its values: present too,
+        // and the checks of the interpolation all pass.
+        const bool whole = present(lo) && present(top);
         // UPPER: the upper ends of the pieces of this layer not yet
         // written, the next one last.
         upper.clear();
@@ -127,8 +132,12 @@ void INTPOS(float dz, std::span<float> z, std::span<float> a, std::span<float> b
                 const float zl = lo.z, zu = up.z;
                 const float zm = 0.5f * (zl + zu);
                 Level mid{zm, kMissingField, kMissingField};
-                // INTERP of both, the checks of the heights made once.
-                if (!(missing(zl) || missing(zm) || missing(zu) || zl == zu)) {
+                if (whole) {
+                    const double w = double(zm) - zl, d = double(zu) - zl;
+                    mid.a = static_cast<float>(lo.a + (double(up.a) - lo.a) * w / d);
+                    mid.b = static_cast<float>(lo.b + (double(up.b) - lo.b) * w / d);
+                } else if (!(missing(zl) || missing(zm) || missing(zu) || zl == zu)) {
+                    // INTERP of both, the checks of the heights made once.
                     const double w = double(zm) - zl, d = double(zu) - zl;
                     const auto interp = [&](float y1, float y2) {
                         if (missing(y1) || missing(y2)) return kMissingField;
