@@ -154,6 +154,30 @@ struct WindowState {
             for (int b = 0; b < kCellW; ++b)
                 if (g[size_t(r)] & (0x80 >> b)) put(x + b, y + r, c, slot);
     }
+    // A console character: its cell at (X, Y) in the background, then the
+    // glyph's pixels in the foreground. A cell inside the window is written
+    // row by row without the per-pixel clipping.
+    void draw_cell(int64_t x, int64_t y, unsigned char ch, uint32_t fg, int8_t fg_slot, uint32_t bg,
+                   int8_t bg_slot) {
+        if (x < 0 || y < 0 || x + kCellW > fb.width || y + kCellH > fb.height) {
+            fill(x, y, x + kCellW - 1, y + kCellH - 1, bg, bg_slot);
+            draw_glyph(x, y, ch, fg, fg_slot);
+            return;
+        }
+        const Glyph& g = window_font().glyphs[ch];
+        const size_t w = size_t(fb.width);
+        for (int r = 0; r < kCellH; ++r) {
+            const size_t at = size_t(y + r) * w + size_t(x);
+            uint32_t* px = fb.pixels.data() + at;
+            int8_t* sl = fb.slots.data() + at;
+            const unsigned bits = g[size_t(r)];
+            for (int b = 0; b < kCellW; ++b) {
+                const bool on = (bits & (0x80u >> b)) != 0;
+                px[b] = on ? fg : bg;
+                sl[b] = on ? fg_slot : bg_slot;
+            }
+        }
+    }
     void draw_line(int64_t x0, int64_t y0, int64_t x1, int64_t y1);
     void text_newline();
     void text_scroll();
@@ -525,8 +549,7 @@ void text_write(std::string_view text) {
             if (s.cur_c > width) s.text_newline();
             const int64_t x = int64_t(s.tw_c1 + s.cur_c - 2) * kCellW;
             const int64_t y = int64_t(s.tw_r1 + s.cur_r - 2) * kCellH;
-            s.fill(x, y, x + kCellW - 1, y + kCellH - 1, s.text_bg, bg_slot);
-            s.draw_glyph(x, y, static_cast<unsigned char>(ch), s.text_color, fg_slot);
+            s.draw_cell(x, y, static_cast<unsigned char>(ch), s.text_color, fg_slot, s.text_bg, bg_slot);
             ++s.cur_c;
         }
         s.changed();
