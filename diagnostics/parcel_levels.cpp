@@ -79,16 +79,18 @@ float lerp_ln(double l1, float v1, double l2, float v2, double l) {
     return float(v1 + (double(v2) - v1) * (l - l1) / (l2 - l1));
 }
 
-float lerp_lnp(float p1, float v1, float p2, float v2, float p) {
-    return lerp_ln(std::log(double(p1)), v1, std::log(double(p2)), v2, std::log(double(p)));
-}
-
 // ln P of a search step. The steps from a sounding level fall on the same
 // pressures in column after column, so each thread keeps their logarithms
 // (KEEP false for steps from another start, met once).
 double ln_step(float p, bool keep) {
     thread_local FloatMemo<11> memo;
     return memo.get(p, [](float q) { return std::log(double(q)); }, keep);
+}
+
+// lerp_ln from the pressures: the logarithms of the two levels kept (they
+// are met again), that of P taken where it is not.
+float lerp_lnp(float p1, float v1, float p2, float v2, float p) {
+    return lerp_ln(ln_step(p1, true), v1, ln_step(p2, true), v2, ln_step(p, false));
 }
 
 void none(float& a, float& b, float& c) { a = b = c = kMissingField; }
