@@ -303,8 +303,24 @@ float DWPT(float& t, float rh) {
     return result(t - double(d) + kC16);
 }
 
+// HUM's ratio e/es from the table logarithms of both vapour pressures
+// (each within kLnEsNearError of the logarithm of the library's value):
+// within twice that of the library's ratio, relative, beyond the bounded
+// exp's error and the few roundings of either way (together below 1E-14),
+// so where the widened value rounds to one float that float is HUM's;
+// else the library's vapour pressures.
+constexpr double kHumNearRel = 2 * thermo::kLnEsNearError + 1e-14;
+
 float HUM(float t, float td) {
     if (bad_celsius(t, kC16) || bad_celsius(td, kC16) || td > t) return kMissingField;
+    const double ln_es = thermo::ln_es_nordquist_near(t + kC16);
+    const double ln_e = thermo::ln_es_nordquist_near(td + kC16);
+    if (std::fabs(ln_e - ln_es) < 700) {  // both in the table (NaN fails), inside the bounded exp's range
+        const double v = 100 * bounded::exp_near(ln_e - ln_es);
+        const double err = v * kHumNearRel * (1 + 1e-6);
+        const auto lo = static_cast<float>(v - err), hi = static_cast<float>(v + err);
+        if (lo == hi && !missing(v)) return lo;
+    }
     const double es = thermo::es_nordquist(t + kC16);
     const double e = thermo::es_nordquist(td + kC16);
     if (missing(es) || missing(e)) return kMissingField;

@@ -532,6 +532,35 @@ TEST(ThermoMoist, VirtualTemperatureIsItsFormulaBitForBit) {
     }
 }
 
+// HUM takes its ratio from the tabled logarithms of both vapour pressures
+// and works the pressures out only where that cannot tell the float: the
+// result is the ratio of the pressures bit for bit, for dew points at and
+// far below the temperature, near 0 C, at the table's ends and beyond.
+TEST(ThermoMoist, HumidityIsTheRatioOfItsVapourPressuresBitForBit) {
+    std::mt19937_64 rng(55);
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    const double c16 = double(273.16f);  // the offset as HUM adds it
+    for (int k = 0; k < 300000; ++k) {
+        float t = 0;
+        switch (k % 5) {
+            case 0: t = float(-0.01 + 0.02 * u(rng)); break;     // near 0 C
+            case 1: t = float(-104 + 2 * u(rng)); break;          // the table's cold end (170 K)
+            case 2: t = float(-180 + 320 * u(rng)); break;        // beyond both ends
+            case 3: t = float(125 + 2 * u(rng)); break;           // the table's warm end (400 K)
+            default: t = float(-60 + 100 * u(rng)); break;
+        }
+        const float td = k % 7 == 0 ? t
+                         : k % 13 == 0 ? std::nextafter(t, -1000.0f)
+                                       : t - float(80 * u(rng) * u(rng));
+        const double es = thermo::es_nordquist(t + c16), e = thermo::es_nordquist(td + c16);
+        const auto present = [](double x) { return std::fabs(x) < double(kMissingFieldTest); };
+        const double ratio = 100 * e / es;
+        const float want = present(es) && present(e) && present(ratio) ? float(ratio) : kMissingField;
+        const float got = HUM(t, td);
+        ASSERT_EQ(std::memcmp(&want, &got, sizeof got), 0) << t << " " << td << " " << got << " " << want;
+    }
+}
+
 // The table form of the saturated virtual rise bound is never below the
 // formula's and hardly looser: the searches may take either.
 TEST(ThermoMoist, TabledSaturatedVirtualRiseBoundIsAtLeastTheFormulas) {
