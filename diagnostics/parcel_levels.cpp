@@ -88,9 +88,10 @@ double ln_step(float p, bool keep) {
 }
 
 // lerp_ln from the pressures: the logarithms of the two levels kept (they
-// are met again), that of P taken where it is not.
-float lerp_lnp(float p1, float v1, float p2, float v2, float p) {
-    return lerp_ln(ln_step(p1, true), v1, ln_step(p2, true), v2, ln_step(p, false));
+// are met again), that of P kept where KEEP_P says it is a step from a
+// level.
+float lerp_lnp(float p1, float v1, float p2, float v2, float p, bool keep_p = false) {
+    return lerp_ln(ln_step(p1, true), v1, ln_step(p2, true), v2, ln_step(p, keep_p));
 }
 
 void none(float& a, float& b, float& c) { a = b = c = kMissingField; }
@@ -570,8 +571,10 @@ bool MEAN(std::span<const float> p, std::span<const float> t, std::span<const fl
     while (top < n && !(p[std::size_t(top)] < ptop)) ++top;
     if (top >= n) return false;  // the sounding is not that deep
     const std::size_t a = std::size_t(top - 1), b = std::size_t(top);
-    const float t_top = lerp_lnp(p[a], t[a], p[b], t[b], ptop);
-    const float td_top = lerp_lnp(p[a], td[a], p[b], td[b], ptop);
+    // Both values at the top from the same three logarithms.
+    const double l_a = ln_step(p[a], true), l_b = ln_step(p[b], true), l_top = ln_step(ptop, false);
+    const float t_top = lerp_ln(l_a, t[a], l_b, t[b], l_top);
+    const float td_top = lerp_ln(l_a, td[a], l_b, td[b], l_top);
     // The levels inside the layer and its top point.
     double th_sum = O(t_top, ptop), rh_sum = HUM(t_top, td_top);
     for (std::size_t k = 0; k < b; ++k) {
@@ -585,7 +588,7 @@ bool MEAN(std::span<const float> p, std::span<const float> t, std::span<const fl
         if (!(o1 <= thm && thm < o2)) continue;
         for (int j = 0; j < kMixedSteps; ++j) {
             const float pj = std::max(p[lo] - float(j), p[lo + 1]);
-            float tj = lerp_lnp(p[lo], t[lo], p[lo + 1], t[lo + 1], pj);
+            float tj = lerp_lnp(p[lo], t[lo], p[lo + 1], t[lo + 1], pj, true);
             if (O(tj, pj) < thm) continue;
             const float tparcel = tj;
             const float dk = DWPT(tj, rhm);
