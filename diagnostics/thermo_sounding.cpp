@@ -132,16 +132,14 @@ void INTPOS(float dz, std::span<float> z, std::span<float> a, std::span<float> b
                 const float zl = lo.z, zu = up.z;
                 const float zm = 0.5f * (zl + zu);
                 Level mid{zm, kMissingField, kMissingField};
-                if (whole) {
-                    const double w = double(zm) - zl, d = double(zu) - zl;
-                    mid.a = static_cast<float>(lo.a + (double(up.a) - lo.a) * w / d);
-                    mid.b = static_cast<float>(lo.b + (double(up.b) - lo.b) * w / d);
-                } else if (!(missing(zl) || missing(zm) || missing(zu) || zl == zu)) {
-                    // INTERP of both, the checks of the heights made once.
+                // INTERP of both, the checks of the heights made once (and
+                // none where the layer's values are all present).
+                if (whole || !(missing(zl) || missing(zm) || missing(zu) || zl == zu)) {
                     const double w = double(zm) - zl, d = double(zu) - zl;
                     const auto interp = [&](float y1, float y2) {
-                        if (missing(y1) || missing(y2)) return kMissingField;
-                        return thermo::result(y1 + (double(y2) - y1) * w / d);
+                        const double y = y1 + (double(y2) - y1) * w / d;
+                        if (whole) return static_cast<float>(y);
+                        return missing(y1) || missing(y2) ? kMissingField : thermo::result(y);
                     };
                     mid.a = interp(lo.a, up.a);
                     mid.b = interp(lo.b, up.b);
