@@ -215,17 +215,17 @@ void fill_tsa_tree(TsaTree& tree, std::size_t node, double tq, double d) {
 
 namespace {
 
-// OS of T (Celsius, checked) at P from ES (below P) and EXN, exn286(P).
+// OS of T (Celsius, checked) at P (checked) from ES, es_nordquist(T + 273.16),
+// and EXN, exn286(P): missing where ES leaves no dry air at P.
 float os_at(float t, float p, double es, double exn) {
+    if (missing(es) || !(p - es > 0)) return kMissingField;
     const double tk = t + kC16;
     const double ws = kEpsStipanuk * es / (p - es);
     return result(tk * exn * std::exp(kLcp * ws / tk) - kC16);
 }
 
-// OS of T (Celsius, checked) at P (checked) from ES, es_nordquist(T + 273.16);
-// KEEP false leaves the factor of P out of the kept ones.
+// os_at with P's factor; KEEP false leaves it out of the kept ones.
 float os_of(float t, float p, double es, bool keep = true) {
-    if (missing(es) || !(p - es > 0)) return kMissingField;
     return os_at(t, p, es, exn286(p, keep));
 }
 
@@ -877,9 +877,7 @@ struct RiseTable {
         for (std::size_t m = 0; m < kRiseNodes; ++m) {
             const std::size_t n = kLeafFirst + kSecantLeaves * m;
             const float c = static_cast<float>(tree.tq[n] - kC16);
-            const double es = tree.es[n];
-            r.os[rung * kRiseNodes + m] =
-                missing(es) || !(p - es > 0) ? kMissingField : os_at(c, p, es, exn);
+            r.os[rung * kRiseNodes + m] = os_at(c, p, tree.es[n], exn);
         }
     }
     return r;
