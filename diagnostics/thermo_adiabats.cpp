@@ -494,6 +494,18 @@ std::size_t leaf_from(double guess, StepAt step_at) {
     return 0;
 }
 
+// T (Celsius) where TSA's search for A at P ends, END its leaf: LEAF where
+// a leaf search told it (0 where it did not), else by the search from the
+// root.
+float tsa_leaf_or_search(std::size_t leaf, double a, double exn, float p, bool at_1000,
+                         const TsaTree& tree, std::size_t& end) {
+    if (leaf != 0) {
+        end = leaf;
+        return result(tree.tq[leaf] - kC16);
+    }
+    return at_1000 ? tsa_search_1000(a, exn, tree, end) : tsa_halving(a, exn, p, tree, end);
+}
+
 // The guess table. Each value is T* where TSA's search for A at P ends
 // (leaf_root), the leaf found by the leaf search from the two rows below
 // carried straight on in L (T* moves smoothly with L, a few hundredths of a
@@ -508,20 +520,18 @@ std::size_t leaf_from(double guess, StepAt step_at) {
         const double exn = exn286(p, /*keep=*/false);
         const bool at_1000 = p == kTsaTablePressure;
         for (std::size_t i = 0; i < kGuessCols; ++i) {
-            std::size_t end = 0;
             const double a = kGuessA0 + kGuessDa * double(i);
-            float t = kMissingField;
+            std::size_t leaf = 0;
             if (j >= 2) {
                 const double guess = 2.0 * double(g.t[(j - 1) * kGuessCols + i]) -
                                      double(g.t[(j - 2) * kGuessCols + i]);
                 double ln_ratio = kNoLog;
-                const std::size_t leaf = leaf_from(guess, [&](std::size_t q) {
+                leaf = leaf_from(guess, [&](std::size_t q) {
                     return tsa_step(a, exn, p, at_1000, ln_ratio, tree, node_at(q));
                 });
-                if (leaf != 0) end = leaf, t = result(tree.tq[leaf] - kC16);
             }
-            if (end == 0)
-                t = at_1000 ? tsa_search_1000(a, exn, tree, end) : tsa_halving(a, exn, p, tree, end);
+            std::size_t end = 0;
+            const float t = tsa_leaf_or_search(leaf, a, exn, p, at_1000, tree, end);
             g.t[j * kGuessCols + i] = static_cast<float>(leaf_root(a, exn, p, tree, end, t + kC16));
         }
     }
@@ -610,12 +620,7 @@ std::size_t tsa_leaf_near(double a, float p, const TsaTree& tree) {
                                            std::size_t& end) {
     const bool at_1000 = p == kTsaTablePressure;
     const double exn = exn286(p);
-    const std::size_t leaf = tsa_leaf(a, exn, p, at_1000, tree);
-    if (leaf != 0) {
-        end = leaf;
-        return result(tree.tq[leaf] - kC16);
-    }
-    return at_1000 ? tsa_search_1000(a, exn, tree, end) : tsa_halving(a, exn, p, tree, end);
+    return tsa_leaf_or_search(tsa_leaf(a, exn, p, at_1000, tree), a, exn, p, at_1000, tree, end);
 }
 
 [[gnu::always_inline]] inline float tsa_search(float os, float p, std::size_t& end) {
