@@ -319,7 +319,7 @@ float HUM(float t, float td) {
         const double v = 100 * bounded::exp_near(ln_e - ln_es);
         const double err = v * kHumNearRel * (1 + 1e-6);
         const auto lo = static_cast<float>(v - err), hi = static_cast<float>(v + err);
-        if (lo == hi && !missing(v)) return lo;
+        if (lo == hi) return lo;  // TD <= T: 100 at most (and its error), never missing
     }
     const double es = thermo::es_nordquist(t + kC16);
     const double e = thermo::es_nordquist(td + kC16);
